@@ -1,0 +1,90 @@
+#pragma once
+// Classes of the object system. A class is a dispatcher (a hook that gets
+// every method sent to its objects), a superclass and the size of the
+// instance data it adds. Instance data of the levels of a class chain lie one
+// after another in the object, each level aligned to 16 bytes, the root's
+// (empty) first; INST_DATA finds a level's part.
+//
+// This is a C ABI: plug-ins (shared objects) make classes of their own on
+// host classes and create objects of host classes through these calls.
+// Main task only, except FindClass, which any thread may call.
+
+#include "platform/base/Hook.h"
+#include "platform/base/TagItem.h"
+#include "platform/base/Types.h"
+
+extern "C" {
+
+// An object is opaque: its memory is its classes' instance data, with a
+// private header in front of it.
+struct Object;
+
+// Every method message starts with the method's identifier word.
+struct MethodMsg {
+    IPTR MethodID;
+};
+using Msg = MethodMsg *;
+
+using ClassID = CONST_STRPTR;
+
+struct IClass;
+using ClassDispatcher = IPTR (*)(IClass *cl, Object *obj, Msg msg);
+
+struct IClass {
+    // Called for every method. Its hook argument is this class (the hook is
+    // the record's first member). MakeClass sets h_Entry to a call of
+    // cl_Function; a class may set h_Entry itself instead.
+    Hook cl_Dispatcher;
+    ClassDispatcher cl_Function;  // NULL: every method goes to the superclass
+    IClass *cl_Super;             // NULL only for the root class
+    STRPTR cl_ID;                 // the class's name (owned by the class), or NULL
+    ULONG cl_InstOffset;          // where this level's instance data starts
+    ULONG cl_InstSize;            // the size this level adds
+    IPTR cl_UserData;             // free for the class's maker
+    ULONG cl_SubclassCount;
+    ULONG cl_ObjectCount;
+    ULONG cl_Flags;               // CLF_ bits
+};
+
+constexpr ULONG CLF_INLIST = 0x00000001;  // public: in the list FindClass searches
+
+// The root class of every chain; it handles the OM_ methods (RootClass.h).
+#define ROOTCLASS "rootclass"
+
+// A class below the superclass given by pointer (superPtr) or, when that is
+// NULL, by public name (superId). id is the class's name (copied; may be
+// NULL for a private class). instSize is the instance data this level adds.
+// flags is 0. NULL when the superclass is not found or memory is short.
+[[nodiscard]] IClass *MakeClass(ClassID id, ClassID superId, IClass *superPtr, ULONG instSize, ULONG flags);
+
+// Frees a class made by MakeClass. Refused (FALSE, nothing changed) while
+// objects or subclasses of it exist; a public class is removed from the
+// list first. TRUE when freed. The root class is never freed.
+BOOL FreeClass(IClass *cl);
+
+// Makes a named class public. FALSE when it has no name, is already public
+// or another public class has the same name.
+BOOL AddClass(IClass *cl);
+
+// Takes a class out of the public list (no effect when it is not in it).
+void RemoveClass(IClass *cl);
+
+// The public class of this name (case matters), or NULL.
+[[nodiscard]] IClass *FindClass(ClassID id);
+
+// Sets the class's cl_Function and makes h_Entry call it.
+void SetClassDispatcher(IClass *cl, ClassDispatcher function);
+
+// The class an object belongs to (its true class).
+IClass *OCLASS(Object *obj);
+
+}  // extern "C"
+
+// This class level's instance data in the object.
+inline void *INST_DATA(IClass *cl, Object *obj)
+{
+    return reinterpret_cast<char *>(obj) + cl->cl_InstOffset;
+}
+
+// The class behind a dispatcher hook (the hook is the class's first member).
+inline IClass *ClassOfHook(Hook *hook) { return reinterpret_cast<IClass *>(hook); }

@@ -1,0 +1,30 @@
+#pragma once
+// The private header in front of every object's instance data (internal to
+// the object system; nothing outside platform/intuition includes this).
+
+#include "platform/base/List.h"
+#include "platform/intuition/IClass.h"
+
+// Instance data levels and the header are aligned to this.
+constexpr ULONG kInstanceAlign = 16;
+
+struct alignas(16) ObjectHeader {
+    Node oh_Node;  // the link OM_ADDTAIL and OM_REMOVE use
+    IClass *oh_Class;
+};
+
+inline ObjectHeader *ObjectHeader_Of(Object *obj)
+{
+    return reinterpret_cast<ObjectHeader *>(obj) - 1;
+}
+
+inline Object *ObjectHeader_Object(ObjectHeader *header)
+{
+    return reinterpret_cast<Object *>(header + 1);
+}
+
+// The root class, made on first use.
+IClass *Intuition_RootClass();
+
+// The root class's dispatcher (RootClass.cpp).
+IPTR RootClass_Dispatch(Hook *hook, APTR obj, APTR msg);
