@@ -1,0 +1,108 @@
+#include "document/HTMLTagTable.h"
+
+#include <cstring>
+
+// Ordered by ascending name length, so a look-up only walks the rows of
+// the name's own length.
+const HTMLTagRow HTMLTagTable[81] = {
+    {"b", 1, 263},
+    {"i", 1, 264},
+    {"s", 1, 268},
+    {"a", 1, 271},
+    {"p", 1, 277},
+    {"u", 1, 320},
+    {"h1", 2, 257},
+    {"h2", 2, 258},
+    {"h3", 2, 259},
+    {"h4", 2, 260},
+    {"h5", 2, 261},
+    {"h6", 2, 262},
+    {"tt", 2, 265},
+    {"hr", 2, 270},
+    {"br", 2, 273},
+    {"ul", 2, 275},
+    {"li", 2, 276},
+    {"ol", 2, 280},
+    {"dl", 2, 282},
+    {"dt", 2, 283},
+    {"dd", 2, 284},
+    {"tr", 2, 291},
+    {"td", 2, 292},
+    {"th", 2, 293},
+    {"em", 2, 295},
+    {"pre", 3, 274},
+    {"dir", 3, 279},
+    {"img", 3, 281},
+    {"map", 3, 301},
+    {"xmp", 3, 304},
+    {"div", 3, 315},
+    {"big", 3, 317},
+    {"del", 3, 331},
+    {"ins", 3, 332},
+    {"kbd", 3, 335},
+    {"dfn", 3, 337},
+    {"var", 3, 338},
+    {"menu", 4, 278},
+    {"form", 4, 285},
+    {"body", 4, 297},
+    {"nobr", 4, 300},
+    {"area", 4, 302},
+    {"base", 4, 303},
+    {"font", 4, 311},
+    {"span", 4, 316},
+    {"meta", 4, 319},
+    {"code", 4, 333},
+    {"samp", 4, 334},
+    {"cite", 4, 336},
+    {"title", 5, 272},
+    {"image", 5, 281},
+    {"input", 5, 286},
+    {"table", 5, 290},
+    {"frame", 5, 306},
+    {"small", 5, 318},
+    {"param", 5, 322},
+    {"embed", 5, 323},
+    {"style", 5, 325},
+    {"strong", 6, 267},
+    {"center", 6, 269},
+    {"centre", 6, 269},
+    {"button", 6, 287},
+    {"select", 6, 288},
+    {"option", 6, 289},
+    {"script", 6, 312},
+    {"applet", 6, 321},
+    {"strike", 6, 330},
+    {"address", 7, 296},
+    {"isindex", 7, 299},
+    {"listing", 7, 305},
+    {"caption", 7, 307},
+    {"noembed", 7, 327},
+    {"comment", 7, 328},
+    {"textarea", 8, 294},
+    {"colgroup", 8, 308},
+    {"frameset", 8, 313},
+    {"noframes", 8, 314},
+    {"noscript", 8, 326},
+    {"basefont", 8, 329},
+    {"blockquote", 10, 266},
+    {nullptr, 32767, 0},
+};
+
+namespace {
+
+constexpr ULONG longest_name = 10;
+// Index of the first row of each name length 0..longest_name + 1.
+constexpr UBYTE first_row_of_length[longest_name + 2] = {0, 0, 6, 25, 37, 49, 58, 67, 73, 79, 79, 80};
+
+}  // namespace
+
+LONG HTMLTagTable_Lookup(const UBYTE *name, ULONG length)
+{
+    if (length == 0 || length > longest_name)
+        return HTMLTAG_UNKNOWN;
+    for (ULONG row = first_row_of_length[length]; row < first_row_of_length[length + 1]; ++row) {
+        if (std::memcmp(HTMLTagTable[row].name, name, length) == 0)
+            return HTMLTagTable[row].id;
+    }
+    return HTMLTAG_UNKNOWN;
+}
