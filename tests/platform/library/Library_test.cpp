@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/dos/DosError.h"
+#include "platform/dos/Path.h"
+
 namespace {
 
 const std::string testlibs = TREVANE_TESTLIBS;
@@ -85,6 +88,7 @@ TEST(LibraryBuiltin, RegistrationRefusesDuplicatesAndPaths)
 
 TEST(LibraryBuiltin, OpenCountFollowsOpensAndCloses)
 {
+    ASSERT_NE(builtin(), nullptr);
     Library *a = OpenLibrary("loadertest.library", 0);
     Library *b = OpenLibrary("loadertest.library", 1);
     ASSERT_NE(a, nullptr);
@@ -208,6 +212,24 @@ TEST(LibraryShared, ConcurrentOpensShareOneLoad)
         CloseLibrary(library);
 }
 
+TEST(LibraryShared, PathsWithAnAssign)
+{
+    ASSERT_TRUE(Dos_SetAssign("LOADERTEST", testlibs.c_str()));
+    Library *by_assign = OpenLibrary("LOADERTEST:TestPlugin.so", 19);
+    ASSERT_NE(by_assign, nullptr) << Library_ErrorText();
+    const std::string path = testlibs + "/TestPlugin.so";
+    Library *by_path = OpenLibrary(path.c_str(), 0);
+    EXPECT_EQ(by_assign, by_path);  // the same file, one load
+    CloseLibrary(by_path);
+    CloseLibrary(by_assign);
+
+    SetIoErr(0);
+    EXPECT_EQ(OpenLibrary("NOSUCHASSIGN:TestPlugin.so", 0), nullptr);
+    EXPECT_EQ(IoErr(), ERROR_OBJECT_NOT_FOUND);
+    EXPECT_STRNE(Library_ErrorText(), "");
+    Dos_SetAssign("LOADERTEST", nullptr);
+}
+
 class LibrarySharedFailure : public ::testing::Test {
 protected:
     void SetUp() override
@@ -233,23 +255,27 @@ TEST_F(LibrarySharedFailure, FailsCleanlyWithAnErrorText)
     struct Case {
         std::string path;
         const char *text;  // part of the error text
+        LONG error;        // IoErr afterwards
     };
     const Case cases[] = {
-        {dir + "/missing.library", "No such file"},
-        {dir, "not a regular file"},
-        {dir + "/text.library", "text.library"},  // dlopen's own text names the file
-        {testlibs + "/NoEntryPlugin.so", "not a library"},
-        {testlibs + "/RefusingPlugin.so", "refused"},
+        {dir + "/missing.library", "No such file", ERROR_OBJECT_NOT_FOUND},
+        {dir, "not a regular file", ERROR_OBJECT_WRONG_TYPE},
+        {dir + "/text.library", "text.library", ERROR_FILE_NOT_OBJECT},  // dlopen's own text names the file
+        {testlibs + "/NoEntryPlugin.so", "not a library", ERROR_FILE_NOT_OBJECT},
+        {testlibs + "/RefusingPlugin.so", "refused", ERROR_FILE_NOT_OBJECT},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
+        SetIoErr(0);
         EXPECT_EQ(OpenLibrary(c.path.c_str(), 0), nullptr);
         EXPECT_NE(std::strstr(Library_ErrorText(), c.text), nullptr) << Library_ErrorText();
+        EXPECT_EQ(IoErr(), c.error);
     }
 }
 
 TEST(LibraryError, TextBelongsToTheThread)
 {
+    ASSERT_NE(builtin(), nullptr);
     EXPECT_EQ(OpenLibrary("nothing-here.library", 0), nullptr);
     std::string other;
     std::thread([&] { other = Library_ErrorText(); }).join();
