@@ -62,9 +62,9 @@ void FreeBitMap(BitMap *bitmap);
 // or a NULL bitmap.
 ULONG GetBitMapAttr(const BitMap *bitmap, ULONG attribute);
 
-// Fills in a bitmap record without plane memory (Planes left NULL): one
-// record for planes the caller provides. depth 1 rows are padded to 16 bits,
-// other depths describe a surface of 4 bytes a pixel.
+// Fills in a bitmap record of the caller's without plane memory (Planes left
+// NULL) for planes the caller provides. depth 1 rows are padded to 16 bits,
+// other depths describe a surface of 4 bytes a pixel. Not for FreeBitMap.
 void InitBitMap(BitMap *bitmap, ULONG depth, ULONG width, ULONG height);
 
 // A surface over outside pixel memory (a window's surface): stride in pixels

@@ -104,6 +104,14 @@ void SetRPAttrs(RastPort *rp, Words... words)
     const IPTR list[] = {Graphics_Word(words)..., TAG_DONE, 0};
     SetRPAttrsA(rp, reinterpret_cast<const TagItem *>(list));
 }
+// GetRPAttrs(rp, tag, &result, ..., TAG_DONE): RPTAG_Font stores through a
+// TextFont **, every other tag through a ULONG * (pens as LONG bits).
+template <typename... Words>
+void GetRPAttrs(const RastPort *rp, Words... words)
+{
+    const IPTR list[] = {Graphics_Word(words)..., TAG_DONE, 0};
+    GetRPAttrsA(rp, reinterpret_cast<const TagItem *>(list));
+}
 
 // Lines: Move sets the position; Draw draws from it to (x, y) with the line
 // pattern (or, when that is solid and an area pattern is set, with the area

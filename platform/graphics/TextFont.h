@@ -59,7 +59,8 @@ struct TextFont {
 // TextFont for the same name (case-insensitive), size and style.
 [[nodiscard]] TextFont *OpenDiskFont(const TextAttr *attr);
 [[nodiscard]] TextFont *OpenFont(const TextAttr *attr);
-// Drops one reference; NULL is ignored. Fonts stay cached while open.
+// Drops one reference; NULL is ignored. Fonts and their glyphs stay cached
+// until the program ends, so a TextFont pointer never dangles.
 void CloseFont(TextFont *font);
 
 // Sets rp's font (NULL is ignored) and its text height/width/baseline.

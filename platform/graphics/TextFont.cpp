@@ -1,0 +1,310 @@
+// Fonts: the process-wide cache of opened fonts (FreeType faces sized to
+// the requested height), their width tables and their rendered glyphs.
+// FreeType is used under one lock; rendered glyphs are published through
+// atomics, so drawing with a warm cache takes no lock.
+
+#include "platform/graphics/TextFont.h"
+
+#include "platform/base/Latin1.h"
+#include "platform/graphics/FontFace.h"
+#include "platform/graphics/FontPrivate.h"
+#include "platform/graphics/RastPort.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+constexpr FT_Int32 load_flags = FT_LOAD_TARGET_LIGHT;
+
+struct FontCache {
+    std::mutex lock;
+    FT_Library library = nullptr;
+    bool library_failed = false;
+    std::unordered_map<std::string, TextFont *> fonts;
+
+    ~FontCache()
+    {
+        for (auto &entry : fonts) {
+            TextFont *font = entry.second;
+            FontPrivate *p = font->priv;
+            for (auto &variant : p->glyphs)
+                for (auto &g : variant)
+                    delete g.load();
+            if (p->face)
+                FT_Done_Face(static_cast<FT_Face>(p->face));
+            if (p->italic_face)
+                FT_Done_Face(static_cast<FT_Face>(p->italic_face));
+            delete p;
+            delete font;
+        }
+        if (library)
+            FT_Done_FreeType(library);
+    }
+    FT_Library lib()
+    {
+        if (!library && !library_failed && FT_Init_FreeType(&library) != 0) {
+            library = nullptr;
+            library_failed = true;
+        }
+        return library;
+    }
+};
+
+FontCache &cache()
+{
+    static FontCache instance;
+    return instance;
+}
+
+bool is_control(unsigned c) { return c < 32 || (c >= 127 && c < 160); }
+
+// The face name of a font name: no directory part, no ".font".
+std::string face_name(const char *name)
+{
+    std::string s = name;
+    size_t cut = s.find_last_of("/:");
+    if (cut != std::string::npos)
+        s = s.substr(cut + 1);
+    if (s.size() >= 5 && Stricmp(s.c_str() + s.size() - 5, ".font") == 0)
+        s.resize(s.size() - 5);
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    while (!s.empty() && s.front() == ' ')
+        s.erase(0, 1);
+    return s;
+}
+
+std::string lower(std::string s)
+{
+    for (char &c : s)
+        c = static_cast<char>(ToLower(static_cast<UBYTE>(c)));
+    return s;
+}
+
+// Sizes the face so that ascender + descender make `height` pixels.
+void size_face(FT_Face face, int height)
+{
+    int span = face->ascender - face->descender;
+    if (span <= 0)
+        span = face->units_per_EM ? face->units_per_EM : 1000;
+    FT_F26Dot6 char_height = static_cast<FT_F26Dot6>(
+        std::lround(static_cast<double>(height) * 64.0 * face->units_per_EM / span));
+    FT_Set_Char_Size(face, 0, std::max<FT_F26Dot6>(char_height, 64), 72, 72);
+}
+
+FT_Face open_face(FT_Library lib, const FaceChoice &choice, int height)
+{
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, choice.file.c_str(), choice.index, &face) != 0)
+        return nullptr;
+    size_face(face, height);
+    return face;
+}
+
+// Builds a font (lock held); NULL on failure.
+TextFont *make_font(FontCache &c, const std::string &key, const char *given_name, const std::string &face,
+                    int height, UBYTE style)
+{
+    FT_Library lib = c.lib();
+    if (!lib)
+        return nullptr;
+    FamilyKind kind = FontFace_Kind(face);
+    FaceChoice choice;
+    if (!FontFace_Find(kind, style & FSF_BOLD, style & FSF_ITALIC, choice))
+        return nullptr;
+    FT_Face ft = open_face(lib, choice, height);
+    if (!ft)
+        return nullptr;
+    auto *font = new (std::nothrow) TextFont{};
+    auto *p = new (std::nothrow) FontPrivate;
+    if (!font || !p) {
+        delete font;
+        delete p;
+        FT_Done_Face(ft);
+        return nullptr;
+    }
+    font->priv = p;
+    p->key = key;
+    p->name = given_name;
+    if (p->name.size() < 5 || Stricmp(p->name.c_str() + p->name.size() - 5, ".font") != 0)
+        p->name += ".font";
+    p->family = choice.family;
+    p->file = choice.file;
+    p->face = ft;
+    if (!choice.italic) {
+        FaceChoice slanted;
+        if (FontFace_Find(kind, choice.bold, true, slanted) && slanted.italic && slanted.family == choice.family)
+            p->italic_face = open_face(lib, slanted, height);
+    }
+
+    // Metrics: the cell is `height` rows with the baseline at the ascender.
+    double scale = static_cast<double>(ft->size->metrics.y_scale) / 65536.0 / 64.0;
+    int baseline = static_cast<int>(std::lround(ft->ascender * scale));
+    baseline = std::clamp(baseline, 1, std::max(1, height - 1));
+    int thickness = std::max(1, static_cast<int>(std::lround(ft->underline_thickness * scale)));
+    p->underline_thickness = height < 20 ? 1 : thickness;
+    p->underline_offset = 1;
+
+    for (unsigned ch = 0; ch < 256; ++ch) {
+        FT_UInt index = FT_Get_Char_Index(ft, ch);
+        if (is_control(ch) && index == 0)
+            continue;
+        if (FT_Load_Glyph(ft, index, load_flags) == 0)
+            p->space[ch] = static_cast<WORD>((ft->glyph->advance.x + 32) >> 6);
+    }
+    bool fixed = FT_IS_FIXED_WIDTH(ft);
+    font->tf_Node.ln_Name = p->name.data();
+    font->tf_YSize = static_cast<UWORD>(height);
+    font->tf_Baseline = static_cast<UWORD>(baseline);
+    font->tf_XSize = static_cast<UWORD>(p->space[static_cast<unsigned>('n')]);
+    font->tf_Style = static_cast<UBYTE>((choice.bold ? FSF_BOLD : 0) | (choice.italic ? FSF_ITALIC : 0));
+    font->tf_Flags = static_cast<UBYTE>(FPF_DISKFONT | FPF_DESIGNED | (fixed ? 0 : FPF_PROPORTIONAL));
+    font->tf_BoldSmear = 1;
+    font->tf_LoChar = 0;
+    font->tf_HiChar = 255;
+    font->tf_CharSpace = p->space;
+    font->tf_CharKern = p->kern;
+    return font;
+}
+
+Glyph *render(FontPrivate *p, int variant, UBYTE c)
+{
+    auto *glyph = new Glyph;
+    bool soft_italic = (variant & glyph_soft_italic) != 0;
+    FT_Face face = static_cast<FT_Face>(soft_italic && p->italic_face ? p->italic_face : p->face);
+    FT_UInt index = FT_Get_Char_Index(face, c);
+    if (is_control(c) && index == 0)
+        return glyph;
+    bool shear = soft_italic && !p->italic_face;
+    if (shear) {
+        FT_Matrix slant{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
+        FT_Set_Transform(face, &slant, nullptr);
+    }
+    bool ok = FT_Load_Glyph(face, index, load_flags | FT_LOAD_NO_BITMAP) == 0;
+    if (shear)
+        FT_Set_Transform(face, nullptr, nullptr);
+    if (!ok)
+        return glyph;
+    FT_GlyphSlot slot = face->glyph;
+    // The soft bold thickens by one pixel to the right and keeps the advance.
+    if ((variant & glyph_soft_bold) && slot->format == FT_GLYPH_FORMAT_OUTLINE)
+        FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0)
+        return glyph;
+    const FT_Bitmap &bm = slot->bitmap;
+    glyph->left = slot->bitmap_left;
+    glyph->top = slot->bitmap_top;
+    glyph->width = static_cast<int32_t>(bm.width);
+    glyph->height = static_cast<int32_t>(bm.rows);
+    if (glyph->width > 0 && glyph->height > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        glyph->coverage.reset(new uint8_t[static_cast<size_t>(glyph->width) * glyph->height]);
+        for (int y = 0; y < glyph->height; ++y)
+            std::copy_n(bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch, glyph->width,
+                        glyph->coverage.get() + static_cast<size_t>(y) * glyph->width);
+    } else {
+        glyph->width = glyph->height = 0;
+    }
+    return glyph;
+}
+
+TextFont *open_font(const TextAttr *attr)
+{
+    if (!attr || !attr->ta_Name)
+        return nullptr;
+    std::string face = face_name(attr->ta_Name);
+    if (face.empty())
+        return nullptr;
+    int height = attr->ta_YSize ? attr->ta_YSize : 8;
+    height = std::clamp(height, 4, 512);
+    UBYTE style = attr->ta_Style & (FSF_BOLD | FSF_ITALIC);
+    std::string key = lower(attr->ta_Name) + "/" + std::to_string(height) + "/" + std::to_string(style);
+    FontCache &c = cache();
+    std::lock_guard guard(c.lock);
+    auto it = c.fonts.find(key);
+    TextFont *font = it != c.fonts.end() ? it->second : nullptr;
+    if (!font) {
+        font = make_font(c, key, attr->ta_Name, face, height, style);
+        if (!font)
+            return nullptr;
+        c.fonts.emplace(key, font);
+    }
+    ++font->tf_Accessors;
+    return font;
+}
+
+}  // namespace
+
+const Glyph *Font_Glyph(TextFont *font, int variant, UBYTE c)
+{
+    std::atomic<Glyph *> &slot = font->priv->glyphs[variant & (glyph_variants - 1)][c];
+    if (Glyph *g = slot.load(std::memory_order_acquire))
+        return g;
+    FontCache &fc = cache();
+    std::lock_guard guard(fc.lock);
+    if (Glyph *g = slot.load(std::memory_order_acquire))
+        return g;
+    Glyph *g = render(font->priv, variant, c);
+    slot.store(g, std::memory_order_release);
+    return g;
+}
+
+TextFont *OpenDiskFont(const TextAttr *attr) { return open_font(attr); }
+
+TextFont *OpenFont(const TextAttr *attr) { return open_font(attr); }
+
+void CloseFont(TextFont *font)
+{
+    if (!font)
+        return;
+    // Fonts stay in the cache after the last close: pages open and close
+    // the same few fonts all the time, and their glyphs are kept.
+    std::lock_guard guard(cache().lock);
+    if (font->tf_Accessors > 0)
+        --font->tf_Accessors;
+}
+
+void SetFont(RastPort *rp, TextFont *font)
+{
+    if (!rp || !font)
+        return;
+    rp->Font = font;
+    rp->TxHeight = font->tf_YSize;
+    rp->TxWidth = font->tf_XSize;
+    rp->TxBaseline = font->tf_Baseline;
+}
+
+void AskFont(RastPort *rp, TextAttr *attr)
+{
+    *attr = TextAttr{};
+    if (!rp || !rp->Font)
+        return;
+    attr->ta_Name = rp->Font->tf_Node.ln_Name;
+    attr->ta_YSize = rp->Font->tf_YSize;
+    attr->ta_Style = rp->Font->tf_Style;
+    attr->ta_Flags = rp->Font->tf_Flags;
+}
+
+ULONG SetSoftStyle(RastPort *rp, ULONG style, ULONG enable)
+{
+    ULONG possible = AskSoftStyle(rp);
+    enable &= possible;
+    rp->AlgoStyle = (rp->AlgoStyle & ~enable) | (style & enable);
+    return rp->AlgoStyle | (rp->Font ? rp->Font->tf_Style : 0);
+}
+
+ULONG AskSoftStyle(RastPort *rp)
+{
+    ULONG all = FSF_UNDERLINED | FSF_BOLD | FSF_ITALIC;
+    return rp && rp->Font ? all & ~static_cast<ULONG>(rp->Font->tf_Style) : all;
+}
+
+CONST_STRPTR Graphics_FontFamily(const TextFont *font) { return font ? font->priv->family.c_str() : ""; }
