@@ -13,8 +13,8 @@
 //   S:        ~/.config/trevane/s
 //   SYS:      /
 // Behind an assign the rest follows the dos rules: an empty component (a
-// leading "/" or "//") goes up to the parent. "~" means $HOME (or the user's
-// home directory from the password database).
+// leading "/" or "//") goes up to the parent. ":rest" (an empty volume
+// name) is taken from the root "/".
 //
 // Threads: any thread may call; the assign table and the program directory
 // are process-wide under one internal mutex.
