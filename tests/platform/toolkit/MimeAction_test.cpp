@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/dos/Path.h"
+#include "platform/toolkit/MimeType.h"
 #include "platform/toolkit/Toolkit.h"
 
 namespace {
@@ -158,6 +161,48 @@ TEST_F(MimeActionTest, ReadsEnvByDefaultAndAgainWhenTheFileChanges)
     std::remove(path.c_str());
     EXPECT_FALSE(MimeAction_Find("image/gif", entry));
     EXPECT_EQ(MimeAction_Load(nullptr), -1);
+}
+
+TEST_F(MimeActionTest, LookUpsFromSeveralThreadsWhileTheFileChanges)
+{
+    // The network server and the cache pruner look types up while the
+    // main task's editor rewrites the file: every answer is one whole entry.
+    const std::string path = dir + "/MIME.prefs";
+    const std::string first = "image/gif view 0x200 \"\" \"/usr/bin/display %f\"\n";
+    const std::string second = "image/gif save 0 \"RAM:\"\ntext/html view 0\n";
+    write_file(path, first);
+    ASSERT_EQ(MimeAction_Load(path.c_str()), 1);
+
+    constexpr int threads = 4;
+    constexpr int rounds = 300;
+    std::vector<int> mixed(threads, 0);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; t++) {
+        workers.emplace_back([&, t] {
+            for (int i = 0; i < rounds; i++) {
+                MimeActionEntry entry;
+                std::string type;
+                if (MimeAction_Find("image/gif", entry)) {
+                    bool a = entry.action == (MIMEACTION_VIEW | MIMEACTION_INLINE) && entry.drawer.empty() &&
+                             entry.viewer == "/usr/bin/display %f";
+                    bool b = entry.action == MIMEACTION_SAVE && entry.drawer == "RAM:" && entry.viewer.empty();
+                    if (!a && !b)
+                        mixed[t]++;
+                }
+                if (!MimeType_Lookup("x.gif", type) || type != "image/gif")
+                    mixed[t]++;
+            }
+        });
+    }
+    // Each new version replaces the file whole, as a careful editor does.
+    for (int i = 0; i < 20; i++) {
+        write_file(path + ".new", i % 2 ? first : second);
+        ASSERT_EQ(std::rename((path + ".new").c_str(), path.c_str()), 0);
+    }
+    for (auto &worker : workers)
+        worker.join();
+    for (int t = 0; t < threads; t++)
+        EXPECT_EQ(mixed[t], 0) << "thread " << t;
 }
 
 TEST_F(MimeActionTest, VectorFormFillsTheBuffersItIsGiven)
