@@ -77,7 +77,8 @@ int Exec_WaitSignalsAndFds(ULONG *signals, struct pollfd *fds, nfds_t count, int
 void Exec_FinishWait();
 
 // Makes SIGINT and SIGTERM raise Ctrl-C in the main task. The handler only
-// sets the signal bit and writes the main task's eventfd. Call it once, from
-// the main thread; later calls do nothing. Returns FALSE when sigaction
-// failed.
+// sets the signal bit and writes the main task's eventfd. Call it from the
+// main thread; calling it again changes nothing unless another handler took
+// the signals meanwhile, which it then replaces. Returns FALSE when
+// sigaction failed.
 BOOL Exec_InstallBreakHandler();
