@@ -33,6 +33,7 @@ struct TaskInternal {
     ProcessEntry entry = nullptr;
     std::thread thread;          // joinable processes only
     std::atomic<bool> ended{false};
+    std::atomic<ULONG> generation{0};  // counts the block's lives (reuse)
     std::atomic<LONG> result{0};
     // Touched only by the task's own thread.
     std::vector<WaitFd> waitFds;
@@ -62,6 +63,9 @@ void apply_priority(Task *task);
 // Allocates a signal in any task (atomic on tc_SigAlloc); -1 when none.
 BYTE alloc_signal(Task *task, LONG signalNumber);
 void free_signal(Task *task, LONG signalNumber);
+// Frees the signal only while the task block is still in the life given
+// (a port that outlived its owner must not free a later task's signal).
+void free_signal_of_life(Task *task, LONG signalNumber, ULONG generation);
 
 // A port owned by task; the port code also frees it.
 MsgPort *create_port(Task *owner);

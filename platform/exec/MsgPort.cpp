@@ -70,6 +70,7 @@ MsgPort *create_port(Task *owner)
     port->mp_Flags = PA_SIGNAL;
     port->mp_SigBit = static_cast<UBYTE>(bit);
     port->mp_SigTask = owner;
+    port->mp_OwnerLife = owner->tc_Internal->generation.load();
     NewList(&port->mp_MsgList);
     port->mp_MsgList.lh_Type = NT_MESSAGE;
     pthread_mutex_init(&port->mp_Lock, nullptr);
@@ -92,7 +93,7 @@ void DeleteMsgPort(MsgPort *port)
     if (!port) return;
     // A port deleted while still public would leave FindPort a dangling entry.
     execint::forget_public_port(port);
-    execint::free_signal(port->mp_SigTask, port->mp_SigBit);
+    execint::free_signal_of_life(port->mp_SigTask, port->mp_SigBit, port->mp_OwnerLife);
     pthread_mutex_destroy(&port->mp_Lock);
     delete port;
 }

@@ -38,6 +38,7 @@ struct MsgPort {
     Task *mp_SigTask;  // the owner task
     List mp_MsgList;   // the queued messages, guarded by mp_Lock
     pthread_mutex_t mp_Lock;
+    ULONG mp_OwnerLife;  // exec's own: which life of the owner's block the signal belongs to
 };
 
 // A port of the calling task with a newly allocated signal; NULL when no

@@ -110,6 +110,11 @@ void free_signal(Task *task, LONG number)
     task->tc_SigAlloc.fetch_and(~bit);
 }
 
+void free_signal_of_life(Task *task, LONG number, ULONG generation)
+{
+    if (task->tc_Internal->generation.load() == generation) free_signal(task, number);
+}
+
 }  // namespace execint
 
 BYTE AllocSignal(LONG number) { return execint::alloc_signal(self(), number); }

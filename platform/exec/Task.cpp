@@ -74,6 +74,7 @@ void reset_block(Process *p, const char *name, UBYTE type, LONG priority)
     p->pr_Result2 = 0;
     p->pr_CurrentDir = 0;
     p->pr_HomeDir = 0;
+    in->generation.fetch_add(1);
     in->tid.store(0);
     in->adopted = false;
     in->joinable = false;
@@ -209,8 +210,13 @@ void apply_priority(Task *task)
 {
     pid_t tid = task->tc_Internal->tid.load();
     if (tid == 0) return;  // the thread applies it when it starts
+    LONG priority;
+    {
+        std::lock_guard<std::mutex> guard(registry().lock);
+        priority = task->tc_Node.ln_Pri;
+    }
     // Raising needs privilege; a refusal leaves the thread as it is.
-    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice_for(task->tc_Node.ln_Pri));
+    (void)setpriority(PRIO_PROCESS, static_cast<id_t>(tid), nice_for(priority));
 }
 
 }  // namespace execint

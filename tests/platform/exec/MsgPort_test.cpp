@@ -55,6 +55,31 @@ TEST(MsgPort, DeleteFreesItsSignal)
     thread.join();
 }
 
+// A port that outlives its owner must not free a signal of the task that
+// got the owner's control block next.
+TEST(MsgPort, DeletingAnOrphanedPortLeavesTheNextTaskAlone)
+{
+    MsgPort *orphan = nullptr;
+    std::thread owner([&] { orphan = CreateMsgPort(); });
+    owner.join();
+    ASSERT_NE(orphan, nullptr);
+    std::atomic<bool> deleted{false};
+    std::atomic<ULONG> before{0};
+    ULONG after = 0;
+    std::thread next([&] {
+        while (AllocSignal(-1) >= 0) {
+        }
+        before = FindTask(nullptr)->tc_SigAlloc.load();
+        Eventually([&] { return deleted.load(); });
+        after = FindTask(nullptr)->tc_SigAlloc.load();
+    });
+    ASSERT_TRUE(Eventually([&] { return before != 0; }));
+    DeleteMsgPort(orphan);
+    deleted.store(true);
+    next.join();
+    EXPECT_EQ(after, before);
+}
+
 TEST(MsgPort, CreateFailsWhenNoSignalIsFree)
 {
     std::thread thread([] {
