@@ -477,17 +477,6 @@ ContextNode *CurrentChunk(IFFHandle *iff)
     return &p->stack.back()->node;
 }
 
-ContextNode *ParentChunk(IFFHandle *iff, ContextNode *cn)
-{
-    auto p = priv(iff);
-    if (!p || !cn)
-        return nullptr;
-    for (size_t i = 1; i < p->stack.size(); ++i)
-        if (&p->stack[i]->node == cn)
-            return &p->stack[i - 1]->node;
-    return nullptr;
-}
-
 LONG ReadChunkBytes(IFFHandle *iff, APTR buffer, LONG n)
 {
     auto p = priv(iff);

@@ -116,8 +116,6 @@ StoredProperty *FindProp(IFFHandle *iff, ULONG type, ULONG id);
 
 // The innermost open chunk, or NULL.
 ContextNode *CurrentChunk(IFFHandle *iff);
-// The chunk that contains cn (of this handle), or NULL.
-ContextNode *ParentChunk(IFFHandle *iff, ContextNode *cn);
 
 // Reads up to n bytes of the current data chunk; the count read (0 at its
 // end) or an error.

@@ -168,9 +168,7 @@ TEST(IFFRead, StopAndPropertyChunksInTheirScopes)
     ASSERT_NE(cn, nullptr);
     EXPECT_EQ(cn->cn_ID, ID_DATA);
     EXPECT_EQ(cn->cn_Type, ID_SUBT);
-    ContextNode *parent = ParentChunk(iff, cn);
-    ASSERT_NE(parent, nullptr);
-    EXPECT_EQ(parent->cn_Type, ID_SUBT);
+    EXPECT_EQ(iff->iff_Depth, 3);
     char buf[8] = {};
     EXPECT_EQ(ReadChunkBytes(iff, buf, 2), 2);
     EXPECT_EQ(ReadChunkBytes(iff, buf + 2, 8), 3) << "only what is left of the chunk";
