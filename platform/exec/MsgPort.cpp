@@ -53,19 +53,10 @@ bool is_public(PublicPorts &ports, MsgPort *port)
     return false;
 }
 
-}  // namespace
-
-namespace execint {
-
-MsgPort *create_port(Task *owner)
+MsgPort *make_port(Task *owner, BYTE bit)
 {
-    BYTE bit = alloc_signal(owner, -1);
-    if (bit < 0) return nullptr;
     auto *port = new (std::nothrow) MsgPort{};
-    if (!port) {
-        free_signal(owner, bit);
-        return nullptr;
-    }
+    if (!port) return nullptr;
     port->mp_Node.ln_Type = NT_MSGPORT;
     port->mp_Flags = PA_SIGNAL;
     port->mp_SigBit = static_cast<UBYTE>(bit);
@@ -74,6 +65,19 @@ MsgPort *create_port(Task *owner)
     NewList(&port->mp_MsgList);
     port->mp_MsgList.lh_Type = NT_MESSAGE;
     pthread_mutex_init(&port->mp_Lock, nullptr);
+    return port;
+}
+
+}  // namespace
+
+namespace execint {
+
+MsgPort *create_port(Task *owner)
+{
+    BYTE bit = alloc_signal(owner, -1);
+    if (bit < 0) return nullptr;
+    MsgPort *port = make_port(owner, bit);
+    if (!port) free_signal(owner, bit);
     return port;
 }
 
@@ -88,12 +92,22 @@ void forget_public_port(MsgPort *port)
 
 MsgPort *CreateMsgPort() { return execint::create_port(&execint::current()->pr_Task); }
 
+MsgPort *Exec_CreateMsgPortOnSignal(LONG signalBit)
+{
+    if (signalBit < 0 || signalBit > 31) return nullptr;
+    Task *owner = &execint::current()->pr_Task;
+    if (!(owner->tc_SigAlloc.load() & (1u << signalBit))) return nullptr;
+    MsgPort *port = make_port(owner, static_cast<BYTE>(signalBit));
+    if (port) port->mp_SigLent = TRUE;
+    return port;
+}
+
 void DeleteMsgPort(MsgPort *port)
 {
     if (!port) return;
     // A port deleted while still public would leave FindPort a dangling entry.
     execint::forget_public_port(port);
-    execint::free_signal_of_life(port->mp_SigTask, port->mp_SigBit, port->mp_OwnerLife);
+    if (!port->mp_SigLent) execint::free_signal_of_life(port->mp_SigTask, port->mp_SigBit, port->mp_OwnerLife);
     pthread_mutex_destroy(&port->mp_Lock);
     delete port;
 }

@@ -39,11 +39,18 @@ struct MsgPort {
     List mp_MsgList;   // the queued messages, guarded by mp_Lock
     pthread_mutex_t mp_Lock;
     ULONG mp_OwnerLife;  // exec's own: which life of the owner's block the signal belongs to
+    UBYTE mp_SigLent;    // exec's own: TRUE when the signal is the caller's (Exec_CreateMsgPortOnSignal)
 };
 
 // A port of the calling task with a newly allocated signal; NULL when no
 // signal is free or memory is out.
 [[nodiscard]] MsgPort *CreateMsgPort();
+
+// A port of the calling task that signals with a bit the caller already
+// has: a break signal (a reply port that wakes a loop through Ctrl-E) or one
+// it allocated itself. DeleteMsgPort leaves that bit allocated. NULL for a
+// bit outside 0..31, one the task has not allocated, or no memory.
+[[nodiscard]] MsgPort *Exec_CreateMsgPortOnSignal(LONG signalBit);
 
 // Frees the port and its signal. The port must not be public any more (see
 // RemPort); messages still queued are left as they are (their senders are

@@ -80,6 +80,31 @@ TEST(MsgPort, DeletingAnOrphanedPortLeavesTheNextTaskAlone)
     EXPECT_EQ(after, before);
 }
 
+TEST(MsgPort, PortOnALentSignalWakesThroughThatSignalAndKeepsIt)
+{
+    std::thread thread([] {
+        Task *self = FindTask(nullptr);
+        EXPECT_EQ(Exec_CreateMsgPortOnSignal(25), nullptr) << "not allocated";
+        EXPECT_EQ(Exec_CreateMsgPortOnSignal(32), nullptr);
+        MsgPort *port = Exec_CreateMsgPortOnSignal(SIGBREAKB_CTRL_E);
+        ASSERT_NE(port, nullptr);
+        ULONG before = self->tc_SigAlloc.load();
+        TestMessage m = {};
+        PutMsg(port, &m.msg);
+        EXPECT_EQ(WaitBounded(SIGBREAKF_CTRL_E), SIGBREAKF_CTRL_E);
+        EXPECT_EQ(GetMsg(port), &m.msg);
+        DeleteMsgPort(port);
+        EXPECT_EQ(self->tc_SigAlloc.load(), before);
+        ASSERT_EQ(AllocSignal(25), 25);
+        port = Exec_CreateMsgPortOnSignal(25);
+        ASSERT_NE(port, nullptr);
+        DeleteMsgPort(port);
+        EXPECT_NE(self->tc_SigAlloc.load() & (1u << 25), 0u) << "still the caller's";
+        FreeSignal(25);
+    });
+    thread.join();
+}
+
 TEST(MsgPort, CreateFailsWhenNoSignalIsFree)
 {
     std::thread thread([] {
