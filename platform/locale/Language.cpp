@@ -11,16 +11,18 @@ struct LanguageName {
     const char *name;
 };
 
-// Names within ISO-8859-1, the program's text encoding.
+// Names within ISO-8859-1, the program's text encoding. Those of the
+// program's accept-language table are spelt as its descriptions there
+// ("portuguese", "swedish"), so that a locale's languages can be found in it.
 constexpr LanguageName LANGUAGES[] = {
     {"ca", "catal\xE0"},    {"cs", "czech"},      {"da", "dansk"},       {"de", "deutsch"},
     {"el", "greek"},        {"en", "english"},    {"es", "espa\xF1ol"},  {"eu", "euskara"},
     {"fi", "suomi"},        {"fr", "fran\xE7" "ais"}, {"gl", "galego"},   {"hr", "hrvatski"},
     {"hu", "magyar"},       {"is", "\xEDslenska"}, {"it", "italiano"},   {"ja", "japanese"},
     {"ko", "korean"},       {"nb", "norsk"},      {"nl", "nederlands"},  {"nn", "norsk"},
-    {"no", "norsk"},        {"pl", "polski"},     {"pt", "portugu\xEAs"}, {"ro", "rom\xE2n\xE3"},
+    {"no", "norsk"},        {"pl", "polski"},     {"pt", "portuguese"}, {"ro", "romanian"},
     {"ru", "russian"},      {"sk", "slovak"},     {"sl", "slovenian"},   {"sr", "srpski"},
-    {"sv", "svenska"},      {"tr", "t\xFCrk\xE7" "e"}, {"uk", "ukrainian"}, {"zh", "chinese"},
+    {"sv", "swedish"},      {"tr", "t\xFCrk\xE7" "e"}, {"uk", "ukrainian"}, {"zh", "chinese"},
 };
 
 }  // namespace

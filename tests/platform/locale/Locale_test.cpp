@@ -70,9 +70,9 @@ TEST(Locale, PreferredLanguagesFromTheEnvironment)
         {nullptr, nullptr, nullptr, "POSIX", L{"english"}},
         {nullptr, nullptr, "fr_CA.UTF-8", "de_DE.UTF-8", L{fr}},
         {nullptr, "it_IT@euro", "fr_FR", "de_DE", L{"italiano"}},
-        {nullptr, "", "", "sv_SE", L{"svenska"}},  // empty counts as unset
+        {nullptr, "", "", "sv_SE", L{"swedish"}},  // empty counts as unset
         {"de:fr_FR:en", nullptr, nullptr, "nl_NL.UTF-8", L{"deutsch", fr, "english"}},
-        {"pt_BR:pt:de", nullptr, nullptr, "de_DE", L{"portugu\xEAs", "deutsch"}},  // no doubles
+        {"pt_BR:pt:de", nullptr, nullptr, "de_DE", L{"portuguese", "deutsch"}},  // no doubles
         {"de:fr", nullptr, nullptr, nullptr, L{"english"}},  // the C locale ignores LANGUAGE
         {"de:fr", "C", nullptr, "es_ES", L{"english"}},
         {"xx:yy", nullptr, nullptr, "es_ES", L{"espa\xF1ol"}},  // unknown codes left out
@@ -114,6 +114,15 @@ TEST(Locale, LanguageNamesByCode)
             EXPECT_EQ(name, nullptr) << c.code;
     }
     EXPECT_EQ(Locale_LanguageForCode(nullptr), nullptr);
+
+    // The program's accept-language table finds each of its languages by
+    // the locale's name for it.
+    const char *table[][2] = {{"da", "Dansk"},      {"de", "Deutsch"},    {"en", "English"},
+                              {"es", "Espa\xF1ol"}, {"fr", "Fran\xE7" "ais"}, {"it", "Italiano"},
+                              {"nl", "Nederlands"}, {"no", "Norsk"},      {"pt", "Portuguese"},
+                              {"sv", "Swedish"}};
+    for (const auto &entry : table)
+        EXPECT_EQ(StrnCmp(nullptr, Locale_LanguageForCode(entry[0]), entry[1], -1, SC_ASCII), 0) << entry[0];
 }
 
 TEST(Locale, OffsetIsMinutesWestOfGreenwich)
