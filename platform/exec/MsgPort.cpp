@@ -20,8 +20,9 @@ void set_type(Message *message, UBYTE type)
 void put(MsgPort *port, Message *message, UBYTE type)
 {
     pthread_mutex_lock(&port->mp_Lock);
-    set_type(message, type);
     AddTail(&port->mp_MsgList, &message->mn_Node);
+    // The type last: an asker that sees the reply may take the message at once.
+    set_type(message, type);
     // Read while locked: the owner may delete the port as soon as it is unlocked.
     Task *task = port->mp_SigTask;
     ULONG bit = 1u << port->mp_SigBit;
