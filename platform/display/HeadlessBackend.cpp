@@ -18,14 +18,28 @@ public:
         window->nativeId = ++m_lastId;
         return true;
     }
-    void destroyWindow(DisplayWindow *) override {}
+    void destroyWindow(DisplayWindow *window) override
+    {
+        if (m_focused == window)
+            m_focused = nullptr;
+    }
     void moveWindow(DisplayWindow *) override {}
     void resizeWindow(DisplayWindow *) override {}
     void setTitle(DisplayWindow *) override {}
     void showWindow(DisplayWindow *) override {}
     void raiseWindow(DisplayWindow *) override {}
     void lowerWindow(DisplayWindow *) override {}
-    void focusWindow(DisplayWindow *) override {}
+    // As a window manager would: the old window loses the keyboard, the new
+    // one gets it.
+    void focusWindow(DisplayWindow *window) override
+    {
+        if (m_focused == window)
+            return;
+        if (m_focused)
+            post(m_focused, DisplayEventKind::Deactivate);
+        m_focused = window;
+        post(window, DisplayEventKind::Activate);
+    }
     void present(DisplayWindow *window, LONG x, LONG y, LONG width, LONG height) override
     {
         for (LONG row = y; row < y + height; ++row) {
@@ -59,6 +73,16 @@ public:
     void pump() override {}
 
 private:
+    static void post(DisplayWindow *window, DisplayEventKind kind)
+    {
+        DisplayEvent e;
+        e.kind = kind;
+        e.window = window;
+        e.micros = Display_Now();
+        Display_Post(e);
+    }
+
+    DisplayWindow *m_focused = nullptr;
     uint32_t m_lastId = 0;
     std::string m_clipboard;
     bool m_hasClipboard = false;
