@@ -130,3 +130,5 @@ bool FontFace_Find(FamilyKind kind, bool bold, bool italic, FaceChoice &out)
         return true;
     return match(generic_family(kind), bold, italic, out);
 }
+
+void FontFace_Finish() { FcFini(); }

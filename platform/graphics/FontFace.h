@@ -21,3 +21,6 @@ FamilyKind FontFace_Kind(const std::string &name);
 // The DejaVu face of that kind and style (any face of the kind when DejaVu is
 // missing). False when fontconfig finds no face at all. Callers serialise.
 bool FontFace_Find(FamilyKind kind, bool bold, bool italic, FaceChoice &out);
+
+// Releases fontconfig's data at exit (after the last face lookup).
+void FontFace_Finish();

@@ -48,6 +48,7 @@ struct FontCache {
         }
         if (library)
             FT_Done_FreeType(library);
+        FontFace_Finish();
     }
     FT_Library lib()
     {
