@@ -6,10 +6,15 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "XvfbServer.h"
 #include "platform/display/Display.h"
+#include "platform/display/RawKey.h"
+
+#include <SDL.h>
 
 // The X and SDL libraries keep some allocations until the process ends.
 extern "C" const char *__lsan_default_suppressions()
@@ -106,6 +111,59 @@ TEST(SdlBackend, DrawnPixelsReachTheXServer)
         EXPECT_EQ(rgb, p.rgb) << p.x << "," << p.y;
     }
     EXPECT_TRUE(ok);
+
+    // SDL's events become raw keys, buttons and wheel notches.
+    Uint32 id = 0;
+    for (Uint32 i = 1; i < 16 && !id; ++i)
+        if (SDL_GetWindowFromID(i))
+            id = i;
+    ASSERT_NE(id, 0u);
+    struct KeyCase {
+        SDL_Scancode scancode;
+        Uint16 mod;
+        UWORD code;
+        UWORD qualifier;
+    } keys[] = {
+        {SDL_SCANCODE_UP, KMOD_NONE, 0x4C, 0},
+        {SDL_SCANCODE_DOWN, KMOD_LSHIFT, 0x4D, IEQUALIFIER_LSHIFT},
+        {SDL_SCANCODE_LEFT, KMOD_RALT, 0x4F, IEQUALIFIER_RALT},
+        {SDL_SCANCODE_RIGHT, KMOD_LCTRL, 0x4E, IEQUALIFIER_CONTROL},
+        {SDL_SCANCODE_SPACE, KMOD_NONE, 0x40, 0},
+        {SDL_SCANCODE_BACKSPACE, KMOD_NONE, 0x41, 0},
+        {SDL_SCANCODE_KP_1, KMOD_NONE, 0x1D, IEQUALIFIER_NUMERICPAD},
+        {SDL_SCANCODE_KP_PLUS, KMOD_NONE, 0x5E, IEQUALIFIER_NUMERICPAD},
+        {SDL_SCANCODE_F10, KMOD_NONE, RAWKEY_F10, 0},
+        {SDL_SCANCODE_RETURN, KMOD_NONE, RAWKEY_RETURN, 0},
+    };
+    for (const KeyCase &k : keys) {
+        SDL_Event ev{};
+        ev.type = SDL_KEYDOWN;
+        ev.key.windowID = id;
+        ev.key.state = SDL_PRESSED;
+        ev.key.keysym.scancode = k.scancode;
+        ev.key.keysym.mod = k.mod;
+        ASSERT_EQ(SDL_PushEvent(&ev), 1);
+    }
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.windowID = id;
+    wheel.wheel.y = -2;
+    ASSERT_EQ(SDL_PushEvent(&wheel), 1);
+    std::vector<DisplayEvent> got;
+    DisplayEvent e;
+    while (got.size() < 32 && Display_NextEvent(&e))
+        if (e.kind == DisplayEventKind::KeyDown || e.kind == DisplayEventKind::Wheel)
+            got.push_back(e);
+    ASSERT_EQ(got.size(), std::size(keys) + 2);
+    for (size_t i = 0; i < std::size(keys); ++i) {
+        EXPECT_EQ(got[i].code, keys[i].code) << i;
+        EXPECT_EQ(got[i].qualifier & ~(IEQUALIFIER_LEFTBUTTON | IEQUALIFIER_MIDBUTTON | IEQUALIFIER_RBUTTON),
+                  keys[i].qualifier)
+            << i;
+        EXPECT_EQ(got[i].window, w);
+    }
+    EXPECT_EQ(got[std::size(keys)].code, NM_WHEEL_DOWN);
+    EXPECT_EQ(got[std::size(keys) + 1].code, NM_WHEEL_DOWN);
 
     // The clipboard goes through the X server too.
     EXPECT_TRUE(Display_SetClipboardText("sdl clip"));

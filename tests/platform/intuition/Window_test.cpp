@@ -251,6 +251,24 @@ TEST_F(Windows, TicksWaitForTheLastReply)
     CloseWindow(w);
 }
 
+TEST_F(Windows, TheTickTimerWakesTheMainTask)
+{
+    Window *w = OpenWindowTags(WA_Width, 50, WA_Height, 50, WA_IDCMP, IDCMP_INTUITICKS, WA_Activate, TRUE, TAG_DONE);
+    ASSERT_NE(w, nullptr);
+    Intuition_HandleInput();  // the activation starts the timer
+    std::vector<Got> got;
+    // Bounded: at most 50 waits of at most 1 s each.
+    for (int i = 0; i < 50 && got.empty(); ++i) {
+        ULONG signals = Intuition_InputSignals();
+        Exec_WaitSignalsAndFds(&signals, nullptr, 0, 1000);
+        Intuition_HandleInput();
+        got = drain(w->UserPort);
+    }
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got[0].cls, IDCMP_INTUITICKS);
+    CloseWindow(w);
+}
+
 TEST_F(Windows, SizeChangesReachRastPortAndMessages)
 {
     Window *w = open(IDCMP_NEWSIZE | IDCMP_CHANGEWINDOW | IDCMP_REFRESHWINDOW);
