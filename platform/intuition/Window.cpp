@@ -386,6 +386,12 @@ void SetWindowTitles(Window *window, CONST_STRPTR title, CONST_STRPTR screenTitl
     }
 }
 
+void Intuition_SetWindowCursor(Window *window, DisplayCursor cursor)
+{
+    if (Intuition_IsWindow(window))
+        Display_SetCursor(window->priv->display, cursor);
+}
+
 void Intuition_WindowChanged(Window *window, const Rectangle *rect)
 {
     if (!Intuition_IsWindow(window))

@@ -14,6 +14,7 @@
 
 #include "platform/base/TagItem.h"
 #include "platform/base/Types.h"
+#include "platform/display/Display.h"
 #include "platform/exec/MsgPort.h"
 #include "platform/graphics/Layer.h"
 #include "platform/graphics/RastPort.h"
@@ -23,7 +24,6 @@
 #include "platform/intuition/Object.h"
 #include "platform/intuition/Screen.h"
 
-struct DisplayWindow;
 struct WindowPrivate;
 
 // Window flags (WA_Flags and Window.Flags; values of our own).
@@ -148,6 +148,10 @@ void ActivateWindow(Window *window);
 // New titles; (CONST_STRPTR)~0 keeps one, NULL clears it. Copied.
 void SetWindowTitles(Window *window, CONST_STRPTR title, CONST_STRPTR screenTitle);
 inline CONST_STRPTR WindowTitleUnchanged() { return reinterpret_cast<CONST_STRPTR>(~IPTR(0)); }
+
+// The pointer's shape over the window (busy while the program sleeps, a
+// hand over links, ...).
+void Intuition_SetWindowCursor(Window *window, DisplayCursor cursor);
 
 // Marks part of the window (NULL: all of it) as drawn into, to be shown at
 // the next Intuition_Flush.

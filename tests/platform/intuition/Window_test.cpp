@@ -362,7 +362,7 @@ TEST_F(Windows, ClosingFreesQueuedMessagesAndSparesASharedPort)
     DeleteMsgPort(shared);
 }
 
-TEST_F(Windows, TitlesAreCopiedAndShownAsUtf8)
+TEST_F(Windows, TitlesAndPointer)
 {
     Window *w = open(0);
     ASSERT_NE(w, nullptr);
@@ -377,6 +377,8 @@ TEST_F(Windows, TitlesAreCopiedAndShownAsUtf8)
     SetWindowTitles(w, nullptr, WindowTitleUnchanged());
     EXPECT_EQ(w->Title, nullptr);
     EXPECT_STREQ(Display_GetTitle(Intuition_DisplayWindow(w)), "");
+    Intuition_SetWindowCursor(w, DisplayCursor::Hand);
+    EXPECT_EQ(Display_GetCursor(Intuition_DisplayWindow(w)), DisplayCursor::Hand);
     CloseWindow(w);
 }
 
