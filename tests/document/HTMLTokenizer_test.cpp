@@ -14,7 +14,7 @@
 #include "document/HTMLCharMap.h"
 #include "document/HTMLEntityTable.h"
 #include "document/HTMLTagTable.h"
-#include "document/TokenStream.h"
+#include "tests/document/TokenStream.h"
 
 namespace {
 
