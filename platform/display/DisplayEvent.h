@@ -29,6 +29,9 @@ struct DisplayEvent {
     DisplayWindow *window = nullptr;
     UWORD code = 0;
     UWORD qualifier = 0;
+    // KeyDown/KeyUp: the character the key makes on the keyboard's layout
+    // without modifiers (ISO-8859-1), 0 when none or unknown.
+    UWORD character = 0;
     LONG x = 0;
     LONG y = 0;
     LONG width = 0;

@@ -118,3 +118,7 @@ constexpr UWORD IEQUALIFIER_RBUTTON = 0x4000;
 
 constexpr UWORD IEQUALIFIER_SHIFT = IEQUALIFIER_LSHIFT | IEQUALIFIER_RSHIFT;
 constexpr UWORD IEQUALIFIER_ALT = IEQUALIFIER_LALT | IEQUALIFIER_RALT;
+
+// The character a key makes without modifiers on a US layout (letters
+// small), 0 for keys that make none. For keys whose event did not say.
+UWORD RawKey_DefaultChar(UWORD code);

@@ -383,8 +383,17 @@ private:
             if (e.key.repeat)
                 q |= IEQUALIFIER_REPEAT;
             bool down = e.type == SDL_KEYDOWN;
-            post(window, down ? DisplayEventKind::KeyDown : DisplayEventKind::KeyUp,
-                 down ? code : UWORD(code | IECODE_UP_PREFIX), q, 0, 0);
+            DisplayEvent ev;
+            ev.kind = down ? DisplayEventKind::KeyDown : DisplayEventKind::KeyUp;
+            ev.window = window;
+            ev.code = down ? code : UWORD(code | IECODE_UP_PREFIX);
+            ev.qualifier = q;
+            // Key symbols of printable ISO-8859-1 characters are the characters.
+            SDL_Keycode sym = e.key.keysym.sym;
+            if ((sym >= 0x20 && sym < 0x7F) || (sym >= 0xA0 && sym <= 0xFF))
+                ev.character = static_cast<UWORD>(sym);
+            ev.micros = Display_Now();
+            Display_Post(ev);
             return;
         }
         case SDL_TEXTINPUT: {

@@ -58,4 +58,8 @@ struct IntuiMessage {
     ULONG Micros;
     Window *IDCMPWindow;
     IntuiMessage *SpecialLink;  // unused, NULL
+    // RAWKEY of a key (not the wheel): the character the key makes on the
+    // keyboard's layout without modifiers, ISO-8859-1 (letters small); 0
+    // when it makes none. For shortcuts, where no text is typed.
+    UWORD KeyChar;
 };

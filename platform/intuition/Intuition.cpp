@@ -21,6 +21,8 @@ namespace {
 
 constexpr long kTickNanos = 100000000;  // ten a second
 
+BOOL post_message(Window *window, ULONG cls, UWORD code, UWORD qualifier, APTR iaddress, UWORD keyChar);
+
 void open_screen(IntuitionState &st)
 {
     Screen &s = st.screen;
@@ -132,6 +134,12 @@ ULONG post_text(Window *w, const char *text, UWORD qualifier)
     return sent;
 }
 
+ULONG post_key(Window *w, const DisplayEvent &e)
+{
+    UWORD c = e.character ? e.character : RawKey_DefaultChar(e.code);
+    return post_message(w, IDCMP_RAWKEY, e.code, e.qualifier, nullptr, c) ? 1 : 0;
+}
+
 ULONG translate(IntuitionState &st, const DisplayEvent &e)
 {
     Window *w = Intuition_FindWindow(e.window);
@@ -146,12 +154,12 @@ ULONG translate(IntuitionState &st, const DisplayEvent &e)
     };
     switch (e.kind) {
     case DisplayEventKind::KeyDown: {
-        ULONG sent = post(IDCMP_RAWKEY, e.code);
+        ULONG sent = post_key(w, e);
         if (UWORD c = vanilla_control(e.code))
             sent += post(IDCMP_VANILLAKEY, c);
         return sent;
     }
-    case DisplayEventKind::KeyUp: return post(IDCMP_RAWKEY, e.code);
+    case DisplayEventKind::KeyUp: return post_key(w, e);
     case DisplayEventKind::Text: return post_text(w, e.text, e.qualifier);
     case DisplayEventKind::ButtonDown:
     case DisplayEventKind::ButtonUp:
@@ -312,6 +320,13 @@ ULONG Intuition_HandleInput()
 
 BOOL Intuition_PostMessage(Window *window, ULONG cls, UWORD code, UWORD qualifier, APTR iaddress)
 {
+    return post_message(window, cls, code, qualifier, iaddress, 0);
+}
+
+namespace {
+
+BOOL post_message(Window *window, ULONG cls, UWORD code, UWORD qualifier, APTR iaddress, UWORD keyChar)
+{
     IntuitionState &st = Intuition_State();
     if (!Intuition_IsWindow(window) || !window->UserPort || !(window->IDCMPFlags & cls))
         return FALSE;
@@ -331,9 +346,12 @@ BOOL Intuition_PostMessage(Window *window, ULONG cls, UWORD code, UWORD qualifie
     msg->Seconds = static_cast<ULONG>(now.tv_secs);
     msg->Micros = now.tv_micro;
     msg->IDCMPWindow = window;
+    msg->KeyChar = keyChar;
     PutMsg(window->UserPort, &msg->ExecMessage);
     return TRUE;
 }
+
+}  // namespace
 
 Window *Intuition_ActiveWindow() { return Intuition_State().active; }
 

@@ -142,6 +142,7 @@ TEST(SdlBackend, DrawnPixelsReachTheXServer)
         ev.key.state = SDL_PRESSED;
         ev.key.keysym.scancode = k.scancode;
         ev.key.keysym.mod = k.mod;
+        ev.key.keysym.sym = SDL_GetKeyFromScancode(k.scancode);
         ASSERT_EQ(SDL_PushEvent(&ev), 1);
     }
     SDL_Event wheel{};
@@ -162,6 +163,8 @@ TEST(SdlBackend, DrawnPixelsReachTheXServer)
             << i;
         EXPECT_EQ(got[i].window, w);
     }
+    EXPECT_EQ(got[4].character, ' ');
+    EXPECT_EQ(got[0].character, 0);
     EXPECT_EQ(got[std::size(keys)].code, NM_WHEEL_DOWN);
     EXPECT_EQ(got[std::size(keys) + 1].code, NM_WHEEL_DOWN);
 

@@ -163,6 +163,27 @@ TEST_F(Windows, KeysButtonsAndWheelBecomeMessages)
     EXPECT_EQ(drain(w->UserPort, w), expected);
     EXPECT_EQ(w->MouseX, 30);
     EXPECT_EQ(w->MouseY, 31);
+
+    // Raw keys tell the character of the key for shortcuts: the layout's
+    // when the window system says it, else that of a US layout.
+    DisplayEvent e;
+    e.kind = DisplayEventKind::KeyDown;
+    e.window = Intuition_DisplayWindow(w);
+    e.code = RAWKEY_A + ('y' - 'a');  // a German layout has z on this key
+    e.character = 'z';
+    e.qualifier = IEQUALIFIER_CONTROL;
+    Display_InjectEvent(e);
+    inject(w, DisplayEventKind::KeyDown, RAWKEY_A + ('q' - 'a'), IEQUALIFIER_CONTROL);
+    inject(w, DisplayEventKind::KeyDown, RAWKEY_SLASH);
+    inject(w, DisplayEventKind::KeyDown, RAWKEY_F1);
+    Intuition_HandleInput();
+    std::vector<UWORD> chars;
+    while (auto msg = reinterpret_cast<IntuiMessage *>(GetMsg(w->UserPort))) {
+        if (msg->Class == IDCMP_RAWKEY)
+            chars.push_back(msg->KeyChar);
+        ReplyMsg(&msg->ExecMessage);
+    }
+    EXPECT_EQ(chars, (std::vector<UWORD>{'z', 'q', '/', 0}));
     CloseWindow(w);
 }
 
