@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <vector>
 
-std::vector<LONG> Graphics_EllipseHalfWidths(LONG a, LONG b);
-
 namespace {
 
 constexpr WORD kind_move = 0;

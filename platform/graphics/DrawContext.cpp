@@ -4,6 +4,7 @@
 #include "platform/graphics/DrawContext.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -115,23 +116,40 @@ uint16_t DrawContext::area_row(LONG y) const
 
 void DrawContext::fill_raw(LONG y, LONG x0, LONG x1, uint16_t pattern, LONG pattern_x0) const
 {
-    bool inverse = (mode_ & INVERSVID) != 0;
-    bool solid = pattern == (inverse ? 0x0000 : 0xFFFF);
-    if (surface_ && solid && !(mode_ & COMPLEMENT)) {
+    uint16_t bits = (mode_ & INVERSVID) ? static_cast<uint16_t>(~pattern) : pattern;
+    if (surface_ && (bits == 0xFFFF || bits == 0x0000)) {
         uint32_t *row = Graphics_SurfaceRow(bitmap_, y);
-        std::fill(row + x0, row + x1 + 1, fg_);
-        return;
-    }
-    if (surface_ && solid) {
-        uint32_t *row = Graphics_SurfaceRow(bitmap_, y);
-        for (LONG x = x0; x <= x1; ++x)
-            row[x] ^= 0x00FFFFFFu;
+        if (mode_ & COMPLEMENT) {
+            if (bits)
+                for (LONG x = x0; x <= x1; ++x)
+                    row[x] ^= 0x00FFFFFFu;
+        } else if (bits) {
+            std::fill(row + x0, row + x1 + 1, fg_);
+        } else if (mode_ & JAM2) {
+            std::fill(row + x0, row + x1 + 1, bg_);
+        }
         return;
     }
     for (LONG x = x0; x <= x1; ++x) {
         LONG px = ((x - pattern_x0) % 16 + 16) % 16;
         plot(x, y, (pattern >> (15 - px)) & 1);
     }
+}
+
+void DrawContext::fill_rect(const Rectangle &cut) const
+{
+    // Solid fills write the first row and copy it: memcpy has the fastest
+    // store paths of the C library.
+    if (surface_ && !rp_->AreaPtrn && !(mode_ & (COMPLEMENT | INVERSVID))) {
+        uint32_t *first = Graphics_SurfaceRow(bitmap_, cut.MinY) + cut.MinX;
+        size_t count = static_cast<size_t>(cut.MaxX - cut.MinX + 1);
+        std::fill(first, first + count, fg_);
+        for (LONG y = cut.MinY + 1; y <= cut.MaxY; ++y)
+            std::memcpy(Graphics_SurfaceRow(bitmap_, y) + cut.MinX, first, count * 4);
+        return;
+    }
+    for (LONG y = cut.MinY; y <= cut.MaxY; ++y)
+        fill_raw(y, cut.MinX, cut.MaxX, area_row(y), origin_x_);
 }
 
 void DrawContext::span(LONG y, LONG x0, LONG x1, uint16_t pattern, LONG pattern_x0) const

@@ -10,6 +10,7 @@
 #include "platform/graphics/Rectangle.h"
 
 #include <cstdint>
+#include <vector>
 
 class DrawContext {
 public:
@@ -48,6 +49,9 @@ public:
     // Pixels x0..x1 of row y under a 16-bit pattern word (bit 15 at
     // pattern x % 16 == 0, x measured from pattern_x0), clipped.
     void span(LONG y, LONG x0, LONG x1, uint16_t pattern, LONG pattern_x0) const;
+    // Fills a rectangle already clipped to one visible piece, under the area
+    // pattern (anchored at the layer origin) and mode.
+    void fill_rect(const Rectangle &cut) const;
     // The area pattern word of row y (bitmap coordinates).
     uint16_t area_row(LONG y) const;
 
@@ -77,3 +81,7 @@ private:
     uint32_t bg_ = 0;
     bool plane_write_ = true;
 };
+
+// Half-widths of an ellipse with radii a, b: entry dy (0..b) is the largest
+// dx of the shape on that row. Shared by the outline and the area fill.
+std::vector<LONG> Graphics_EllipseHalfWidths(LONG a, LONG b);

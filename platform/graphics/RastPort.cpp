@@ -53,7 +53,6 @@ std::vector<LONG> ellipse_half_widths(LONG a, LONG b)
 
 }  // namespace
 
-// Shared with AreaInfo.cpp: filled ellipse spans.
 std::vector<LONG> Graphics_EllipseHalfWidths(LONG a, LONG b) { return ellipse_half_widths(a, b); }
 
 void InitRastPort(RastPort *rp)
@@ -208,10 +207,7 @@ void RectFill(RastPort *rp, LONG x0, LONG y0, LONG x1, LONG y1)
         return;
     LONG ox = dc.origin_x(), oy = dc.origin_y();
     Rectangle r{x0 + ox, y0 + oy, x1 + ox, y1 + oy};
-    dc.each_visible(r, [&](const Rectangle &cut) {
-        for (LONG y = cut.MinY; y <= cut.MaxY; ++y)
-            dc.span(y, cut.MinX, cut.MaxX, dc.area_row(y), ox);
-    });
+    dc.each_visible(r, [&](const Rectangle &cut) { dc.fill_rect(cut); });
 }
 
 void EraseRect(RastPort *rp, LONG x0, LONG y0, LONG x1, LONG y1)

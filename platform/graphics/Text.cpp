@@ -24,17 +24,42 @@ LONG width_of(const TextFont *font, const UBYTE *s, ULONG count)
     return sum;
 }
 
+// Coverage a (0..255) of colour c over pixel d.
+inline uint32_t over(uint32_t c, uint32_t d, uint32_t a)
+{
+    uint32_t ia = 255 - a;
+    uint32_t rb = (c & 0xFF00FF) * a + (d & 0xFF00FF) * ia + 0x800080;
+    rb = ((rb + ((rb >> 8) & 0xFF00FF)) >> 8) & 0xFF00FF;
+    uint32_t g = (c & 0x00FF00) * a + (d & 0x00FF00) * ia + 0x008000;
+    g = ((g + ((g >> 8) & 0x00FF00)) >> 8) & 0x00FF00;
+    return 0xFF000000u | rb | g;
+}
+
 void draw_glyph(const DrawContext &dc, const Glyph &g, LONG pen_x, LONG baseline)
 {
     if (!g.coverage)
         return;
     LONG gx = pen_x + g.left, gy = baseline - g.top;
     Rectangle box{gx, gy, gx + g.width - 1, gy + g.height - 1};
+    // Surfaces blend inline; planes and complement go through the mode logic.
+    bool direct = dc.surface() && !(dc.mode() & COMPLEMENT);
+    uint32_t colour = (dc.mode() & INVERSVID) ? dc.bg() : dc.fg();
     dc.each_visible(box, [&](const Rectangle &cut) {
         for (LONG y = cut.MinY; y <= cut.MaxY; ++y) {
             const uint8_t *row = g.coverage.get() + static_cast<size_t>(y - gy) * g.width;
-            for (LONG x = cut.MinX; x <= cut.MaxX; ++x)
-                dc.blend(x, y, row[x - gx]);
+            if (direct) {
+                uint32_t *out = Graphics_SurfaceRow(dc.bitmap(), y);
+                for (LONG x = cut.MinX; x <= cut.MaxX; ++x) {
+                    uint32_t a = row[x - gx];
+                    if (a == 255)
+                        out[x] = colour;
+                    else if (a)
+                        out[x] = over(colour, out[x], a);
+                }
+            } else {
+                for (LONG x = cut.MinX; x <= cut.MaxX; ++x)
+                    dc.blend(x, y, row[x - gx]);
+            }
         }
     });
 }
