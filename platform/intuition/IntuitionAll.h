@@ -1,5 +1,5 @@
 #pragma once
-// Everything of platform/intuition: the object system, screens, windows and
+// Everything of platform/intuition (one include for users of all of it): the object system, screens, windows and
 // their input messages, requesters.
 
 #include "platform/display/RawKey.h"
