@@ -56,7 +56,8 @@ bool settle(DosFile *file)
         ok = write_all(file->fd, file->buffer.data(), file->length);
     } else if (file->state == BufferState::Reading && file->position < file->length) {
         off_t back = static_cast<off_t>(file->length - file->position);
-        lseek(file->fd, -back, SEEK_CUR);  // fails harmlessly on pipes
+        if (lseek(file->fd, -back, SEEK_CUR) < 0)
+            return true;  // a pipe or terminal: keep what was read for the next read
     }
     file->state = BufferState::Idle;
     file->position = file->length = 0;
@@ -147,8 +148,11 @@ LONG read_locked(DosFile *file, char *out, LONG length)
 
 bool write_locked(DosFile *file, const char *data, size_t length)
 {
-    if (file->state == BufferState::Reading)
+    if (file->state == BufferState::Reading) {
         settle(file);
+        if (file->state == BufferState::Reading)  // not seekable: the buffer holds input
+            return write_all(file->fd, data, length);
+    }
     if (file->state == BufferState::Writing && file->length + length > BUFFER_SIZE && !settle(file))
         return false;
     if (length >= BUFFER_SIZE)
@@ -175,7 +179,8 @@ BPTR open_file(CONST_STRPTR name, LONG accessMode, mode_t permissions)
         return 0;
     }
     int fd = open(path.c_str(), flags, permissions);
-    if (fd < 0 && accessMode == MODE_OLDFILE && (errno == EACCES || errno == EROFS || errno == EISDIR))
+    if (fd < 0 && accessMode == MODE_OLDFILE &&
+        (errno == EACCES || errno == EPERM || errno == EROFS || errno == EISDIR || errno == ETXTBSY))
         fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         int error = errno;

@@ -240,11 +240,15 @@ void Dos_DetachChild(DosChild *child)
     if (!child->done) {
         pid_t pid = child->pid;
         // One small thread per detached child reaps it, so no zombie stays.
-        std::thread([pid] {
-            int raw;
-            while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
-            }
-        }).detach();
+        try {
+            std::thread([pid] {
+                int raw;
+                while (waitpid(pid, &raw, 0) < 0 && errno == EINTR) {
+                }
+            }).detach();
+        } catch (...) {
+            // No thread to be had: the child stays a zombie until exit.
+        }
     }
     delete child;
 }

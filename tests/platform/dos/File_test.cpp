@@ -254,6 +254,24 @@ TEST_F(FileTest, FPrintfWritesToAFile)
     EXPECT_EQ(contents(path), "key=-5 3000000000 5452B200\n");
 }
 
+TEST_F(FileTest, BufferedInputOfAPipeSurvivesFlush)
+{
+    std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    BPTR f = Open(fifo.c_str(), MODE_OLDFILE);  // read and write: opens without a peer
+    ASSERT_TRUE(f);
+    EXPECT_EQ(Write(f, "line one\nline two\n", 18), 18);
+    ASSERT_TRUE(Flush(f));
+    char buffer[32];
+    ASSERT_TRUE(FGets(f, buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "line one\n");
+    ASSERT_TRUE(Flush(f));  // cannot give bytes back to a pipe: they stay buffered
+    EXPECT_EQ(Seek(f, 0, OFFSET_CURRENT), -1);
+    ASSERT_TRUE(FGets(f, buffer, sizeof buffer));
+    EXPECT_STREQ(buffer, "line two\n");
+    Close(f);
+}
+
 TEST(File, StandardHandlesExist)
 {
     EXPECT_TRUE(Input());
