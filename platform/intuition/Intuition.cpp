@@ -241,6 +241,9 @@ BOOL Intuition_Open(DisplayBackendKind kind)
     IntuitionState &st = Intuition_State();
     if (st.open)
         return TRUE;
+    // The input wait belongs to the task that opens: only the main task may.
+    if (FindTask(nullptr) != Exec_MainTask())
+        return FALSE;
     st.ownsDisplay = !Display_IsOpen();
     if (st.ownsDisplay && !Display_Open(kind))
         return FALSE;

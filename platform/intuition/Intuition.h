@@ -19,7 +19,8 @@ struct Window;
 
 // Opens the display (when it is not open yet, with the given back end) and
 // the public screen, and registers the input wait with the calling task.
-// TRUE when open (also when it already was).
+// TRUE when open (also when it already was); FALSE when the display cannot
+// open or the caller is not the main task.
 BOOL Intuition_Open(DisplayBackendKind kind = DisplayBackendKind::Auto);
 // Closes the screen and stops the input wait; windows still open are closed
 // first. The display stays open when it was open before Intuition_Open.

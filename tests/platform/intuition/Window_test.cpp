@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/display/Display.h"
@@ -448,6 +449,25 @@ TEST_F(Windows, ThePublicScreen)
     EXPECT_EQ(Display_BeepCount(), beeps + 1);
     CloseWindow(front);
     CloseWindow(back);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IntuitionOpen, OnlyTheMainTaskOpens)
+{
+    ASSERT_FALSE(Intuition_IsOpen());
+    BOOL fromThread = TRUE;
+    std::thread other([&] { fromThread = Intuition_Open(DisplayBackendKind::Headless); });
+    other.join();
+    EXPECT_FALSE(fromThread);
+    EXPECT_FALSE(Intuition_IsOpen());
+    EXPECT_FALSE(Display_IsOpen());
+    ASSERT_TRUE(Intuition_Open(DisplayBackendKind::Headless));
+    EXPECT_TRUE(Display_IsOpen());  // opened for intuition ...
+    Intuition_Close();
+    EXPECT_FALSE(Display_IsOpen());  // ... and closed with it
 }
 
 }  // namespace
