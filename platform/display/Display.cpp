@@ -146,6 +146,7 @@ BOOL Display_Open(DisplayBackendKind kind)
     }
     std::lock_guard<std::mutex> lock(g_display.queueLock);
     g_display.backend = std::move(backend);
+    g_display.queue.clear();  // anything injected while closed
     g_display.epollFd = epollFd;
     g_display.eventFd = eventFd;
     g_display.beeps = 0;

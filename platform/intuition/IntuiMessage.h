@@ -12,7 +12,9 @@
 //   9, 8, 27 or 127 for Return/Enter, Tab, Backspace, Escape and Delete.
 //   Characters outside ISO-8859-1 are dropped. A key may come both as
 //   RAWKEY and VANILLAKEY when both are asked for.
-// - IDCMP_MOUSEBUTTONS: SELECTDOWN/UP, MIDDLEDOWN/UP, MENUDOWN/UP.
+// - IDCMP_MOUSEBUTTONS: SELECTDOWN/UP, MIDDLEDOWN/UP, MENUDOWN/UP. The
+//   right button always comes to the window (the system has no menus of its
+//   own; WFLG_RMBTRAP is accepted).
 // - IDCMP_MOUSEMOVE: IECODE_NOBUTTON; only with WFLG_REPORTMOUSE or while a
 //   button is held.
 // - IDCMP_NEWSIZE, IDCMP_CHANGEWINDOW: after the size or place changed
