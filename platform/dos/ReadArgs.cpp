@@ -35,6 +35,7 @@ struct Token {
     size_t eq = std::string::npos;  // the first "=" of an unquoted word
     size_t start = 0;               // offset in the line
     size_t valueStart = 0;          // offset of the text after "="
+    bool valueQuoted = false;       // the text after "=" was in quotes
 };
 
 std::string command_line = "\n";
@@ -141,6 +142,7 @@ bool tokenize(const std::string &line, std::vector<Token> &tokens)
                     token.text += '=';
                     ++pos;
                     if (pos < line.size() && line[pos] == '"') {
+                        token.valueQuoted = true;
                         if (!read_quoted(line, pos, token.text))
                             return false;
                         break;
@@ -263,6 +265,8 @@ LONG assign(const std::vector<Item> &items, const std::vector<Token> &tokens, co
                 if (index >= 0 && !items[index].sw && !items[index].toggle) {
                     if (items[index].rest)
                         return give(static_cast<size_t>(index), rest_of_line(line, token.valueStart));
+                    if (token.eq + 1 == token.text.size() && !token.valueQuoted)
+                        return ERROR_KEY_NEEDS_ARG;  // "KEY=" and nothing
                     LONG error = give(static_cast<size_t>(index), token.text.substr(token.eq + 1));
                     if (error)
                         return error;

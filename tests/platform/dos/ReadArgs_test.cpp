@@ -87,6 +87,9 @@ const Case cases[] = {
     {START, "smttst", "a*b", 0, {"~", "[a*b]", "~", "~", "~", "~"}},
     {START, "smttst", "one\ntwo", 0, {"~", "[one]", "~", "~", "~", "~"}},
     {START, "smttst", "CONFIG", ERROR_KEY_NEEDS_ARG, {}},
+    {START, "smttst", "CONFIG=", ERROR_KEY_NEEDS_ARG, {}},
+    {START, "smttst", "CONFIG=\"\"", 0, {"~", "~", "~", "", "~", "~"}},
+    {START, "smttst", "CONFIG= x", ERROR_KEY_NEEDS_ARG, {}},
     {START, "smttst", "\"unterminated", ERROR_UNMATCHED_QUOTES, {}},
     // A scripting command with numbers and switches only.
     {LOADURL, "ntsss", "WIN 3 URL=http://x NEWWIN", 0, {"#3", "http://x", "1", "~", "~"}},
