@@ -18,6 +18,7 @@
 
 #include "platform/display/DisplayBackend.h"
 #include "platform/display/DisplayWindow.h"
+#include "platform/iff/Clipboard.h"
 
 namespace {
 
@@ -57,6 +58,14 @@ void drain_eventfd_locked()
     if (g_display.eventFd >= 0)
         (void)!read(g_display.eventFd, &count, sizeof count);
 }
+
+// The IFF clipboard's unit 0 goes to the window system's clipboard.
+bool hook_set_text(void *, const char *utf8, size_t length)
+{
+    return Display_SetClipboardText(std::string(utf8, length).c_str()) != FALSE;
+}
+
+bool hook_get_text(void *, std::string *utf8) { return Display_GetClipboardText(utf8) != FALSE; }
 
 std::unique_ptr<DisplayBackend> make_backend(DisplayBackendKind kind)
 {
@@ -150,6 +159,8 @@ BOOL Display_Open(DisplayBackendKind kind)
     g_display.epollFd = epollFd;
     g_display.eventFd = eventFd;
     g_display.beeps = 0;
+    ClipboardSystemHooks hooks{hook_set_text, hook_get_text, nullptr};
+    Clipboard_SetSystemHooks(&hooks);
     return TRUE;
 }
 
@@ -157,6 +168,7 @@ void Display_Close()
 {
     if (!g_display.backend)
         return;
+    Clipboard_SetSystemHooks(nullptr);
     while (!g_display.windows.empty())
         Display_DestroyWindow(g_display.windows.back());
     g_display.backend.reset();

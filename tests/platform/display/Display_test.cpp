@@ -13,6 +13,8 @@
 
 #include "platform/display/DisplayPng.h"
 #include "platform/display/RawKey.h"
+#include "platform/iff/Clipboard.h"
+#include "platform/iff/IFFParse.h"
 
 namespace {
 
@@ -232,6 +234,50 @@ TEST_F(Headless, ClipboardCursorAndBeep)
     ULONG before = Display_BeepCount();
     Display_Beep();
     EXPECT_EQ(Display_BeepCount(), before + 1);
+}
+
+// Text written to clipboard unit 0 as FTXT (ISO-8859-1) is the window
+// system's clipboard text (UTF-8), and the other way round.
+TEST_F(Headless, TheIffClipboardReachesTheWindowSystem)
+{
+    const char latin1[] = "Gr\xfc\xdf";
+    {
+        IFFHandle *iff = AllocIFF();
+        ASSERT_NE(iff, nullptr);
+        ClipboardHandle *clip = OpenClipboard(0);
+        ASSERT_NE(clip, nullptr);
+        iff->iff_Stream = reinterpret_cast<IPTR>(clip);
+        InitIFFasClip(iff);
+        ASSERT_EQ(OpenIFF(iff, IFFF_WRITE), 0);
+        EXPECT_EQ(PushChunk(iff, ID_FTXT, ID_FORM, IFFSIZE_UNKNOWN), 0);
+        EXPECT_EQ(PushChunk(iff, 0, ID_CHRS, IFFSIZE_UNKNOWN), 0);
+        EXPECT_EQ(WriteChunkBytes(iff, latin1, 4), 4);
+        EXPECT_EQ(PopChunk(iff), 0);
+        EXPECT_EQ(PopChunk(iff), 0);
+        CloseIFF(iff);
+        CloseClipboard(clip);
+        FreeIFF(iff);
+    }
+    std::string text;
+    EXPECT_TRUE(Display_GetClipboardText(&text));
+    EXPECT_EQ(text, "Gr\xc3\xbc\xc3\x9f");
+
+    ASSERT_TRUE(Display_SetClipboardText("K\xc3\xb6ln"));
+    IFFHandle *iff = AllocIFF();
+    ASSERT_NE(iff, nullptr);
+    ClipboardHandle *clip = OpenClipboard(0);
+    ASSERT_NE(clip, nullptr);
+    iff->iff_Stream = reinterpret_cast<IPTR>(clip);
+    InitIFFasClip(iff);
+    ASSERT_EQ(OpenIFF(iff, IFFF_READ), 0);
+    EXPECT_EQ(StopChunk(iff, ID_FTXT, ID_CHRS), 0);
+    EXPECT_EQ(ParseIFF(iff, IFFPARSE_SCAN), 0);
+    char buffer[16] = {};
+    EXPECT_EQ(ReadChunkBytes(iff, buffer, sizeof buffer - 1), 4);
+    EXPECT_STREQ(buffer, "K\xf6ln");
+    CloseIFF(iff);
+    CloseClipboard(clip);
+    FreeIFF(iff);
 }
 
 TEST(DisplayChoice, HeadlessWhenAskedOrWithoutDisplay)
