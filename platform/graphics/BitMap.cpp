@@ -39,16 +39,9 @@ BitMap *AllocBitMap(ULONG width, ULONG height, ULONG depth, ULONG flags, const B
         delete bm;
         return nullptr;
     }
-    if (surface) {
-        // Surfaces are opaque; cleared means opaque black.
-        auto *pixels = reinterpret_cast<uint32_t *>(memory);
-        size_t count = bytes / 4;
-        uint32_t fill = 0xFF000000u;
-        for (size_t i = 0; i < count; ++i)
-            pixels[i] = fill;
-    } else {
-        std::memset(memory, 0, bytes);
-    }
+    // New surfaces are transparent black: an alpha picture composed into
+    // one keeps its own alpha. Drawing makes pixels opaque.
+    std::memset(memory, 0, bytes);
     bm->Planes[0] = memory;
     return bm;
 }

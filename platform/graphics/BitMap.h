@@ -4,7 +4,9 @@
 // BytesPerRow = 2 * ((width + 15) / 16). Any other depth is a true-colour
 // surface: one uint32_t a pixel, 0xAARRGGBB in native byte order (the layout
 // of SDL_PIXELFORMAT_ARGB8888), Planes[0] pointing at the first pixel and
-// BytesPerRow = 4 * the row stride in pixels. Drawing writes alpha 0xFF.
+// BytesPerRow = 4 * the row stride in pixels. Drawing with pens and text
+// writes alpha 0xFF; copies (minterm 0xC0, scaling, pixel arrays with alpha)
+// keep the source's alpha; windows show every pixel as opaque.
 //
 // Threads: any thread may allocate, free and draw into a bitmap it owns;
 // one bitmap is drawn by one thread at a time.
@@ -14,7 +16,7 @@
 using PLANEPTR = UBYTE *;
 
 // Flags of AllocBitMap and BMA_FLAGS.
-constexpr ULONG BMF_CLEAR = 0x0100;        // fill with 0 (surfaces: opaque black)
+constexpr ULONG BMF_CLEAR = 0x0100;        // accepted; new bitmaps are always 0 (surfaces: transparent black)
 constexpr ULONG BMF_DISPLAYABLE = 0x0200;  // accepted; every surface can be shown
 constexpr ULONG BMF_INTERLEAVED = 0x0400;  // accepted; never reported (planes are separate)
 constexpr ULONG BMF_STANDARD = 0x0800;     // accepted

@@ -44,7 +44,17 @@ struct Source {
     }
 };
 
+// A plain copy keeps the source's alpha; anything computed is opaque.
+uint32_t combine_colour(ULONG minterm, uint32_t s, uint32_t d);
+
 uint32_t combine(ULONG minterm, uint32_t s, uint32_t d)
+{
+    if (((minterm >> 4) & 0xF) == 0xC)
+        return s;
+    return 0xFF000000u | combine_colour(minterm, s, d);
+}
+
+uint32_t combine_colour(ULONG minterm, uint32_t s, uint32_t d)
 {
     ULONG m = (minterm >> 4) & 0xF;
     switch (m) {
@@ -77,7 +87,7 @@ struct Dest {
     void put(LONG x, LONG y, uint32_t v) const
     {
         if (Graphics_IsSurface(bm)) {
-            Graphics_SurfaceRow(bm, y)[x] = 0xFF000000u | (v & 0xFFFFFF);
+            Graphics_SurfaceRow(bm, y)[x] = v;
             return;
         }
         UBYTE *row = bm->Planes[0] + static_cast<size_t>(y) * bm->BytesPerRow;

@@ -58,6 +58,20 @@ uint32_t mix(uint32_t c, uint32_t d, uint32_t a)
     return 0xFF000000u | rb | g;
 }
 
+// Source over a destination that is itself translucent (an alpha picture
+// being composed): alpha and colours by the "over" rule.
+uint32_t over_translucent(uint32_t c, uint32_t d, uint32_t a)
+{
+    uint32_t da = d >> 24;
+    uint32_t keep = da * (255 - a) / 255;  // destination's share
+    uint32_t out_a = a + keep;
+    auto channel = [&](int shift) {
+        uint32_t sc = (c >> shift) & 0xFF, dcol = (d >> shift) & 0xFF;
+        return ((sc * a + dcol * keep + out_a / 2) / out_a) << shift;
+    };
+    return (out_a << 24) | channel(16) | channel(8) | channel(0);
+}
+
 // Visits each visible destination pixel of the w x h rectangle at layer
 // coordinates (x, y), giving its offset (i, j) in the rectangle; rows at once.
 template <typename F>
@@ -90,7 +104,7 @@ ULONG WritePixelArray(CONST_APTR src, LONG src_x, LONG src_y, ULONG src_mod, Ras
         const UBYTE *p = base + static_cast<size_t>(src_y + j) * src_mod + static_cast<size_t>(src_x + i) * bpp;
         for (LONG x = x0; x <= x1; ++x, p += bpp) {
             uint32_t v = load(p, format);
-            dc.write_raw(x, y, dc.surface() ? (0xFF000000u | v) : ((v & 0xFFFFFF) ? 1u : 0u));
+            dc.write_raw(x, y, dc.surface() ? v : ((v & 0xFFFFFF) ? 1u : 0u));
         }
     });
 }
@@ -126,10 +140,13 @@ ULONG WritePixelArrayAlpha(CONST_APTR src, LONG src_x, LONG src_y, ULONG src_mod
         for (LONG x = x0; x <= x1; ++x, ++p) {
             uint32_t v = *p;
             uint32_t a = ((v >> 24) * global + 127) / 255;
+            uint32_t d = row[x];
             if (a == 255)
                 row[x] = 0xFF000000u | v;
+            else if (a && (d >> 24) == 255)
+                row[x] = mix(v, d, a);
             else if (a)
-                row[x] = mix(v, row[x], a);
+                row[x] = over_translucent(v, d, a);
         }
     });
 }
@@ -163,7 +180,7 @@ LONG ScalePixelArray(CONST_APTR src, LONG src_width, LONG src_height, ULONG src_
         for (LONG x = x0; x <= x1; ++x) {
             LONG from_x = static_cast<LONG>(static_cast<int64_t>(i + (x - x0)) * src_width / dst_width);
             uint32_t v = load(row + static_cast<size_t>(from_x) * bpp, format);
-            dc.write_raw(x, y, dc.surface() ? (0xFF000000u | v) : ((v & 0xFFFFFF) ? 1u : 0u));
+            dc.write_raw(x, y, dc.surface() ? v : ((v & 0xFFFFFF) ? 1u : 0u));
         }
     }));
 }

@@ -8,10 +8,12 @@
 struct RastPort;
 
 // Pixel formats of arrays.
+// Formats with alpha store it as given (WritePixelArray copies; blending is
+// WritePixelArrayAlpha's); the others write opaque pixels.
 constexpr ULONG RECTFMT_RGB = 0x31;    // 3 bytes: R, G, B
-constexpr ULONG RECTFMT_RGBA = 0x32;   // 4 bytes: R, G, B, A (A ignored when writing)
-constexpr ULONG RECTFMT_ARGB = 0x33;   // 4 bytes: A, R, G, B (A ignored when writing)
-constexpr ULONG RECTFMT_ARGB32 = 0x34; // native uint32_t 0xAARRGGBB (A ignored when writing)
+constexpr ULONG RECTFMT_RGBA = 0x32;   // 4 bytes: R, G, B, A
+constexpr ULONG RECTFMT_ARGB = 0x33;   // 4 bytes: A, R, G, B
+constexpr ULONG RECTFMT_ARGB32 = 0x34; // native uint32_t 0xAARRGGBB
 constexpr ULONG RECTFMT_GREY8 = 0x35;  // 1 byte grey
 
 // Returns the number of pixels written (or read); 0 for an unknown format.
@@ -22,6 +24,9 @@ ULONG ReadPixelArray(APTR dst, LONG dst_x, LONG dst_y, ULONG dst_mod, RastPort *
 
 // Blends native 0xAARRGGBB pixels over the destination by their alpha times
 // global_alpha (0xFFFFFFFF: the pixels' own alpha; the top 8 bits are used).
+// Over an opaque pixel the result is opaque; over a translucent one (a new,
+// transparent surface) alpha is composed too, so copying an alpha picture
+// into a new surface this way keeps its alpha.
 ULONG WritePixelArrayAlpha(CONST_APTR src, LONG src_x, LONG src_y, ULONG src_mod, RastPort *rp, LONG dst_x,
                            LONG dst_y, LONG width, LONG height, ULONG global_alpha);
 

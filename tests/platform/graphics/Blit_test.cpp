@@ -194,7 +194,8 @@ TEST(PixelArray, FormatsRoundTrip)
     EXPECT_EQ(argb[12 + 8 + 3], 18);
     const UBYTE rgba[] = {0xAA, 0xBB, 0xCC, 0x00};
     WritePixelArray(rgba, 0, 0, 4, &canvas.rp, 2, 0, 1, 1, RECTFMT_RGBA);
-    EXPECT_EQ(canvas.pixel(2, 0), 0xAABBCCu);  // alpha ignored
+    EXPECT_EQ(canvas.pixel(2, 0), 0xAABBCCu);
+    EXPECT_EQ(Graphics_SurfaceRow(canvas.bitmap, 0)[2] >> 24, 0u);  // alpha stored as given
     EXPECT_EQ(WritePixelArray(rgb, 0, 0, 9, &canvas.rp, 0, 0, 3, 2, 0x7777), 0u);
     EXPECT_EQ(FillPixelArray(&canvas.rp, 1, 1, 10, 10, 0x00FF00), 2u);
     EXPECT_EQ(canvas.pixel(2, 1), 0x00FF00u);
@@ -214,6 +215,40 @@ TEST(PixelArray, AlphaBlendsBySourceAndGlobalAlpha)
     RectFill(&canvas.rp, 0, 0, 3, 0);
     WritePixelArrayAlpha(src, 0, 0, 16, &canvas.rp, 0, 0, 1, 1, 0x80000000);  // half of opaque
     EXPECT_EQ(canvas.pixel(0, 0), 0x808080u);
+}
+
+TEST(PixelArray, AnAlphaPictureKeepsItsAlphaThroughCopiesAndScaling)
+{
+    // The tile path: an alpha picture composed into a new surface, enlarged
+    // by copies and scaling, then blended onto the page.
+    const uint32_t picture[2] = {0x80FF0000u, 0x00000000u};
+    BitMap *tile = AllocBitMap(2, 1, 32, BMF_CLEAR, nullptr);
+    RastPort rp;
+    InitRastPort(&rp);
+    rp.BitMap = tile;
+    WritePixelArrayAlpha(picture, 0, 0, 8, &rp, 0, 0, 2, 1, 0xFFFFFFFF);
+    EXPECT_EQ(Graphics_SurfaceRow(tile, 0)[0], 0x80FF0000u);
+    EXPECT_EQ(Graphics_SurfaceRow(tile, 0)[1] >> 24, 0u);
+    BitMap *wide = AllocBitMap(4, 1, 32, BMF_CLEAR, nullptr);
+    BltBitMap(tile, 0, 0, wide, 0, 0, 2, 1, 0xC0, 0xFF, nullptr);
+    BltBitMap(wide, 0, 0, wide, 2, 0, 2, 1, 0xC0, 0xFF, nullptr);
+    EXPECT_EQ(Graphics_SurfaceRow(wide, 0)[2], 0x80FF0000u);
+    BitMap *big = AllocBitMap(8, 1, 32, BMF_CLEAR, nullptr);
+    BitScaleArgs args{};
+    args.bsa_SrcWidth = 4; args.bsa_SrcHeight = 1; args.bsa_XSrcFactor = 4; args.bsa_YSrcFactor = 1;
+    args.bsa_XDestFactor = 8; args.bsa_YDestFactor = 1; args.bsa_SrcBitMap = wide; args.bsa_DestBitMap = big;
+    BitMapScale(&args);
+    EXPECT_EQ(Graphics_SurfaceRow(big, 0)[1], 0x80FF0000u);
+    GraphicsCanvas page(8, 1);
+    WritePixelArrayAlpha(big->Planes[0], 0, 0, GetCyberMapAttr(big, CYBRMATTR_XMOD), &page.rp, 0, 0, 8, 1, 0xFFFFFFFF);
+    EXPECT_EQ(page.pixel(0, 0), 0xFF7F7Fu);  // half red over white
+    EXPECT_EQ(page.pixel(2, 0), kPaper);     // transparent
+    // Anything but a plain copy is opaque.
+    BltBitMap(tile, 0, 0, wide, 0, 0, 1, 1, 0xE0, 0xFF, nullptr);
+    EXPECT_EQ(Graphics_SurfaceRow(wide, 0)[0] >> 24, 0xFFu);
+    FreeBitMap(big);
+    FreeBitMap(wide);
+    FreeBitMap(tile);
 }
 
 TEST(Scaling, BitMapScaleIsNearestNeighbourWithFactors)
