@@ -137,8 +137,16 @@ BOOL ExAll(BPTR lock, APTR buffer, LONG size, LONG type, ExAllControl *control)
         }
         control->eac_LastKey = reinterpret_cast<IPTR>(state);
     }
+    // Records start on an 8-byte boundary whatever the caller's buffer is.
     char *out = static_cast<char *>(buffer);
-    size_t free_bytes = static_cast<size_t>(size);
+    size_t skew = (8 - reinterpret_cast<uintptr_t>(out) % 8) % 8;
+    if (static_cast<size_t>(size) <= skew) {
+        end_scan(control);
+        SetIoErr(ERROR_NO_FREE_STORE);
+        return FALSE;
+    }
+    out += skew;
+    size_t free_bytes = static_cast<size_t>(size) - skew;
     ExAllData *last = nullptr;
     for (;;) {
         std::string name;

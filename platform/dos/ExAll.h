@@ -10,7 +10,9 @@
 //             use eac->eac_Entries records from buf;
 //        } while (more);
 // The last call (FALSE with ERROR_NO_MORE_ENTRIES) may still deliver
-// records. Ending a scan early needs ExAllEnd.
+// records. Ending a scan early needs ExAllEnd. The first record is at the
+// buffer's first 8-byte boundary (the buffer itself when it is aligned, as
+// AllocVec and new give it); follow ed_Next from Dos_ExAllFirst(buffer).
 
 #include <cstdint>
 
@@ -49,5 +51,12 @@ struct ExAllControl {
 // ERROR_OBJECT_WRONG_TYPE on a file lock, ERROR_NO_FREE_STORE when one
 // record does not fit in the buffer). After FALSE the scan is over.
 BOOL ExAll(BPTR lock, APTR buffer, LONG size, LONG type, ExAllControl *control);
+// The first record in a buffer filled by ExAll.
+inline ExAllData *Dos_ExAllFirst(APTR buffer)
+{
+    uintptr_t address = reinterpret_cast<uintptr_t>(buffer);
+    return reinterpret_cast<ExAllData *>((address + 7) & ~static_cast<uintptr_t>(7));
+}
+
 // Ends a scan that has not reached its end (safe after the end too).
 void ExAllEnd(BPTR lock, APTR buffer, LONG size, LONG type, ExAllControl *control);

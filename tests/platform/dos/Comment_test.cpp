@@ -113,7 +113,7 @@ TEST_P(CommentTest, ScansShowCommentsButNotTheirStore)
     BOOL more;
     do {
         more = ExAll(lock, buffer, sizeof buffer, ED_COMMENT, control);
-        auto *record = reinterpret_cast<ExAllData *>(buffer);
+        auto *record = Dos_ExAllFirst(buffer);
         for (ULONG i = 0; i < control->eac_Entries; ++i, record = record->ed_Next) {
             ++count;
             EXPECT_EQ(std::string(record->ed_Name).find(".trevane"), std::string::npos);

@@ -54,7 +54,7 @@ std::vector<std::string> scan(BPTR lock, LONG size, LONG type, const char *patte
         more = ExAll(lock, buffer.data(), size, type, control);
         if (!more && IoErr() != ERROR_NO_MORE_ENTRIES)
             break;
-        auto *record = reinterpret_cast<ExAllData *>(buffer.data());
+        auto *record = Dos_ExAllFirst(buffer.data());
         for (ULONG i = 0; i < control->eac_Entries; ++i, record = record->ed_Next)
             names.push_back(record->ed_Name);
         ++n;
@@ -91,7 +91,7 @@ TEST_F(ExAllTest, ExAllWithAPatternAndASmallBuffer)
     std::vector<char> buffer(1024);
     ExAll(lock, buffer.data(), 1024, ED_DATE, control);
     ASSERT_EQ(control->eac_Entries, 1u);
-    auto *record = reinterpret_cast<ExAllData *>(buffer.data());
+    auto *record = Dos_ExAllFirst(buffer.data());
     EXPECT_EQ(record->ed_Size, 8u);
     EXPECT_LT(record->ed_Type, 0);
     DateStamp now;
@@ -106,6 +106,29 @@ TEST_F(ExAllTest, ExAllWithAPatternAndASmallBuffer)
     EXPECT_EQ(IoErr(), ERROR_OBJECT_WRONG_TYPE);
     FreeDosObject(DOS_EXALLCONTROL, control);
     UnLock(fileLock);
+    UnLock(lock);
+}
+
+TEST_F(ExAllTest, AnUnalignedBufferStillHoldsAlignedRecords)
+{
+    BPTR lock = Lock(dir.path().c_str(), SHARED_LOCK);
+    auto *control = static_cast<ExAllControl *>(AllocDosObject(DOS_EXALLCONTROL, nullptr));
+    std::vector<char> storage(2049);
+    char *buffer = storage.data() + 1;  // deliberately off the 8-byte grid
+    ASSERT_NE(reinterpret_cast<uintptr_t>(buffer) % 8, 0u);
+    std::vector<std::string> names;
+    BOOL more;
+    int calls = 0;
+    do {
+        more = ExAll(lock, buffer, 2048, ED_COMMENT, control);
+        ExAllData *record = Dos_ExAllFirst(buffer);
+        for (ULONG i = 0; i < control->eac_Entries; ++i, record = record->ed_Next) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(record) % 8, 0u);
+            names.push_back(record->ed_Name);
+        }
+    } while (more && ++calls < 100);
+    EXPECT_EQ(names.size(), 5u);
+    FreeDosObject(DOS_EXALLCONTROL, control);
     UnLock(lock);
 }
 
