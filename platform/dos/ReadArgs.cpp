@@ -360,8 +360,11 @@ RDArgs *ReadArgs(CONST_STRPTR templ, IPTR *array, RDArgs *rdargs)
             SetIoErr(ERROR_NO_FREE_STORE);
             return nullptr;
         }
-    } else {
-        FreeArgs(rdargs);  // a reused record starts clean
+    } else if (auto *old = reinterpret_cast<Storage *>(rdargs->RDA_DAList)) {
+        // A reused record starts clean; one that ReadArgs made stays ours.
+        selfMade = old->selfMade;
+        delete old;
+        rdargs->RDA_DAList = 0;
     }
     auto *storage = new (std::nothrow) Storage;
     if (!storage) {

@@ -162,6 +162,19 @@ TEST(ReadArgs, FaultTextsOfItsErrors)
     EXPECT_STREQ(small, "too man");
 }
 
+TEST(ReadArgs, ARecordMadeByReadArgsCanBeUsedAgain)
+{
+    char first[] = "one";
+    Dos_SetCommandLine(0, nullptr);
+    IPTR array[1] = {0};
+    RDArgs *rdargs = ReadArgs("WORD", array, nullptr);
+    ASSERT_TRUE(rdargs);
+    rdargs->RDA_Source = {first, 3, 0};
+    ASSERT_EQ(ReadArgs("WORD", array, rdargs), rdargs);
+    EXPECT_STREQ(reinterpret_cast<char *>(array[0]), "one");
+    FreeArgs(rdargs);  // frees the record too: ReadArgs made it
+}
+
 TEST(ReadArgs, ToggleFlipsTheCallersValue)
 {
     for (IPTR initial : {IPTR(0), IPTR(1)}) {
