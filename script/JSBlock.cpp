@@ -1,0 +1,44 @@
+#include "script/JSBlock.h"
+
+#include <new>
+
+JSBlock *JSBlock_Top(JSContext *context)
+{
+    MinNode *node = context->blocks.mlh_Head;
+    if (!node->mln_Succ)
+        JSContext_Raise(context, JSERR_MARKERSTACK);
+    return reinterpret_cast<JSBlock *>(node);
+}
+
+void JSBlock_Push(JSContext *context, LONG kind, ULONG position)
+{
+    auto *block = static_cast<JSBlock *>(JSPool_Alloc(context->pool, sizeof(JSBlock)));
+    if (!block)
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    block->kind = kind;
+    block->position = position;
+    block->forIn = nullptr;
+    AddHeadMinList(&context->blocks, &block->node);
+}
+
+ULONG JSBlock_Expect(JSContext *context, LONG kind)
+{
+    JSBlock *block = JSBlock_Top(context);
+    if (block->kind != kind)
+        JSContext_Raise(context, JSERR_MARKERSTACK);
+    return block->position;
+}
+
+LONG JSBlock_TopKind(const JSContext *context)
+{
+    const MinNode *node = context->blocks.mlh_Head;
+    return node->mln_Succ ? reinterpret_cast<const JSBlock *>(node)->kind : -1;
+}
+
+void JSBlock_Pop(JSContext *context)
+{
+    JSBlock *block = JSBlock_Top(context);
+    RemoveMinNode(&block->node);
+    delete block->forIn;
+    JSPool_Free(context->pool, block, sizeof(JSBlock));
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The block stack of a context: one marker for each active loop, switch and
+// call, holding the code position the loop goes back to (or the call
+// returns to). Kinds: 1 while, 2 for, 3 call return, 4 switch, 5 do-while,
+// 6 for-in. Errors raise run-time error 10.
+//
+// Main task only.
+
+#include <string>
+#include <vector>
+
+#include "platform/base/List.h"
+#include "platform/base/Types.h"
+#include "script/JSContext.h"
+
+enum JSBlockKind : LONG {
+    JSBLOCK_WHILE = 1,
+    JSBLOCK_FOR = 2,
+    JSBLOCK_CALL = 3,
+    JSBLOCK_SWITCH = 4,
+    JSBLOCK_DO = 5,
+    JSBLOCK_FORIN = 6,
+};
+
+// The state of one for-in loop: the loop variable and the names still to
+// come. Owned by its marker; freed when the marker is popped.
+struct JSForInRecord {
+    std::string name;
+    std::vector<std::string> names;
+    LONG next = -1;
+};
+
+struct JSBlock {
+    MinNode node;
+    LONG kind;
+    ULONG position;          // a word index into the runtime's code
+    JSForInRecord *forIn;    // kind 6 only
+};
+
+// Pushes a marker of `kind` for the code position (no for-in record).
+void JSBlock_Push(JSContext *context, LONG kind, ULONG position);
+// The top marker's position; error 10 when there is none or it has another kind.
+ULONG JSBlock_Expect(JSContext *context, LONG kind);
+// The top marker's kind, -1 when there is none.
+LONG JSBlock_TopKind(const JSContext *context);
+// The top marker, for attaching a for-in record; error 10 when there is none.
+JSBlock *JSBlock_Top(JSContext *context);
+// Removes the top marker and its for-in record; error 10 when there is none.
+void JSBlock_Pop(JSContext *context);

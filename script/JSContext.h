@@ -1,0 +1,66 @@
+#pragma once
+// One run of script code: its value stack, its block and scope stacks and
+// the memory pool they all come from. This record carries what the value
+// stack needs; the interpreter's run state (reference slots, start objects)
+// lives here too.
+//
+// Main task only.
+
+#include "platform/base/List.h"
+#include "platform/base/Types.h"
+#include "script/JSPool.h"
+#include "script/JSValue.h"
+
+constexpr int JSCONTEXT_SLOTS = 33;
+constexpr int JSCONTEXT_NAMESIZE = 256;
+constexpr int JSCONTEXT_PEEKBUFFERS = 4;
+constexpr int JSCONTEXT_PEEKSIZE = 256;
+
+struct JSContext {
+    MinList stack;          // JSValue nodes; the head is the top
+    JSPool *pool;           // values, block markers and scope entries
+    MinList blocks;         // JSBlock nodes; the head is the top
+    MinList scopes;         // JSScopeEntry nodes; the head is the top
+    LONG level;             // call level: 0 at the start of a run
+    JSObject *document;     // the start objects of the run
+    JSObject *thisObject;
+    JSObject *window;
+    JSObject *withObject;   // innermost with-object or initialised object; NULL outside
+    char errorText[128];    // the regular-expression library's message
+    JSObject *errorObject;  // the object a failed write or call concerned
+    LONG referenceIndex;    // -1: no slot in use
+    char references[JSCONTEXT_SLOTS][JSCONTEXT_NAMESIZE];
+    LONG referenceObject[JSCONTEXT_SLOTS];
+    // Texts of JSStack_PeekString for values that are not strings, taken in
+    // turn: at most four stay valid at once.
+    char peekBuffers[JSCONTEXT_PEEKBUFFERS][JSCONTEXT_PEEKSIZE];
+    ULONG peekNext;
+};
+
+// The run-time error codes the stack raises.
+enum JSRunErrorCode : LONG {
+    JSERR_OUTOFMEMORY = 1,
+    JSERR_STACKEMPTY = 2,
+    JSERR_CONVERSION = 3,
+    JSERR_MARKERSTACK = 10,
+    JSERR_FUNCTIONEXPECTED = 18,
+    JSERR_NOMARKER = 666,
+};
+
+// A run-time error, thrown by the operation that found it and caught where
+// the run began (it never leaves the script engine).
+struct JSRunError {
+    LONG code;
+};
+
+// A new context with empty stacks and no slot in use; NULL when memory is
+// short. JSContext_Free deletes it with everything taken from its pool
+// (NULL is ignored).
+[[nodiscard]] JSContext *JSContext_New();
+void JSContext_Free(JSContext *context);
+
+// Ends the current operation with run-time error `code`.
+[[noreturn]] void JSContext_Raise(JSContext *context, LONG code);
+
+// The number of nodes in a list.
+ULONG List_CountNodes(const MinList *list);

@@ -1,0 +1,100 @@
+#pragma once
+// The value stack of a context: pushing, popping and peeking values with the
+// conversions between the script types. Peek operations take n, 0 being the
+// top, and leave the stack as it is. A failure raises a run-time error
+// (JSContext_Raise): 1 memory, 2 stack empty, 3 invalid conversion, 18
+// function expected, 666 no call marker.
+//
+// Main task only.
+
+#include <string>
+
+#include "platform/base/Types.h"
+#include "script/JSContext.h"
+#include "script/JSValue.h"
+
+enum JSObjectKind {
+    JSOBJECT_PLAIN,
+    JSOBJECT_OBJREF,   // a variable that refers to an object
+    JSOBJECT_NUMBER,
+    JSOBJECT_BOOLEAN,
+    JSOBJECT_STRING,
+    JSOBJECT_DATE,
+};
+
+// What the stack asks of script objects. The object classes fill this in;
+// a missing hook is an object that does not answer. Each `bool` hook
+// returns false for "does not answer".
+struct JSObjectHooks {
+    bool (*toString)(JSObject *object, std::string *text);
+    bool (*toNumber)(JSObject *object, double *value);
+    bool (*toBoolean)(JSObject *object, LONG *value);
+    const char *(*className)(JSObject *object);
+    JSObjectKind (*kind)(JSObject *object);
+    JSObject *(*referenceTarget)(JSObject *object);   // for JSOBJECT_OBJREF
+    bool (*isUndefined)(JSObject *object);            // the undefined marker object
+    bool (*stringValue)(JSObject *object, const char **chars, ULONG *length);  // String objects
+    bool (*function)(JSObject *object, LONG *position, JSObject **owner, JSObject **scope);
+    // A new wrapper object (Number, String, Boolean or Function) for a
+    // primitive value, registered with the collector; NULL on failure.
+    JSObject *(*wrap)(JSContext *context, const JSValue *value);
+};
+
+// Installs the hooks (NULL: no object answers). Kept, not copied.
+void JSStack_SetObjectHooks(const JSObjectHooks *hooks);
+
+void JSStack_PushNumber(JSContext *context, double value);
+void JSStack_PushInteger(JSContext *context, LONG value);
+void JSStack_PushString(JSContext *context, const char *chars, ULONG length);
+void JSStack_PushBoolean(JSContext *context, LONG value);
+void JSStack_PushUndefined(JSContext *context);
+void JSStack_PushMarker(JSContext *context);
+void JSStack_PushFunction(JSContext *context, LONG position, JSObject *owner, JSObject *scope);
+// NULL pushes null; an undefined marker object pushes undefined; an object
+// reference pushes its target.
+void JSStack_PushObject(JSContext *context, JSObject *object);
+
+void JSStack_Drop(JSContext *context);
+void JSStack_FreeValue(JSContext *context, JSValue *value);
+void JSStack_Swap(JSContext *context);
+// The value n places down (0 = top); error 2 when there is none.
+JSValue *JSStack_Peek(JSContext *context, ULONG n);
+ULONG JSStack_Depth(const JSContext *context);
+
+double JSStack_PopNumber(JSContext *context);
+double JSStack_PeekNumber(JSContext *context, ULONG n);
+LONG JSStack_PopInteger(JSContext *context);  // truncated; NaN gives 0, beyond the range saturates
+LONG JSStack_PopBoolean(JSContext *context);
+LONG JSStack_PeekBoolean(JSContext *context, ULONG n);
+
+// The text form of the top value into `buffer`, cut to size - 1 characters
+// and ended by a zero (size must be at least 1); returns the length written.
+ULONG JSStack_PopString(JSContext *context, char *buffer, ULONG size);
+// The whole text form of the top value.
+std::string JSStack_PopText(JSContext *context);
+// The text form: a string's own characters, or one of the context's four
+// peek buffers used in turn (cut to 255 characters). Valid until the value
+// is popped or four more texts are peeked.
+const char *JSStack_PeekString(JSContext *context, ULONG n);
+// The type code; *textLength (if not NULL) receives the length of the text form.
+ULONG JSStack_PeekType(JSContext *context, ULONG n, ULONG *textLength);
+
+// Objects, primitives wrapped (undefined gives NULL, as null does).
+void JSStack_PopObject(JSContext *context, JSObject **object);
+JSObject *JSStack_PeekObject(JSContext *context, ULONG n);
+
+// A function value's code position and owner, scope and function object
+// (NULL for a plain function value). Pop raises 18 for anything that is not
+// a function; Peek gives 0 for null and raises 3 for other non-functions.
+LONG JSStack_PopFunction(JSContext *context, JSObject **owner, JSObject **functionObject, JSObject **scope);
+LONG JSStack_PeekFunction(JSContext *context, ULONG n, JSObject **owner, JSObject **scope);
+
+// Reverses the values above the nearest call marker so the first argument
+// is on top; with `keep` the value below the marker (the function) is moved
+// on top of them. Error 666 when there is no marker.
+void JSStack_UnwindToMarker(JSContext *context, bool keep);
+
+bool JSStack_AreNumeric(JSContext *context, ULONG n);
+// Bit i set when the value i places down is null or undefined (i < count).
+ULONG JSStack_NullFlags(JSContext *context, ULONG count);
+bool JSStack_ArePlainObjects(JSContext *context, ULONG n);
