@@ -179,14 +179,26 @@ void Draw(RastPort *rp, LONG x, LONG y)
     if (pattern == 0xFFFF && rp->AreaPtrn)
         pattern = rp->AreaPtrn[0];
     if (dc.ok()) {
-        UWORD count = rp->linpatcnt;
-        each_line_pixel(rp->cp_x + ox, rp->cp_y + oy, x + ox, y + oy, [&](LONG px, LONG py) {
-            bool bit = (pattern >> (15 - (count & 15))) & 1;
-            ++count;
+        // Rasterised from the upper (then left) end whichever way it is
+        // drawn, so a line covers the same pixels both ways; the pattern
+        // still starts at the current position.
+        LONG x0 = rp->cp_x + ox, y0 = rp->cp_y + oy, x1 = x + ox, y1 = y + oy;
+        bool reversed = y0 > y1 || (y0 == y1 && x0 > x1);
+        if (reversed) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        LONG points = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + 1;
+        UWORD start = rp->linpatcnt;
+        LONG i = 0;
+        each_line_pixel(x0, y0, x1, y1, [&](LONG px, LONG py) {
+            LONG step = reversed ? points - 1 - i : i;
+            ++i;
+            bool bit = (pattern >> (15 - ((start + step) & 15))) & 1;
             if (dc.visible(px, py))
                 dc.plot(px, py, bit);
         });
-        rp->linpatcnt = count;
+        rp->linpatcnt = static_cast<UWORD>(start + points);
     }
     rp->cp_x = x;
     rp->cp_y = y;

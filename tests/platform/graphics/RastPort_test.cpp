@@ -156,6 +156,22 @@ TEST(RastPortModes, ComplementTwiceRestoresEveryPrimitive)
     EXPECT_EQ(canvas.picture(0x123456), before);
 }
 
+TEST(RastPortModes, ALineCoversTheSamePixelsDrawnEitherWay)
+{
+    GraphicsCanvas forth(9, 5), back(9, 5);
+    Move(&forth.rp, 0, 0);
+    Draw(&forth.rp, 8, 3);
+    Move(&back.rp, 8, 3);
+    Draw(&back.rp, 0, 0);
+    EXPECT_EQ(forth.picture(), back.picture());
+    // The pattern starts at the current position either way.
+    GraphicsCanvas dotted(8, 1);
+    SetDrPt(&dotted.rp, 0xC000);
+    Move(&dotted.rp, 7, 0);
+    Draw(&dotted.rp, 0, 0);
+    EXPECT_EQ(dotted.picture()[0], "......##");
+}
+
 TEST(RastPortModes, DottedLinesFromTheAreaPatternShowInEveryDirection)
 {
     GraphicsCanvas canvas(8, 8);
@@ -208,6 +224,35 @@ TEST(RastPortFlood, OutlineModeFillsTheInsideOfAShape)
     ASSERT_TRUE(Flood(&mask.rp, 0, 4, 4));
     EXPECT_EQ(mask.picture(), (Rows{"..#####..", ".#######.", "#########", "#########", "#########", "#########",
                                     "#########", ".#######.", "..#####.."}));
+}
+
+TEST(RastPortFlood, BulletInCallerMemoryIsOutlinedAndFilled)
+{
+    // A 5 x 5 plane over memory of the caller's (as list bullets are made):
+    // a triangle outline, then a flood in outline mode from inside.
+    UBYTE plane[5 * 2] = {};
+    BitMap bitmap;
+    InitBitMap(&bitmap, 1, 5, 5);
+    bitmap.Planes[0] = plane;
+    RastPort rp;
+    InitRastPort(&rp);
+    rp.BitMap = &bitmap;
+    SetAPen(&rp, 1);
+    SetBPen(&rp, 0);
+    SetDrMd(&rp, JAM2);
+    Move(&rp, 0, 0);
+    Draw(&rp, 4, 2);
+    Draw(&rp, 0, 4);
+    Draw(&rp, 0, 0);
+    ASSERT_TRUE(Flood(&rp, 0, 1, 2));
+    Rows rows;
+    for (int y = 0; y < 5; ++y) {
+        std::string row;
+        for (int x = 0; x < 5; ++x)
+            row += (plane[y * 2] >> (7 - x)) & 1 ? '#' : '.';
+        rows.push_back(row);
+    }
+    EXPECT_EQ(rows, (Rows{"#....", "###..", "#####", "####.", "##..."}));
 }
 
 TEST(RastPortFlood, ColourModeStopsAtOtherColours)
