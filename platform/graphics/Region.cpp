@@ -4,7 +4,9 @@
 
 #include "platform/graphics/Region.h"
 
+#include <algorithm>
 #include <new>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -56,28 +58,40 @@ Rects subtract(const Rects &from, const Rectangle &cut)
 }
 
 // Joins neighbours that share a whole edge, keeping lists short after many
-// operations on the same area.
-void coalesce(Rects &rects)
+// operations on the same area: one sorted pass for columns (same x range,
+// touching rows), one for rows. O(n log n).
+void merge_pass(Rects &rects, bool vertical)
 {
-    bool merged = true;
-    while (merged && rects.size() > 1 && rects.size() < 256) {
-        merged = false;
-        for (size_t i = 0; i < rects.size() && !merged; ++i) {
-            for (size_t j = i + 1; j < rects.size(); ++j) {
-                Rectangle &a = rects[i];
-                const Rectangle &b = rects[j];
-                bool vertical = a.MinX == b.MinX && a.MaxX == b.MaxX && (a.MaxY + 1 == b.MinY || b.MaxY + 1 == a.MinY);
-                bool horizontal = a.MinY == b.MinY && a.MaxY == b.MaxY && (a.MaxX + 1 == b.MinX || b.MaxX + 1 == a.MinX);
-                if (vertical || horizontal) {
-                    a = {a.MinX < b.MinX ? a.MinX : b.MinX, a.MinY < b.MinY ? a.MinY : b.MinY,
-                         a.MaxX > b.MaxX ? a.MaxX : b.MaxX, a.MaxY > b.MaxY ? a.MaxY : b.MaxY};
-                    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
-                    merged = true;
-                    break;
-                }
+    auto key = [vertical](const Rectangle &r) {
+        return vertical ? std::tuple(r.MinX, r.MaxX, r.MinY) : std::tuple(r.MinY, r.MaxY, r.MinX);
+    };
+    std::sort(rects.begin(), rects.end(), [&](const Rectangle &a, const Rectangle &b) { return key(a) < key(b); });
+    Rects out;
+    out.reserve(rects.size());
+    for (const Rectangle &r : rects) {
+        if (!out.empty()) {
+            Rectangle &last = out.back();
+            if (vertical && last.MinX == r.MinX && last.MaxX == r.MaxX && last.MaxY + 1 == r.MinY) {
+                last.MaxY = r.MaxY;
+                continue;
+            }
+            if (!vertical && last.MinY == r.MinY && last.MaxY == r.MaxY && last.MaxX + 1 == r.MinX) {
+                last.MaxX = r.MaxX;
+                continue;
             }
         }
+        out.push_back(r);
     }
+    rects.swap(out);
+}
+
+void coalesce(Rects &rects)
+{
+    if (rects.size() < 2)
+        return;
+    merge_pass(rects, false);
+    merge_pass(rects, true);
+    merge_pass(rects, false);
 }
 
 void free_list(RegionRectangle *r)

@@ -69,6 +69,30 @@ TEST(Region, RectanglesStayDisjointAndMerge)
     DisposeRegion(r);
 }
 
+TEST(Region, ManyCutOutsStayExactAndFast)
+{
+    // A page background with many cells cut out of it.
+    Region *r = NewRegion();
+    Rectangle page{0, 0, 1999, 1999};
+    OrRectRegion(r, &page);
+    for (LONG y = 0; y < 20; ++y)
+        for (LONG x = 0; x < 20; ++x) {
+            Rectangle cell{x * 100 + 10, y * 100 + 10, x * 100 + 89, y * 100 + 89};
+            ASSERT_TRUE(ClearRectRegion(r, &cell));
+        }
+    EXPECT_FALSE(Region_Contains(r, 50, 50));
+    EXPECT_TRUE(Region_Contains(r, 5, 50));
+    EXPECT_TRUE(Region_Contains(r, 95, 95));
+    uint64_t area = 0;
+    for (const RegionRectangle *rr = r->RegionRectangle; rr; rr = rr->Next) {
+        area += static_cast<uint64_t>(rr->bounds.MaxX - rr->bounds.MinX + 1) * (rr->bounds.MaxY - rr->bounds.MinY + 1);
+        for (const RegionRectangle *other = rr->Next; other; other = other->Next)
+            ASSERT_TRUE(Rectangle_IsEmpty(Rectangle_Intersect(rr->bounds, other->bounds)));
+    }
+    EXPECT_EQ(area, 2000u * 2000u - 400u * 80u * 80u);
+    DisposeRegion(r);
+}
+
 TEST(Layer, DrawingIsRelativeToTheLayerAndClippedToIt)
 {
     GraphicsCanvas canvas(8, 6);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -85,6 +86,37 @@ TEST(TextFonts, MetricsAreSaneForEverySize)
     EXPECT_EQ(fixed->tf_CharSpace['i'], fixed->tf_XSize);
     EXPECT_EQ(fixed->tf_CharSpace['W'], fixed->tf_XSize);
     CloseFont(fixed);
+}
+
+TEST(TextFonts, ThreadsShareTheCacheAndDrawTheSamePixels)
+{
+    // Each thread opens the same and its own fonts and draws into its own
+    // surface; the shared glyphs must come out the same everywhere.
+    constexpr int threads = 4;
+    std::vector<std::vector<std::string>> pictures(threads);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([t, &pictures]() {
+            TextFont *shared = open("verdana.font", 14);
+            TextFont *own = open("times.font", static_cast<UWORD>(10 + t));
+            GraphicsCanvas canvas(80, 20);
+            for (int round = 0; round < 3; ++round) {
+                SetFont(&canvas.rp, own);
+                Move(&canvas.rp, 0, 18);
+                Text(&canvas.rp, "\xC0\xE9\xFF", 3);
+            }
+            GraphicsCanvas mine(80, 20);
+            SetFont(&mine.rp, shared);
+            Move(&mine.rp, 1, 15);
+            Text(&mine.rp, "Gr\xFC\xDF Gott", 9);
+            pictures[static_cast<size_t>(t)] = mine.picture();
+            CloseFont(own);
+            CloseFont(shared);
+        });
+    for (std::thread &w : workers)
+        w.join();
+    for (int t = 1; t < threads; ++t)
+        EXPECT_EQ(pictures[static_cast<size_t>(t)], pictures[0]);
 }
 
 TEST(TextMeasure, LengthIsTheSumOfWidthsAndFitFits)
