@@ -2,13 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "script/JSValue.h"
 
 namespace {
 
 struct Keyword {
-    const char *name;
+    std::string_view name;
     int code;
 };
 
@@ -79,7 +80,7 @@ int fail(JSLexer *lx, const char *message)
 int keyword_code(const char *text, ULONG length)
 {
     for (const Keyword &k : keywords)
-        if (k.name[0] == text[0] && std::strlen(k.name) == length && std::memcmp(k.name, text, length) == 0)
+        if (k.name.size() == length && k.name[0] == text[0] && std::memcmp(k.name.data(), text, length) == 0)
             return k.code;
     return 0;
 }
@@ -278,34 +279,57 @@ int scan_regexp(JSLexer *lx, JSToken *value)
 // Operators: the longest that matches.
 int scan_operator(JSLexer *lx)
 {
-    struct Op {
-        const char *text;
-        int code;
+    int c = at(lx, 0), d = at(lx, 1), e = at(lx, 2);
+    int code = 0;
+    ULONG n = 1;
+    auto pick = [&](ULONG length, int token) {
+        n = length;
+        code = token;
     };
-    static const Op ops[] = {
-        {">>>=", TOKEN_GGGEQ}, {">>>", TOKEN_GGG}, {">>=", TOKEN_GGEQ}, {"<<=", TOKEN_LLEQ},
-        {"===", TOKEN_STRONGEQ}, {"!==", TOKEN_STRONGNOTEQ},
-        {">>", TOKEN_GG}, {"<<", TOKEN_LL}, {"<=", TOKEN_LEQ}, {">=", TOKEN_GEQ},
-        {"==", TOKEN_EQEQ}, {"!=", TOKEN_NOTEQ}, {"+=", TOKEN_PLUSEQ}, {"-=", TOKEN_MINUSEQ},
-        {"*=", TOKEN_TIMESEQ}, {"/=", TOKEN_DIVEQ}, {"%=", TOKEN_MODEQ}, {"&=", TOKEN_ANDEQ},
-        {"|=", TOKEN_OREQ}, {"^=", TOKEN_XOREQ}, {"++", TOKEN_PLUSPLUS}, {"--", TOKEN_MINUSMINUS},
-        {"&&", TOKEN_ANDAND}, {"||", TOKEN_OROR},
-    };
-    const char *p = lx->buffer + lx->position;
-    ULONG left = lx->length - lx->position;
-    for (const Op &op : ops) {
-        ULONG n = ULONG(std::strlen(op.text));
-        if (n <= left && std::memcmp(p, op.text, n) == 0) {
-            lx->position += n;
-            return op.code;
-        }
+    switch (c) {
+    case '>':
+        if (d == '>' && e == '>')
+            at(lx, 3) == '=' ? pick(4, TOKEN_GGGEQ) : pick(3, TOKEN_GGG);
+        else if (d == '>')
+            e == '=' ? pick(3, TOKEN_GGEQ) : pick(2, TOKEN_GG);
+        else
+            d == '=' ? pick(2, TOKEN_GEQ) : pick(1, '>');
+        break;
+    case '<':
+        if (d == '<')
+            e == '=' ? pick(3, TOKEN_LLEQ) : pick(2, TOKEN_LL);
+        else
+            d == '=' ? pick(2, TOKEN_LEQ) : pick(1, '<');
+        break;
+    case '=':
+        if (d == '=')
+            e == '=' ? pick(3, TOKEN_STRONGEQ) : pick(2, TOKEN_EQEQ);
+        else
+            pick(1, '=');
+        break;
+    case '!':
+        if (d == '=')
+            e == '=' ? pick(3, TOKEN_STRONGNOTEQ) : pick(2, TOKEN_NOTEQ);
+        else
+            pick(1, '!');
+        break;
+    case '+': d == '+' ? pick(2, TOKEN_PLUSPLUS) : d == '=' ? pick(2, TOKEN_PLUSEQ) : pick(1, '+'); break;
+    case '-': d == '-' ? pick(2, TOKEN_MINUSMINUS) : d == '=' ? pick(2, TOKEN_MINUSEQ) : pick(1, '-'); break;
+    case '&': d == '&' ? pick(2, TOKEN_ANDAND) : d == '=' ? pick(2, TOKEN_ANDEQ) : pick(1, '&'); break;
+    case '|': d == '|' ? pick(2, TOKEN_OROR) : d == '=' ? pick(2, TOKEN_OREQ) : pick(1, '|'); break;
+    case '*': d == '=' ? pick(2, TOKEN_TIMESEQ) : pick(1, '*'); break;
+    case '/': d == '=' ? pick(2, TOKEN_DIVEQ) : pick(1, '/'); break;
+    case '%': d == '=' ? pick(2, TOKEN_MODEQ) : pick(1, '%'); break;
+    case '^': d == '=' ? pick(2, TOKEN_XOREQ) : pick(1, '^'); break;
+    case '.': case ',': case ';': case ':': case '(': case ')': case '[': case ']':
+    case '{': case '}': case '?': case '~':
+        pick(1, c);
+        break;
+    default:
+        return 0;
     }
-    static const char singles[] = "*+-=.,;:()[]{}!%&<>?^|~/";
-    if (std::strchr(singles, *p) && *p) {
-        lx->position++;
-        return static_cast<unsigned char>(*p);
-    }
-    return 0;
+    lx->position += n;
+    return code;
 }
 
 int scan_code(JSLexer *lx, JSToken *value)
@@ -356,7 +380,7 @@ int scan_code(JSLexer *lx, JSToken *value)
         if (is_ident_start(c)) {
             ULONG n = 1;
             int d = at(lx, 1);
-            if (c == '$' && d >= 0 && std::strchr("*+&`'", d) && d)
+            if (c == '$' && (d == '*' || d == '+' || d == '&' || d == '`' || d == '\''))
                 n = 2;  // the regular-expression statics $* $+ $& $` $'
             else
                 while (is_ident_part(at(lx, n)))
