@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "script/JSBlock.h"
+
 JSContext *JSContext_New()
 {
     JSPool *pool = JSPool_Create(4096, 2048, true);
@@ -23,8 +25,12 @@ JSContext *JSContext_New()
 
 void JSContext_Free(JSContext *context)
 {
-    if (context)
-        JSPool_Delete(context->pool);  // the context itself lives in its pool
+    if (!context)
+        return;
+    // For-in records live outside the pool; a run that ended early leaves some.
+    for (MinNode *node = context->blocks.mlh_Head; node->mln_Succ; node = node->mln_Succ)
+        delete reinterpret_cast<JSBlock *>(node)->forIn;
+    JSPool_Delete(context->pool);  // the context itself lives in its pool
 }
 
 void JSContext_Raise(JSContext *context, LONG code)

@@ -458,6 +458,9 @@ TEST_F(JSStackTest, BlocksAndScopes)
     EXPECT_EQ(JSBlock_Expect(ctx, JSBLOCK_WHILE), 10u);
     JSBlock_Pop(ctx);
     EXPECT_EQ(error_of([](JSContext *c) { JSBlock_Expect(c, JSBLOCK_WHILE); }), JSERR_MARKERSTACK);
+    // A record still on the stack goes with the context (the leak checker watches).
+    JSBlock_Push(ctx, JSBLOCK_FORIN, 30);
+    JSBlock_Top(ctx)->forIn = new JSForInRecord{"q", {"c"}, 0};
 
     int with1 = 0, with2 = 0, self = 0;
     ctx->thisObject = &self;
