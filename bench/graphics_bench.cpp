@@ -102,6 +102,44 @@ void BM_RectFill1080pClipped(benchmark::State &state)
 }
 BENCHMARK(BM_RectFill1080pClipped);
 
+// The page view's one blit from the off-screen buffer to the window.
+void BM_BlitBuffer1080p(benchmark::State &state)
+{
+    BitMap *buffer = AllocBitMap(width, height, 24, 0, nullptr);
+    BitMap *window = AllocBitMap(width, height, 24, 0, nullptr);
+    RastPort rp;
+    InitRastPort(&rp);
+    rp.BitMap = window;
+    for (auto _ : state) {
+        BltBitMapRastPort(buffer, 0, 0, &rp, 0, 0, width, height, 0xC0);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * width * height * 4);
+    FreeBitMap(window);
+    FreeBitMap(buffer);
+}
+BENCHMARK(BM_BlitBuffer1080p);
+
+// An alpha picture of 512 x 512 blended onto a surface.
+void BM_AlphaPicture512(benchmark::State &state)
+{
+    constexpr ULONG side = 512;
+    std::vector<uint32_t> picture(side * side);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = (static_cast<uint32_t>(i * 7) << 24) | 0x336699u;
+    BitMap *target = AllocBitMap(side, side, 24, 0, nullptr);
+    RastPort rp;
+    InitRastPort(&rp);
+    rp.BitMap = target;
+    for (auto _ : state) {
+        WritePixelArrayAlpha(picture.data(), 0, 0, side * 4, &rp, 0, 0, side, side, 0xFFFFFFFF);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * side * side);
+    FreeBitMap(target);
+}
+BENCHMARK(BM_AlphaPicture512);
+
 void glyphs(benchmark::State &state, ULONG mode, ULONG style)
 {
     TextAttr attr{"helvetica.font", 13, 0, 0};

@@ -139,7 +139,7 @@ ULONG WritePixelArrayAlpha(CONST_APTR src, LONG src_x, LONG src_y, ULONG src_mod
         uint32_t *row = Graphics_SurfaceRow(dc.bitmap(), y);
         for (LONG x = x0; x <= x1; ++x, ++p) {
             uint32_t v = *p;
-            uint32_t a = ((v >> 24) * global + 127) / 255;
+            uint32_t a = global == 255 ? v >> 24 : ((v >> 24) * global + 127) / 255;
             uint32_t d = row[x];
             if (a == 255)
                 row[x] = 0xFF000000u | v;
