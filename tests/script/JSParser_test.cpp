@@ -116,6 +116,10 @@ TEST(JSParser, AssignmentsAndReferences)
                 "OP_POPVAL; END"},
         {"x--", "PUSH_VARNAME x; EVAL_LVALUE_AND_KEEP; MAKENUMBER; EVAL_LVALUE_AND_KEEP; OP_SUBONE; ASSIGN; "
                 "OP_POPVAL; END"},
+        {"a.b = c.d = 1", "PUSH_VARNAME a; EVAL_LVALUE_CHECK; PUSH_REFOP b; PUSH_VARNAME c; EVAL_LVALUE_CHECK; "
+                          "PUSH_REFOP d; PUSH_INT 1; ASSIGN; ASSIGN; END"},
+        {"x = y++ + 1", "PUSH_VARNAME x; PUSH_VARNAME y; EVAL_LVALUE_AND_KEEP; MAKENUMBER; EVAL_LVALUE_AND_KEEP; "
+                        "OP_ADDONE; ASSIGN; OP_POPVAL; PUSH_INT 1; OP_ADD; ASSIGN; END"},
         {"o.p++", "PUSH_VARNAME o; EVAL_LVALUE_CHECK; PUSH_REFOP p; EVAL_LVALUE_AND_KEEP; MAKENUMBER; "
                   "EVAL_LVALUE_AND_KEEP; OP_ADDONE; ASSIGN; OP_POPVAL; END"},
     };
@@ -147,6 +151,8 @@ TEST(JSParser, CallsNewAndBuiltIns)
         {"parseInt(s)", "PUSH_VARNAME s; EVAL_LVALUE; PUSH_INT 0; PARSEINT; END"},
         {"parseInt(s, 16)", "PUSH_VARNAME s; EVAL_LVALUE; PUSH_INT 16; PARSEINT; END"},
         {"/a\\/b/gi", "CREATE_REGEXP \"ig\" \"a/b\"; END"},
+        {"s.replace(/a/g, 'b')", "PUSH_VARNAME s; EVAL_LVALUE_CHECK; PUSH_REFOP replace; EVAL_LVALUE; "
+                                 "FUNC_BEGINPARMS; CREATE_REGEXP \" g\" \"a\"; PUSH_STR \"b\"; FUNC_CALL; END"},
         {"/ab/i", "CREATE_REGEXP \"i \" \"ab\"; END"},
         {"x = /b/", "PUSH_VARNAME x; CREATE_REGEXP \"  \" \"b\"; ASSIGN; END"},
         {"a / b / c", "PUSH_VARNAME a; EVAL_LVALUE; PUSH_VARNAME b; EVAL_LVALUE; OP_DIV; PUSH_VARNAME c; "
@@ -191,6 +197,9 @@ TEST(JSParser, Statements)
         {"if (a) if (b) c; else d", "PUSH_VARNAME a; EVAL_LVALUE; EX_IF; PUSH_VARNAME b; EVAL_LVALUE; EX_IF; "
                                     "PUSH_VARNAME c; EVAL_LVALUE; OP_POPVAL; EX_ELSE; PUSH_VARNAME d; "
                                     "EVAL_LVALUE; OP_POPVAL; EX_ENDIF; EX_ENDIF; END"},
+        {"if (a) {} else if (b) {} else {}", "PUSH_VARNAME a; EVAL_LVALUE; EX_IF; EX_ELSE; PUSH_VARNAME b; "
+                                             "EVAL_LVALUE; EX_IF; EX_ELSE; EX_ENDIF; EX_ENDIF; END"},
+        {"do ; while (0)", "DO_BEGIN; DO_END; PUSH_REAL 0; DO_COND; END"},
         {"while (a) b()", "EX_WHILEBEGIN; PUSH_VARNAME a; EVAL_LVALUE; EX_WHILE; PUSH_VARNAME b; EVAL_LVALUE; "
                           "FUNC_BEGINPARMS; FUNC_CALL; OP_POPVAL; EX_WHILEEND; END"},
         {"do x++; while (x < 3)", "DO_BEGIN; PUSH_VARNAME x; EVAL_LVALUE_AND_KEEP; MAKENUMBER; "
