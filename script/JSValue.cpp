@@ -54,8 +54,12 @@ size_t JSValue_NumberText(double value, char *buffer)
         std::memcpy(buffer, text, n + 1);
         return n;
     }
-    int n = std::snprintf(buffer, JSVALUE_NUMBERTEXT, "%.16g", value);
-    return n > 0 ? size_t(n) : 0;
+    // "%.16g", but in the C locale whatever locale the program runs in.
+    auto [end, ec] = std::to_chars(buffer, buffer + JSVALUE_NUMBERTEXT - 1, value, std::chars_format::general, 16);
+    if (ec != std::errc())
+        end = buffer;
+    *end = 0;
+    return size_t(end - buffer);
 }
 
 void JSValue_FixInfinityText(char *text)
