@@ -1,0 +1,4 @@
+#include "platform/mui/TextClass.h"
+extern "C" {
+MUI_CustomClass *TextClass_Create(void) { return nullptr; }
+}
