@@ -51,6 +51,9 @@ std::vector<LONG> ellipse_half_widths(LONG a, LONG b)
     return w;
 }
 
+// Keeps far-away coordinates from overflowing when the layer origin is added.
+LONG tame(LONG v) { return std::clamp<LONG>(v, -(1 << 28), 1 << 28); }
+
 }  // namespace
 
 std::vector<LONG> Graphics_EllipseHalfWidths(LONG a, LONG b) { return ellipse_half_widths(a, b); }
@@ -182,7 +185,7 @@ void Draw(RastPort *rp, LONG x, LONG y)
         // Rasterised from the upper (then left) end whichever way it is
         // drawn, so a line covers the same pixels both ways; the pattern
         // still starts at the current position.
-        LONG x0 = rp->cp_x + ox, y0 = rp->cp_y + oy, x1 = x + ox, y1 = y + oy;
+        LONG x0 = tame(rp->cp_x) + ox, y0 = tame(rp->cp_y) + oy, x1 = tame(x) + ox, y1 = tame(y) + oy;
         bool reversed = y0 > y1 || (y0 == y1 && x0 > x1);
         if (reversed) {
             std::swap(x0, x1);
@@ -190,14 +193,29 @@ void Draw(RastPort *rp, LONG x, LONG y)
         }
         LONG points = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + 1;
         UWORD start = rp->linpatcnt;
-        LONG i = 0;
-        each_line_pixel(x0, y0, x1, y1, [&](LONG px, LONG py) {
+        auto put = [&](LONG px, LONG py, LONG i) {
             LONG step = reversed ? points - 1 - i : i;
-            ++i;
             bool bit = (pattern >> (15 - ((start + step) & 15))) & 1;
             if (dc.visible(px, py))
                 dc.plot(px, py, bit);
-        });
+        };
+        Rectangle area = dc.bounds();
+        bool outside = std::max(x0, x1) < area.MinX || std::min(x0, x1) > area.MaxX || y1 < area.MinY ||
+                       y0 > area.MaxY;
+        if (outside) {
+            // Nothing to draw; only the pattern moves on.
+        } else if (y0 == y1) {
+            // Rows and columns are clipped before walking, so long lines
+            // cost only their visible part.
+            for (LONG px = std::max(x0, area.MinX); px <= std::min(x1, area.MaxX); ++px)
+                put(px, y0, px - x0);
+        } else if (x0 == x1) {
+            for (LONG py = std::max(y0, area.MinY); py <= std::min(y1, area.MaxY); ++py)
+                put(x0, py, py - y0);
+        } else {
+            LONG i = 0;
+            each_line_pixel(x0, y0, x1, y1, [&](LONG px, LONG py) { put(px, py, i++); });
+        }
         rp->linpatcnt = static_cast<UWORD>(start + points);
     }
     rp->cp_x = x;
@@ -214,6 +232,10 @@ void RectFill(RastPort *rp, LONG x0, LONG y0, LONG x1, LONG y1)
 {
     if (x1 < x0 || y1 < y0)
         return;
+    x0 = tame(x0);
+    y0 = tame(y0);
+    x1 = tame(x1);
+    y1 = tame(y1);
     DrawContext dc(rp);
     if (!dc.ok())
         return;

@@ -39,6 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
                   {"##....", "##....", "......", "......"}},
         ShapeCase{"horizontal_line", [](RastPort *rp) { Move(rp, 1, 1); Draw(rp, 4, 1); },
                   {"......", ".####.", "......"}},
+        ShapeCase{"far_lines_and_fills_are_clipped",
+                   [](RastPort *rp) {
+                       Move(rp, -2000000000, 1);
+                       Draw(rp, 2000000000, 1);
+                       Move(rp, 0, -2000000000);
+                       Draw(rp, 0, 2000000000);
+                       RectFill(rp, 2, 2, 0x7FFFFFFF, 0x7FFFFFFF);
+                   },
+                   {"#...", "####", "#.##"}},
         ShapeCase{"diagonal_line", [](RastPort *rp) { Move(rp, 0, 0); Draw(rp, 3, 3); },
                   {"#....", ".#...", "..#..", "...#."}},
         ShapeCase{"steep_line", [](RastPort *rp) { Move(rp, 0, 0); Draw(rp, 1, 3); },
