@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/PrefsEdit.h"
+#include "core/PrefsHooks.h"
 #include "core/Prefs_private.h"
 #include "platform/base/BigEndian.h"
 #include "platform/exec/Pool.h"
@@ -16,6 +17,7 @@ SignalSemaphore Prefs_Semaphore;
 namespace prefs_detail {
 
 ItemList store = {};
+BOOL file_read_attempted = FALSE;
 
 } // namespace prefs_detail
 
@@ -122,9 +124,16 @@ void list_free_item(ItemList *items, PrefsItem *item)
 
 APTR Prefs_Init()
 {
-    StoreChange change;
-    if (!list_create(&store))
-        return nullptr;
+    {
+        StoreChange change;
+        if (store.pool)
+            return store.pool;
+        if (!list_create(&store))
+            return nullptr;
+        file_read_attempted = FALSE;
+    }
+    if (Prefs_Hooks().recordStartTime)
+        Prefs_Hooks().recordStartTime();
     return store.pool;
 }
 

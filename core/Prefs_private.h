@@ -14,6 +14,10 @@ struct ItemList {
 /// The store itself.
 extern ItemList store;
 
+/// TRUE once a settings file read was attempted since Prefs_Init; until
+/// then Prefs_WriteFile writes nothing.
+extern BOOL file_read_attempted;
+
 /// Pool sizes of both lists.
 constexpr IPTR POOL_PUDDLE = 2048;
 constexpr IPTR POOL_THRESHOLD = 1024;
