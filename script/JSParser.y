@@ -10,6 +10,12 @@
 %parse-param {JSParser *ps}
 %lex-param {JSParser *ps}
 
+%code top {
+/* The parser stack: 200 entries, doubled when full, up to 10000. */
+#define YYINITDEPTH 200
+#define YYMAXDEPTH 10000
+}
+
 %code requires {
 #include "script/JSParser.h"
 #define JSPSTYPE_IS_TRIVIAL 1
