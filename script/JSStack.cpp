@@ -191,9 +191,10 @@ void JSStack_PushInteger(JSContext *context, LONG value) { JSStack_PushNumber(co
 void JSStack_PushString(JSContext *context, const char *chars, ULONG length)
 {
     JSValue *v = take(context, JSVALUE_STRING, value_header + size_t(length) + 1);
+    char *text = v->text;  // the characters run on past the union, into the block
     if (length)
-        std::memcpy(v->text, chars, length);
-    v->text[length] = 0;
+        std::memcpy(text, chars, length);
+    text[length] = 0;
     v->textLength = length;
     link(context, v);
 }
