@@ -112,6 +112,12 @@ void blit(const BitMap *src, LONG sx, LONG sy, BitMap *dst, LONG dx, LONG dy, LO
 {
     if (!src || !dst || !src->Planes[0] || !dst->Planes[0] || w <= 0 || h <= 0)
         return;
+    sx = DrawContext::tame(sx);
+    sy = DrawContext::tame(sy);
+    dx = DrawContext::tame(dx);
+    dy = DrawContext::tame(dy);
+    w = DrawContext::tame(w);
+    h = DrawContext::tame(h);
     // Clip the source to its bitmap, moving the destination along.
     if (sx < 0) { dx -= sx; w += sx; sx = 0; }
     if (sy < 0) { dy -= sy; h += sy; sy = 0; }
@@ -221,7 +227,8 @@ void BltMaskBitMapRastPort(const BitMap *src, LONG sx, LONG sy, RastPort *dst, L
     DrawContext dc(dst);
     if (!dc.ok())
         return;
-    blit(src, sx, sy, dc.bitmap(), dx + dc.origin_x(), dy + dc.origin_y(), w, h, minterm, mask,
+    blit(src, sx, sy, dc.bitmap(), DrawContext::tame(dx) + dc.origin_x(), DrawContext::tame(dy) + dc.origin_y(), w, h,
+         minterm, mask,
          [&](const Rectangle &r, auto &&piece) { dc.each_visible(r, piece); });
 }
 
@@ -230,7 +237,7 @@ void ClipBlit(RastPort *src, LONG sx, LONG sy, RastPort *dst, LONG dx, LONG dy, 
     if (!src || !src->BitMap)
         return;
     LONG ox = src->Layer ? src->Layer->bounds.MinX : 0, oy = src->Layer ? src->Layer->bounds.MinY : 0;
-    BltBitMapRastPort(src->BitMap, sx + ox, sy + oy, dst, dx, dy, w, h, minterm);
+    BltBitMapRastPort(src->BitMap, DrawContext::tame(sx) + ox, DrawContext::tame(sy) + oy, dst, dx, dy, w, h, minterm);
 }
 
 void BltTemplate(const UBYTE *src, LONG srcx, LONG bytes_per_row, RastPort *dst, LONG dx, LONG dy, LONG w, LONG h)
@@ -238,7 +245,9 @@ void BltTemplate(const UBYTE *src, LONG srcx, LONG bytes_per_row, RastPort *dst,
     DrawContext dc(dst);
     if (!dc.ok() || !src || w <= 0 || h <= 0)
         return;
-    LONG bx = dx + dc.origin_x(), by = dy + dc.origin_y();
+    w = DrawContext::tame(w);
+    h = DrawContext::tame(h);
+    LONG bx = DrawContext::tame(dx) + dc.origin_x(), by = DrawContext::tame(dy) + dc.origin_y();
     dc.each_visible(Rectangle{bx, by, bx + w - 1, by + h - 1}, [&](const Rectangle &cut) {
         for (LONG y = cut.MinY; y <= cut.MaxY; ++y) {
             const UBYTE *row = src + static_cast<ptrdiff_t>(y - by) * bytes_per_row;
@@ -275,7 +284,11 @@ void ScrollRaster(RastPort *rp, LONG dx, LONG dy, LONG x0, LONG y0, LONG x1, LON
     if (!dc.ok() || x1 < x0 || y1 < y0)
         return;
     LONG ox = dc.origin_x(), oy = dc.origin_y();
-    Rectangle area = Rectangle_Intersect(Rectangle{x0 + ox, y0 + oy, x1 + ox, y1 + oy}, bitmap_rect(dc.bitmap()));
+    dx = DrawContext::tame(dx);
+    dy = DrawContext::tame(dy);
+    Rectangle area = Rectangle_Intersect(Rectangle{DrawContext::tame(x0) + ox, DrawContext::tame(y0) + oy,
+                                                   DrawContext::tame(x1) + ox, DrawContext::tame(y1) + oy},
+                                         bitmap_rect(dc.bitmap()));
     if (Rectangle_IsEmpty(area))
         return;
     if (dx || dy) {

@@ -16,6 +16,10 @@ class DrawContext {
 public:
     explicit DrawContext(RastPort *rp);
 
+    // Keeps far-away coordinates and sizes from overflowing when origins
+    // and sizes are added; nothing that far is ever visible.
+    static LONG tame(LONG v) { return v < -(1 << 28) ? -(1 << 28) : v > (1 << 28) ? (1 << 28) : v; }
+
     bool ok() const { return bitmap_ != nullptr; }
     BitMap *bitmap() const { return bitmap_; }
     bool surface() const { return surface_; }

@@ -80,7 +80,9 @@ ULONG each_row(DrawContext &dc, LONG x, LONG y, LONG w, LONG h, F &&f)
     if (!dc.ok() || w <= 0 || h <= 0)
         return 0;
     ULONG n = 0;
-    LONG bx = x + dc.origin_x(), by = y + dc.origin_y();
+    w = DrawContext::tame(w);
+    h = DrawContext::tame(h);
+    LONG bx = DrawContext::tame(x) + dc.origin_x(), by = DrawContext::tame(y) + dc.origin_y();
     dc.each_visible(Rectangle{bx, by, bx + w - 1, by + h - 1}, [&](const Rectangle &cut) {
         for (LONG yy = cut.MinY; yy <= cut.MaxY; ++yy) {
             f(yy, cut.MinX, cut.MaxX, cut.MinX - bx, yy - by);

@@ -51,8 +51,7 @@ std::vector<LONG> ellipse_half_widths(LONG a, LONG b)
     return w;
 }
 
-// Keeps far-away coordinates from overflowing when the layer origin is added.
-LONG tame(LONG v) { return std::clamp<LONG>(v, -(1 << 28), 1 << 28); }
+LONG tame(LONG v) { return DrawContext::tame(v); }
 
 }  // namespace
 
@@ -273,7 +272,7 @@ void SetRast(RastPort *rp, LONG pen)
 LONG WritePixel(RastPort *rp, LONG x, LONG y)
 {
     DrawContext dc(rp);
-    LONG bx = x + dc.origin_x(), by = y + dc.origin_y();
+    LONG bx = tame(x) + dc.origin_x(), by = tame(y) + dc.origin_y();
     if (!dc.visible(bx, by))
         return -1;
     dc.plot(bx, by, true);
@@ -283,7 +282,7 @@ LONG WritePixel(RastPort *rp, LONG x, LONG y)
 LONG ReadPixel(RastPort *rp, LONG x, LONG y)
 {
     DrawContext dc(rp);
-    LONG bx = x + dc.origin_x(), by = y + dc.origin_y();
+    LONG bx = tame(x) + dc.origin_x(), by = tame(y) + dc.origin_y();
     if (!dc.visible(bx, by))
         return -1;
     uint32_t v = dc.read_raw(bx, by);
@@ -293,7 +292,7 @@ LONG ReadPixel(RastPort *rp, LONG x, LONG y)
 ULONG Graphics_ReadRGB(RastPort *rp, LONG x, LONG y)
 {
     DrawContext dc(rp);
-    LONG bx = x + dc.origin_x(), by = y + dc.origin_y();
+    LONG bx = tame(x) + dc.origin_x(), by = tame(y) + dc.origin_y();
     if (!dc.surface() || !dc.visible(bx, by))
         return 0;
     return dc.read_raw(bx, by);
@@ -303,11 +302,15 @@ void DrawEllipse(RastPort *rp, LONG cx, LONG cy, LONG a, LONG b)
 {
     if (a < 0 || b < 0)
         return;
+    // Radii come from pages (image-map circles); bigger ones than any
+    // bitmap are drawn at the largest size.
+    a = std::min<LONG>(a, 32767);
+    b = std::min<LONG>(b, 32767);
     DrawContext dc(rp);
     if (!dc.ok())
         return;
-    cx += dc.origin_x();
-    cy += dc.origin_y();
+    cx = tame(cx) + dc.origin_x();
+    cy = tame(cy) + dc.origin_y();
     std::vector<LONG> w = ellipse_half_widths(a, b);
     // The outline of each quadrant row: from the next row's width + 1 out to
     // this row's width, so the curve is closed where it runs flat. Every
@@ -337,7 +340,7 @@ void DrawEllipse(RastPort *rp, LONG cx, LONG cy, LONG a, LONG b)
 BOOL Flood(RastPort *rp, ULONG mode, LONG x, LONG y)
 {
     DrawContext dc(rp);
-    LONG sx = x + dc.origin_x(), sy = y + dc.origin_y();
+    LONG sx = tame(x) + dc.origin_x(), sy = tame(y) + dc.origin_y();
     if (!dc.visible(sx, sy))
         return TRUE;
     Rectangle area = dc.bounds();

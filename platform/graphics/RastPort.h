@@ -137,7 +137,8 @@ LONG ReadPixel(RastPort *rp, LONG x, LONG y);
 // The 0xAARRGGBB of a pixel (surfaces), 0 outside.
 ULONG Graphics_ReadRGB(RastPort *rp, LONG x, LONG y);
 
-// An ellipse outline with centre (cx, cy) and radii a (x) and b (y).
+// An ellipse outline with centre (cx, cy) and radii a (x) and b (y), each
+// at most 32767 (larger radii are taken as 32767).
 void DrawEllipse(RastPort *rp, LONG cx, LONG cy, LONG a, LONG b);
 inline void DrawCircle(RastPort *rp, LONG cx, LONG cy, LONG r) { DrawEllipse(rp, cx, cy, r, r); }
 

@@ -76,7 +76,7 @@ void Text(RastPort *rp, CONST_STRPTR string, ULONG count)
     DrawContext dc(rp);
     if (dc.ok() && count > 0) {
         LONG ox = dc.origin_x(), oy = dc.origin_y();
-        LONG x = rp->cp_x + ox, baseline = rp->cp_y + oy;
+        LONG x = DrawContext::tame(rp->cp_x) + ox, baseline = DrawContext::tame(rp->cp_y) + oy;
         LONG top = baseline - font->tf_Baseline;
         // JAM2 fills the cells first: a pattern of clear bits is the background.
         if ((rp->DrawMode & JAM2) && !(rp->DrawMode & COMPLEMENT) && total > 0)

@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
                        RectFill(rp, 2, 2, 0x7FFFFFFF, 0x7FFFFFFF);
                    },
                    {"#...", "####", "#.##"}},
+        ShapeCase{"huge_circle_from_a_page_is_bounded",
+                  [](RastPort *rp) { DrawEllipse(rp, 2, 40000, 1000000000, 1000000000); },
+                  {"....", "....", "...."}},
         ShapeCase{"diagonal_line", [](RastPort *rp) { Move(rp, 0, 0); Draw(rp, 3, 3); },
                   {"#....", ".#...", "..#..", "...#."}},
         ShapeCase{"steep_line", [](RastPort *rp) { Move(rp, 0, 0); Draw(rp, 1, 3); },
