@@ -50,7 +50,8 @@ void GroupLayout_Distribute(const std::vector<GroupLayoutItem> &items, LONG tota
     for (size_t i = 0; i < items.size(); ++i) {
         const GroupLayoutItem &item = items[i];
         double size = std::clamp(item.weight * high, static_cast<double>(item.min), static_cast<double>(item.max));
-        sizes[i] = static_cast<LONG>(std::floor(size));
+        // The bisection may land a hair below a whole pixel.
+        sizes[i] = static_cast<LONG>(std::floor(size + 1e-6));
         used += sizes[i];
     }
     // Whole pixels left by rounding go to the first items with room; one
