@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/PrefsEdit.h"
-#include "core/PrefsHooks.h"
+#include "core/Time.h"
 #include "core/Prefs_private.h"
 #include "platform/base/BigEndian.h"
 #include "platform/exec/Pool.h"
@@ -32,6 +32,7 @@ struct SemaphoreSetup {
 } semaphore_setup;
 
 BOOL (*alloc_fault_hook)(ULONG) = nullptr;
+int64_t start_time = 0;
 
 IPTR item_size(ULONG length)
 {
@@ -132,8 +133,7 @@ APTR Prefs_Init()
             return nullptr;
         file_read_attempted = FALSE;
     }
-    if (Prefs_Hooks().recordStartTime)
-        Prefs_Hooks().recordStartTime();
+    (void)Time_NowStore(&start_time);
     return store.pool;
 }
 
@@ -282,4 +282,9 @@ ULONG Prefs_ItemCount()
 void Prefs_SetAllocFaultHook(BOOL (*hook)(ULONG length))
 {
     alloc_fault_hook = hook;
+}
+
+int64_t Prefs_StartTime()
+{
+    return start_time;
 }

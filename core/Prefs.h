@@ -11,6 +11,7 @@
 // or holds Prefs_Semaphore shared around Prefs_GetData/Prefs_GetString and
 // copies what it needs before releasing it.
 
+#include <cstdint>
 #include <string>
 
 #include "include/PrefIds.h"
@@ -35,10 +36,13 @@ struct PrefsItem {
 /// Guards the store for readers in other tasks (see above).
 extern SignalSemaphore Prefs_Semaphore;
 
-/// Creates the store and its pool. Returns the pool, or NULL (start-up
-/// stops). A second call without Prefs_Cleanup returns the same pool.
-/// Thread: main task.
+/// Creates the store and its pool and records the start time. Returns the
+/// pool, or NULL (start-up stops). A second call without Prefs_Cleanup
+/// returns the same pool. Thread: main task.
 [[nodiscard]] APTR Prefs_Init();
+
+/// The program time at which Prefs_Init made the store. Thread: main task.
+[[nodiscard]] int64_t Prefs_StartTime();
 
 /// Frees every item of the store and of an open edit overlay.
 /// Thread: main task.

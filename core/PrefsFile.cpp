@@ -10,10 +10,10 @@
 #include "core/PrefsGlobals.h"
 #include "core/PrefsHooks.h"
 #include "core/PrefsUpgrade.h"
+#include "core/Time.h"
 #include "core/Prefs_private.h"
 #include "platform/base/BigEndian.h"
 #include "platform/dos/Lock.h"
-#include "platform/timer/Timer.h"
 #include "platform/toolkit/BufferedFile.h"
 
 namespace {
@@ -104,13 +104,6 @@ void after_read(BOOL magicRight, BOOL olderFonts)
         Prefs_Hooks().buildUserAgent();
 }
 
-ULONG current_seconds()
-{
-    TimeVal now;
-    GetSysTime(&now);
-    return ULONG(now.tv_secs + SYSTEM_EPOCH_OFFSET);
-}
-
 bool write_bytes(BufferedFile *file, const void *bytes, LONG count)
 {
     return BufferedFile_Write(file, bytes, count) == count;
@@ -130,7 +123,7 @@ bool write_contents(BufferedFile *file)
     for (const PrefsItem *item = Prefs_FirstItem(); item; item = Prefs_NextItem(item))
         if (item->pi_Length <= PREFS_MAX_ITEM_LENGTH)
             count++;
-    ULONG seed = current_seconds() + PrefsScrambler_Next(&write_scrambler);
+    ULONG seed = ULONG(Time_Now()) + PrefsScrambler_Next(&write_scrambler);
     PrefsScrambler_Seed(&write_scrambler, seed);
     if (!write_word(file, PREFS_FILE_MAGIC) || !write_word(file, count) || !write_word(file, seed))
         return false;

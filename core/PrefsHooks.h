@@ -10,8 +10,6 @@
 #include "platform/base/Types.h"
 
 struct PrefsHooks {
-    /// Records the program's start time (the time helpers).
-    void (*recordStartTime)();
     /// Rebuilds the User-Agent text after settings were read.
     void (*buildUserAgent)();
     /// Reads the proxy table from the settings.
