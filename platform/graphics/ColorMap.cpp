@@ -39,11 +39,8 @@ struct Palette {
             users[pen] = -2;  // fixed
         }
     }
-    ~Palette()
-    {
-        for (auto &c : chunks)
-            delete c.load();
-    }
+    // The chunks are never freed, not even at exit: objects destroyed late
+    // may still look up pen colours.
 
     void store(LONG pen, uint32_t rgb) { chunks[pen / chunk_size].load()->colour[pen % chunk_size].store(rgb, std::memory_order_relaxed); }
     uint32_t load(LONG pen) const { return chunks[pen / chunk_size].load()->colour[pen % chunk_size].load(std::memory_order_relaxed); }

@@ -31,25 +31,6 @@ struct FontCache {
     bool library_failed = false;
     std::unordered_map<std::string, TextFont *> fonts;
 
-    ~FontCache()
-    {
-        for (auto &entry : fonts) {
-            TextFont *font = entry.second;
-            FontPrivate *p = font->priv;
-            for (auto &variant : p->glyphs)
-                for (auto &g : variant)
-                    delete g.load();
-            if (p->face)
-                FT_Done_Face(static_cast<FT_Face>(p->face));
-            if (p->italic_face)
-                FT_Done_Face(static_cast<FT_Face>(p->italic_face));
-            delete p;
-            delete font;
-        }
-        if (library)
-            FT_Done_FreeType(library);
-        FontFace_Finish();
-    }
     FT_Library lib()
     {
         if (!library && !library_failed && FT_Init_FreeType(&library) != 0) {
@@ -60,11 +41,19 @@ struct FontCache {
     }
 };
 
+// The cache lives until the process ends and is never destroyed: objects
+// destroyed late at exit may still draw text or close fonts. Everything in it
+// stays reachable, so leak checkers see no leak.
 FontCache &cache()
 {
-    static FontCache instance;
-    return instance;
+    static FontCache *instance = new FontCache;
+    return *instance;
 }
+
+// fontconfig keeps parsed configuration that only FcFini releases.
+struct FontconfigAtExit {
+    ~FontconfigAtExit() { FontFace_Finish(); }
+} fontconfig_at_exit;
 
 bool is_control(unsigned c) { return c < 32 || (c >= 127 && c < 160); }
 
