@@ -1,3 +1,4 @@
+// links: trevane_script
 // libFuzzer target: any text through the scanner and parser. It must not
 // crash, and code that compiles must keep the value stack balanced.
 
