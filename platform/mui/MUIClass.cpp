@@ -63,6 +63,7 @@ void add_builtins(Registry &reg)
         {"Area.mui", AreaClass_Create},
         {"Group.mui", GroupClass_Create},
         {"Rectangle.mui", RectangleClass_Create},
+        {"Text.mui", TextClass_Create},
         {"Dataspace.mui", DataspaceClass_Create},
     };
     for (const Builtin &builtin : builtins)

@@ -33,7 +33,7 @@ MUI_CustomClass *build_outside()
 
 TEST(MUIClass, BuiltinClassesByNameWithToolkitVersion)
 {
-    for (CONST_STRPTR name : {"Notify.mui", "Area.mui", "Group.mui", "Rectangle.mui", "Dataspace.mui"}) {
+    for (CONST_STRPTR name : {"Notify.mui", "Area.mui", "Group.mui", "Rectangle.mui", "Text.mui", "Dataspace.mui"}) {
         SCOPED_TRACE(name);
         Object *obj = MUI_NewObject(name, TAG_DONE);
         ASSERT_NE(obj, nullptr);

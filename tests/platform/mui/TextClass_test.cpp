@@ -1,0 +1,123 @@
+#include "platform/mui/TextClass.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/graphics/Text.h"
+#include "platform/mui/GroupClass.h"
+#include "platform/mui/MUIIdentifiers.h"
+
+namespace {
+
+struct TextFixture : ::testing::Test {
+    MUI_RenderInfo ri{};
+    RastPort rp{};
+    TextFixture()
+    {
+        InitRastPort(&rp);
+        EXPECT_TRUE(MUI_InitRenderInfo(&ri, &rp));
+    }
+    ~TextFixture() override { MUI_FreeRenderInfo(&ri); }
+    LONG width_of(const char *text)
+    {
+        SetFont(&rp, ri.mri_Fonts[1]);
+        return TextLength(&rp, text, static_cast<ULONG>(std::strlen(text)));
+    }
+    LONG line() { return ri.mri_Fonts[1]->tf_YSize; }
+};
+
+TEST_F(TextFixture, SizeRangeFollowsSetMinSetMaxAndSetVMax)
+{
+    struct Case {
+        const char *name;
+        IPTR setMin, setMax, setVMax;
+        bool minIsText, maxIsText, vmaxIsText;
+    };
+    const Case cases[] = {
+        {"defaults", TRUE, FALSE, TRUE, true, false, true},
+        {"no minimum", FALSE, FALSE, TRUE, false, false, true},
+        {"fixed width", TRUE, TRUE, TRUE, true, true, true},
+        {"may grow down", TRUE, FALSE, FALSE, true, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Object *text = MUI_NewObject("Text.mui", MUIA_Text_Contents, "Hello", MUIA_Text_SetMin, c.setMin,
+                                     MUIA_Text_SetMax, c.setMax, MUIA_Text_SetVMax, c.setVMax, MUIA_Frame,
+                                     MUIV_Frame_Text, TAG_DONE);
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(MUI_LayoutInto(text, &ri, 0, 0, 300, 100));
+        LONG w = width_of("Hello") + _subwidth(text), h = line() + _subheight(text);
+        EXPECT_EQ(_minwidth(text), c.minIsText ? w : _subwidth(text));
+        EXPECT_EQ(_defwidth(text), w);
+        EXPECT_EQ(_maxwidth(text), c.maxIsText ? w : MUI_MAXMAX);
+        EXPECT_EQ(_minheight(text), h);
+        EXPECT_EQ(_maxheight(text), c.vmaxIsText ? h : MUI_MAXMAX);
+        MUI_DisposeObject(text);
+    }
+}
+
+TEST_F(TextFixture, ContentsAreCopiedAndSetAsStringFormats)
+{
+    char buffer[16] = "first";
+    Object *text = MUI_NewObject("Text.mui", MUIA_Text_Contents, buffer, TAG_DONE);
+    ASSERT_NE(text, nullptr);
+    std::strcpy(buffer, "changed");
+    STRPTR contents = nullptr;
+    GetAttr(MUIA_Text_Contents, text, reinterpret_cast<IPTR *>(&contents));
+    EXPECT_STREQ(contents, "first");
+    DoMethod(text, MUIM_SetAsString, MUIA_Text_Contents, "%ld of %ld", 3, 10);
+    GetAttr(MUIA_Text_Contents, text, reinterpret_cast<IPTR *>(&contents));
+    EXPECT_STREQ(contents, "3 of 10");
+    SetAttrs(text, MUIA_Text_Contents, nullptr, TAG_DONE);
+    GetAttr(MUIA_Text_Contents, text, reinterpret_cast<IPTR *>(&contents));
+    EXPECT_STREQ(contents, "");
+    MUI_DisposeObject(text);
+}
+
+TEST_F(TextFixture, ShortcutLetterBecomesTheControlChar)
+{
+    Object *label = MUI_NewObject("Text.mui", MUIA_Text_Contents, "_Reload", MUIA_Text_HiCharIdx, '_', TAG_DONE);
+    Object *given = MUI_NewObject("Text.mui", MUIA_Text_Contents, "_Reload", MUIA_Text_HiCharIdx, '_',
+                                  MUIA_ControlChar, 'x', TAG_DONE);
+    ASSERT_TRUE(label && given);
+    IPTR key = 0;
+    GetAttr(MUIA_ControlChar, label, &key);
+    EXPECT_EQ(key, static_cast<IPTR>('r'));
+    SetAttrs(label, MUIA_Text_Contents, "_Stop", TAG_DONE);
+    GetAttr(MUIA_ControlChar, label, &key);
+    EXPECT_EQ(key, static_cast<IPTR>('s'));
+    GetAttr(MUIA_ControlChar, given, &key);
+    EXPECT_EQ(key, static_cast<IPTR>('x'));
+    MUI_DisposeObject(label);
+    MUI_DisposeObject(given);
+}
+
+TEST_F(TextFixture, LiteralTextMeasuresItsEscapeLettersAsText)
+{
+    Object *literal = MUI_NewObject("Text.mui", MUIA_Text_Literal, TRUE, MUIA_Text_Contents, "\x1b" "bWin", TAG_DONE);
+    Object *styled = MUI_NewObject("Text.mui", MUIA_Text_Contents, "\x1b" "bWin", TAG_DONE);
+    ASSERT_TRUE(MUI_LayoutInto(literal, &ri, 0, 0, 200, 50));
+    ASSERT_TRUE(MUI_LayoutInto(styled, &ri, 0, 0, 200, 50));
+    EXPECT_EQ(_minwidth(literal), width_of("bWin"));
+    EXPECT_EQ(_minwidth(styled), width_of("Win"));
+    MUI_DisposeObject(literal);
+    MUI_DisposeObject(styled);
+}
+
+TEST_F(TextFixture, LongerTextLaysTheGroupOutAgain)
+{
+    Object *text = MUI_NewObject("Text.mui", MUIA_Text_Contents, "ab", MUIA_Text_SetMax, TRUE, TAG_DONE);
+    Object *filler = MUI_NewObject("Rectangle.mui", TAG_DONE);
+    Object *row = MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Spacing, 0, MUIA_Group_Child, text,
+                                MUIA_Group_Child, filler, TAG_DONE);
+    ASSERT_TRUE(MUI_LayoutInto(row, &ri, 0, 0, 300, 40));
+    EXPECT_EQ(_width(text), width_of("ab"));
+    EXPECT_EQ(_left(filler), width_of("ab"));
+    SetAttrs(text, MUIA_Text_Contents, "abcdef", TAG_DONE);
+    EXPECT_EQ(_width(text), width_of("abcdef"));
+    EXPECT_EQ(_left(filler), width_of("abcdef"));
+    MUI_DisposeObject(row);
+}
+
+}  // namespace
