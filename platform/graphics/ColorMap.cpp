@@ -39,8 +39,6 @@ struct Palette {
             users[pen] = -2;  // fixed
         }
     }
-    // The chunks are never freed, not even at exit: objects destroyed late
-    // may still look up pen colours.
 
     void store(LONG pen, uint32_t rgb) { chunks[pen / chunk_size].load()->colour[pen % chunk_size].store(rgb, std::memory_order_relaxed); }
     uint32_t load(LONG pen) const { return chunks[pen / chunk_size].load()->colour[pen % chunk_size].load(std::memory_order_relaxed); }
@@ -73,10 +71,11 @@ struct Palette {
     }
 };
 
+// Never destroyed: objects destroyed late at exit may still use pens.
 Palette &palette()
 {
-    static Palette instance;
-    return instance;
+    static Palette *instance = new Palette;
+    return *instance;
 }
 
 }  // namespace
