@@ -121,3 +121,41 @@ TEST_F(TextFixture, LongerTextLaysTheGroupOutAgain)
 }
 
 }  // namespace
+
+#include "platform/mui/MakeObject.h"
+
+namespace {
+
+TEST_F(TextFixture, MadeLabelsButtonsAndBars)
+{
+    Object *button = MUI_MakeObject(MUIO_Button, "_Cancel");
+    Object *label = MUI_MakeObject(MUIO_Label, "_Name:", MUIO_Label_DoubleFrame);
+    Object *bar = MUI_MakeObject(MUIO_HBar, 3);
+    Object *vbar = MUI_MakeObject(MUIO_VBar, 2);
+    Object *space = MUI_MakeObject(MUIO_HSpace, 8);
+    ASSERT_TRUE(button && label && bar && vbar && space);
+    Object *row = MUI_NewObject("Group.mui", MUIA_Group_Child, button, MUIA_Group_Child, label, MUIA_Group_Child, bar,
+                                MUIA_Group_Child, vbar, MUIA_Group_Child, space, TAG_DONE);
+    ASSERT_TRUE(MUI_LayoutInto(row, &ri, 0, 0, 300, 300));
+    IPTR value = 0;
+    GetAttr(MUIA_InputMode, button, &value);
+    EXPECT_EQ(value, MUIV_InputMode_RelVerify);
+    GetAttr(MUIA_ControlChar, button, &value);
+    EXPECT_EQ(value, static_cast<IPTR>('c'));
+    STRPTR contents = nullptr;
+    GetAttr(MUIA_Text_Contents, label, reinterpret_cast<IPTR *>(&contents));
+    EXPECT_STREQ(contents, "_Name:");
+    EXPECT_EQ(_minwidth(label), width_of("Name:"));
+    // The label is as high as a string gadget's text line with its frame.
+    EXPECT_EQ(_minheight(label), line() + 2 * (1 + 1));
+    EXPECT_EQ(_minheight(bar), 2 + 6);
+    EXPECT_EQ(_maxheight(bar), 2 + 6);
+    EXPECT_EQ(_minwidth(vbar), 2 + 4);
+    EXPECT_EQ(_maxwidth(space), 8);
+    MUI_DisposeObject(row);
+    MUI_SetError(MUIE_OK);
+    EXPECT_EQ(MUI_MakeObject(MUIO_Slider, "x", 0, 10), nullptr);
+    EXPECT_EQ(MUI_Error(), MUIE_MissingLibrary);
+}
+
+}  // namespace
