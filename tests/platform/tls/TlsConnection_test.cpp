@@ -229,6 +229,27 @@ TEST_F(TlsConnectionTest, ServerGoneWithoutClosingAlertIsEof)
   EXPECT_EQ(Tls_Shutdown(client.tls), TLS_OK);  // nothing left to say
 }
 
+// Writing to a server that has gone is an error result, never SIGPIPE
+// (which would end the whole program).
+TEST_F(TlsConnectionTest, WritingToAGoneServerIsAnError)
+{
+  serve("good");
+  ContextPtr context(trusting_context());
+  Client client(context.get(), server.port(), "localhost");
+  ASSERT_EQ(client.handshake(), TLS_OK);
+  ASSERT_EQ(client.echo("before"), reversed("before") + "\n");
+  server.kill_hard();
+  const std::string block(16384, 'z');
+  TlsResult r = TLS_OK;
+  for (int i = 0; i < 100 && r == TLS_OK; ++i) {
+    r = write_all(client.tls, client.fd, block);
+    if (r == TLS_OK) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(r, TLS_ERROR);
+  EXPECT_NE(std::string(Tls_GetErrorText(client.tls)).find("Socket error"), std::string::npos)
+      << Tls_GetErrorText(client.tls);
+}
+
 TEST_F(TlsConnectionTest, ServerClosingDuringHandshakeIsAnError)
 {
   // A plain socket that accepts and closes at once, no TLS at all.
