@@ -1,0 +1,125 @@
+#include "platform/mui/AreaClass.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/graphics/BitMap.h"
+#include "platform/graphics/ColorMap.h"
+#include "platform/mui/GroupClass.h"
+#include "platform/mui/MUIIdentifiers.h"
+
+namespace {
+
+std::vector<std::string> g_log;
+
+// Logs its backfills and draws under its user data's name.
+IPTR logger_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    IPTR name = 0;
+    switch (msg->MethodID) {
+    case MUIM_Backfill:
+        GetAttr(MUIA_UserData, obj, &name);
+        g_log.push_back(std::string("backfill ") + reinterpret_cast<const char *>(name));
+        return 0;
+    case MUIM_Draw:
+        GetAttr(MUIA_UserData, obj, &name);
+        g_log.push_back(std::string("draw ") + reinterpret_cast<const char *>(name) +
+                        ((reinterpret_cast<MUIP_Draw *>(msg)->flags & MADF_DRAWUPDATE) ? " update" : ""));
+        break;
+    }
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+struct Drawing : ::testing::Test {
+    BitMap *first = AllocBitMap(64, 64, 24, BMF_CLEAR, nullptr);
+    BitMap *second = AllocBitMap(64, 64, 24, BMF_CLEAR, nullptr);
+    RastPort rp{};
+    MUI_RenderInfo ri{};
+    MUI_CustomClass *groupLogger = MUI_CreateCustomClass(nullptr, "Group.mui", nullptr, 0, logger_dispatch);
+    MUI_CustomClass *areaLogger = MUI_CreateCustomClass(nullptr, "Area.mui", nullptr, 0, logger_dispatch);
+    Drawing()
+    {
+        InitRastPort(&rp);
+        rp.BitMap = first;
+        ri.mri_RastPort = &rp;
+        ri.mri_Pens = MUI_DefaultPens();
+        g_log.clear();
+    }
+    ~Drawing() override
+    {
+        MUI_DeleteCustomClass(groupLogger);
+        MUI_DeleteCustomClass(areaLogger);
+        FreeBitMap(first);
+        FreeBitMap(second);
+    }
+};
+
+TEST_F(Drawing, CustomBackfillComesBeforeTheChildrenAndOnlyShownObjectsDraw)
+{
+    Object *child = NewObject(areaLogger->mcc_Class, nullptr, MUIA_UserData, "child", MUIA_FixWidth, 10,
+                              MUIA_FixHeight, 10, TAG_DONE);
+    Object *group = NewObject(groupLogger->mcc_Class, nullptr, MUIA_UserData, "group", MUIA_FillArea, FALSE,
+                              MUIA_CustomBackfill, TRUE, MUIA_Group_Child, child, TAG_DONE);
+    ASSERT_NE(group, nullptr);
+    MUI_Redraw(group, MADF_DRAWOBJECT);
+    EXPECT_TRUE(g_log.empty());  // not shown yet
+    ASSERT_TRUE(MUI_LayoutInto(group, &ri, 0, 0, 64, 64));
+    MUI_Redraw(group, MADF_DRAWOBJECT);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"draw group", "backfill group", "draw child"}));
+    g_log.clear();
+    MUI_Redraw(group, MADF_DRAWUPDATE);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"draw group update"}));
+    MUI_Unlayout(group);
+    g_log.clear();
+    MUI_Redraw(child, MADF_DRAWOBJECT);
+    EXPECT_TRUE(g_log.empty());
+    DisposeObject(group);
+}
+
+TEST_F(Drawing, FramesAndBackgroundsGoThroughTheRenderInfosRastPort)
+{
+    ASSERT_TRUE(first && second);
+    Object *button = MUI_NewObject("Area.mui", MUIA_Frame, MUIV_Frame_Button, MUIA_Background, MUII_ButtonBack,
+                                   MUIA_FixWidth, 20, MUIA_FixHeight, 10, TAG_DONE);
+    ASSERT_TRUE(MUI_LayoutInto(button, &ri, 4, 4, 30, 16));
+    MUI_Redraw(button, MADF_DRAWOBJECT);
+    const LONG *pens = MUI_DefaultPens();
+    EXPECT_EQ(Graphics_ReadRGB(&rp, 4, 4) & 0xFFFFFF, Graphics_PenColor(pens[MPEN_SHINE]));
+    EXPECT_EQ(Graphics_ReadRGB(&rp, 33, 19) & 0xFFFFFF, Graphics_PenColor(pens[MPEN_SHADOW]));
+    EXPECT_EQ(Graphics_ReadRGB(&rp, 10, 10) & 0xFFFFFF, Graphics_PenColor(pens[MPEN_BACKGROUND]));
+    // Selected buttons show the fill colour and a sunk frame.
+    SetAttrs(button, MUIA_Selected, TRUE, TAG_DONE);
+    EXPECT_EQ(Graphics_ReadRGB(&rp, 10, 10) & 0xFFFFFF, Graphics_PenColor(pens[MPEN_FILL]));
+    EXPECT_EQ(Graphics_ReadRGB(&rp, 4, 4) & 0xFFFFFF, Graphics_PenColor(pens[MPEN_SHADOW]));
+
+    // Swapping the RastPort (as an off-screen drawer does) sends the next
+    // draw to the other bitmap only.
+    RastPort offscreen{};
+    InitRastPort(&offscreen);
+    offscreen.BitMap = second;
+    ri.mri_RastPort = &offscreen;
+    SetAttrs(button, MUIA_Selected, FALSE, TAG_DONE);
+    EXPECT_EQ(Graphics_ReadRGB(&offscreen, 10, 10) & 0xFFFFFF, Graphics_PenColor(pens[MPEN_BACKGROUND]));
+    EXPECT_EQ(Graphics_ReadRGB(&rp, 10, 10) & 0xFFFFFF, Graphics_PenColor(pens[MPEN_FILL]));
+    ri.mri_RastPort = &rp;
+    MUI_DisposeObject(button);
+}
+
+TEST_F(Drawing, GroupFrameTitleTakesRoomAtTheTop)
+{
+    MUI_RenderInfo fonts{};
+    ASSERT_TRUE(MUI_InitRenderInfo(&fonts, &rp));
+    Object *child = MUI_NewObject("Rectangle.mui", TAG_DONE);
+    Object *group = MUI_NewObject("Group.mui", MUIA_Frame, MUIV_Frame_Group, MUIA_FrameTitle, "Title",
+                                  MUIA_Group_Child, child, TAG_DONE);
+    ASSERT_TRUE(MUI_LayoutInto(group, &fonts, 0, 0, 64, 64));
+    EXPECT_EQ(_mtop(group), fonts.mri_Fonts[1]->tf_YSize + 3);
+    EXPECT_EQ(_top(child), _mtop(group));
+    MUI_Redraw(group, MADF_DRAWOBJECT);
+    MUI_DisposeObject(group);
+    MUI_FreeRenderInfo(&fonts);
+}
+
+}  // namespace
