@@ -7,10 +7,12 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+#include <openssl/pem.h>
 
 #include "TlsTestPki.h"
 #include "platform/dos/Lock.h"
 #include "platform/dos/Path.h"
+#include "platform/tls/TlsInternal.h"
 
 using namespace tlstest;
 
@@ -77,6 +79,27 @@ TEST(TlsContext, DrawerFilesDecideTrust)
     }
     Tls_DeleteContext(context);
   }
+}
+
+// The system's authorities (package ca-certificates) are trusted too: a root
+// of the system bundle verifies against the context's store, with no drawer.
+TEST(TlsContext, SystemAuthoritiesAreTrusted)
+{
+  FILE *f = fopen("/etc/ssl/certs/ca-certificates.crt", "rb");
+  ASSERT_NE(f, nullptr) << "install the package ca-certificates";
+  X509 *root = PEM_read_X509(f, nullptr, nullptr, nullptr);
+  fclose(f);
+  ASSERT_NE(root, nullptr);
+  TlsContextOptions options;
+  options.certificateDrawer = "";
+  TlsContext *context = Tls_CreateContext(&options);
+  ASSERT_NE(context, nullptr);
+  X509_STORE_CTX *check = X509_STORE_CTX_new();
+  ASSERT_EQ(X509_STORE_CTX_init(check, SSL_CTX_get_cert_store(context->ssl), root, nullptr), 1);
+  EXPECT_EQ(X509_verify_cert(check), 1) << X509_verify_cert_error_string(X509_STORE_CTX_get_error(check));
+  X509_STORE_CTX_free(check);
+  X509_free(root);
+  Tls_DeleteContext(context);
 }
 
 TEST(TlsContext, MissingDrawerIsNoError)
