@@ -120,10 +120,11 @@ TlsResult decide_trust(TlsConnection *c)
   return TLS_VERIFY_FAILED;
 }
 
-bool usable(const TlsConnection *c, TlsConnection *mutable_c)
+// Data moves only over a trusted, established link.
+bool usable(TlsConnection *c)
 {
   if (c->state == State::Open) return true;
-  if (mutable_c) mutable_c->errorText = "The secure connection is not established";
+  c->errorText = "The secure connection is not established";
   return false;
 }
 
@@ -207,7 +208,7 @@ TlsResult Tls_Read(TlsConnection *c, APTR buffer, ULONG length, ULONG *got)
   if (got) *got = 0;
   if (!c || !got || (!buffer && length)) return TLS_ERROR;
   if (c->state == State::Closed) return TLS_CLOSED;
-  if (!usable(c, c)) return TLS_ERROR;
+  if (!usable(c)) return TLS_ERROR;
   if (length == 0) return TLS_OK;
   ERR_clear_error();
   errno = 0;
@@ -224,7 +225,7 @@ TlsResult Tls_Write(TlsConnection *c, CONST_APTR buffer, ULONG length, ULONG *wr
 {
   if (written) *written = 0;
   if (!c || !written || (!buffer && length)) return TLS_ERROR;
-  if (!usable(c, c)) return TLS_ERROR;
+  if (!usable(c)) return TLS_ERROR;
   if (length == 0) return TLS_OK;
   ERR_clear_error();
   errno = 0;

@@ -9,7 +9,6 @@
 
 #include <openssl/bio.h>
 
-#include "platform/tls/TlsCertificate.h"
 #include "platform/tls/TlsInternal.h"
 
 namespace {
