@@ -61,6 +61,25 @@ TEST_F(TlsConnectionTest, HandshakeAndEchoThroughPoll)
   std::string back;
   ASSERT_EQ(read_bytes(client.tls, client.fd, expected.size(), back), TLS_OK);
   EXPECT_EQ(back, expected);
+
+  // A small read leaves the rest of the record decrypted inside the
+  // connection: Tls_Pending tells it, and it is read without waiting.
+  const std::string line(1000, 'p');
+  ASSERT_EQ(write_all(client.tls, client.fd, line + "\n"), TLS_OK);
+  char small[10];
+  ULONG got = 0;
+  ASSERT_EQ(drive(client.fd, [&] { return Tls_Read(client.tls, small, sizeof small, &got); }), TLS_OK);
+  ASSERT_EQ(got, sizeof small);
+  ULONG pending = Tls_Pending(client.tls);
+  EXPECT_GT(pending, 0u);
+  std::string rest(pending, '\0');
+  ASSERT_EQ(Tls_Read(client.tls, rest.data(), pending, &got), TLS_OK);
+  EXPECT_EQ(got, pending);
+  EXPECT_EQ(Tls_Pending(client.tls), 0u);
+  std::string tail;
+  ASSERT_EQ(read_bytes(client.tls, client.fd, line.size() + 1 - sizeof small - pending, tail), TLS_OK);
+  EXPECT_EQ(std::string(small, sizeof small) + rest + tail, line + "\n");
+
   EXPECT_EQ(drive(client.fd, [&] { return Tls_Shutdown(client.tls); }), TLS_OK);
 }
 
