@@ -58,7 +58,11 @@ void build_poll_set(LONG nfds, const bsdsocket::fd_set *readfds, const bsdsocket
 {
     t_poll_set.clear();
     size_t limit = static_cast<size_t>(nfds);
-    size_t words = (limit + 63) / 64;
+    // Words past the largest set hold nothing, however large nfds is.
+    size_t held = 0;
+    for (const bsdsocket::fd_set *set : {readfds, writefds, exceptfds})
+        if (set) held = std::max(held, set->words.size());
+    size_t words = std::min((limit + 63) / 64, held);
     for (size_t w = 0; w < words; ++w) {
         uint64_t r = word_of(readfds, w), wr = word_of(writefds, w), e = word_of(exceptfds, w);
         uint64_t any = r | wr | e;

@@ -211,6 +211,12 @@ TEST(WaitSelect, DescriptorsAboveFdSetsize)
     EXPECT_EQ(IoctlSocket(high_server, FIONREAD, reinterpret_cast<char *>(&pending)), 0);
     EXPECT_EQ(pending, 3);
 
+    // nfds far above every descriptor costs nothing extra and changes nothing.
+    FD_ZERO(&readable);
+    FD_SET(high_server, &readable);
+    EXPECT_EQ(WaitSelect(0x7FFFFFFF, &readable, nullptr, nullptr, &limit, nullptr), 1);
+    EXPECT_TRUE(FD_ISSET(high_server, &readable));
+
     // A descriptor at or above nfds is not looked at.
     FD_ZERO(&readable);
     FD_SET(high_server, &readable);
