@@ -267,9 +267,12 @@ TEST(WaitSelect, InterruptedWaitGoesOnForTheTimeLeft)
 
 TEST(WaitSelect, ClosedDescriptorIsAnError)
 {
-    LONG s = bsdsocket::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(s, 0);
-    ASSERT_EQ(CloseSocket(s), 0);
+    // A number nothing has open (a just-closed socket's number could be
+    // taken again at once, e.g. by exec's first wake-up descriptor).
+    (void)FindTask(nullptr);
+    LONG s = 900;
+    while (s < 1000 && fcntl(s, F_GETFD) != -1) ++s;
+    ASSERT_LT(s, 1000);
     bsdsocket::fd_set readable;
     FD_ZERO(&readable);
     FD_SET(s, &readable);
