@@ -35,11 +35,16 @@ void URL_Parse(STRPTR url, URLParts *parts);
 [[nodiscard]] std::string URL_Normalize(CONST_STRPTR url);
 
 // The absolute URL that url (absolute or relative) names when read in a
-// document at base (NULL counts as ""). A url with a scheme other than the
-// base's is returned as it stands; otherwise the reference is resolved as
-// RFC 3986 section 5.2 does (without its strict scheme rule: "http:g" in
-// an http document is relative), and file URLs keep a volume name of their
-// base path ("PROGDIR:") as the root that ".." cannot climb above.
+// document at base (NULL counts as ""):
+// - a url with a scheme and a host is only normalised (URL_Normalize, and
+//   its dot segments removed);
+// - a url with another scheme than the base's and no host ("mailto:x",
+//   "javascript:...") is returned as it stands;
+// - any other is resolved as RFC 3986 section 5.2 does, without its strict
+//   scheme rule ("http:g" in an http document is relative). File URLs keep
+//   a volume name of their base path ("PROGDIR:") as the root that ".."
+//   cannot climb above, and an absolute path stays on that volume; another
+//   host in a file document ("//other/x") gives an ftp URL, as parsing does.
 [[nodiscard]] std::string URL_Join(CONST_STRPTR base, CONST_STRPTR url);
 
 // Removes "." and ".." segments from a path in place (RFC 3986 section
