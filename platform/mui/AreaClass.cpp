@@ -430,6 +430,8 @@ void MUI_Redraw(Object *obj, ULONG flags)
     bits = (bits & ~MADF_DRAWMASK) | (flags & MADF_DRAWMASK);
     DoMethod(obj, MUIM_Draw, flags);
     bits = (bits & ~MADF_DRAWMASK) | before;
+    if (MUI_RenderInfo *ri = muiRenderInfo(obj))
+        ri->mri_Flags |= MUI_RI_DRAWN;
 }
 
 BOOL MUI_LayoutInto(Object *obj, MUI_RenderInfo *ri, LONG left, LONG top, LONG width, LONG height)

@@ -55,8 +55,11 @@ struct MUI_RenderInfo {
     struct RastPort *mri_RastPort;  // where objects draw; may be swapped while drawing
     const LONG *mri_Pens;           // MPEN_COUNT pens
     TextFont *mri_Fonts[MUI_FONT_COUNT];  // [1] normal; NULL entries fall back to it
-    ULONG mri_Flags;
+    ULONG mri_Flags;                // MUI_RI_ bits
 };
+
+// mri_Flags: something was drawn since the window last showed its changes.
+constexpr ULONG MUI_RI_DRAWN = 0x0001;
 
 // Fills a render info for rp (may be NULL): default pens, and the preset
 // fonts opened from the DejaVu faces. FALSE when no font could be opened

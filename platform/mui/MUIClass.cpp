@@ -10,12 +10,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/mui/ApplicationClass.h"
 #include "platform/mui/AreaClass.h"
 #include "platform/mui/DataspaceClass.h"
 #include "platform/mui/GroupClass.h"
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/RectangleClass.h"
 #include "platform/mui/TextClass.h"
+#include "platform/mui/WindowClass.h"
 
 namespace {
 
@@ -65,6 +67,8 @@ void add_builtins(Registry &reg)
         {"Rectangle.mui", RectangleClass_Create},
         {"Text.mui", TextClass_Create},
         {"Dataspace.mui", DataspaceClass_Create},
+        {"Window.mui", WindowClass_Create},
+        {"Application.mui", ApplicationClass_Create},
     };
     for (const Builtin &builtin : builtins)
         reg.entries.push_back({builtin.name, kToolkitVersion, kToolkitRevision, builtin.builder, nullptr, false});

@@ -1,0 +1,529 @@
+// Window.mui: a window showing a root object, its input, event handlers
+// and the cycle chain.
+
+#include "platform/mui/WindowClass.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/display/RawKey.h"
+#include "platform/exec/MsgPort.h"
+#include "platform/intuition/Screen.h"
+#include "platform/intuition/Window.h"
+#include "platform/mui/GroupClass.h"
+
+namespace {
+
+constexpr ULONG kIdcmp = IDCMP_CLOSEWINDOW | IDCMP_RAWKEY | IDCMP_VANILLAKEY | IDCMP_MOUSEBUTTONS |
+                         IDCMP_MOUSEMOVE | IDCMP_NEWSIZE | IDCMP_REFRESHWINDOW | IDCMP_ACTIVEWINDOW |
+                         IDCMP_INACTIVEWINDOW | IDCMP_INTUITICKS;
+
+struct WindowData {
+    Object *root;
+    Window *window;
+    MUI_RenderInfo ri;
+    std::string *title;
+    std::string *screenTitle;
+    IPTR id;
+    IPTR left, top, width, height;  // as asked for
+    Object *defaultObject;
+    Object *activeObject;
+    std::vector<MUI_EventHandlerNode *> *handlers;
+    BOOL closeRequest;
+    BOOL activate;
+    BOOL closeGadget, depthGadget, dragBar, sizeGadget, borderless;
+    BOOL noMenus;
+};
+
+IClass *g_class;
+
+WindowData *data_of(Object *obj) { return static_cast<WindowData *>(INST_DATA(g_class, obj)); }
+
+void set_root(Object *obj, WindowData *data, Object *root)
+{
+    if (data->root == root)
+        return;
+    if (data->root)
+        DoMethod(data->root, MUIM_DisconnectParent);
+    data->root = root;
+    if (root)
+        DoMethod(root, MUIM_ConnectParent, obj);
+}
+
+// Objects of the tree with MUIA_CycleChain, in tree order.
+void cycle_chain(Object *obj, std::vector<Object *> &out)
+{
+    if (!obj)
+        return;
+    if ((MUI_RoleOf(obj) & MUI_ROLE_AREA) && (_flags(obj) & MADF_CYCLECHAIN) && !(_flags(obj) & MADF_DISABLED))
+        out.push_back(obj);
+    if (MUI_RoleOf(obj) & MUI_ROLE_GROUP) {
+        MinList *children = nullptr;
+        GetAttr(MUIA_Group_ChildList, obj, reinterpret_cast<IPTR *>(&children));
+        APTR state = children ? children->mlh_Head : nullptr;
+        while (Object *child = NextObject(&state))
+            cycle_chain(child, out);
+    }
+}
+
+void set_active(Object *obj, WindowData *data, Object *next)
+{
+    if (next == data->activeObject)
+        return;
+    Object *old = data->activeObject;
+    data->activeObject = next;
+    if (old)
+        DoMethod(old, MUIM_GoInactive);
+    if (next)
+        DoMethod(next, MUIM_GoActive);
+    (void)obj;
+}
+
+Object *step_chain(WindowData *data, bool forward)
+{
+    std::vector<Object *> chain;
+    cycle_chain(data->root, chain);
+    if (chain.empty())
+        return nullptr;
+    auto at = std::find(chain.begin(), chain.end(), data->activeObject);
+    if (at == chain.end())
+        return forward ? chain.front() : chain.back();
+    size_t index = static_cast<size_t>(at - chain.begin());
+    size_t count = chain.size();
+    return chain[forward ? (index + 1) % count : (index + count - 1) % count];
+}
+
+void present(WindowData *data)
+{
+    if (data->window)
+        Intuition_WindowChanged(data->window, nullptr);
+    data->ri.mri_Flags &= ~MUI_RI_DRAWN;
+}
+
+void draw_all(WindowData *data)
+{
+    if (!data->window || !data->root)
+        return;
+    RastPort *rp = data->window->RPort;
+    SetAPen(rp, data->ri.mri_Pens[MPEN_BACKGROUND]);
+    SetDrMd(rp, JAM1);
+    RectFill(rp, 0, 0, data->window->Width - 1, data->window->Height - 1);
+    MUI_Redraw(data->root, MADF_DRAWOBJECT);
+    present(data);
+}
+
+void layout_root(WindowData *data)
+{
+    if (!data->window || !data->root)
+        return;
+    if (_flags(data->root) & MADF_SHOWN)
+        DoMethod(data->root, MUIM_Hide);
+    MUI_AskMinMax(data->root, nullptr);
+    MUI_Layout(data->root, 0, 0, data->window->Width, data->window->Height, 0);
+    DoMethod(data->root, MUIM_Show, nullptr);
+    draw_all(data);
+}
+
+LONG pick_size(IPTR asked, LONG min, LONG def, LONG max)
+{
+    if (asked == MUIV_Window_Width_Default)
+        return def;
+    if (asked == MUIV_Window_Width_MinMax)
+        return min;
+    return std::clamp(static_cast<LONG>(asked), min, max);
+}
+
+LONG pick_place(IPTR asked, LONG size, LONG screenSize)
+{
+    if (asked == MUIV_Window_LeftEdge_Centered)
+        return std::max<LONG>(0, (screenSize - size) / 2);
+    return static_cast<LONG>(static_cast<SIPTR>(asked));
+}
+
+void close_window(WindowData *data)
+{
+    if (!data->window)
+        return;
+    set_active(nullptr, data, nullptr);
+    if (data->root) {
+        if (_flags(data->root) & MADF_SHOWN)
+            DoMethod(data->root, MUIM_Hide);
+        if (_flags(data->root) & MADF_SETUP)
+            DoMethod(data->root, MUIM_Cleanup);
+    }
+    // Keep the last box, so opening again comes back to it.
+    data->left = static_cast<IPTR>(data->window->LeftEdge);
+    data->top = static_cast<IPTR>(data->window->TopEdge);
+    data->width = static_cast<IPTR>(data->window->Width);
+    data->height = static_cast<IPTR>(data->window->Height);
+    CloseWindow(data->window);
+    data->window = nullptr;
+    MUI_FreeRenderInfo(&data->ri);
+}
+
+BOOL open_window(Object *obj, WindowData *data)
+{
+    if (data->window)
+        return TRUE;
+    if (!data->root || !MUI_AncestorWithRole(obj, MUI_ROLE_APPLICATION)) {
+        MUI_SetError(MUIE_InvalidWindowObject);
+        return FALSE;
+    }
+    MUI_InitRenderInfo(&data->ri, nullptr);
+    data->ri.mri_WindowObject = obj;
+    if (!DoMethod(data->root, MUIM_Setup, &data->ri)) {
+        DoMethod(data->root, MUIM_Cleanup);
+        MUI_FreeRenderInfo(&data->ri);
+        return FALSE;
+    }
+    MUI_MinMax mm{};
+    MUI_AskMinMax(data->root, &mm);
+    LONG width = pick_size(data->width, mm.MinWidth, mm.DefWidth, mm.MaxWidth);
+    LONG height = pick_size(data->height, mm.MinHeight, mm.DefHeight, mm.MaxHeight);
+    Screen *screen = LockPubScreen(nullptr);
+    LONG screenWidth = screen ? screen->Width : 1024, screenHeight = screen ? screen->Height : 768;
+    if (screen)
+        UnlockPubScreen(nullptr, screen);
+    LONG left = pick_place(data->left, width, screenWidth);
+    LONG top = pick_place(data->top, height, screenHeight);
+    data->window = OpenWindowTags(
+        WA_Left, left, WA_Top, top, WA_Width, std::max<LONG>(1, width), WA_Height, std::max<LONG>(1, height), WA_Title,
+        data->title->empty() ? nullptr : data->title->c_str(), WA_ScreenTitle,
+        data->screenTitle->empty() ? nullptr : data->screenTitle->c_str(), WA_IDCMP, kIdcmp, WA_MinWidth,
+        std::max<LONG>(1, mm.MinWidth), WA_MinHeight, std::max<LONG>(1, mm.MinHeight), WA_MaxWidth,
+        std::max<LONG>(1, mm.MaxWidth), WA_MaxHeight, std::max<LONG>(1, mm.MaxHeight), WA_CloseGadget,
+        data->closeGadget, WA_DepthGadget, data->depthGadget, WA_DragBar, data->dragBar, WA_SizeGadget,
+        data->sizeGadget, WA_Borderless, data->borderless, WA_Activate, data->activate, TAG_DONE);
+    if (!data->window) {
+        DoMethod(data->root, MUIM_Cleanup);
+        MUI_FreeRenderInfo(&data->ri);
+        MUI_SetError(MUIE_OutOfGfxMemory);
+        return FALSE;
+    }
+    data->ri.mri_Window = data->window;
+    data->ri.mri_RastPort = data->window->RPort;
+    data->ri.mri_Screen = data->window->WScreen;
+    if (data->ri.mri_Fonts[1])
+        SetFont(data->window->RPort, data->ri.mri_Fonts[1]);
+    layout_root(data);
+    if (data->defaultObject && !data->activeObject)
+        set_active(obj, data, data->defaultObject);
+    return TRUE;
+}
+
+LONG muikey_of(const IntuiMessage *imsg)
+{
+    if (imsg->Class != IDCMP_RAWKEY || (imsg->Code & IECODE_UP_PREFIX))
+        return MUIKEY_NONE;
+    bool shift = imsg->Qualifier & (IEQUALIFIER_LSHIFT | IEQUALIFIER_RSHIFT);
+    switch (imsg->Code) {
+    case RAWKEY_TAB: return shift ? MUIKEY_GADGET_PREV : MUIKEY_GADGET_NEXT;
+    case RAWKEY_UP: return MUIKEY_UP;
+    case RAWKEY_DOWN: return MUIKEY_DOWN;
+    case RAWKEY_LEFT: return MUIKEY_LEFT;
+    case RAWKEY_RIGHT: return MUIKEY_RIGHT;
+    case RAWKEY_SPACE: return MUIKEY_PRESS;
+    default: return MUIKEY_NONE;
+    }
+}
+
+// Answers whether a handler ate the event.
+bool deliver(WindowData *data, IntuiMessage *imsg, LONG muikey)
+{
+    if (!data->handlers)
+        return false;
+    // A handler may add or remove handlers: work on a copy, and skip nodes
+    // removed meanwhile.
+    std::vector<MUI_EventHandlerNode *> nodes(*data->handlers);
+    for (MUI_EventHandlerNode *node : nodes) {
+        if (!(node->ehn_Events & imsg->Class))
+            continue;
+        if (std::find(data->handlers->begin(), data->handlers->end(), node) == data->handlers->end())
+            continue;
+        MUIP_HandleEvent msg{MUIM_HandleEvent, imsg, muikey};
+        IPTR answer = node->ehn_Class ? CoerceMethodA(node->ehn_Class, node->ehn_Object, reinterpret_cast<Msg>(&msg))
+                                      : DoMethodA(node->ehn_Object, reinterpret_cast<Msg>(&msg));
+        if (answer & MUI_EventHandlerRC_Eat)
+            return true;
+    }
+    return false;
+}
+
+bool copy_text(std::string *target, IPTR value)
+{
+    auto text = reinterpret_cast<CONST_STRPTR>(value);
+    target->assign(text ? text : "");
+    return true;
+}
+
+void apply_tag(Object *obj, WindowData *data, const TagItem *tag, bool creating)
+{
+    IPTR value = tag->ti_Data;
+    switch (tag->ti_Tag) {
+    case MUIA_Window_RootObject: {
+        bool wasOpen = data->window != nullptr;
+        if (wasOpen)
+            close_window(data);
+        set_root(obj, data, reinterpret_cast<Object *>(value));
+        if (wasOpen)
+            open_window(obj, data);
+        break;
+    }
+    case MUIA_Window_Title:
+        copy_text(data->title, value);
+        if (data->window)
+            SetWindowTitles(data->window, data->title->c_str(), WindowTitleUnchanged());
+        break;
+    case MUIA_Window_ScreenTitle: copy_text(data->screenTitle, value); break;
+    case MUIA_Window_ID: data->id = value; break;
+    case MUIA_Window_LeftEdge: data->left = value; break;
+    case MUIA_Window_TopEdge: data->top = value; break;
+    case MUIA_Window_Width: data->width = value; break;
+    case MUIA_Window_Height: data->height = value; break;
+    case MUIA_Window_DefaultObject: data->defaultObject = reinterpret_cast<Object *>(value); break;
+    case MUIA_Window_ActiveObject: {
+        Object *next = reinterpret_cast<Object *>(value);
+        if (value == MUIV_Window_ActiveObject_Next)
+            next = step_chain(data, true);
+        else if (value == MUIV_Window_ActiveObject_Prev)
+            next = step_chain(data, false);
+        set_active(obj, data, next);
+        break;
+    }
+    case MUIA_Window_CloseRequest: data->closeRequest = value ? TRUE : FALSE; break;
+    case MUIA_Window_Activate:
+        data->activate = value ? TRUE : FALSE;
+        if (data->window && value && !creating)
+            ActivateWindow(data->window);
+        break;
+    case MUIA_Window_CloseGadget: data->closeGadget = value ? TRUE : FALSE; break;
+    case MUIA_Window_DepthGadget: data->depthGadget = value ? TRUE : FALSE; break;
+    case MUIA_Window_DragBar: data->dragBar = value ? TRUE : FALSE; break;
+    case MUIA_Window_SizeGadget: data->sizeGadget = value ? TRUE : FALSE; break;
+    case MUIA_Window_Borderless: data->borderless = value ? TRUE : FALSE; break;
+    case MUIA_Window_NoMenus: data->noMenus = value ? TRUE : FALSE; break;
+    case MUIA_Window_Open:
+        if (creating)
+            break;
+        if (value)
+            open_window(obj, data);
+        else
+            close_window(data);
+        break;
+    }
+}
+
+IPTR on_New(IClass *cl, Object *obj, opSet *msg)
+{
+    obj = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg)));
+    if (!obj)
+        return 0;
+    MUI_SetRole(obj, MUI_ROLE_WINDOW);
+    WindowData *data = data_of(obj);
+    data->title = new (std::nothrow) std::string;
+    data->screenTitle = new (std::nothrow) std::string;
+    data->handlers = new (std::nothrow) std::vector<MUI_EventHandlerNode *>;
+    if (!data->title || !data->screenTitle || !data->handlers) {
+        CoerceMethod(cl, obj, OM_DISPOSE);
+        return 0;
+    }
+    data->left = MUIV_Window_LeftEdge_Centered;
+    data->top = MUIV_Window_TopEdge_Centered;
+    data->width = MUIV_Window_Width_Default;
+    data->height = MUIV_Window_Height_Default;
+    data->closeGadget = data->depthGadget = data->dragBar = data->sizeGadget = TRUE;
+    data->activate = TRUE;
+    // A root object given but NULL (it could not be made) fails the window.
+    const TagItem *root = FindTagItem(MUIA_Window_RootObject, msg->ops_AttrList);
+    if (root && !root->ti_Data) {
+        CoerceMethod(cl, obj, OM_DISPOSE);
+        return 0;
+    }
+    const TagItem *state = msg->ops_AttrList;
+    while (TagItem *tag = NextTagItem(&state))
+        apply_tag(obj, data, tag, true);
+    return reinterpret_cast<IPTR>(obj);
+}
+
+IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
+{
+    WindowData *data = data_of(obj);
+    if (data->title) {  // a window that was made completely
+        close_window(data);
+        Object *root = data->root;
+        set_root(obj, data, nullptr);
+        DisposeObject(root);
+    }
+    delete data->title;
+    delete data->screenTitle;
+    delete data->handlers;
+    data->title = data->screenTitle = nullptr;
+    data->handlers = nullptr;
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
+{
+    WindowData *data = data_of(obj);
+    const TagItem *state = msg->ops_AttrList;
+    while (TagItem *tag = NextTagItem(&state))
+        apply_tag(obj, data, tag, false);
+    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+}
+
+IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
+{
+    WindowData *data = data_of(obj);
+    Window *window = data->window;
+    IPTR value;
+    switch (msg->opg_AttrID) {
+    case MUIA_Window_RootObject: value = reinterpret_cast<IPTR>(data->root); break;
+    case MUIA_Window_Open: value = window ? TRUE : FALSE; break;
+    case MUIA_Window_Window: value = reinterpret_cast<IPTR>(window); break;
+    case MUIA_Window_Screen: value = reinterpret_cast<IPTR>(window ? window->WScreen : nullptr); break;
+    case MUIA_Window_Title: value = reinterpret_cast<IPTR>(data->title->c_str()); break;
+    case MUIA_Window_ScreenTitle: value = reinterpret_cast<IPTR>(data->screenTitle->c_str()); break;
+    case MUIA_Window_ID: value = data->id; break;
+    case MUIA_Window_LeftEdge: value = window ? static_cast<IPTR>(window->LeftEdge) : data->left; break;
+    case MUIA_Window_TopEdge: value = window ? static_cast<IPTR>(window->TopEdge) : data->top; break;
+    case MUIA_Window_Width: value = window ? static_cast<IPTR>(window->Width) : data->width; break;
+    case MUIA_Window_Height: value = window ? static_cast<IPTR>(window->Height) : data->height; break;
+    case MUIA_Window_DefaultObject: value = reinterpret_cast<IPTR>(data->defaultObject); break;
+    case MUIA_Window_ActiveObject: value = reinterpret_cast<IPTR>(data->activeObject); break;
+    case MUIA_Window_CloseRequest: value = data->closeRequest; break;
+    case MUIA_Window_Activate: value = window ? ((window->Flags & WFLG_WINDOWACTIVE) ? TRUE : FALSE) : data->activate; break;
+    case MUIA_Window_NoMenus: value = data->noMenus; break;
+    default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    }
+    *msg->opg_Storage = value;
+    return TRUE;
+}
+
+IPTR on_AddEventHandler(Object *obj, MUIP_Window_AddEventHandler *msg)
+{
+    auto &handlers = *data_of(obj)->handlers;
+    MUI_EventHandlerNode *node = msg->ehnode;
+    if (!node || std::find(handlers.begin(), handlers.end(), node) != handlers.end())
+        return FALSE;
+    // After the handlers of the same or higher priority.
+    auto at = std::find_if(handlers.begin(), handlers.end(),
+                           [node](const MUI_EventHandlerNode *other) { return other->ehn_Priority < node->ehn_Priority; });
+    handlers.insert(at, node);
+    return TRUE;
+}
+
+IPTR on_RemEventHandler(Object *obj, MUIP_Window_RemEventHandler *msg)
+{
+    auto &handlers = *data_of(obj)->handlers;
+    auto at = std::find(handlers.begin(), handlers.end(), msg->ehnode);
+    if (at == handlers.end())
+        return FALSE;
+    handlers.erase(at);
+    return TRUE;
+}
+
+IPTR on_Input(Object *obj, MUIP_Window_Input *msg)
+{
+    WindowData *data = data_of(obj);
+    IntuiMessage *imsg = msg->imsg;
+    switch (imsg->Class) {
+    case IDCMP_CLOSEWINDOW: SetAttrs(obj, MUIA_Window_CloseRequest, TRUE, TAG_DONE); return TRUE;
+    case IDCMP_NEWSIZE: layout_root(data); return TRUE;
+    case IDCMP_REFRESHWINDOW: draw_all(data); return TRUE;
+    case IDCMP_ACTIVEWINDOW:
+    case IDCMP_INACTIVEWINDOW:
+        SetAttrs(obj, MUIA_NoNotify, FALSE, MUIA_Window_Activate, imsg->Class == IDCMP_ACTIVEWINDOW, TAG_DONE);
+        break;
+    }
+    LONG muikey = muikey_of(imsg);
+    if (deliver(data, imsg, muikey))
+        return TRUE;
+    if (muikey == MUIKEY_GADGET_NEXT || muikey == MUIKEY_GADGET_PREV)
+        SetAttrs(obj, MUIA_Window_ActiveObject,
+                 muikey == MUIKEY_GADGET_NEXT ? MUIV_Window_ActiveObject_Next : MUIV_Window_ActiveObject_Prev,
+                 TAG_DONE);
+    return TRUE;
+}
+
+IPTR on_Relayout(Object *obj)
+{
+    layout_root(data_of(obj));
+    return TRUE;
+}
+
+IPTR on_ToFront(Object *obj, bool front)
+{
+    if (Window *window = data_of(obj)->window) {
+        if (front)
+            WindowToFront(window);
+        else
+            WindowToBack(window);
+    }
+    return TRUE;
+}
+
+IPTR on_ScreenTo(Object *obj, bool front)
+{
+    Window *window = data_of(obj)->window;
+    if (window && window->WScreen) {
+        if (front)
+            ScreenToFront(window->WScreen);
+        else
+            ScreenToBack(window->WScreen);
+    }
+    return TRUE;
+}
+
+IPTR dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    switch (msg->MethodID) {
+    case OM_NEW: return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
+    case OM_DISPOSE: return on_Dispose(cl, obj, msg);
+    case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
+    case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
+    case MUIM_Window_AddEventHandler: return on_AddEventHandler(obj, reinterpret_cast<MUIP_Window_AddEventHandler *>(msg));
+    case MUIM_Window_RemEventHandler: return on_RemEventHandler(obj, reinterpret_cast<MUIP_Window_RemEventHandler *>(msg));
+    case MUIM_Window_Input: return on_Input(obj, reinterpret_cast<MUIP_Window_Input *>(msg));
+    case MUIM_Window_Relayout: return on_Relayout(obj);
+    case MUIM_Window_ToFront: return on_ToFront(obj, true);
+    case MUIM_Window_ToBack: return on_ToFront(obj, false);
+    case MUIM_Window_ScreenToFront: return on_ScreenTo(obj, true);
+    case MUIM_Window_ScreenToBack: return on_ScreenTo(obj, false);
+    default: return DoSuperMethodA(cl, obj, msg);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+MsgPort *MUI_WindowPort(Object *window)
+{
+    if (!MUI_IsKindOf(window, g_class))
+        return nullptr;
+    Window *w = data_of(window)->window;
+    return w ? w->UserPort : nullptr;
+}
+
+void MUI_WindowPresent(Object *window)
+{
+    if (!MUI_IsKindOf(window, g_class))
+        return;
+    WindowData *data = data_of(window);
+    if (data->window && (data->ri.mri_Flags & MUI_RI_DRAWN)) {
+        data->ri.mri_Flags &= ~MUI_RI_DRAWN;
+        Intuition_WindowChanged(data->window, nullptr);
+    }
+}
+
+MUI_CustomClass *WindowClass_Create(void)
+{
+    MUI_CustomClass *mcc = MUI_MakeBuiltinClass(MUI_GetClass("Notify.mui"), sizeof(WindowData), dispatch);
+    if (mcc)
+        g_class = mcc->mcc_Class;
+    return mcc;
+}
+
+}  // extern "C"

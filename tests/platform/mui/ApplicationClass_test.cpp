@@ -1,0 +1,329 @@
+// Applications and windows on the headless display: the input round,
+// close requests, pushed methods, timers, signals, iconifying, resizing,
+// event handlers and the cycle chain.
+
+#include "platform/mui/ApplicationClass.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "MUITestClasses.h"
+#include "platform/display/Display.h"
+#include "platform/display/RawKey.h"
+#include "platform/exec/Signal.h"
+#include "platform/exec/Task.h"
+#include "platform/intuition/Intuition.h"
+#include "platform/intuition/Window.h"
+#include "platform/mui/GroupClass.h"
+#include "platform/mui/MUIIdentifiers.h"
+#include "platform/mui/WindowClass.h"
+
+namespace {
+
+using mui_test::box;
+using mui_test::box_data;
+
+constexpr IPTR MM_Count = 0x851b7100;  // program methods: logs its argument
+constexpr IPTR MM_Tick = 0x851b7101;   // logs 0 (no argument)
+
+std::vector<IPTR> g_calls;
+
+IPTR counter_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    if (msg->MethodID == MM_Count || msg->MethodID == MM_Tick) {
+        g_calls.push_back(msg->MethodID == MM_Count ? reinterpret_cast<IPTR *>(msg)[1] : 0);
+        return TRUE;
+    }
+    if (msg->MethodID == MUIM_GoActive || msg->MethodID == MUIM_GoInactive) {
+        IPTR name = 0;
+        GetAttr(MUIA_UserData, obj, &name);
+        g_calls.push_back(msg->MethodID == MUIM_GoActive ? name : 1000 + name);
+    }
+    if (msg->MethodID == MUIM_HandleEvent) {
+        auto event = reinterpret_cast<MUIP_HandleEvent *>(msg);
+        g_calls.push_back(2000 + static_cast<IPTR>(event->muikey + 10));
+        IPTR eat = 0;
+        GetAttr(MUIA_UserData, obj, &eat);
+        return eat == 99 ? MUI_EventHandlerRC_Eat : 0;
+    }
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+struct Apps : ::testing::Test {
+    MUI_CustomClass *counter = nullptr;
+    void SetUp() override
+    {
+        ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
+        ASSERT_TRUE(Intuition_Open());
+        counter = MUI_CreateCustomClass(nullptr, "Area.mui", nullptr, 0, counter_dispatch);
+        g_calls.clear();
+    }
+    void TearDown() override
+    {
+        MUI_DeleteCustomClass(counter);
+        Intuition_Close();
+        Display_Close();
+    }
+    Object *counting(IPTR name, bool cycle = false)
+    {
+        return NewObject(counter->mcc_Class, nullptr, MUIA_UserData, name, MUIA_CycleChain, cycle, MUIA_FixWidth, 20,
+                         MUIA_FixHeight, 10, TAG_DONE);
+    }
+    static void inject(Object *window, DisplayEventKind kind, UWORD code = 0, UWORD qualifier = 0)
+    {
+        Window *w = nullptr;
+        GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+        ASSERT_NE(w, nullptr);
+        DisplayEvent event;
+        event.kind = kind;
+        event.window = Intuition_DisplayWindow(w);
+        event.code = code;
+        event.qualifier = qualifier;
+        Display_InjectEvent(event);
+    }
+    // Rounds of input until one answers a return id (at most count rounds).
+    static IPTR rounds(Object *app, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            ULONG signals = 0;
+            if (IPTR id = DoMethod(app, MUIM_Application_NewInput, &signals))
+                return id;
+        }
+        return 0;
+    }
+};
+
+TEST_F(Apps, WindowOpensAtTheRootsSizeAndACloseRequestQuits)
+{
+    Object *a = box(50, 20, MUI_MAXMAX, MUI_MAXMAX, MUIA_Weight, 100);
+    Object *b = box(30, 20, 30, 20);
+    Object *root = MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Spacing, 0, MUIA_Group_Child, a,
+                                 MUIA_Group_Child, b, TAG_DONE);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_Title, "Sample", MUIA_Window_RootObject, root,
+                                   MUIA_Window_Width, 200, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Title, "Trevane", MUIA_Application_Window,
+                                window, TAG_DONE);
+    ASSERT_NE(app, nullptr);
+    DoMethod(window, MUIM_Notify, MUIA_Window_CloseRequest, TRUE, MUIV_Notify_Application, 2,
+             MUIM_Application_ReturnID, MUIV_Application_ReturnID_Quit);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    IPTR open = FALSE, width = 0, height = 0;
+    GetAttr(MUIA_Window_Open, window, &open);
+    GetAttr(MUIA_Window_Width, window, &width);
+    GetAttr(MUIA_Window_Height, window, &height);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(width, 200u);
+    EXPECT_EQ(height, 20u);
+    EXPECT_EQ(_width(a), 170);
+    EXPECT_EQ(_left(b), 170);
+    EXPECT_GT(box_data(b)->draws, 0);
+    IPTR owner = 0;
+    GetAttr(MUIA_ApplicationObject, b, &owner);
+    EXPECT_EQ(owner, reinterpret_cast<IPTR>(app));
+    EXPECT_EQ(_win(b), window);
+
+    EXPECT_EQ(rounds(app, 3), 0u);
+    inject(window, DisplayEventKind::Close);
+    EXPECT_EQ(rounds(app, 3), MUIV_Application_ReturnID_Quit);
+    MUI_DisposeObject(app);  // closes and frees the window and its tree
+}
+
+TEST_F(Apps, ResizingLaysTheRootOutAgain)
+{
+    Object *a = box(50, 20, MUI_MAXMAX, MUI_MAXMAX);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, a, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(_width(a), 50);  // the default size is the minimum here
+    ChangeWindowBox(w, w->LeftEdge, w->TopEdge, 300, 120);
+    rounds(app, 2);
+    EXPECT_EQ(_width(a), 300);
+    EXPECT_EQ(_height(a), 120);
+    MUI_DisposeObject(app);
+}
+
+TEST_F(Apps, PushedMethodsRunAfterTheEventInOrder)
+{
+    Object *target = counting(0);
+    Object *app = MUI_NewObject("Application.mui", TAG_DONE);
+    ASSERT_TRUE(target && app);
+    DoMethod(app, MUIM_Application_PushMethod, target, 2, MM_Count, 1);
+    DoMethod(app, MUIM_Application_PushMethod, target, 2, MM_Count, 2);
+    DoMethod(app, MUIM_Application_PushMethod, target, 2, MM_Count, 3);
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(DoMethod(app, MUIM_Application_KillPushMethod, target, MM_Count + 1), 0u);
+    DoMethod(app, MUIM_Application_PushMethod, app, 3, MUIM_Application_KillPushMethod, target, 0);  // runs in order
+    DoMethod(app, MUIM_Application_PushMethod, target, 2, MM_Count, 4);
+    ULONG signals = 1;
+    DoMethod(app, MUIM_Application_NewInput, &signals);
+    EXPECT_EQ(g_calls, (std::vector<IPTR>{1, 2, 3}));  // 4 was killed by the push before it
+    EXPECT_FALSE(DoMethod(app, MUIM_Application_PushMethod, target, 0));
+    // More to do at once: the caller must not wait.
+    DoMethod(app, MUIM_Application_PushMethod, target, 2, MM_Count, 5);
+    DoMethod(app, MUIM_Application_PushMethod, app, 5, MUIM_Application_PushMethod, target, 2, MM_Count, 6);
+    signals = 1;
+    DoMethod(app, MUIM_Application_NewInput, &signals);
+    EXPECT_EQ(signals, 0u);
+    MUI_DisposeObject(app);
+    MUI_DisposeObject(target);
+}
+
+TEST_F(Apps, ReturnIdsQueueUp)
+{
+    Object *app = MUI_NewObject("Application.mui", TAG_DONE);
+    DoMethod(app, MUIM_Application_ReturnID, 5023);
+    DoMethod(app, MUIM_Application_ReturnID, MUIV_Application_ReturnID_Quit);
+    ULONG signals = 0;
+    EXPECT_EQ(DoMethod(app, MUIM_Application_NewInput, &signals), 5023u);
+    EXPECT_EQ(DoMethod(app, MUIM_Application_NewInput, &signals), MUIV_Application_ReturnID_Quit);
+    EXPECT_EQ(DoMethod(app, MUIM_Application_NewInput, &signals), 0u);
+    MUI_DisposeObject(app);
+}
+
+TEST_F(Apps, TimersAndSignalHandlersCallTheirObjects)
+{
+    Object *target = counting(0);
+    Object *app = MUI_NewObject("Application.mui", TAG_DONE);
+    BYTE bit = AllocSignal(-1);
+    ASSERT_GE(bit, 0);
+    MUI_InputHandlerNode timer{};
+    timer.ihn_Object = target;
+    timer.ihn_Flags = MUIIHNF_TIMER;
+    timer.ihn_Millis = 5;
+    timer.ihn_Method = MM_Tick;
+    MUI_InputHandlerNode signal{};
+    signal.ihn_Object = target;
+    signal.ihn_Signals = 1u << bit;
+    signal.ihn_Method = MM_Tick;
+    ASSERT_TRUE(DoMethod(app, MUIM_Application_AddInputHandler, &timer));
+    ASSERT_TRUE(DoMethod(app, MUIM_Application_AddInputHandler, &signal));
+    EXPECT_FALSE(DoMethod(app, MUIM_Application_AddInputHandler, &timer));
+
+    // Bounded in rounds and in time: three timer runs are due within ~15 ms.
+    auto start = std::chrono::steady_clock::now();
+    ULONG signals = 0;
+    for (int round = 0; round < 200 && g_calls.size() < 3; ++round) {
+        DoMethod(app, MUIM_Application_NewInput, &signals);
+        ASSERT_NE(signals & ~(1u << bit), 0u);  // the timer's signal is waited for
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(5))
+            break;
+        signals = Wait(signals);
+    }
+    EXPECT_EQ(g_calls.size(), 3u);
+    DoMethod(app, MUIM_Application_RemInputHandler, &timer);
+    g_calls.clear();
+    Signal(FindTask(nullptr), 1u << bit);
+    signals = Wait(signals | (1u << bit));
+    DoMethod(app, MUIM_Application_NewInput, &signals);
+    EXPECT_EQ(g_calls.size(), 1u);
+    DoMethod(app, MUIM_Application_RemInputHandler, &signal);
+    FreeSignal(bit);
+    MUI_DisposeObject(app);
+    MUI_DisposeObject(target);
+}
+
+TEST_F(Apps, IconifyHidesOpenWindowsAndBringsThemBack)
+{
+    Object *shown = MUI_NewObject("Window.mui", MUIA_Window_RootObject, box(20, 20, 20, 20), TAG_DONE);
+    Object *closed = MUI_NewObject("Window.mui", MUIA_Window_RootObject, box(20, 20, 20, 20), TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, shown, MUIA_Application_Window, closed,
+                                TAG_DONE);
+    ASSERT_NE(app, nullptr);
+    SetAttrs(shown, MUIA_Window_Open, TRUE, TAG_DONE);
+    SetAttrs(app, MUIA_Application_Iconified, TRUE, TAG_DONE);
+    IPTR open = TRUE;
+    GetAttr(MUIA_Window_Open, shown, &open);
+    EXPECT_FALSE(open);
+    SetAttrs(app, MUIA_Application_Iconified, FALSE, TAG_DONE);
+    GetAttr(MUIA_Window_Open, shown, &open);
+    EXPECT_TRUE(open);
+    GetAttr(MUIA_Window_Open, closed, &open);
+    EXPECT_FALSE(open);
+
+    SetAttrs(app, MUIA_Application_Sleep, TRUE, TAG_DONE);
+    SetAttrs(app, MUIA_Application_Sleep, TRUE, TAG_DONE);
+    SetAttrs(app, MUIA_Application_Sleep, FALSE, TAG_DONE);
+    IPTR sleeping = FALSE;
+    GetAttr(MUIA_Application_Sleep, app, &sleeping);
+    EXPECT_TRUE(sleeping);  // two in, one out
+    SetAttrs(app, MUIA_Application_Sleep, FALSE, TAG_DONE);
+    GetAttr(MUIA_Application_Sleep, app, &sleeping);
+    EXPECT_FALSE(sleeping);
+
+    EXPECT_TRUE(DoMethod(app, OM_REMMEMBER, shown));
+    GetAttr(MUIA_Window_Open, shown, &open);
+    EXPECT_FALSE(open);  // a window leaving the application closes
+    SetAttrs(shown, MUIA_Window_Open, TRUE, TAG_DONE);
+    GetAttr(MUIA_Window_Open, shown, &open);
+    EXPECT_FALSE(open);  // and cannot open without one
+    MUI_DisposeObject(shown);
+    MUI_DisposeObject(app);
+}
+
+TEST_F(Apps, AWindowThatCouldNotBeMadeFailsTheApplication)
+{
+    ULONG before = Intuition_ObjectCount();
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, box(1, 1, 1, 1), TAG_DONE);
+    EXPECT_EQ(MUI_NewObject("Application.mui", MUIA_Application_Window, window, MUIA_Application_Window, nullptr,
+                            TAG_DONE),
+              nullptr);
+    EXPECT_EQ(MUI_NewObject("Window.mui", MUIA_Window_RootObject, nullptr, TAG_DONE), nullptr);
+    EXPECT_EQ(Intuition_ObjectCount(), before);
+}
+
+TEST_F(Apps, EventHandlersByPriorityAndTheCycleChain)
+{
+    Object *one = counting(1, true);
+    Object *two = counting(2, true);
+    Object *skip = counting(3, false);
+    Object *three = counting(4, true);
+    Object *root = MUI_NewObject("Group.mui", MUIA_Group_Child, one, MUIA_Group_Child, skip, MUIA_Group_Child,
+                                 MUI_NewObject("Group.mui", MUIA_Group_Child, two, MUIA_Group_Child, three, TAG_DONE),
+                                 TAG_DONE);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, root, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+
+    // Tab: 1, 2, 4, back to 1; Shift-Tab: 4.
+    for (int i = 0; i < 4; ++i)
+        inject(window, DisplayEventKind::KeyDown, RAWKEY_TAB);
+    inject(window, DisplayEventKind::KeyDown, RAWKEY_TAB, IEQUALIFIER_LSHIFT);
+    rounds(app, 2);
+    EXPECT_EQ(g_calls, (std::vector<IPTR>{1, 1001, 2, 1002, 4, 1004, 1, 1001, 4}));
+    IPTR active = 0;
+    GetAttr(MUIA_Window_ActiveObject, window, &active);
+    EXPECT_EQ(active, reinterpret_cast<IPTR>(three));
+
+    // Handlers: the higher priority first; one that eats stops the rest
+    // (and the cycle chain).
+    g_calls.clear();
+    MUI_EventHandlerNode low{};
+    low.ehn_Priority = 0;
+    low.ehn_Object = one;
+    low.ehn_Events = IDCMP_RAWKEY;
+    MUI_EventHandlerNode high{};
+    high.ehn_Priority = 5;
+    high.ehn_Object = two;
+    high.ehn_Events = IDCMP_RAWKEY;
+    DoMethod(window, MUIM_Window_AddEventHandler, &low);
+    DoMethod(window, MUIM_Window_AddEventHandler, &high);
+    inject(window, DisplayEventKind::KeyDown, RAWKEY_UP);
+    rounds(app, 2);
+    EXPECT_EQ(g_calls, (std::vector<IPTR>{2000 + MUIKEY_UP + 10, 2000 + MUIKEY_UP + 10}));
+    g_calls.clear();
+    SetAttrs(two, MUIA_UserData, 99, TAG_DONE);  // now it eats
+    inject(window, DisplayEventKind::KeyDown, RAWKEY_TAB);
+    rounds(app, 2);
+    EXPECT_EQ(g_calls, (std::vector<IPTR>{2000 + MUIKEY_GADGET_NEXT + 10}));
+    DoMethod(window, MUIM_Window_RemEventHandler, &high);
+    DoMethod(window, MUIM_Window_RemEventHandler, &low);
+    EXPECT_FALSE(DoMethod(window, MUIM_Window_RemEventHandler, &low));
+    MUI_DisposeObject(app);
+}
+
+}  // namespace
