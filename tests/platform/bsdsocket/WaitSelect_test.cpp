@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/bsdsocket/BsdSocket.h"
+#include "platform/exec/MsgPort.h"
 #include "platform/exec/Signal.h"
 #include "platform/exec/Task.h"
 #include "tests/platform/bsdsocket/SocketTestSupport.h"
@@ -134,6 +135,33 @@ TEST(WaitSelect, WakesOnASignalFromAnotherTask)
     EXPECT_FALSE(FD_ISSET(pair.server, &readable));
     // The signal outside the mask stays with the task.
     EXPECT_EQ(CheckSignal(SIGBREAKF_ALL), SIGBREAKF_CTRL_F);
+}
+
+TEST(WaitSelect, WakesForAMessageAtAPortOfTheTask)
+{
+    // The network server waits so for its request port beside its sockets.
+    Listener listener;
+    Pair pair(listener);
+    ASSERT_TRUE(pair.ok());
+    MsgPort *port = CreateMsgPort();
+    ASSERT_NE(port, nullptr);
+    Message message = {};
+    std::thread client([port, &message] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        PutMsg(port, &message);
+    });
+    bsdsocket::fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(pair.server, &readable);
+    timeval limit = sockettest::seconds(20);
+    const ULONG port_signal = 1u << port->mp_SigBit;
+    ULONG signals = port_signal | SIGBREAKF_CTRL_C;
+    LONG ready = WaitSelect(pair.server + 1, &readable, nullptr, nullptr, &limit, &signals);
+    client.join();
+    EXPECT_EQ(ready, 0);
+    EXPECT_EQ(signals, port_signal);
+    EXPECT_EQ(GetMsg(port), &message);
+    DeleteMsgPort(port);
 }
 
 TEST(WaitSelect, SignalAlreadySetStillReportsReadySockets)
