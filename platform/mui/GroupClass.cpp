@@ -262,6 +262,12 @@ void relayout_tree(Object *top)
 {
     if (!(_flags(top) & MADF_SETUP))
         return;
+    // The root of an open window: the window lays out (and may resize).
+    Object *window = MUI_ParentOf(top);
+    if (window && (MUI_RoleOf(window) & MUI_ROLE_WINDOW) && _win(top) == window) {
+        DoMethod(window, MUIM_Window_Relayout);
+        return;
+    }
     bool shown = (_flags(top) & MADF_SHOWN) != 0;
     if (shown)
         DoMethod(top, MUIM_Hide);

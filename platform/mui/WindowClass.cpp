@@ -114,14 +114,28 @@ void draw_all(WindowData *data)
     present(data);
 }
 
+// Lays the root out in the window; a window the root no longer fits in
+// (its range changed) is resized to fit first.
 void layout_root(WindowData *data)
 {
-    if (!data->window || !data->root)
+    Window *window = data->window;
+    if (!window || !data->root)
         return;
     if (_flags(data->root) & MADF_SHOWN)
         DoMethod(data->root, MUIM_Hide);
-    MUI_AskMinMax(data->root, nullptr);
-    MUI_Layout(data->root, 0, 0, data->window->Width, data->window->Height, 0);
+    MUI_MinMax mm{};
+    MUI_AskMinMax(data->root, &mm);
+    // FIXME: intuition has no call to change a window's size limits; the
+    // fields are set directly until it has one (#4).
+    window->MinWidth = std::max<LONG>(1, mm.MinWidth);
+    window->MinHeight = std::max<LONG>(1, mm.MinHeight);
+    window->MaxWidth = std::max<LONG>(1, mm.MaxWidth);
+    window->MaxHeight = std::max<LONG>(1, mm.MaxHeight);
+    LONG width = std::clamp(window->Width, window->MinWidth, window->MaxWidth);
+    LONG height = std::clamp(window->Height, window->MinHeight, window->MaxHeight);
+    if (width != window->Width || height != window->Height)
+        ChangeWindowBox(window, window->LeftEdge, window->TopEdge, width, height);
+    MUI_Layout(data->root, 0, 0, window->Width, window->Height, 0);
     DoMethod(data->root, MUIM_Show, nullptr);
     draw_all(data);
 }

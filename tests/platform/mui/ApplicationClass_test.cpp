@@ -147,6 +147,31 @@ TEST_F(Apps, ResizingLaysTheRootOutAgain)
     MUI_DisposeObject(app);
 }
 
+TEST_F(Apps, AGrowingRootGrowsTheWindow)
+{
+    Object *a = box(50, 20, MUI_MAXMAX, MUI_MAXMAX);
+    Object *root = MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Spacing, 0, MUIA_Group_Child, a,
+                                 TAG_DONE);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, root, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Width, 50);
+    DoMethod(root, MUIM_Group_InitChange);
+    Object *b = box(70, 40, 70, 40);
+    DoMethod(root, OM_ADDMEMBER, b);
+    DoMethod(root, MUIM_Group_ExitChange);
+    EXPECT_EQ(w->Width, 120);
+    EXPECT_EQ(w->Height, 40);
+    EXPECT_EQ(_left(b), 50);
+    EXPECT_TRUE(_flags(b) & MADF_SHOWN);
+    rounds(app, 2);
+    EXPECT_EQ(_left(b), 50);
+    MUI_DisposeObject(app);
+}
+
 TEST_F(Apps, PushedMethodsRunAfterTheEventInOrder)
 {
     Object *target = counting(0);
