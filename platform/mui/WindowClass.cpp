@@ -31,6 +31,8 @@ struct WindowData {
     Object *defaultObject;
     Object *activeObject;
     std::vector<MUI_EventHandlerNode *> *handlers;
+    Object *pressed;      // the object the select button went down on
+    Object *mouseObject;  // the object under the pointer
     BOOL closeRequest;
     BOOL activate;
     BOOL closeGadget, depthGadget, dragBar, sizeGadget, borderless;
@@ -93,6 +95,120 @@ Object *step_chain(WindowData *data, bool forward)
     size_t index = static_cast<size_t>(at - chain.begin());
     size_t count = chain.size();
     return chain[forward ? (index + 1) % count : (index + count - 1) % count];
+}
+
+// The deepest shown area under (x, y) in window coordinates.
+Object *object_at(Object *obj, LONG x, LONG y)
+{
+    if (!obj || !(MUI_RoleOf(obj) & MUI_ROLE_AREA) || !(_flags(obj) & MADF_SHOWN))
+        return nullptr;
+    if (x < _left(obj) || y < _top(obj) || x > _right(obj) || y > _bottom(obj))
+        return nullptr;
+    if (MUI_RoleOf(obj) & MUI_ROLE_GROUP) {
+        MinList *children = nullptr;
+        GetAttr(MUIA_Group_ChildList, obj, reinterpret_cast<IPTR *>(&children));
+        Object *hit = nullptr;
+        APTR state = children ? children->mlh_Head : nullptr;
+        // Later children are drawn over earlier ones.
+        while (Object *child = NextObject(&state))
+            if (Object *inside = object_at(child, x, y))
+                hit = inside;
+        if (hit)
+            return hit;
+    }
+    return obj;
+}
+
+IPTR input_mode(Object *obj)
+{
+    IPTR mode = MUIV_InputMode_None;
+    GetAttr(MUIA_InputMode, obj, &mode);
+    return mode;
+}
+
+// The object a click at (x, y) goes to: the deepest one with an input mode
+// that is not disabled.
+Object *clickable_at(Object *root, LONG x, LONG y)
+{
+    for (Object *obj = object_at(root, x, y); obj && (MUI_RoleOf(obj) & MUI_ROLE_AREA); obj = MUI_ParentOf(obj)) {
+        if (_flags(obj) & MADF_DISABLED)
+            return nullptr;
+        if (input_mode(obj) != MUIV_InputMode_None)
+            return obj;
+    }
+    return nullptr;
+}
+
+// Whether obj is still in the tree (an object may go away on its own
+// press); never reads obj itself.
+bool in_tree(Object *tree, Object *obj)
+{
+    if (!tree)
+        return false;
+    if (tree == obj)
+        return true;
+    if (!(MUI_RoleOf(tree) & MUI_ROLE_GROUP))
+        return false;
+    MinList *children = nullptr;
+    GetAttr(MUIA_Group_ChildList, tree, reinterpret_cast<IPTR *>(&children));
+    APTR state = children ? children->mlh_Head : nullptr;
+    while (Object *child = NextObject(&state))
+        if (in_tree(child, obj))
+            return true;
+    return false;
+}
+
+bool inside(Object *obj, LONG x, LONG y)
+{
+    return x >= _left(obj) && y >= _top(obj) && x <= _right(obj) && y <= _bottom(obj);
+}
+
+// Select button and pointer moves on objects with an input mode:
+// release-verify selects while the button is down over the object and sets
+// MUIA_Pressed FALSE (with notification) only when it is let go over it;
+// immediate selects at once; toggle flips the selection.
+void handle_mouse(Object *obj, WindowData *data, IntuiMessage *imsg)
+{
+    LONG x = imsg->MouseX, y = imsg->MouseY;
+    if (data->pressed && !in_tree(data->root, data->pressed))
+        data->pressed = nullptr;
+    if (imsg->Class == IDCMP_MOUSEMOVE) {
+        Object *under = object_at(data->root, x, y);
+        if (under != data->mouseObject) {
+            data->mouseObject = under;
+            SetAttrs(obj, MUIA_Window_MouseObject, under, TAG_DONE);
+        }
+        if (data->pressed && input_mode(data->pressed) == MUIV_InputMode_RelVerify) {
+            bool over = inside(data->pressed, x, y);
+            if (over != ((_flags(data->pressed) & MADF_SELECTED) != 0))
+                SetAttrs(data->pressed, MUIA_Selected, over, TAG_DONE);
+        }
+        return;
+    }
+    if (imsg->Code == SELECTDOWN) {
+        Object *target = clickable_at(data->root, x, y);
+        if (!target)
+            return;
+        switch (input_mode(target)) {
+        case MUIV_InputMode_RelVerify:
+            data->pressed = target;
+            SetAttrs(target, MUIA_Selected, TRUE, MUIA_Pressed, TRUE, TAG_DONE);
+            break;
+        case MUIV_InputMode_Immediate: SetAttrs(target, MUIA_Selected, TRUE, TAG_DONE); break;
+        case MUIV_InputMode_Toggle:
+            SetAttrs(target, MUIA_Selected, (_flags(target) & MADF_SELECTED) ? FALSE : TRUE, TAG_DONE);
+            break;
+        }
+        return;
+    }
+    if (imsg->Code == SELECTUP && data->pressed) {
+        Object *target = data->pressed;
+        data->pressed = nullptr;
+        if (inside(target, x, y))
+            SetAttrs(target, MUIA_Selected, FALSE, MUIA_Pressed, FALSE, TAG_DONE);
+        else
+            SetAttrs(target, MUIA_Selected, FALSE, MUIA_NoNotify, TRUE, MUIA_Pressed, FALSE, TAG_DONE);
+    }
 }
 
 void present(WindowData *data)
@@ -161,6 +277,7 @@ void close_window(WindowData *data)
     if (!data->window)
         return;
     set_active(nullptr, data, nullptr);
+    data->pressed = data->mouseObject = nullptr;
     if (data->root) {
         if (_flags(data->root) & MADF_SHOWN)
             DoMethod(data->root, MUIM_Hide);
@@ -209,7 +326,7 @@ BOOL open_window(Object *obj, WindowData *data)
         std::max<LONG>(1, mm.MinWidth), WA_MinHeight, std::max<LONG>(1, mm.MinHeight), WA_MaxWidth,
         std::max<LONG>(1, mm.MaxWidth), WA_MaxHeight, std::max<LONG>(1, mm.MaxHeight), WA_CloseGadget,
         data->closeGadget, WA_DepthGadget, data->depthGadget, WA_DragBar, data->dragBar, WA_SizeGadget,
-        data->sizeGadget, WA_Borderless, data->borderless, WA_Activate, data->activate, TAG_DONE);
+        data->sizeGadget, WA_Borderless, data->borderless, WA_Activate, data->activate, WA_ReportMouse, TRUE, TAG_DONE);
     if (!data->window) {
         DoMethod(data->root, MUIM_Cleanup);
         MUI_FreeRenderInfo(&data->ri);
@@ -406,6 +523,7 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     case MUIA_Window_Height: value = window ? static_cast<IPTR>(window->Height) : data->height; break;
     case MUIA_Window_DefaultObject: value = reinterpret_cast<IPTR>(data->defaultObject); break;
     case MUIA_Window_ActiveObject: value = reinterpret_cast<IPTR>(data->activeObject); break;
+    case MUIA_Window_MouseObject: value = reinterpret_cast<IPTR>(data->mouseObject); break;
     case MUIA_Window_CloseRequest: value = data->closeRequest; break;
     case MUIA_Window_Activate: value = window ? ((window->Flags & WFLG_WINDOWACTIVE) ? TRUE : FALSE) : data->activate; break;
     case MUIA_Window_NoMenus: value = data->noMenus; break;
@@ -454,6 +572,8 @@ IPTR on_Input(Object *obj, MUIP_Window_Input *msg)
     LONG muikey = muikey_of(imsg);
     if (deliver(data, imsg, muikey))
         return TRUE;
+    if (imsg->Class == IDCMP_MOUSEBUTTONS || imsg->Class == IDCMP_MOUSEMOVE)
+        handle_mouse(obj, data, imsg);
     if (muikey == MUIKEY_GADGET_NEXT || muikey == MUIKEY_GADGET_PREV)
         SetAttrs(obj, MUIA_Window_ActiveObject,
                  muikey == MUIKEY_GADGET_NEXT ? MUIV_Window_ActiveObject_Next : MUIV_Window_ActiveObject_Prev,

@@ -172,6 +172,61 @@ TEST_F(Apps, AGrowingRootGrowsTheWindow)
     MUI_DisposeObject(app);
 }
 
+TEST_F(Apps, InputModesOfTheObjectUnderThePointer)
+{
+    Object *button = box(40, 20, 40, 20, MUIA_InputMode, MUIV_InputMode_RelVerify);
+    Object *toggle = box(40, 20, 40, 20, MUIA_InputMode, MUIV_InputMode_Toggle);
+    Object *off = box(40, 20, 40, 20, MUIA_InputMode, MUIV_InputMode_Immediate, MUIA_Disabled, TRUE);
+    Object *root = MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Spacing, 0, MUIA_Group_Child, button,
+                                 MUIA_Group_Child, toggle, MUIA_Group_Child, off, TAG_DONE);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, root, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    ULONG pressedDone = 0;
+    DoMethod(button, MUIM_Notify, MUIA_Pressed, FALSE, MUIV_Notify_Self, 3, MUIM_WriteLong, 1, &pressedDone);
+
+    auto click = [&](LONG x, LONG y, DisplayEventKind kind, UWORD code) {
+        Window *w = nullptr;
+        GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+        DisplayEvent event;
+        event.kind = kind;
+        event.window = Intuition_DisplayWindow(w);
+        event.code = code;
+        event.x = x;
+        event.y = y;
+        Display_InjectEvent(event);
+        rounds(app, 2);
+    };
+    IPTR selected = 0, under = 0;
+    click(10, 10, DisplayEventKind::ButtonDown, SELECTDOWN);
+    GetAttr(MUIA_Selected, button, &selected);
+    EXPECT_TRUE(selected);
+    click(100, 10, DisplayEventKind::MouseMove, IECODE_NOBUTTON);  // dragged off: not selected
+    GetAttr(MUIA_Selected, button, &selected);
+    EXPECT_FALSE(selected);
+    GetAttr(MUIA_Window_MouseObject, window, &under);
+    EXPECT_EQ(under, reinterpret_cast<IPTR>(off));
+    click(100, 10, DisplayEventKind::ButtonUp, SELECTUP);  // let go outside: no activation
+    EXPECT_EQ(pressedDone, 0u);
+    click(10, 10, DisplayEventKind::ButtonDown, SELECTDOWN);
+    click(12, 12, DisplayEventKind::ButtonUp, SELECTUP);
+    EXPECT_EQ(pressedDone, 1u);
+    GetAttr(MUIA_Selected, button, &selected);
+    EXPECT_FALSE(selected);
+
+    click(50, 10, DisplayEventKind::ButtonDown, SELECTDOWN);
+    click(50, 10, DisplayEventKind::ButtonUp, SELECTUP);
+    GetAttr(MUIA_Selected, toggle, &selected);
+    EXPECT_TRUE(selected);
+    click(50, 10, DisplayEventKind::ButtonDown, SELECTDOWN);
+    GetAttr(MUIA_Selected, toggle, &selected);
+    EXPECT_FALSE(selected);
+    click(90, 10, DisplayEventKind::ButtonDown, SELECTDOWN);  // disabled: nothing
+    GetAttr(MUIA_Selected, off, &selected);
+    EXPECT_FALSE(selected);
+    MUI_DisposeObject(app);
+}
+
 TEST_F(Apps, PushedMethodsRunAfterTheEventInOrder)
 {
     Object *target = counting(0);
