@@ -43,6 +43,7 @@ struct ApplicationData {
     std::deque<Pushed> *pushed;
     std::vector<MUI_InputHandlerNode *> *handlers;
     std::vector<Object *> *hidden;  // windows closed by iconifying
+    Object *modal;  // the window of a requester that is up, or NULL
     uint64_t nextSequence;
     int timerFd;
     LONG timerSignal;
@@ -144,6 +145,8 @@ BOOL remove_window(Object *obj, ApplicationData *data, Object *window)
     SetAttrs(window, MUIA_Window_Open, FALSE, TAG_DONE);
     RemoveMinNode(MUI_ChildLink(window));
     DoMethod(window, MUIM_DisconnectParent);
+    if (data->modal == window)
+        data->modal = nullptr;
     data->hidden->erase(std::remove(data->hidden->begin(), data->hidden->end(), window), data->hidden->end());
     return TRUE;
 }
@@ -164,6 +167,7 @@ void apply_tag(Object *obj, ApplicationData *data, const TagItem *tag)
     case MUIA_Application_Iconified: set_iconified(data, tag->ti_Data != 0); break;
     case MUIA_Application_SingleTask: data->singleTask = tag->ti_Data ? TRUE : FALSE; break;
     case MUIA_Application_MenuAction: data->menuAction = tag->ti_Data; break;
+    case MUIA_Application_Modal: data->modal = reinterpret_cast<Object *>(tag->ti_Data); break;
     case MUIA_Application_Menustrip:
         if (data->menustrip != reinterpret_cast<Object *>(tag->ti_Data)) {
             DisposeObject(data->menustrip);
@@ -269,6 +273,7 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     case MUIA_Application_MenuAction: *store = data->menuAction; return TRUE;
     case MUIA_Application_Menustrip: *store = reinterpret_cast<IPTR>(data->menustrip); return TRUE;
     case MUIA_Application_WindowList: *store = reinterpret_cast<IPTR>(&data->windows); return TRUE;
+    case MUIA_Application_Modal: *store = reinterpret_cast<IPTR>(data->modal); return TRUE;
     default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     }
 }
@@ -286,7 +291,8 @@ void handle_window_input(ApplicationData *data)
             auto imsg = port ? reinterpret_cast<IntuiMessage *>(GetMsg(port)) : nullptr;
             if (!imsg)
                 break;
-            bool quiet = data->sleep > 0 && imsg->Class != IDCMP_NEWSIZE && imsg->Class != IDCMP_REFRESHWINDOW;
+            bool held = data->sleep > 0 || (data->modal && data->modal != window);
+            bool quiet = held && imsg->Class != IDCMP_NEWSIZE && imsg->Class != IDCMP_REFRESHWINDOW;
             if (!quiet)
                 DoMethod(window, MUIM_Window_Input, imsg);
             ReplyMsg(&imsg->ExecMessage);

@@ -16,7 +16,8 @@
 // at creation) and are disposed with the application. MUIA_Application_
 // Iconified hides the open windows and brings them back; MUIA_Application_
 // Sleep (counted: TRUE adds one, FALSE takes one) shows the busy pointer
-// and holds the windows' input back.
+// and holds the windows' input back. While MUIA_Application_Modal names a
+// window (a requester), the other windows' input is held back too.
 //
 // Main task only.
 

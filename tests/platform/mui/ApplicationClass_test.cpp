@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <vector>
 
 #include "MUITestClasses.h"
@@ -404,6 +405,70 @@ TEST_F(Apps, EventHandlersByPriorityAndTheCycleChain)
     DoMethod(window, MUIM_Window_RemEventHandler, &low);
     EXPECT_FALSE(DoMethod(window, MUIM_Window_RemEventHandler, &low));
     MUI_DisposeObject(app);
+}
+
+}  // namespace
+
+#include "platform/mui/Requester.h"
+
+namespace {
+
+constexpr IPTR MM_Type = 0x851b7102;  // types the characters of its argument into the requester
+
+IPTR typist_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    if (msg->MethodID == MM_Type) {
+        Object *app = reinterpret_cast<Object *>(reinterpret_cast<IPTR *>(msg)[1]);
+        Object *window = nullptr;
+        GetAttr(MUIA_Application_Modal, app, reinterpret_cast<IPTR *>(&window));
+        Window *w = nullptr;
+        GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+        if (!w) {
+            ADD_FAILURE() << "no requester window is up";
+            return 0;
+        }
+        DisplayEvent event;
+        event.kind = DisplayEventKind::Text;
+        event.window = Intuition_DisplayWindow(w);
+        std::snprintf(event.text, sizeof event.text, "%s", reinterpret_cast<const char *>(reinterpret_cast<IPTR *>(msg)[2]));
+        Display_InjectEvent(event);
+        return TRUE;
+    }
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+TEST_F(Apps, RequestersAnswerByScriptOrByKeys)
+{
+    MUI_ScriptRequestAnswer(2);
+    EXPECT_EQ(MUI_Request(nullptr, nullptr, 0, "Title", "_Yes|_Maybe|_No", "Delete %s?", "file"), 2);
+    EXPECT_STREQ(MUI_LastRequestText(), "Delete file?");
+    EXPECT_STREQ(MUI_LastRequestGadgets(), "_Yes|_Maybe|_No");
+
+    MUI_CustomClass *typist = MUI_CreateCustomClass(nullptr, "Notify.mui", nullptr, 0, typist_dispatch);
+    Object *helper = NewObject(typist->mcc_Class, nullptr, TAG_DONE);
+    Object *main = MUI_NewObject("Window.mui", MUIA_Window_RootObject, counting(1), TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, main, TAG_DONE);
+    SetAttrs(main, MUIA_Window_Open, TRUE, TAG_DONE);
+    struct Case {
+        const char *typed;
+        LONG answer;
+    };
+    // Buttons count 1, 2 from the left and the last is 0; Return takes the
+    // default ("*"), Escape 0.
+    const Case cases[] = {{"m", 2}, {"y", 1}, {"n", 0}, {"\r", 2}, {"\x1b", 0}, {"qm", 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        DoMethod(app, MUIM_Application_PushMethod, helper, 3, MM_Type, app, c.typed);
+        DoMethod(app, MUIM_Application_ReturnID, 77);  // the program's id waits for its loop
+        EXPECT_EQ(MUI_Request(app, main, 0, "Question", "_Yes|*_Maybe|_No", "Really?"), c.answer);
+        IPTR modal = 1;
+        GetAttr(MUIA_Application_Modal, app, &modal);
+        EXPECT_EQ(modal, 0u);
+        EXPECT_EQ(rounds(app, 1), 77u);
+    }
+    MUI_DisposeObject(app);
+    MUI_DisposeObject(helper);
+    MUI_DeleteCustomClass(typist);
 }
 
 }  // namespace

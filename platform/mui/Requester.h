@@ -1,0 +1,43 @@
+#pragma once
+// Requesters: a question in a window of its own with a row of buttons,
+// modal over the application's other windows until it is answered.
+//
+// gadgets is the button row: "|" separates buttons, a "*" in front of a
+// button makes it the default (Return), "_" marks its shortcut letter.
+// The answer is the button's number: 1, 2, ... from the left, the last
+// button 0. Escape and the close gadget answer 0 as well. The text is
+// format filled from params (MUI_FormatText) and shown through the text
+// engine (escapes work; callers strip those of outside texts).
+//
+// For tests an answer can be scripted: while scripted answers are queued,
+// a requester takes the next one without showing a window.
+//
+// Main task only.
+
+#include "platform/base/Types.h"
+#include "platform/intuition/Object.h"
+
+extern "C" {
+
+// app: the application (NULL: the window's, or a private one); win: the
+// window it belongs to, or NULL; flags: 0. Answers the button, or 0 when no
+// window could be shown (the question then goes to standard error).
+LONG MUI_RequestA(Object *app, Object *win, ULONG flags, CONST_STRPTR title, CONST_STRPTR gadgets,
+                  CONST_STRPTR format, const IPTR *params);
+
+// Queues an answer for the next requester (tests).
+void MUI_ScriptRequestAnswer(LONG answer);
+// The text and buttons of the last requester (scripted or shown); the
+// strings stay valid until the next requester.
+CONST_STRPTR MUI_LastRequestText(void);
+CONST_STRPTR MUI_LastRequestGadgets(void);
+
+}  // extern "C"
+
+template <typename... Args>
+inline LONG MUI_Request(Object *app, Object *win, ULONG flags, CONST_STRPTR title, CONST_STRPTR gadgets,
+                        CONST_STRPTR format, Args... params)
+{
+    IPTR words[] = {intuition_detail::to_word(params)..., 0};
+    return MUI_RequestA(app, win, flags, title, gadgets, format, words);
+}
