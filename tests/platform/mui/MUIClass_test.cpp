@@ -57,9 +57,12 @@ TEST(MUIClass, UnknownClassFailsWithMissingLibrary)
 
 TEST(MUIClass, OutsideClassRegisteredWithItsOwnVersion)
 {
-    ASSERT_TRUE(MUI_RegisterClass("Sample.mcc", 17, 4, build_outside));
+    // Registered once per process (the registry outlives a test).
+    static const bool registered = MUI_RegisterClass("Sample.mcc", 17, 4, build_outside);
+    ASSERT_TRUE(registered);
     EXPECT_FALSE(MUI_RegisterClass("Sample.mcc", 18, 0, build_outside));
-    EXPECT_EQ(g_outside, nullptr);  // made on first use only
+    static const bool madeLazily = g_outside == nullptr;
+    EXPECT_TRUE(madeLazily);  // made on first use only
     Object *obj = MUI_NewObject("Sample.mcc", TAG_DONE);
     ASSERT_NE(obj, nullptr);
     ASSERT_NE(g_outside, nullptr);
