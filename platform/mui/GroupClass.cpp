@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/mui/GroupLayout.h"
+#include "platform/mui/MUIClipping.h"
 
 namespace {
 
@@ -26,6 +27,11 @@ struct GroupData {
     BOOL sameWidth;
     BOOL sameHeight;
     BOOL changed;  // a change asked for a layout while this group's change was open
+    BOOL isVirtual;
+    LONG virtualLeft;  // the visible part's offset in the virtual box
+    LONG virtualTop;
+    LONG contentMinWidth;  // the children's need, without our frame
+    LONG contentMinHeight;
 };
 
 IClass *g_class;
@@ -183,9 +189,43 @@ void share_axis(const Axis &axis, LONG length, LONG spacing, std::vector<LONG> &
     }
 }
 
+// A virtual group's offsets stay where its visible part lies within the
+// virtual box.
+void clamp_offsets(Object *obj, GroupData *data)
+{
+    data->virtualLeft = std::clamp<LONG>(data->virtualLeft, 0, std::max<LONG>(0, data->layoutWidth - _mwidth(obj)));
+    data->virtualTop = std::clamp<LONG>(data->virtualTop, 0, std::max<LONG>(0, data->layoutHeight - _mheight(obj)));
+}
+
+// Children of a virtual group lie in the virtual box, moved by the offsets.
+void shift_children(Object *obj, GroupData *data, LONG dx, LONG dy)
+{
+    for (MinNode *node = data->children.mlh_Head; node->mln_Succ; node = node->mln_Succ) {
+        Object *child = MUI_LinkObject(node);
+        MUI_Layout(child, _left(child) - _mleft(obj) - dx, _top(child) - _mtop(obj) - dy, _width(child),
+                   _height(child), 0);
+    }
+}
+
+void layout_plain(Object *obj, GroupData *data);
+
 void layout_children(Object *obj, GroupData *data)
 {
-    LONG width = _mwidth(obj), height = _mheight(obj);
+    layout_plain(obj, data);
+    if (!data->isVirtual)
+        return;
+    // Laid out in the virtual box at offset 0; then everything moves by the
+    // offsets, kept inside the new virtual box.
+    clamp_offsets(obj, data);
+    if (data->virtualLeft || data->virtualTop)
+        shift_children(obj, data, data->virtualLeft, data->virtualTop);
+}
+
+void layout_plain(Object *obj, GroupData *data)
+{
+    // A virtual box is at least what the children need (0 for plain groups).
+    LONG width = std::max(_mwidth(obj), data->contentMinWidth);
+    LONG height = std::max(_mheight(obj), data->contentMinHeight);
     if (data->layoutHook) {
         MUI_LayoutMsg lm{};
         lm.lm_Type = MUILM_LAYOUT;
@@ -408,6 +448,7 @@ bool apply_layout_tag(GroupData *data, const TagItem *tag)
     case MUIA_Group_SameHeight: data->sameHeight = value ? TRUE : FALSE; return true;
     case MUIA_Group_PageMode: data->pageMode = value ? TRUE : FALSE; return true;
     case MUIA_Group_LayoutHook: data->layoutHook = reinterpret_cast<Hook *>(tag->ti_Data); return true;
+    case MUIA_Group_Virtual: data->isVirtual = value ? TRUE : FALSE; return true;
     default: return false;
     }
 }
@@ -439,7 +480,11 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     while (TagItem *tag = NextTagItem(&state)) {
         if (apply_layout_tag(data, tag))
             continue;
-        if (tag->ti_Tag == MUIA_Group_ActivePage) {
+        if (tag->ti_Tag == MUIA_Virtgroup_Left) {
+            data->virtualLeft = static_cast<LONG>(tag->ti_Data);
+        } else if (tag->ti_Tag == MUIA_Virtgroup_Top) {
+            data->virtualTop = static_cast<LONG>(tag->ti_Data);
+        } else if (tag->ti_Tag == MUIA_Group_ActivePage) {
             page = tag->ti_Data;
             hasPage = true;
         } else if (tag->ti_Tag == MUIA_Group_Child) {
@@ -476,6 +521,21 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     return DoSuperMethodA(cl, obj, msg);
 }
 
+// Moves the visible part of a virtual group; set-up children move along.
+void scroll_to(Object *obj, GroupData *data, LONG left, LONG top)
+{
+    LONG oldLeft = data->virtualLeft, oldTop = data->virtualTop;
+    data->virtualLeft = left;
+    data->virtualTop = top;
+    if (!(_flags(obj) & MADF_SETUP))
+        return;
+    clamp_offsets(obj, data);
+    if (data->virtualLeft == oldLeft && data->virtualTop == oldTop)
+        return;
+    shift_children(obj, data, data->virtualLeft - oldLeft, data->virtualTop - oldTop);
+    MUI_Redraw(obj, MADF_DRAWOBJECT);
+}
+
 IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
 {
     GroupData *data = data_of(obj);
@@ -499,6 +559,9 @@ IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
         } else if (tag->ti_Tag == MUIA_Disabled) {
             for (MinNode *node = data->children.mlh_Head; node->mln_Succ; node = node->mln_Succ)
                 SetAttrs(MUI_LinkObject(node), MUIA_Disabled, tag->ti_Data);
+        } else if (data->isVirtual && (tag->ti_Tag == MUIA_Virtgroup_Left || tag->ti_Tag == MUIA_Virtgroup_Top)) {
+            scroll_to(obj, data, tag->ti_Tag == MUIA_Virtgroup_Left ? static_cast<LONG>(tag->ti_Data) : data->virtualLeft,
+                      tag->ti_Tag == MUIA_Virtgroup_Top ? static_cast<LONG>(tag->ti_Data) : data->virtualTop);
         }
     }
     if (relayout)
@@ -513,6 +576,14 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
 {
     GroupData *data = data_of(obj);
     IPTR *store = msg->opg_Storage;
+    if (data->isVirtual) {
+        switch (msg->opg_AttrID) {
+        case MUIA_Virtgroup_Left: *store = static_cast<IPTR>(data->virtualLeft); return TRUE;
+        case MUIA_Virtgroup_Top: *store = static_cast<IPTR>(data->virtualTop); return TRUE;
+        case MUIA_Virtgroup_Width: *store = static_cast<IPTR>(data->layoutWidth); return TRUE;
+        case MUIA_Virtgroup_Height: *store = static_cast<IPTR>(data->layoutHeight); return TRUE;
+        }
+    }
     switch (msg->opg_AttrID) {
     case MUIA_Group_ChildList: *store = reinterpret_cast<IPTR>(&data->children); return TRUE;
     case MUIA_Group_ChildCount: *store = data->childCount; return TRUE;
@@ -616,11 +687,33 @@ IPTR on_Cleanup(IClass *cl, Object *obj, Msg msg)
     return DoSuperMethodA(cl, obj, msg);
 }
 
+void children_range(Object *obj, GroupData *data, MUI_MinMax *mm);
+
 IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
 {
     DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     GroupData *data = data_of(obj);
+    if (!data->isVirtual) {
+        children_range(obj, data, msg->MinMaxInfo);
+        return TRUE;
+    }
+    // A virtual group shows any part of its children: it needs only its
+    // frame and may grow without bound; what the children need becomes the
+    // least virtual size.
+    MUI_MinMax content{};
+    children_range(obj, data, &content);
+    data->contentMinWidth = content.MinWidth;
+    data->contentMinHeight = content.MinHeight;
     MUI_MinMax *mm = msg->MinMaxInfo;
+    mm->DefWidth += content.DefWidth;
+    mm->DefHeight += content.DefHeight;
+    mm->MaxWidth = MUI_MAXMAX;
+    mm->MaxHeight = MUI_MAXMAX;
+    return TRUE;
+}
+
+void children_range(Object *obj, GroupData *data, MUI_MinMax *mm)
+{
     // Children's ranges first: a layout hook reads them too.
     for (MinNode *node = data->children.mlh_Head; node->mln_Succ; node = node->mln_Succ)
         MUI_AskMinMax(MUI_LinkObject(node), nullptr);
@@ -629,30 +722,31 @@ IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
         lm.lm_Type = MUILM_MINMAX;
         lm.lm_Children = &data->children;
         CallHookPkt(data->layoutHook, obj, &lm);
+        (void)obj;
         mm->MinWidth += lm.lm_MinMax.MinWidth;
         mm->MinHeight += lm.lm_MinMax.MinHeight;
         mm->DefWidth += lm.lm_MinMax.DefWidth;
         mm->DefHeight += lm.lm_MinMax.DefHeight;
         mm->MaxWidth += lm.lm_MinMax.MaxWidth;
         mm->MaxHeight += lm.lm_MinMax.MaxHeight;
-        return TRUE;
+        return;
     }
     std::vector<Object *> children;
     visible_children(data, children);
     if (data->pageMode) {
         page_range(children, *mm);
-        return TRUE;
+        return;
     }
     LONG columns, rows;
     grid_shape(data, static_cast<LONG>(children.size()), columns, rows);
     if (!columns || !rows)
-        return TRUE;
+        return;
     Axis horizontal, vertical;
     build_axis(children, columns, rows, true, data->sameWidth, horizontal);
     build_axis(children, columns, rows, false, data->sameHeight, vertical);
     add_axis_range(horizontal, data->horizSpacing, mm->MinWidth, mm->DefWidth, mm->MaxWidth);
     add_axis_range(vertical, data->vertSpacing, mm->MinHeight, mm->DefHeight, mm->MaxHeight);
-    return TRUE;
+    return;
 }
 
 IPTR on_Layout(IClass *cl, Object *obj, Msg msg)
@@ -685,8 +779,13 @@ IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
     if (!(msg->flags & MADF_DRAWOBJECT))
         return 0;
     GroupData *data = data_of(obj);
+    // Children of a virtual group reach beyond its inner box.
+    APTR clip = data->isVirtual ? MUI_AddClipping(muiRenderInfo(obj), _mleft(obj), _mtop(obj), _mwidth(obj), _mheight(obj))
+                                : nullptr;
     for (MinNode *node = data->children.mlh_Head; node->mln_Succ; node = node->mln_Succ)
         MUI_Redraw(MUI_LinkObject(node), MADF_DRAWOBJECT);
+    if (clip)
+        MUI_RemoveClipping(muiRenderInfo(obj), clip);
     return 0;
 }
 

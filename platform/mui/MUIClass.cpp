@@ -17,6 +17,7 @@
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/RectangleClass.h"
 #include "platform/mui/TextClass.h"
+#include "platform/mui/VirtgroupClass.h"
 #include "platform/mui/WindowClass.h"
 
 namespace {
@@ -64,6 +65,7 @@ void add_builtins(Registry &reg)
         {"Notify.mui", NotifyClass_Create},
         {"Area.mui", AreaClass_Create},
         {"Group.mui", GroupClass_Create},
+        {"Virtgroup.mui", VirtgroupClass_Create},
         {"Rectangle.mui", RectangleClass_Create},
         {"Text.mui", TextClass_Create},
         {"Dataspace.mui", DataspaceClass_Create},

@@ -1,0 +1,109 @@
+#include "platform/mui/VirtgroupClass.h"
+
+#include <gtest/gtest.h>
+
+#include "MUITestClasses.h"
+#include "platform/graphics/BitMap.h"
+#include "platform/graphics/ColorMap.h"
+#include "platform/graphics/Layer.h"
+#include "platform/mui/MUIClipping.h"
+#include "platform/mui/MUIIdentifiers.h"
+
+namespace {
+
+using mui_test::box;
+
+IPTR get(Object *obj, IPTR attr)
+{
+    IPTR value = 0xdead;
+    GetAttr(attr, obj, &value);
+    return value;
+}
+
+struct Virtual : ::testing::Test {
+    MUI_RenderInfo ri{};
+    Virtual() { ri.mri_Pens = MUI_DefaultPens(); }
+};
+
+TEST_F(Virtual, OffsetsMoveTheChildrenWithinTheVirtualBox)
+{
+    Object *content = box(300, 200, MUI_MAXMAX, MUI_MAXMAX);
+    Object *view = MUI_NewObject("Virtgroup.mui", MUIA_InnerLeft, 2, MUIA_InnerTop, 3, MUIA_Group_Child, content,
+                                 TAG_DONE);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(MUI_LayoutInto(view, &ri, 10, 10, 100, 50));
+    // The group needs only its spacing; the children get the virtual box.
+    EXPECT_EQ(_minwidth(view), 2);
+    EXPECT_EQ(_maxwidth(view), MUI_MAXMAX);
+    EXPECT_EQ(get(view, MUIA_Virtgroup_Width), 300u);
+    EXPECT_EQ(get(view, MUIA_Virtgroup_Height), 200u);
+    EXPECT_EQ(_left(content), 12);
+    EXPECT_EQ(_width(content), 300);
+
+    struct Step {
+        IPTR left, top;
+        LONG expectLeft, expectTop;  // the offsets after clamping
+    };
+    // Inner box 98 x 47: offsets run 0..202 and 0..153.
+    const Step steps[] = {{50, 20, 50, 20}, {1000, 1000, 202, 153}, {static_cast<IPTR>(-5), 0, 0, 0}};
+    for (const Step &step : steps) {
+        SetAttrs(view, MUIA_Virtgroup_Left, step.left, MUIA_Virtgroup_Top, step.top, TAG_DONE);
+        EXPECT_EQ(static_cast<LONG>(get(view, MUIA_Virtgroup_Left)), step.expectLeft);
+        EXPECT_EQ(static_cast<LONG>(get(view, MUIA_Virtgroup_Top)), step.expectTop);
+        EXPECT_EQ(_left(content), 12 - step.expectLeft);
+        EXPECT_EQ(_top(content), 13 - step.expectTop);
+    }
+
+    // Laid out again (a bigger room), the offsets stay inside the box.
+    SetAttrs(view, MUIA_Virtgroup_Left, 150, TAG_DONE);
+    ASSERT_TRUE(MUI_LayoutInto(view, &ri, 10, 10, 252, 50));
+    EXPECT_EQ(get(view, MUIA_Virtgroup_Left), 50u);
+    EXPECT_EQ(_left(content), 12 - 50);
+    // More room than the children need: the virtual box is the room.
+    ASSERT_TRUE(MUI_LayoutInto(view, &ri, 0, 0, 500, 400));
+    EXPECT_EQ(get(view, MUIA_Virtgroup_Width), 498u);
+    EXPECT_EQ(get(view, MUIA_Virtgroup_Left), 0u);
+    MUI_DisposeObject(view);
+
+    Object *plain = MUI_NewObject("Group.mui", TAG_DONE);
+    IPTR left = 0;
+    EXPECT_FALSE(GetAttr(MUIA_Virtgroup_Left, plain, &left));
+    MUI_DisposeObject(plain);
+}
+
+TEST_F(Virtual, ChildrenAreClippedToTheInnerBox)
+{
+    BitMap *bitmap = AllocBitMap(64, 64, 24, BMF_CLEAR, nullptr);
+    Layer_Info *info = NewLayerInfo();
+    Layer *layer = CreateUpfrontLayer(info, bitmap, 0, 0, 63, 63, LAYERSIMPLE, nullptr);
+    ASSERT_TRUE(bitmap && info && layer);
+    ri.mri_RastPort = layer->rp;
+    SetAPen(layer->rp, 0);
+    RectFill(layer->rp, 0, 0, 63, 63);
+    Object *content = MUI_NewObject("Area.mui", MUIA_Background, MUII_Fill, MUIA_FixWidth, 100, MUIA_FixHeight, 100,
+                                    TAG_DONE);
+    Object *view = MUI_NewObject("Virtgroup.mui", MUIA_FillArea, FALSE, MUIA_Group_Child, content, TAG_DONE);
+    ASSERT_TRUE(MUI_LayoutInto(view, &ri, 10, 10, 20, 20));
+    MUI_Redraw(view, MADF_DRAWOBJECT);
+    const LONG *pens = MUI_DefaultPens();
+    EXPECT_EQ(Graphics_ReadRGB(layer->rp, 15, 15) & 0xFFFFFF, Graphics_PenColor(pens[MPEN_FILL]));
+    EXPECT_EQ(Graphics_ReadRGB(layer->rp, 40, 40) & 0xFFFFFF, Graphics_PenColor(0));
+    EXPECT_EQ(layer->ClipRegion, nullptr);  // given back after drawing
+
+    // Nested clippings narrow each other.
+    APTR outer = MUI_AddClipping(&ri, 0, 0, 32, 32);
+    APTR inner = MUI_AddClipping(&ri, 16, 16, 32, 32);
+    SetAPen(layer->rp, 4);
+    RectFill(layer->rp, 0, 0, 63, 63);
+    MUI_RemoveClipping(&ri, inner);
+    MUI_RemoveClipping(&ri, outer);
+    EXPECT_EQ(Graphics_ReadRGB(layer->rp, 20, 20) & 0xFFFFFF, Graphics_PenColor(4));
+    EXPECT_EQ(Graphics_ReadRGB(layer->rp, 40, 20) & 0xFFFFFF, Graphics_PenColor(0));
+    EXPECT_NE(Graphics_ReadRGB(layer->rp, 5, 5) & 0xFFFFFF, Graphics_PenColor(4));
+    MUI_DisposeObject(view);
+    DeleteLayer(0, layer);
+    DisposeLayerInfo(info);
+    FreeBitMap(bitmap);
+}
+
+}  // namespace
