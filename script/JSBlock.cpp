@@ -18,7 +18,11 @@ void JSBlock_Push(JSContext *context, LONG kind, ULONG position)
     block->kind = kind;
     block->position = position;
     block->forIn = nullptr;
+    block->stackDepth = context->depth;
+    block->scopeDepth = context->scopeDepth;
+    block->constructor = false;
     AddHeadMinList(&context->blocks, &block->node);
+    context->blockDepth++;
 }
 
 ULONG JSBlock_Expect(JSContext *context, LONG kind)
@@ -39,6 +43,7 @@ void JSBlock_Pop(JSContext *context)
 {
     JSBlock *block = JSBlock_Top(context);
     RemoveMinNode(&block->node);
+    context->blockDepth--;
     delete block->forIn;
     JSPool_Free(context->pool, block, sizeof(JSBlock));
 }

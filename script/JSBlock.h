@@ -35,6 +35,9 @@ struct JSBlock {
     LONG kind;
     ULONG position;          // a word index into the runtime's code
     JSForInRecord *forIn;    // kind 6 only
+    ULONG stackDepth;        // values on the stack when the block began
+    ULONG scopeDepth;        // scope entries when the block began
+    bool constructor;        // kind 3: the call is a script constructor
 };
 
 // Pushes a marker of `kind` for the code position (no for-in record).

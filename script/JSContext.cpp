@@ -30,6 +30,7 @@ void JSContext_Free(JSContext *context)
     // For-in records live outside the pool; a run that ended early leaves some.
     for (MinNode *node = context->blocks.mlh_Head; node->mln_Succ; node = node->mln_Succ)
         delete reinterpret_cast<JSBlock *>(node)->forIn;
+    context->~JSContext();
     JSPool_Delete(context->pool);  // the context itself lives in its pool
 }
 

@@ -6,6 +6,8 @@
 //
 // Main task only.
 
+#include <string>
+
 #include "platform/base/List.h"
 #include "platform/base/Types.h"
 #include "script/JSPool.h"
@@ -31,10 +33,24 @@ struct JSContext {
     LONG referenceIndex;    // -1: no slot in use
     char references[JSCONTEXT_SLOTS][JSCONTEXT_NAMESIZE];
     LONG referenceObject[JSCONTEXT_SLOTS];
+    // The base object a slot resolved with KEEP holds for the assignment
+    // that follows (o.p += 1): kept here, not on the stack.
+    JSObject *referenceBase[JSCONTEXT_SLOTS];
     // Texts of JSStack_PeekString for values that are not strings, taken in
     // turn: at most four stay valid at once.
     char peekBuffers[JSCONTEXT_PEEKBUFFERS][JSCONTEXT_PEEKSIZE];
     ULONG peekNext;
+    ULONG depth;            // values on the stack
+    ULONG scopeDepth;       // entries on the scope stack
+    struct JSRuntime *runtime;  // the runtime whose code runs
+    const char *baseURL;    // resolves URLs of objects the run creates
+    std::string url;        // the script URL of the run (before any line record)
+    ULONG linePosition;     // code position of the last line record executed, 0 before any
+    LONG line;              // its line (0 before any)
+    ULONG blockDepth;       // markers on the block stack
+    ULONG blockBase;        // markers that belong to outer interpreter calls
+    LONG nesting;           // nested interpreter calls (eval)
+    JSObject *lastResult;   // kept reachable between the end of a run and its caller
 };
 
 // The run-time error codes the stack raises.
@@ -42,8 +58,21 @@ enum JSRunErrorCode : LONG {
     JSERR_OUTOFMEMORY = 1,
     JSERR_STACKEMPTY = 2,
     JSERR_CONVERSION = 3,
+    JSERR_UNKNOWNOPCODE = 4,
+    JSERR_MISMATCH = 6,
     JSERR_MARKERSTACK = 10,
+    JSERR_UNDEFINEDNAME = 11,
+    JSERR_NOMEMBER = 12,
+    JSERR_PROPERTYTYPE = 13,
+    JSERR_ARGUMENTS = 14,
+    JSERR_READONLY = 15,
+    JSERR_TOOMANYREFS = 16,
+    JSERR_UNDEFINEDPROPERTY = 17,
     JSERR_FUNCTIONEXPECTED = 18,
+    JSERR_OBJECTCOMPARE = 19,
+    JSERR_REGEXP = 20,
+    JSERR_TIMELIMIT = 21,   // the run used up its time budget
+    JSERR_TOODEEP = 22,     // calls or evals nested too deeply
     JSERR_NOMARKER = 666,
 };
 

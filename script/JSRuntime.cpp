@@ -3,6 +3,29 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/intuition/Object.h"
+#include "script/JSContext.h"
+#include "script/JSGC.h"
+#include "script/JSObject.h"
+
+// The built-in objects named in every runtime; each is made by its class
+// file when that class exists (NULL otherwise).
+JSObject *JSMath_NewHolder();
+JSObject *JSString_NewHolder();
+JSObject *JSDate_NewHolder();
+
+namespace {
+
+void add_builtin(JSRuntime *runtime, const char *name, JSObject *object)
+{
+    if (!object)
+        return;
+    SetAttrs(static_cast<Object *>(object), MA_JsName, name, MA_JsLevel, 0);
+    JSRuntime_AddVariable(runtime, name, object, 0);
+}
+
+}  // namespace
+
 JSRuntime *JSRuntime_Create()
 {
     auto *runtime = new (std::nothrow) JSRuntime{};
@@ -15,6 +38,12 @@ JSRuntime *JSRuntime_Create()
     }
     runtime->used = 1;
     runtime->capacity = JSRUNTIME_INITIALCODE;
+    JSGC_AddRuntime(runtime);
+    if (JSObject_GetClass()) {
+        add_builtin(runtime, "Math", JSMath_NewHolder());
+        add_builtin(runtime, "String", JSString_NewHolder());
+        add_builtin(runtime, "Date", JSDate_NewHolder());
+    }
     return runtime;
 }
 
@@ -22,6 +51,77 @@ void JSRuntime_Free(JSRuntime *runtime)
 {
     if (!runtime)
         return;
+    JSGC_RemoveRuntime(runtime);
     std::free(runtime->code);
     delete runtime;
+}
+
+bool JSRuntime_AddVariable(JSRuntime *runtime, const std::string &name, JSObject *object, LONG level)
+{
+    try {
+        runtime->variables[name].push_back(JSVariable{object, level});
+        if (level > 0)
+            runtime->locals.emplace_back(name, level);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
+void JSRuntime_DropLocals(JSRuntime *runtime, LONG level)
+{
+    if (level < 1)
+        level = 1;
+    while (!runtime->locals.empty() && runtime->locals.back().second >= level) {
+        auto it = runtime->variables.find(runtime->locals.back().first);
+        if (it != runtime->variables.end()) {
+            auto &list = it->second;
+            for (size_t i = list.size(); i-- > 0;)
+                if (list[i].level >= level)
+                    list.erase(list.begin() + long(i));
+            if (list.empty())
+                runtime->variables.erase(it);
+        }
+        runtime->locals.pop_back();
+    }
+}
+
+JSVariable *JSRuntime_FindVariable(JSRuntime *runtime, const std::string &name, LONG level, bool exact)
+{
+    auto it = runtime->variables.find(name);
+    if (it == runtime->variables.end())
+        return nullptr;
+    JSVariable *best = nullptr;
+    auto &list = it->second;
+    for (size_t i = list.size(); i-- > 0;) {
+        JSVariable &v = list[i];
+        bool visible = exact ? v.level == level : (v.level == 0 || v.level == level);
+        if (visible && (!best || v.level > best->level))
+            best = &v;
+    }
+    return best;
+}
+
+void JSRuntime_RemoveVariable(JSRuntime *runtime, const std::string &name, JSVariable *variable)
+{
+    auto it = runtime->variables.find(name);
+    if (it == runtime->variables.end())
+        return;
+    auto &list = it->second;
+    list.erase(list.begin() + (variable - list.data()));
+    if (list.empty())
+        runtime->variables.erase(it);
+}
+
+void JSRuntime_Broadcast(JSRuntime *runtime, IPTR *message)
+{
+    for (auto &entry : runtime->variables)
+        for (const JSVariable &v : entry.second)
+            DoMethodA(static_cast<Object *>(v.object), reinterpret_cast<Msg>(message));
+    if (JSContext *context = runtime->running)
+        for (MinNode *n = context->stack.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+            auto *value = reinterpret_cast<JSValue *>(n);
+            if (value->type == JSVALUE_OBJECT && value->object)
+                DoMethodA(static_cast<Object *>(value->object), reinterpret_cast<Msg>(message));
+        }
 }

@@ -1,12 +1,25 @@
 #pragma once
-// The script state of one browser window or frame. This record holds the
-// code buffer into which every compile of the window appends; the rest of
-// the runtime (running context, variables, eval cache) joins it with the
-// interpreter.
+// The script state of one browser window or frame: the code buffer into
+// which every compile of the window appends, the running context, the
+// variables (global and those of active calls) and the eval cache.
 //
 // Main task only.
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 #include "platform/base/Types.h"
+#include "script/JSValue.h"
+
+struct JSContext;
+
+// One variable: its object (a value wrapper, a Function, an object
+// reference or the undefined marker) and its call level (0 = global).
+struct JSVariable {
+    JSObject *object;
+    LONG level;
+};
 
 struct JSRuntime {
     // Code words, big-endian. Word 0 is never used, so a code position of 0
@@ -15,13 +28,38 @@ struct JSRuntime {
     UWORD *code;
     ULONG used;      // words in use, starts at 1
     ULONG capacity;  // words allocated, starts at 512
+    JSContext *running = nullptr;  // the context of the run in progress
+    // Variables by name; each name's list is oldest first.
+    std::unordered_map<std::string, std::vector<JSVariable>> variables;
+    // Names of variables made at call levels above 0, in order of making, so
+    // a returning call unlinks its locals without a search.
+    std::vector<std::pair<std::string, LONG>> locals;
+    std::unordered_map<std::string, LONG> evalCache;  // text -> code position
+    // Objects the runtime keeps besides its variables (marked by the collector).
+    std::vector<JSObject *> remembered;
 };
 
 constexpr ULONG JSRUNTIME_INITIALCODE = 512;
 
 // A new runtime with an empty code buffer; NULL when memory is short.
+// When the script classes are set up (JS_Init) it also holds the level-0
+// variables "Math", "String" and "Date" of the built-in objects that exist.
 // Free it with JSRuntime_Free.
 [[nodiscard]] JSRuntime *JSRuntime_Create();
 
-// Frees the runtime and its code. NULL is ignored.
+// Frees the runtime and its code. NULL is ignored. Variable objects are the
+// collector's.
 void JSRuntime_Free(JSRuntime *runtime);
+
+// Adds a variable of `level` (the newest of its name).
+bool JSRuntime_AddVariable(JSRuntime *runtime, const std::string &name, JSObject *object, LONG level);
+// Unlinks every variable whose level is at least `level` (at least 1 for 0).
+void JSRuntime_DropLocals(JSRuntime *runtime, LONG level);
+// The variable of `name` visible at `level` (level 0 or `level`, the highest
+// first, the newest among equals), or NULL. With `exact` only `level`.
+JSVariable *JSRuntime_FindVariable(JSRuntime *runtime, const std::string &name, LONG level, bool exact);
+// Unlinks one variable.
+void JSRuntime_RemoveVariable(JSRuntime *runtime, const std::string &name, JSVariable *variable);
+// Sends the message to every variable object and every object on the
+// running context's stack.
+void JSRuntime_Broadcast(JSRuntime *runtime, IPTR *message);

@@ -10,6 +10,7 @@ void JSScope_Push(JSContext *context, JSObject *object, LONG kind)
     entry->saved = slot;
     slot = object;
     AddHeadMinList(&context->scopes, &entry->node);
+    context->scopeDepth++;
 }
 
 void JSScope_Pop(JSContext *context)
@@ -19,6 +20,7 @@ void JSScope_Pop(JSContext *context)
         JSContext_Raise(context, JSERR_MARKERSTACK);
     auto *entry = reinterpret_cast<JSScopeEntry *>(node);
     RemoveMinNode(node);
+    context->scopeDepth--;
     (entry->kind == JSSCOPE_THIS ? context->thisObject : context->withObject) = entry->saved;
     JSPool_Free(context->pool, entry, sizeof(JSScopeEntry));
 }

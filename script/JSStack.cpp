@@ -26,7 +26,11 @@ JSValue *take(JSContext *context, ULONG type, size_t size = sizeof(JSValue))
     return value;
 }
 
-void link(JSContext *context, JSValue *value) { AddHeadMinList(&context->stack, &value->node); }
+void link(JSContext *context, JSValue *value)
+{
+    AddHeadMinList(&context->stack, &value->node);
+    context->depth++;
+}
 
 JSValue *top(JSContext *context)
 {
@@ -40,6 +44,7 @@ JSValue *unlink_top(JSContext *context)
 {
     JSValue *value = top(context);
     RemoveMinNode(&value->node);
+    context->depth--;
     return value;
 }
 
@@ -262,7 +267,7 @@ JSValue *JSStack_Peek(JSContext *context, ULONG n)
     return reinterpret_cast<JSValue *>(node);
 }
 
-ULONG JSStack_Depth(const JSContext *context) { return List_CountNodes(&context->stack); }
+ULONG JSStack_Depth(const JSContext *context) { return context->depth; }
 
 double JSStack_PopNumber(JSContext *context)
 {
@@ -406,6 +411,7 @@ void JSStack_UnwindToMarker(JSContext *context, bool keep)
     while (context->stack.mlh_Head != &marker->node)
         arguments.push_back(unlink_top(context));
     RemoveMinNode(&marker->node);
+    context->depth--;
     JSValue *function = keep ? unlink_top(context) : nullptr;
     link(context, marker);
     for (JSValue *argument : arguments)

@@ -1,0 +1,334 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/intuition/RootClass.h"
+#include "script/JSClasses.h"
+#include "script/JSStack.h"
+
+namespace {
+
+IClass *array_class = nullptr;
+
+struct ArrayData {
+    JSPropertyList *elements;  // the base class's dynamic properties
+    bool joining;              // guards arrays that contain themselves
+};
+
+const JSPropDesc array_table[] = {
+    {"length", JSVALUE_NUMBER, JSMEMBER_LENGTH},
+    {"concat", JSVALUE_FUNCTION, 106},
+    {"join", JSVALUE_FUNCTION, 107},
+    {"pop", JSVALUE_FUNCTION, 108},
+    {"push", JSVALUE_FUNCTION, 109},
+    {"reverse", JSVALUE_FUNCTION, 110},
+    {"shift", JSVALUE_FUNCTION, 111},
+    {"slice", JSVALUE_FUNCTION, 112},
+    {"splice", JSVALUE_FUNCTION, 113},
+    {"sort", JSVALUE_FUNCTION, 114},
+    {"unshift", JSVALUE_FUNCTION, 115},
+    {nullptr, 0, 0},
+};
+
+std::string index_name(LONG index)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof(buffer), "%ld", long(index));
+    return buffer;
+}
+
+JSPropertyNode *first_node(JSPropertyList *list)
+{
+    MinNode *n = list->list.mlh_Head;
+    return n->mln_Succ ? reinterpret_cast<JSPropertyNode *>(n) : nullptr;
+}
+
+JSPropertyNode *last_node(JSPropertyList *list)
+{
+    MinNode *n = list->list.mlh_TailPred;
+    return n->mln_Pred ? reinterpret_cast<JSPropertyNode *>(n) : nullptr;
+}
+
+bool append(JSPropertyList *list, JSObject *value)
+{
+    std::string name = index_name(JSArray_HighestIndex(list) + 1);
+    return JS_SetProperty(list, name.c_str(), value);
+}
+
+// Takes the elements off into a table by position (reverse, sort).
+std::vector<JSObject *> take_table(JSPropertyList *list, bool *present, std::vector<bool> *has)
+{
+    LONG length = JSArray_HighestIndex(list) + 1;
+    std::vector<JSObject *> table(size_t(length), nullptr);
+    has->assign(size_t(length), false);
+    LONG position = -1;
+    for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+        auto *node = reinterpret_cast<JSPropertyNode *>(n);
+        position = JS_IsIndexName(node->name) && node->nameLength ? LONG(std::strtol(node->name, nullptr, 10))
+                                                                 : position + 1;
+        if (position >= 0 && position < length) {
+            table[size_t(position)] = node->value;
+            (*has)[size_t(position)] = true;
+        }
+    }
+    JS_FreePropertyList(list);
+    *present = length > 0;
+    return table;
+}
+
+void store_table(JSPropertyList *list, const std::vector<JSObject *> &table, const std::vector<bool> &has)
+{
+    for (size_t i = 0; i < table.size(); i++)
+        if (has[i])
+            (void)JS_SetProperty(list, index_name(LONG(i)).c_str(), table[i]);
+}
+
+IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
+{
+    JSContext *context = m->context;
+    JSPropertyList *list = data->elements;
+    switch (m->member) {
+    case 106: {  // concat
+        if (*m->argc < 1)
+            return 0;
+        JSObject *other;
+        JSStack_PopObject(context, &other);
+        --*m->argc;
+        JSObject *result = JSArray_New();
+        if (!result)
+            JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        JSPropertyList *target = JSObject_Data(result)->properties;
+        for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
+            append(target, reinterpret_cast<JSPropertyNode *>(n)->value);
+        if (JSObjectData *od = JSObject_Data(JSObjRef_Target(other)))
+            for (MinNode *n = od->properties->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
+                append(target, reinterpret_cast<JSPropertyNode *>(n)->value);
+        JSReply_Object(m->reply, result);
+        return 1;
+    }
+    case 107: {  // join
+        std::string separator = ",";
+        if (*m->argc > 0) {
+            separator = JSStack_PopText(context);
+            --*m->argc;
+        }
+        JSReply_Text(m->reply, JSArray_Join(obj, separator.c_str()));
+        return 1;
+    }
+    case 108:    // pop
+    case 111: {  // shift
+        JSPropertyNode *node = m->member == 108 ? last_node(list) : first_node(list);
+        if (!node) {
+            m->reply->type = JSVALUE_UNDEFINED;
+            return 1;
+        }
+        JSObject *value = node->value;
+        JS_RemovePropertyNode(list, node);
+        if (m->member == 111)
+            JSArray_Renumber(list, -1);
+        JSReply_Object(m->reply, value);
+        return 1;
+    }
+    case 109: {  // push
+        while (*m->argc > 0) {
+            JSObject *value;
+            JSStack_PopObject(context, &value);
+            --*m->argc;
+            if (!append(list, value))
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        }
+        JSReply_Integer(m->reply, JSArray_HighestIndex(list) + 1);
+        return 1;
+    }
+    case 115: {  // unshift
+        while (*m->argc > 0) {
+            JSObject *value;
+            JSStack_PopObject(context, &value);
+            --*m->argc;
+            JSArray_Renumber(list, 1);
+            if (!JS_AppendPropertyNode(list, "0", 1, value))
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
+            // to the front of the list
+            JSPropertyNode *node = last_node(list);
+            RemoveMinNode(&node->node);
+            AddHeadMinList(&list->list, &node->node);
+        }
+        JSReply_Integer(m->reply, JSArray_HighestIndex(list) + 1);
+        return 1;
+    }
+    case 110:    // reverse
+    case 114: {  // sort
+        bool present;
+        std::vector<bool> has;
+        std::vector<JSObject *> table = take_table(list, &present, &has);
+        if (m->member == 110) {
+            std::reverse(table.begin(), table.end());
+            std::reverse(has.begin(), has.end());
+        } else {
+            // Empty places first, then the values by their texts.
+            std::vector<std::pair<std::string, JSObject *>> keyed;
+            size_t empty = 0;
+            for (size_t i = 0; i < table.size(); i++) {
+                if (!has[i]) {
+                    empty++;
+                    continue;
+                }
+                std::string text;
+                if (!JSObject_ToText(table[i], &text))
+                    text = JS_FormatObjectText(JSObject_ClassName(table[i]));
+                keyed.emplace_back(std::move(text), table[i]);
+            }
+            std::stable_sort(keyed.begin(), keyed.end(),
+                             [](const auto &a, const auto &b) { return a.first < b.first; });
+            for (size_t i = 0; i < table.size(); i++) {
+                has[i] = i >= empty;
+                table[i] = i >= empty ? keyed[i - empty].second : nullptr;
+            }
+        }
+        store_table(list, table, has);
+        m->reply->type = JSVALUE_UNDEFINED;
+        return 1;
+    }
+    default:
+        return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(m));
+    }
+}
+
+IPTR array_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    if (msg->MethodID == OM_NEW) {
+        TagItem tags[] = {{MA_JsClassName, reinterpret_cast<IPTR>("Array")},
+                          {TAG_MORE, reinterpret_cast<IPTR>(reinterpret_cast<opSet *>(msg)->ops_AttrList)}};
+        opSet set{OM_NEW, tags, nullptr};
+        auto *created = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&set)));
+        if (created) {
+            IPTR list = 0;
+            GetAttr(MA_JsPropertyList, created, &list);
+            static_cast<ArrayData *>(INST_DATA(cl, created))->elements = reinterpret_cast<JSPropertyList *>(list);
+        }
+        return reinterpret_cast<IPTR>(created);
+    }
+    auto *data = static_cast<ArrayData *>(INST_DATA(cl, obj));
+    switch (msg->MethodID) {
+    case MM_JsGetProperty: {
+        auto *m = reinterpret_cast<MP_JsGetProperty *>(msg);
+        const JSPropDesc *row = JSProps_Find(array_table, m->name);
+        if (row && row->type == JSVALUE_FUNCTION) {
+            JSReply_Method(m->reply, -row->id);
+            return 1;
+        }
+        if (row) {
+            JSReply_Integer(m->reply, JSArray_HighestIndex(data->elements) + 1);
+            return 1;
+        }
+        return DoSuperMethodA(cl, obj, msg);
+    }
+    case MM_JsFindProperty: {
+        const char *name = reinterpret_cast<MP_JsFindProperty *>(msg)->name;
+        if (const JSPropDesc *row = JSProps_Find(array_table, name))
+            return row->type;
+        return DoSuperMethodA(cl, obj, msg);
+    }
+    case MM_JsListProperties:
+        reinterpret_cast<MP_JsListProperties *>(msg)->names->emplace_back("length");
+        return DoSuperMethodA(cl, obj, msg);
+    case MM_JsCallMethod:
+        return call_method(cl, obj, data, reinterpret_cast<MP_JsCallMethod *>(msg));
+    case MM_JsToString:
+        *reinterpret_cast<MP_JsToString *>(msg)->text = JSArray_Join(obj, ",");
+        return 1;
+    case MM_JsArrayAppend:
+        return append(data->elements, reinterpret_cast<MP_JsArrayAppend *>(msg)->value) ? 1 : 0;
+    default:
+        return DoSuperMethodA(cl, obj, msg);
+    }
+}
+
+}  // namespace
+
+IClass *JSArray_GetClass() { return array_class; }
+
+bool JSArray_CreateClass()
+{
+    array_class = MakeClass(nullptr, nullptr, JSObject_GetClass(), sizeof(ArrayData), 0);
+    if (array_class)
+        SetClassDispatcher(array_class, array_dispatch);
+    return array_class != nullptr;
+}
+
+void JSArray_DeleteClass()
+{
+    if (array_class && FreeClass(array_class))
+        array_class = nullptr;
+}
+
+JSObject *JSArray_New() { return JS_NewObject(array_class, nullptr); }
+
+LONG JSArray_HighestIndex(JSPropertyList *list)
+{
+    if (list->highestCache != -2)
+        return list->highestCache;
+    LONG highest = -1;
+    for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+        auto *node = reinterpret_cast<JSPropertyNode *>(n);
+        if (node->nameLength && JS_IsIndexName(node->name)) {
+            LONG index = LONG(std::strtol(node->name, nullptr, 10));
+            highest = std::max(highest, index);
+        } else {
+            highest++;
+        }
+    }
+    list->highestCache = highest;
+    return highest;
+}
+
+void JSArray_Renumber(JSPropertyList *list, LONG offset)
+{
+    // Collect first: renaming re-links nodes.
+    std::vector<JSPropertyNode *> nodes;
+    for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+        auto *node = reinterpret_cast<JSPropertyNode *>(n);
+        if (node->nameLength && JS_IsIndexName(node->name))
+            nodes.push_back(node);
+    }
+    // Move names toward the side that is free, so no rename meets a name still in use.
+    if (offset > 0)
+        std::sort(nodes.begin(), nodes.end(), [](auto *a, auto *b) {
+            return std::strtol(a->name, nullptr, 10) > std::strtol(b->name, nullptr, 10);
+        });
+    else
+        std::sort(nodes.begin(), nodes.end(), [](auto *a, auto *b) {
+            return std::strtol(a->name, nullptr, 10) < std::strtol(b->name, nullptr, 10);
+        });
+    for (JSPropertyNode *node : nodes)
+        JS_RenameProperty(list, node, index_name(LONG(std::strtol(node->name, nullptr, 10)) + offset).c_str());
+}
+
+std::string JSArray_Join(JSObject *array, const char *separator)
+{
+    if (!JS_IsInstance(array, array_class))
+        return {};
+    auto *data = static_cast<ArrayData *>(INST_DATA(array_class, static_cast<Object *>(array)));
+    if (data->joining)
+        return {};
+    data->joining = true;
+    std::string result;
+    bool first = true;
+    for (MinNode *n = data->elements->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+        auto *node = reinterpret_cast<JSPropertyNode *>(n);
+        if (!first)
+            result += separator;
+        first = false;
+        if (!node->value)
+            continue;
+        std::string text;
+        if (JSObject_ToText(node->value, &text))
+            result += text;
+        else
+            result += "(unnamed)";
+    }
+    data->joining = false;
+    return result;
+}

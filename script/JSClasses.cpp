@@ -1,0 +1,47 @@
+#include "script/JSClasses.h"
+
+void JSArray_DeleteClass();
+void JSFunction_DeleteClass();
+void JSObjRef_DeleteClass();
+void JSNumber_DeleteClass();
+void JSBoolean_DeleteClass();
+void JSString_DeleteClass();
+
+void JSClasses_Delete()
+{
+    JSArray_DeleteClass();
+    JSFunction_DeleteClass();
+    JSObjRef_DeleteClass();
+    JSNumber_DeleteClass();
+    JSBoolean_DeleteClass();
+    JSString_DeleteClass();
+}
+
+// Built-in holders not made yet in this engine.
+JSObject *JSMath_NewHolder() { return nullptr; }
+JSObject *JSDate_NewHolder() { return nullptr; }
+
+#include "script/JSStack.h"
+
+// Stand-ins until the RegExp and Date classes exist: plain objects.
+JSObject *JSRegExp_Create(JSContext *context, const char *pattern, ULONG length, bool ignoreCase, bool global)
+{
+    (void)pattern;
+    (void)length;
+    (void)ignoreCase;
+    (void)global;
+    JSObject *object = JS_NewObjectTags(JSObject_GetClass(), MA_JsClassName, "RegExp");
+    if (!object)
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    return object;
+}
+
+JSObject *JSDate_Construct(JSContext *context, ULONG argc)
+{
+    for (ULONG i = 0; i <= argc; i++)
+        JSStack_Drop(context);
+    JSObject *object = JS_NewObjectTags(JSObject_GetClass(), MA_JsClassName, "Date");
+    if (!object)
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    return object;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The engine's own script classes and their attributes: Array, Function,
+// object references, Number, Boolean and String. Each class is made by
+// JS_Init and freed by JS_Cleanup (JSObject.h).
+//
+// Main task only.
+
+#include <string>
+
+#include "platform/intuition/IClass.h"
+#include "script/JSObject.h"
+
+constexpr IPTR MA_JsObjRef_Target = 0x851ba0a5;
+constexpr IPTR MA_JsFunction_Code = 0x851ba0b0;
+constexpr IPTR MA_JsFunction_This = 0x851ba0b1;
+constexpr IPTR MA_JsFunction_Scope = 0x851ba0b2;
+constexpr IPTR MM_JsFunction_SetArguments = 0x851ba0b5;
+struct MP_JsFunction_SetArguments { IPTR MethodID; JSObject *array; };
+
+// Class records (NULL before JS_Init).
+IClass *JSArray_GetClass();
+IClass *JSFunction_GetClass();
+IClass *JSObjRef_GetClass();
+IClass *JSNumber_GetClass();
+IClass *JSBoolean_GetClass();
+IClass *JSString_GetClass();
+
+bool JSArray_CreateClass();
+bool JSFunction_CreateClass();
+bool JSObjRef_CreateClass();
+bool JSNumber_CreateClass();
+bool JSBoolean_CreateClass();
+bool JSString_CreateClass();
+void JSClasses_Delete();
+
+// True when the object's class is `cl` or derives from it.
+bool JS_IsInstance(JSObject *object, IClass *cl);
+
+// The value an object holds, for the value-stack conversions.
+bool JSNumber_Value(JSObject *object, double *value);
+bool JSBoolean_Value(JSObject *object, LONG *value);
+bool JSString_Value(JSObject *object, const char **chars, ULONG *length);
+bool JSFunction_Value(JSObject *object, LONG *position, JSObject **owner, JSObject **scope);
+JSObject *JSObjRef_Target(JSObject *object);
+
+// New objects (registered); NULL on failure. `implicit` marks wrappers the
+// engine made for a primitive value.
+[[nodiscard]] JSObject *JSNumber_New(double value, bool implicit);
+[[nodiscard]] JSObject *JSBoolean_New(LONG value, bool implicit);
+[[nodiscard]] JSObject *JSString_New(const char *chars, ULONG length, bool implicit);
+[[nodiscard]] JSObject *JSFunction_New(LONG position, JSObject *owner, JSObject *scope, bool implicit);
+[[nodiscard]] JSObject *JSArray_New();
+
+// Array helpers.
+LONG JSArray_HighestIndex(JSPropertyList *list);
+void JSArray_Renumber(JSPropertyList *list, LONG offset);
+// The elements' texts joined with the separator.
+std::string JSArray_Join(JSObject *array, const char *separator);

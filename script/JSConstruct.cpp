@@ -1,0 +1,98 @@
+// `new`: the built-in constructors by name; any other name is a script
+// constructor, for which a new Object becomes `this`.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "script/JSClasses.h"
+#include "script/JSObject.h"
+#include "script/JSStack.h"
+
+JSObject *JSRegExp_Create(JSContext *context, const char *pattern, ULONG length, bool ignoreCase, bool global);
+JSObject *JSDate_Construct(JSContext *context, ULONG argc);
+
+namespace {
+
+ULONG count_arguments(JSContext *context)
+{
+    ULONG argc = 0;
+    for (MinNode *n = context->stack.mlh_Head; n->mln_Succ; n = n->mln_Succ, argc++)
+        if (reinterpret_cast<JSValue *>(n)->type == JSVALUE_MARKER)
+            return argc;
+    JSContext_Raise(context, JSERR_NOMARKER);
+}
+
+void drop_to_marker(JSContext *context)
+{
+    while (JSStack_Peek(context, 0)->type != JSVALUE_MARKER)
+        JSStack_Drop(context);
+    JSStack_Drop(context);
+}
+
+JSObject *check(JSContext *context, JSObject *object)
+{
+    if (!object)
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    return object;
+}
+
+}  // namespace
+
+JSObject *JSRun_Construct(JSContext *context, const char *name, bool *scriptConstructor)
+{
+    *scriptConstructor = false;
+    ULONG argc = count_arguments(context);
+    if (std::strcmp(name, "Object") == 0) {
+        drop_to_marker(context);
+        return check(context, JS_NewObject(JSObject_GetClass(), nullptr));
+    }
+    if (std::strcmp(name, "Array") == 0) {
+        JSObject *array = check(context, JSArray_New());
+        JSStack_UnwindToMarker(context, false);
+        for (ULONG i = 0; i < argc; i++) {
+            JSObject *value;
+            JSStack_PopObject(context, &value);
+            MP_JsArrayAppend m{MM_JsArrayAppend, value};
+            if (!JS_Do(array, reinterpret_cast<Msg>(&m)))
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        }
+        drop_to_marker(context);
+        return array;
+    }
+    if (std::strcmp(name, "Boolean") == 0) {
+        LONG value = argc ? JSStack_PopBoolean(context) : 0;
+        drop_to_marker(context);
+        return check(context, JSBoolean_New(value, false));
+    }
+    if (std::strcmp(name, "Number") == 0) {
+        double value = argc ? JSStack_PopNumber(context) : 0;
+        drop_to_marker(context);
+        return check(context, JSNumber_New(value, false));
+    }
+    if (std::strcmp(name, "String") == 0) {
+        std::string text = argc ? JSStack_PopText(context) : std::string();
+        drop_to_marker(context);
+        return check(context, JSString_New(text.data(), ULONG(text.size()), false));
+    }
+    if (std::strcmp(name, "Image") == 0) {
+        for (ULONG i = 0; i < argc && i < 2; i++)
+            (void)JSStack_PopNumber(context);
+        drop_to_marker(context);
+        // A stand-in until page image elements exist.
+        return check(context, JS_NewObjectTags(JSObject_GetClass(), MA_JsClassName, "Image", MA_JsBaseURL,
+                                               context->baseURL));
+    }
+    if (std::strcmp(name, "RegExp") == 0) {
+        JSStack_UnwindToMarker(context, false);
+        std::string pattern = argc > 0 ? JSStack_PopText(context) : std::string();
+        std::string flags = argc > 1 ? JSStack_PopText(context) : std::string();
+        drop_to_marker(context);
+        return JSRegExp_Create(context, pattern.data(), ULONG(pattern.size()), flags.find('i') != std::string::npos,
+                               flags.find('g') != std::string::npos);
+    }
+    if (std::strcmp(name, "Date") == 0)
+        return JSDate_Construct(context, argc);
+    *scriptConstructor = true;
+    return check(context, JS_NewObject(JSObject_GetClass(), nullptr));
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The collector: every script object is registered at creation, and a
+// mark-and-sweep collection disposes the objects that no root reaches.
+//
+// Roots: the objects added with JSGC_AddRoot (window objects), every live
+// runtime (its variables and remembered objects) and every live context
+// (value stack, start objects, with-object, scope entries, error object),
+// running or saved. Marking sends MM_JsSetContext; an object passes the mark
+// on with JSObject_Mark, which queues the object, so deep structures do not
+// deepen the native stack.
+//
+// Main task only.
+
+#include "platform/base/Types.h"
+#include "script/JSValue.h"
+
+struct JSContext;
+struct JSRuntime;
+
+// Enters the object in the table (at creation). Disposing a registered
+// object takes it out again (JSGC_Unregister, from the object's dispose).
+void JSGC_Register(JSObject *object);
+void JSGC_Unregister(JSObject *object);
+
+// One collection. Returns the number of objects disposed.
+ULONG JSGC_Collect();
+// Collects until nothing is left or nothing more can be freed; what the
+// roots still hold is then disposed as well (shut-down).
+void JSGC_FreeAll();
+
+// The current generation (incremented by every collection).
+LONG JSGC_Generation();
+// Queues an object to be marked with the generation (used by MM_JsSetContext handlers).
+void JSGC_MarkLater(JSObject *object, LONG generation);
+
+// Root objects (window objects): kept until removed.
+void JSGC_AddRoot(JSObject *object);
+void JSGC_RemoveRoot(JSObject *object);
+
+// Live runtimes and contexts are roots while they exist.
+void JSGC_AddRuntime(JSRuntime *runtime);
+void JSGC_RemoveRuntime(JSRuntime *runtime);
+void JSGC_AddContext(JSContext *context);
+void JSGC_RemoveContext(JSContext *context);
+
+// Registered objects (for tests).
+ULONG JSGC_Count();

@@ -1,0 +1,969 @@
+// The interpreter: one loop over the instructions of a runtime's code.
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "net/URL.h"
+#include "script/JSBlock.h"
+#include "script/JSClasses.h"
+#include "script/JSObject.h"
+#include "script/JSOpcode.h"
+#include "script/JSResolve.h"
+#include "script/JSRun.h"
+#include "script/JSScope.h"
+#include "script/JSStack.h"
+
+// Shared with JSRun.cpp: the clock of the outermost run.
+extern std::chrono::steady_clock::time_point JSRun_StartTime;
+extern ULONG JSRun_BudgetMillis;
+void JSRun_WriteDebug(const char *text, size_t length);
+JSObject *JSRun_Construct(JSContext *context, const char *name, bool *scriptConstructor);
+JSObject *JSRegExp_Create(JSContext *context, const char *pattern, ULONG length, bool ignoreCase, bool global);
+
+namespace {
+
+// Code words are big-endian.
+inline UWORD be16(UWORD w)
+{
+    const UBYTE *b = reinterpret_cast<const UBYTE *>(&w);
+    return UWORD((b[0] << 8) | b[1]);
+}
+
+struct Interp {
+    JSContext *context;
+    JSRuntime *runtime;
+    ULONG end;
+
+    UWORD op(ULONG p) const { return be16(runtime->code[p]); }
+    ULONG data_length(ULONG p) const { return be16(runtime->code[p + 1]); }
+    const char *data(ULONG p) const { return reinterpret_cast<const char *>(&runtime->code[p + 2]); }
+    ULONG next(ULONG p) const
+    {
+        UWORD o = op(p);
+        return JSOpcode_HasData(o) ? p + 2 + (data_length(p) + 1) / 2 : p + 1;
+    }
+
+    // Walks from p (the instruction after the opening one) to the closing
+    // instruction that brings the depth to 0; its position. Error 6 at the end.
+    ULONG match(ULONG p, UWORD open1, UWORD open2, UWORD close)
+    {
+        int depth = 1;
+        while (p < end) {
+            UWORD o = op(p);
+            if (o == open1 || o == open2)
+                depth++;
+            else if (o == close && --depth == 0)
+                return p;
+            p = next(p);
+        }
+        JSContext_Raise(context, JSERR_MISMATCH);
+    }
+
+    // Function bodies: FUNC_BEGIN and FUNC_BEGIN_EXPR open, FUNC_END closes.
+    ULONG function_end(ULONG p) { return match(p, JSOP_FUNC_BEGIN, JSOP_FUNC_BEGIN_EXPR, JSOP_FUNC_END); }
+
+    // Switch walking: the next DUP, DEFAULT or END of depth 0 (fail), or CASE
+    // / DEFAULT (fall through); `before` receives the instruction before it.
+    ULONG switch_walk(ULONG p, bool fallthrough, ULONG *before)
+    {
+        int depth = 0;
+        ULONG previous = p;
+        while (p < end) {
+            UWORD o = op(p);
+            if (o == JSOP_SWITCH_BEGIN)
+                depth++;
+            else if (o == JSOP_SWITCH_END) {
+                if (depth == 0) {
+                    *before = previous;
+                    return p;
+                }
+                depth--;
+            } else if (depth == 0) {
+                if (fallthrough ? (o == JSOP_SWITCH_CASE || o == JSOP_SWITCH_DEFAULT)
+                                : (o == JSOP_SWITCH_DUP || o == JSOP_SWITCH_DEFAULT)) {
+                    *before = previous;
+                    return p;
+                }
+            }
+            previous = p;
+            p = next(p);
+        }
+        JSContext_Raise(context, JSERR_MISMATCH);
+    }
+
+    JSBlock *block_at(ULONG n)
+    {
+        MinNode *node = context->blocks.mlh_Head;
+        for (ULONG i = 0; i < n && node->mln_Succ; i++)
+            node = node->mln_Succ;
+        return node->mln_Succ ? reinterpret_cast<JSBlock *>(node) : nullptr;
+    }
+
+    ULONG own_blocks() const { return context->blockDepth - context->blockBase; }
+
+    // Drops values and scope entries down to what the block had at its start.
+    void unwind_to(JSBlock *block)
+    {
+        while (context->depth > block->stackDepth)
+            JSStack_Drop(context);
+        while (context->scopeDepth > block->scopeDepth)
+            JSScope_Pop(context);
+    }
+
+    void hoist(ULONG start)
+    {
+        for (ULONG p = start; p < end;) {
+            UWORD o = op(p);
+            if (o == JSOP_END)
+                break;
+            if (o == JSOP_FUNC_BEGIN) {
+                JSRun_TakeSlot(context, data(p), ULONG(strnlen(data(p), data_length(p))), false);
+                JSStack_PushFunction(context, LONG(next(p)), context->document, context->window);
+                JSRun_Assign(context, JSASSIGN_DECLARE);
+                JSRun_ReleaseSlot(context);
+                JSStack_Drop(context);
+            }
+            p = next(p);
+        }
+    }
+
+    // Returns from the innermost call of this interpreter call: the return
+    // value (on top) stays, everything the call left above its arguments goes.
+    // False when there is no call to return from.
+    bool do_return(ULONG *ip)
+    {
+        ULONG own = own_blocks();
+        JSBlock *call = nullptr;
+        ULONG n = 0;
+        for (; n < own; n++) {
+            JSBlock *b = block_at(n);
+            if (b->kind == JSBLOCK_CALL) {
+                call = b;
+                break;
+            }
+        }
+        if (!call)
+            return false;
+        JSValue *value = JSStack_Peek(context, 0);
+        RemoveMinNode(&value->node);
+        context->depth--;
+        for (ULONG i = 0; i < n; i++)
+            JSBlock_Pop(context);
+        unwind_to(call);
+        AddHeadMinList(&context->stack, &value->node);
+        context->depth++;
+        *ip = call->position;
+        JSBlock_Pop(context);
+        JSRun_DropLocals(context);
+        context->level--;
+        return true;
+    }
+
+    void call(ULONG *ip, bool constructor)
+    {
+        JSObject *owner = nullptr, *functionObject = nullptr, *scope = nullptr;
+        LONG position = JSStack_PopFunction(context, &owner, &functionObject, &scope);
+        // The arguments lie above the marker, the first on top.
+        ULONG argc = 0;
+        for (MinNode *n = context->stack.mlh_Head; n->mln_Succ; n = n->mln_Succ, argc++)
+            if (reinterpret_cast<JSValue *>(n)->type == JSVALUE_MARKER)
+                break;
+        if (position == -1) {
+            LONG radix = 0;
+            if (argc > 0) {
+                radix = JSStack_PopInteger(context);
+                argc--;
+            }
+            std::string text;
+            if (!owner)
+                text = "null";
+            else if (!JSObject_ToText(owner, &text, radix))
+                text = JS_FormatObjectText(JSObject_ClassName(owner));
+            drop_arguments(argc);
+            JSStack_PushString(context, text.data(), ULONG(text.size()));
+            return;
+        }
+        if (position < 0) {
+            JSReply reply{};
+            reply.type = JSVALUE_UNDEFINED;
+            LONG left = LONG(argc);
+            MP_JsCallMethod m{MM_JsCallMethod, IPTR(-position), &reply, &left, context};
+            context->errorObject = owner;
+            if (!owner || !JS_Do(owner, reinterpret_cast<Msg>(&m)))
+                JSContext_Raise(context, JSERR_ARGUMENTS);
+            drop_arguments(ULONG(left));
+            push_reply(reply, owner);
+            return;
+        }
+        if (context->level >= JSRUN_MAXLEVEL)
+            JSContext_Raise(context, JSERR_TOODEEP);
+        if (functionObject) {
+            JSObject *arguments = JSArray_New();
+            if (!arguments)
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
+            SetAttrs(static_cast<Object *>(arguments), MA_JsLevel, context->level);
+            for (ULONG i = 0; i < argc; i++) {
+                JSObject *argument = JSStack_PeekObject(context, i);
+                MP_JsArrayAppend a{MM_JsArrayAppend, argument};
+                JS_Do(arguments, reinterpret_cast<Msg>(&a));
+            }
+            MP_JsFunction_SetArguments s{MM_JsFunction_SetArguments, arguments};
+            JS_Do(functionObject, reinterpret_cast<Msg>(&s));
+        }
+        JSBlock_Push(context, JSBLOCK_CALL, *ip);
+        JSBlock *block = JSBlock_Top(context);
+        block->stackDepth = context->depth - argc - 1;
+        block->constructor = constructor;
+        context->level++;
+        *ip = ULONG(position);
+    }
+
+    void drop_arguments(ULONG count)
+    {
+        for (ULONG i = 0; i < count; i++)
+            JSStack_Drop(context);
+        if (JSStack_Peek(context, 0)->type != JSVALUE_MARKER)
+            JSContext_Raise(context, JSERR_NOMARKER);
+        JSStack_Drop(context);
+    }
+
+    void push_reply(const JSReply &reply, JSObject *owner)
+    {
+        switch (reply.type) {
+        case JSVALUE_NUMBER: JSStack_PushNumber(context, *reinterpret_cast<const double *>(reply.value)); break;
+        case JSVALUE_STRING:
+            JSStack_PushString(context, reinterpret_cast<const char *>(reply.value), reply.length);
+            break;
+        case JSVALUE_BOOLEAN: JSStack_PushBoolean(context, LONG(reply.value)); break;
+        case JSVALUE_OBJECT: JSRun_PushRead(context, reinterpret_cast<JSObject *>(reply.value)); break;
+        case JSVALUE_FUNCTION: JSStack_PushFunction(context, LONG(reply.value), owner, context->window); break;
+        case JSVALUE_UNDEFINED: JSStack_PushUndefined(context); break;
+        default: JSContext_Raise(context, JSERR_PROPERTYTYPE);
+        }
+    }
+
+    void compare(UWORD o)
+    {
+        JSValue *right = JSStack_Peek(context, 0);
+        JSValue *left = JSStack_Peek(context, 1);
+        bool result;
+        if (left->type == JSVALUE_STRING && right->type == JSVALUE_STRING) {
+            int c = std::strcmp(left->text, right->text);
+            result = o == JSOP_OP_LT ? c < 0 : o == JSOP_OP_GT ? c > 0 : o == JSOP_OP_LTEQ ? c <= 0
+                   : o == JSOP_OP_GTEQ ? c >= 0 : c == 0;
+            JSStack_Drop(context);
+            JSStack_Drop(context);
+        } else if (JSStack_AreNumeric(context, 2)) {
+            double r = JSStack_PopNumber(context);
+            double l = JSStack_PopNumber(context);
+            result = o == JSOP_OP_LT ? l < r : o == JSOP_OP_GT ? l > r : o == JSOP_OP_LTEQ ? l <= r
+                   : o == JSOP_OP_GTEQ ? l >= r : l == r;
+        } else if (ULONG flags = JSStack_NullFlags(context, 2)) {
+            result = o == JSOP_OP_EQ && flags == 3;
+            JSStack_Drop(context);
+            JSStack_Drop(context);
+        } else if (JSStack_ArePlainObjects(context, 2)) {
+            JSObject *r = right->object, *l = left->object;
+            if (o != JSOP_OP_EQ)
+                JSContext_Raise(context, JSERR_OBJECTCOMPARE);
+            result = l == r;
+            JSStack_Drop(context);
+            JSStack_Drop(context);
+        } else if (left->type == JSVALUE_FUNCTION && right->type == JSVALUE_FUNCTION && o == JSOP_OP_EQ) {
+            result = left->function.position == right->function.position;
+            JSStack_Drop(context);
+            JSStack_Drop(context);
+        } else {
+            std::string r = JSStack_PopText(context);
+            std::string l = JSStack_PopText(context);
+            int c = std::strcmp(l.c_str(), r.c_str());
+            result = o == JSOP_OP_LT ? c < 0 : o == JSOP_OP_GT ? c > 0 : o == JSOP_OP_LTEQ ? c <= 0
+                   : o == JSOP_OP_GTEQ ? c >= 0 : c == 0;
+        }
+        JSStack_PushBoolean(context, result);
+    }
+
+    static bool joins_as_text(JSValue *v)
+    {
+        if (v->type == JSVALUE_STRING)
+            return true;
+        if (v->type != JSVALUE_OBJECT || !v->object)
+            return false;
+        IClass *cl = OCLASS(static_cast<Object *>(v->object));
+        (void)cl;
+        double number;
+        LONG boolean;
+        if (JSNumber_Value(v->object, &number) || JSBoolean_Value(v->object, &boolean))
+            return false;
+        const char *name = JSObject_ClassName(v->object);
+        return !(name && std::strcmp(name, "Date") == 0);
+    }
+
+    void add()
+    {
+        JSValue *right = JSStack_Peek(context, 0);
+        JSValue *left = JSStack_Peek(context, 1);
+        if (left->type == JSVALUE_NUMBER && right->type == JSVALUE_NUMBER) {
+            double sum = left->number + right->number;
+            JSStack_Drop(context);
+            left->number = sum;
+            return;
+        }
+        if (joins_as_text(left) || joins_as_text(right)) {
+            std::string r = JSStack_PopText(context);
+            std::string l = JSStack_PopText(context);
+            l += r;
+            JSStack_PushString(context, l.data(), ULONG(l.size()));
+            return;
+        }
+        if (left->type == JSVALUE_FUNCTION || right->type == JSVALUE_FUNCTION)
+            JSContext_Raise(context, JSERR_CONVERSION);
+        double r = JSStack_PopNumber(context);
+        double l = JSStack_PopNumber(context);
+        JSStack_PushNumber(context, l + r);
+    }
+
+    static LONG saturate(double number)
+    {
+        if (std::isnan(number))
+            return 0;
+        if (number >= 2147483647.0)
+            return 2147483647;
+        if (number <= -2147483648.0)
+            return LONG(-2147483647 - 1);
+        return LONG(number);
+    }
+
+    void typeof_top()
+    {
+        JSValue *v = JSStack_Peek(context, 0);
+        const char *text = "undefined";
+        switch (v->type) {
+        case JSVALUE_NUMBER: text = "number"; break;
+        case JSVALUE_STRING: text = "string"; break;
+        case JSVALUE_BOOLEAN: text = "boolean"; break;
+        case JSVALUE_OBJECT:
+            text = v->object && JS_IsInstance(v->object, JSFunction_GetClass()) ? "function" : "object";
+            break;
+        case JSVALUE_FUNCTION: text = "function"; break;
+        default: break;
+        }
+        JSStack_Drop(context);
+        JSStack_PushString(context, text, ULONG(std::strlen(text)));
+    }
+
+    // parseInt and parseFloat read at most 127 characters.
+    std::string short_text()
+    {
+        std::string text = JSStack_PopText(context);
+        if (text.size() > 127)
+            text.resize(127);
+        return text;
+    }
+
+    void unescape_top()
+    {
+        std::string text = JSStack_PopText(context);
+        std::string out;
+        out.reserve(text.size());
+        auto hex = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            return -1;
+        };
+        for (size_t i = 0; i < text.size(); i++) {
+            if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+                out += char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+                i += 2;
+            } else {
+                out += text[i];
+            }
+        }
+        JSStack_PushString(context, out.data(), ULONG(out.size()));
+    }
+
+    void time_check()
+    {
+        if (!JSRun_BudgetMillis)
+            return;
+        auto elapsed = std::chrono::steady_clock::now() - JSRun_StartTime;
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() > LONG(JSRun_BudgetMillis))
+            JSContext_Raise(context, JSERR_TIMELIMIT);
+    }
+
+    void run(ULONG start);
+};
+
+void Interp::run(ULONG start)
+{
+    hoist(start);
+    ULONG ip = start;
+    ULONG counter = 0;
+    while (ip < end) {
+        if (++counter > 64) {
+            counter = 0;
+            time_check();
+        }
+        UWORD o = op(ip);
+        ULONG here = ip;
+        ip = next(ip);
+        switch (o) {
+        case JSOP_OP_SUB: { double r = JSStack_PopNumber(context); double l = JSStack_PopNumber(context); JSStack_PushNumber(context, l - r); break; }
+        case JSOP_OP_MUL: { double r = JSStack_PopNumber(context); double l = JSStack_PopNumber(context); JSStack_PushNumber(context, l * r); break; }
+        case JSOP_OP_DIV: { double r = JSStack_PopNumber(context); double l = JSStack_PopNumber(context); JSStack_PushNumber(context, l / r); break; }
+        case JSOP_OP_MOD: { double r = JSStack_PopNumber(context); double l = JSStack_PopNumber(context); JSStack_PushNumber(context, std::fmod(l, r)); break; }
+        case JSOP_OP_ADD: add(); break;
+        case JSOP_OP_ADDONE: JSStack_PushNumber(context, JSStack_PopNumber(context) + 1); break;
+        case JSOP_OP_SUBONE: JSStack_PushNumber(context, JSStack_PopNumber(context) - 1); break;
+        case JSOP_OP_NEGATE: JSStack_PushNumber(context, -JSStack_PopNumber(context)); break;
+        case JSOP_OP_BINAND: case JSOP_OP_BINOR: case JSOP_OP_BINEOR: {
+            LONG r = saturate(JSStack_PopNumber(context));
+            LONG l = saturate(JSStack_PopNumber(context));
+            JSStack_PushNumber(context, o == JSOP_OP_BINAND ? (l & r) : o == JSOP_OP_BINOR ? (l | r) : (l ^ r));
+            break;
+        }
+        case JSOP_OP_BINNEG: JSStack_PushNumber(context, ~saturate(JSStack_PopNumber(context))); break;
+        case JSOP_OP_GG: case JSOP_OP_LL: case JSOP_OP_GGG: {
+            LONG count = saturate(JSStack_PopNumber(context)) & 63;
+            LONG l = saturate(JSStack_PopNumber(context));
+            double result;
+            if (o == JSOP_OP_GG)
+                result = l >> (count >= 32 ? 31 : count);
+            else if (o == JSOP_OP_LL)
+                result = count >= 32 ? 0 : LONG(ULONG(l) << count);
+            else
+                result = count >= 32 ? 0 : LONG(ULONG(l) >> count);
+            JSStack_PushNumber(context, result);
+            break;
+        }
+        case JSOP_OP_BOOLNEG: JSStack_PushBoolean(context, !JSStack_PopBoolean(context)); break;
+        case JSOP_OP_BOOLAND:
+            if (!JSStack_PopBoolean(context)) {
+                ip = next(match(ip, JSOP_OP_BOOLAND, JSOP_OP_BOOLAND, JSOP_OP_BOOLAND_END));
+                JSStack_PushBoolean(context, 0);
+            }
+            break;
+        case JSOP_OP_BOOLOR:
+            if (JSStack_PopBoolean(context)) {
+                ip = next(match(ip, JSOP_OP_BOOLOR, JSOP_OP_BOOLOR, JSOP_OP_BOOLOR_END));
+                JSStack_PushBoolean(context, 1);
+            }
+            break;
+        case JSOP_OP_BOOLAND_END: case JSOP_OP_BOOLOR_END: case JSOP_OP_SELECT_END:
+        case JSOP_EX_ENDIF: case JSOP_DO_END:
+            break;
+        case JSOP_OP_LT: case JSOP_OP_GT: case JSOP_OP_LTEQ: case JSOP_OP_GTEQ: case JSOP_OP_EQ:
+            compare(o);
+            break;
+        case JSOP_OP_STREQ: {
+            ULONG r = JSStack_Peek(context, 0)->type, l = JSStack_Peek(context, 1)->type;
+            if (r == l || r == JSVALUE_UNDEFINED || l == JSVALUE_UNDEFINED) {
+                compare(JSOP_OP_EQ);
+            } else {
+                JSStack_Drop(context);
+                JSStack_Drop(context);
+                JSStack_PushBoolean(context, 0);
+            }
+            break;
+        }
+        case JSOP_OP_SELECT:
+            if (!JSStack_PopBoolean(context))
+                ip = next(match(ip, JSOP_OP_SELECT, JSOP_OP_SELECT, JSOP_OP_SELECT_SKIP));
+            break;
+        case JSOP_OP_SELECT_SKIP:
+            ip = next(match(ip, JSOP_OP_SELECT, JSOP_OP_SELECT, JSOP_OP_SELECT_END));
+            break;
+        case JSOP_OP_TYPEOF: typeof_top(); break;
+        case JSOP_OP_POPVAL: JSStack_Drop(context); break;
+        case JSOP_PUSH_ARRAYOP: {
+            std::string name = JSStack_PopText(context);
+            JSRun_TakeSlot(context, name.data(), ULONG(name.size()), true);
+            break;
+        }
+        case JSOP_PUSH_OCONTEXT: {
+            JSObject *object;
+            JSStack_PopObject(context, &object);
+            JSScope_Push(context, object, JSSCOPE_WITH);
+            break;
+        }
+        case JSOP_POP_OCONTEXT: JSScope_Pop(context); break;
+        case JSOP_EVAL_LVALUE:
+            JSRun_ResolveReference(context, false);
+            JSRun_ReleaseSlot(context);
+            break;
+        case JSOP_EVAL_LVALUE_CHECK:
+            JSRun_ResolveReference(context, true);
+            if (JSStack_Peek(context, 0)->type == JSVALUE_UNDEFINED)
+                JSContext_Raise(context, JSERR_UNDEFINEDPROPERTY);
+            JSRun_ReleaseSlot(context);
+            break;
+        case JSOP_EVAL_LVALUE_AND_KEEP: JSRun_ResolveReference(context, true, true); break;
+        case JSOP_ASSIGN: JSRun_Assign(context, JSASSIGN_NORMAL); JSRun_ReleaseSlot(context); break;
+        case JSOP_ASSIGN_AND_KEEP: JSRun_Assign(context, JSASSIGN_NORMAL); break;
+        case JSOP_ASSIGNPROP:
+            JSRun_Assign(context, JSASSIGN_INITIALISER);
+            JSStack_Drop(context);
+            JSRun_ReleaseSlot(context);
+            break;
+        case JSOP_ASSIGNLOCAL: JSRun_Assign(context, JSASSIGN_DECLARE); JSRun_ReleaseSlot(context); break;
+        case JSOP_ASSIGNARRAY: {
+            JSObject *value;
+            JSStack_PopObject(context, &value);
+            MP_JsArrayAppend m{MM_JsArrayAppend, value};
+            if (!JS_Do(context->withObject, reinterpret_cast<Msg>(&m)))
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
+            break;
+        }
+        case JSOP_SETIFUNSET: {
+            const char *name = context->references[context->referenceIndex < 0 ? 0 : context->referenceIndex];
+            if (context->referenceIndex < 0)
+                JSContext_Raise(context, JSERR_MISMATCH);
+            if (!JSRuntime_FindVariable(runtime, name, context->level, true)) {
+                JSStack_PushUndefined(context);
+                JSRun_Assign(context, JSASSIGN_DECLARE);
+                JSStack_Drop(context);
+            }
+            JSRun_ReleaseSlot(context);
+            break;
+        }
+        case JSOP_EX_DEBUG: {
+            std::string text = JSStack_PopText(context);
+            if (text.size() > 511)
+                text.resize(511);
+            std::string line = "JSDEBUG: " + text + "\n";
+            JSRun_WriteDebug(line.data(), line.size());
+            break;
+        }
+        case JSOP_EX_IF:
+            if (!JSStack_PopBoolean(context)) {
+                int depth = 1;
+                ULONG p = ip;
+                for (;;) {
+                    if (p >= end)
+                        JSContext_Raise(context, JSERR_MISMATCH);
+                    UWORD c = op(p);
+                    if (c == JSOP_EX_IF)
+                        depth++;
+                    else if (c == JSOP_EX_ELSE && depth == 1)
+                        break;
+                    else if (c == JSOP_EX_ENDIF && --depth == 0)
+                        break;
+                    p = next(p);
+                }
+                ip = next(p);
+            }
+            break;
+        case JSOP_EX_ELSE: ip = next(match(ip, JSOP_EX_IF, JSOP_EX_IF, JSOP_EX_ENDIF)); break;
+        case JSOP_EX_WHILEBEGIN: JSBlock_Push(context, JSBLOCK_WHILE, ip); break;
+        case JSOP_EX_WHILE:
+            if (!JSStack_PopBoolean(context)) {
+                JSBlock_Pop(context);
+                ip = next(match(ip, JSOP_EX_WHILE, JSOP_EX_WHILE, JSOP_EX_WHILEEND));
+            }
+            break;
+        case JSOP_EX_WHILEEND: ip = JSBlock_Expect(context, JSBLOCK_WHILE); break;
+        case JSOP_EX_BREAK: case JSOP_EX_CONTINUE: {
+            bool isContinue = o == JSOP_EX_CONTINUE;
+            ULONG own = own_blocks();
+            ULONG n = 0;
+            JSBlock *target = nullptr;
+            for (; n < own; n++) {
+                JSBlock *b = block_at(n);
+                if (b->kind == JSBLOCK_CALL)
+                    break;
+                if (b->kind == JSBLOCK_SWITCH && isContinue)
+                    continue;
+                target = b;
+                break;
+            }
+            if (!target)
+                JSContext_Raise(context, JSERR_MISMATCH);
+            // Skip to the closing instruction first (the blocks in between
+            // are switches, which do not nest with the target's kind).
+            ULONG close;
+            switch (target->kind) {
+            case JSBLOCK_WHILE: close = match(ip, JSOP_EX_WHILE, JSOP_EX_WHILE, JSOP_EX_WHILEEND); break;
+            case JSBLOCK_FOR: close = match(ip, JSOP_FOR_PRECOND, JSOP_FOR_PRECOND, JSOP_FOR_END); break;
+            case JSBLOCK_SWITCH: close = match(ip, JSOP_SWITCH_BEGIN, JSOP_SWITCH_BEGIN, JSOP_SWITCH_END); break;
+            case JSBLOCK_DO: close = match(ip, JSOP_DO_BEGIN, JSOP_DO_BEGIN, JSOP_DO_END); break;
+            case JSBLOCK_FORIN: close = match(ip, JSOP_FORIN_NEXT, JSOP_FORIN_NEXT, JSOP_FORIN_END); break;
+            default: JSContext_Raise(context, JSERR_MISMATCH);
+            }
+            for (ULONG i = 0; i < n; i++)
+                JSBlock_Pop(context);
+            unwind_to(target);
+            if (isContinue || target->kind == JSBLOCK_SWITCH) {
+                ip = close;  // the closing instruction loops (or ends the switch)
+            } else {
+                LONG kind = target->kind;
+                JSBlock_Pop(context);
+                ip = next(close);
+                if (kind == JSBLOCK_DO) {
+                    while (ip < end && op(ip) != JSOP_DO_COND)
+                        ip = next(ip);
+                    if (ip >= end)
+                        JSContext_Raise(context, JSERR_MISMATCH);
+                    ip = next(ip);
+                }
+            }
+            break;
+        }
+        case JSOP_FUNC_END:
+            if (JSBlock_TopKind(context) != JSBLOCK_CALL || own_blocks() == 0)
+                JSContext_Raise(context, JSERR_MARKERSTACK);
+            JSStack_PushUndefined(context);
+            do_return(&ip);
+            break;
+        case JSOP_FUNC_RETURN:
+            if (!do_return(&ip))
+                ip = end;
+            break;
+        case JSOP_FUNC_RETURN_NOVAL:
+            JSStack_PushUndefined(context);
+            if (!do_return(&ip))
+                ip = end;
+            break;
+        case JSOP_FUNC_CALL:
+            JSStack_UnwindToMarker(context, true);
+            call(&ip, false);
+            break;
+        case JSOP_FUNC_ASSIGNPARM:
+            if (JSStack_Peek(context, 0)->type == JSVALUE_MARKER)
+                JSStack_PushUndefined(context);
+            JSRun_Assign(context, JSASSIGN_DECLARE);
+            JSRun_ReleaseSlot(context);
+            JSStack_Drop(context);
+            break;
+        case JSOP_FUNC_PARMCLEANUP:
+            while (JSStack_Peek(context, 0)->type != JSVALUE_MARKER)
+                JSStack_Drop(context);
+            JSStack_Drop(context);
+            break;
+        case JSOP_FUNC_BEGINPARMS: JSStack_PushMarker(context); break;
+        case JSOP_EVAL: {
+            std::string text = JSStack_PopText(context);
+            LONG position;
+            auto it = runtime->evalCache.find(text);
+            if (it != runtime->evalCache.end()) {
+                position = it->second;
+            } else {
+                position = JSCode_Compile(context->window, runtime, text.data(), ULONG(text.size()), context->line,
+                                          context->url.c_str());
+                if (position > 0)
+                    runtime->evalCache.emplace(text, position);
+            }
+            if (position <= 0) {
+                JSStack_PushUndefined(context);
+                break;
+            }
+            if (context->nesting >= JSRUN_MAXNESTING)
+                JSContext_Raise(context, JSERR_TOODEEP);
+            ULONG before = context->depth;
+            ULONG savedBase = context->blockBase;
+            context->blockBase = context->blockDepth;
+            context->nesting++;
+            Interp inner{context, runtime, runtime->used};
+            inner.run(ULONG(position));
+            context->nesting--;
+            context->blockBase = savedBase;
+            if (context->depth == before)
+                JSStack_PushUndefined(context);
+            break;
+        }
+        case JSOP_FOR_PRECOND: JSBlock_Push(context, JSBLOCK_FOR, ip); break;
+        case JSOP_FOR_COND:
+            if (!JSStack_PopBoolean(context)) {
+                JSBlock_Pop(context);
+                ip = next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_END));
+            } else {
+                ip = next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_BODY));
+            }
+            break;
+        case JSOP_FOR_BODY: ip = JSBlock_Expect(context, JSBLOCK_FOR); break;
+        case JSOP_FOR_END: {
+            ULONG p = JSBlock_Expect(context, JSBLOCK_FOR);
+            ip = next(match(p, JSOP_FOR_PRECOND, JSOP_FOR_PRECOND, JSOP_FOR_COND));
+            break;
+        }
+        case JSOP_ISNAN: JSStack_PushBoolean(context, std::isnan(JSStack_PopNumber(context))); break;
+        case JSOP_ISFINITE: JSStack_PushBoolean(context, std::isfinite(JSStack_PopNumber(context))); break;
+        case JSOP_PARSEINT: {
+            LONG radix = JSStack_PopInteger(context);
+            std::string text = short_text();
+            double result = std::numeric_limits<double>::quiet_NaN();
+            if (radix != 0) {
+                char *stop = nullptr;
+                if (radix >= 2 && radix <= 36) {
+                    long value = std::strtol(text.c_str(), &stop, int(radix));
+                    if (stop != text.c_str())
+                        result = double(value);
+                }
+            } else {
+                double value;
+                if (JSValue_ScanNumber(text.data(), text.size(), &value))
+                    result = std::trunc(value);
+            }
+            JSStack_PushNumber(context, result);
+            break;
+        }
+        case JSOP_PARSEFLOAT: {
+            std::string text = short_text();
+            double value;
+            JSStack_PushNumber(context, JSValue_ScanNumber(text.data(), text.size(), &value)
+                                            ? value : std::numeric_limits<double>::quiet_NaN());
+            break;
+        }
+        case JSOP_MAKESTRING: {
+            std::string text = JSStack_PopText(context);
+            JSStack_PushString(context, text.data(), ULONG(text.size()));
+            break;
+        }
+        case JSOP_MAKENUMBER: JSStack_PushNumber(context, JSStack_PopNumber(context)); break;
+        case JSOP_ESCAPE: {
+            std::string text = URL_FormEncode(JSStack_PopText(context).c_str());
+            JSStack_PushString(context, text.data(), ULONG(text.size()));
+            break;
+        }
+        case JSOP_UNESCAPE: unescape_top(); break;
+        case JSOP_PUSH_THIS: JSStack_PushObject(context, context->thisObject); break;
+        case JSOP_PUSH_NULL: JSStack_PushObject(context, nullptr); break;
+        case JSOP_PUSH_UNDEFINED: JSStack_PushUndefined(context); break;
+        case JSOP_CREATEOBJECT: case JSOP_CREATEARRAY: {
+            JSObject *object = o == JSOP_CREATEOBJECT ? JS_NewObject(JSObject_GetClass(), nullptr) : JSArray_New();
+            if (!object)
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
+            JSStack_PushObject(context, object);
+            JSScope_Push(context, object, JSSCOPE_WITH);
+            break;
+        }
+        case JSOP_NEW: {
+            if (context->referenceIndex < 0)
+                JSContext_Raise(context, JSERR_MISMATCH);
+            std::string name = context->references[context->referenceIndex];
+            bool script = false;
+            JSObject *made = JSRun_Construct(context, name.c_str(), &script);
+            if (script) {
+                // The new object is `this`; the arguments go in order, the
+                // function on top, and the call returns to NEW_END.
+                JSScope_Push(context, made, JSSCOPE_THIS);
+                JSStack_UnwindToMarker(context, false);
+                JSRun_ResolveReference(context, true);
+                JSRun_ReleaseSlot(context);
+                call(&ip, true);
+            } else {
+                JSRun_ReleaseSlot(context);
+                JSScope_Push(context, made, JSSCOPE_THIS);
+                // A marker for NEW_END: a built-in construction returns no value.
+                JSBlock_Push(context, JSBLOCK_CALL, 0);
+                JSBlock *b = JSBlock_Top(context);
+                b->kind = 0;
+            }
+            break;
+        }
+        case JSOP_NEW_END: {
+            // After a script constructor the call marker is gone and the return
+            // value is on top; after a built-in one a kind-0 marker is.
+            if (JSBlock_TopKind(context) == 0 && own_blocks() > 0)
+                JSBlock_Pop(context);
+            else
+                JSStack_Drop(context);
+            JSStack_PushObject(context, context->thisObject);
+            JSScope_Pop(context);
+            break;
+        }
+        case JSOP_DELETE:
+            JSRun_Delete(context);
+            JSRun_ReleaseSlot(context);
+            JSStack_PushUndefined(context);
+            break;
+        case JSOP_END: ip = end; break;
+        case JSOP_FUNC_BEGIN_EXPR:
+            JSStack_PushFunction(context, LONG(ip), context->document, context->window);
+            ip = next(function_end(ip));
+            break;
+        case JSOP_SWITCH_BEGIN:
+            JSBlock_Push(context, JSBLOCK_SWITCH, 0);  // position: the recorded default, 0 none
+            break;
+        case JSOP_SWITCH_DUP: {
+            JSValue *top = JSStack_Peek(context, 0);
+            switch (top->type) {
+            case JSVALUE_NUMBER: JSStack_PushNumber(context, top->number); break;
+            case JSVALUE_STRING: JSStack_PushString(context, top->text, top->textLength); break;
+            case JSVALUE_BOOLEAN: JSStack_PushBoolean(context, top->boolean); break;
+            case JSVALUE_OBJECT: JSStack_PushObject(context, top->object); break;
+            case JSVALUE_FUNCTION:
+                JSStack_PushFunction(context, top->function.position, top->function.owner, top->function.scope);
+                break;
+            case JSVALUE_UNDEFINED: JSStack_PushUndefined(context); break;
+            default: JSContext_Raise(context, JSERR_CONVERSION);
+            }
+            break;
+        }
+        case JSOP_SWITCH_CASE: {
+            JSBlock *b = JSBlock_Top(context);
+            if (b->kind != JSBLOCK_SWITCH)
+                JSContext_Raise(context, JSERR_MARKERSTACK);
+            if (JSStack_PopBoolean(context)) {
+                b->position = 0;
+            } else {
+                ULONG before;
+                ip = switch_walk(ip, false, &before);
+            }
+            break;
+        }
+        case JSOP_SWITCH_FALLTHROUGH: {
+            ULONG before;
+            ULONG p = switch_walk(ip, true, &before);
+            ip = op(p) == JSOP_SWITCH_END ? before : next(p);
+            break;
+        }
+        case JSOP_SWITCH_DEFAULT: {
+            JSBlock *b = JSBlock_Top(context);
+            if (b->kind != JSBLOCK_SWITCH)
+                JSContext_Raise(context, JSERR_MARKERSTACK);
+            b->position = ip;
+            ULONG before;
+            ip = switch_walk(ip, false, &before);
+            break;
+        }
+        case JSOP_SWITCH_END: {
+            JSBlock *b = JSBlock_Top(context);
+            if (b->kind != JSBLOCK_SWITCH)
+                JSContext_Raise(context, JSERR_MARKERSTACK);
+            if (b->position) {
+                ip = b->position;
+                b->position = 0;
+            } else {
+                JSStack_Drop(context);
+                JSBlock_Pop(context);
+            }
+            break;
+        }
+        case JSOP_DO_BEGIN: JSBlock_Push(context, JSBLOCK_DO, ip); break;
+        case JSOP_DO_COND:
+            if (JSStack_PopBoolean(context))
+                ip = JSBlock_Expect(context, JSBLOCK_DO);
+            else
+                JSBlock_Pop(context);
+            break;
+        case JSOP_FORIN_BEGIN: {
+            JSObject *object;
+            JSStack_PopObject(context, &object);
+            auto *record = new JSForInRecord();
+            if (object) {
+                MP_JsListProperties m{MM_JsListProperties, &record->names};
+                JS_Do(object, reinterpret_cast<Msg>(&m));
+            }
+            if (context->referenceIndex < 0) {
+                delete record;
+                JSContext_Raise(context, JSERR_MISMATCH);
+            }
+            record->name = context->references[context->referenceIndex];
+            JSRun_ReleaseSlot(context);
+            try {
+                JSBlock_Push(context, JSBLOCK_FORIN, ip);
+            } catch (...) {
+                delete record;
+                throw;
+            }
+            JSBlock_Top(context)->forIn = record;
+            break;
+        }
+        case JSOP_FORIN_NEXT: {
+            JSBlock *b = JSBlock_Top(context);
+            if (b->kind != JSBLOCK_FORIN)
+                JSContext_Raise(context, JSERR_MARKERSTACK);
+            JSForInRecord *record = b->forIn;
+            record->next++;
+            if (size_t(record->next) >= record->names.size()) {
+                ip = next(match(ip, JSOP_FORIN_NEXT, JSOP_FORIN_NEXT, JSOP_FORIN_END));
+                JSBlock_Pop(context);
+                break;
+            }
+            const std::string &name = record->names[size_t(record->next)];
+            JSStack_PushString(context, name.data(), ULONG(name.size()));
+            JSRun_TakeSlot(context, record->name.data(), ULONG(record->name.size()), false);
+            JSRun_Assign(context, JSASSIGN_DECLARE);
+            JSRun_ReleaseSlot(context);
+            break;
+        }
+        case JSOP_FORIN_END: ip = JSBlock_Expect(context, JSBLOCK_FORIN); break;
+        case JSOP_LINENO:
+            context->linePosition = here;
+            context->line = LONG(be16(*reinterpret_cast<const UWORD *>(data(here))));
+            break;
+        case JSOP_PUSH_INT: {
+            const UBYTE *d = reinterpret_cast<const UBYTE *>(data(here));
+            LONG value = LONG((ULONG(d[0]) << 24) | (ULONG(d[1]) << 16) | (ULONG(d[2]) << 8) | d[3]);
+            JSStack_PushNumber(context, value);
+            break;
+        }
+        case JSOP_PUSH_REAL: {
+            const UBYTE *d = reinterpret_cast<const UBYTE *>(data(here));
+            uint64_t bits = 0;
+            for (int i = 0; i < 8; i++)
+                bits = (bits << 8) | d[i];
+            double value;
+            std::memcpy(&value, &bits, 8);
+            JSStack_PushNumber(context, value);
+            break;
+        }
+        case JSOP_PUSH_STR:
+            JSStack_PushString(context, data(here), ULONG(strnlen(data(here), data_length(here))));
+            break;
+        case JSOP_PUSH_BOOL: {
+            const UBYTE *d = reinterpret_cast<const UBYTE *>(data(here));
+            ULONG len = data_length(here);
+            ULONG value = 0;
+            for (ULONG i = 0; i < len && i < 4; i++)
+                value = (value << 8) | d[i];
+            JSStack_PushBoolean(context, value != 0);
+            break;
+        }
+        case JSOP_PUSH_OBJECT: {
+            const UBYTE *d = reinterpret_cast<const UBYTE *>(data(here));
+            uint64_t bits = 0;
+            for (ULONG i = 0; i < data_length(here) && i < 8; i++)
+                bits = (bits << 8) | d[i];
+            JSStack_PushObject(context, reinterpret_cast<JSObject *>(uintptr_t(bits)));
+            break;
+        }
+        case JSOP_PUSH_FUNCPTR: {
+            const UBYTE *d = reinterpret_cast<const UBYTE *>(data(here));
+            LONG value = LONG((ULONG(d[0]) << 24) | (ULONG(d[1]) << 16) | (ULONG(d[2]) << 8) | d[3]);
+            JSStack_PushFunction(context, value, context->document, context->window);
+            break;
+        }
+        case JSOP_PUSH_VARNAME: case JSOP_PUSH_REFOP:
+            JSRun_TakeSlot(context, data(here), ULONG(strnlen(data(here), data_length(here))), o == JSOP_PUSH_REFOP);
+            break;
+        case JSOP_FUNC_BEGIN: ip = next(function_end(ip)); break;
+        case JSOP_CREATE_REGEXP: {
+            const char *d = data(here);
+            ULONG len = ULONG(strnlen(d, data_length(here)));
+            if (len < 2)
+                JSContext_Raise(context, JSERR_CONVERSION);
+            JSObject *object = JSRegExp_Create(context, d + 2, len - 2, d[0] == 'i', d[1] == 'g');
+            JSStack_PushObject(context, object);
+            break;
+        }
+        default:
+            JSContext_Raise(context, JSERR_UNKNOWNOPCODE);
+        }
+    }
+}
+
+}  // namespace
+
+void JSRun_Interpret(JSContext *context, ULONG start, ULONG end)
+{
+    Interp interp{context, context->runtime, end};
+    interp.run(start);
+}

@@ -1,0 +1,610 @@
+#include "script/JSObject.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "platform/intuition/RootClass.h"
+#include "script/JSClasses.h"
+#include "script/JSGC.h"
+#include "script/JSStack.h"
+
+namespace {
+
+IClass *object_class = nullptr;
+bool initialised = false;
+
+const JSPropDesc base_table[] = {
+    {"valueOf", JSVALUE_FUNCTION, JSMEMBER_VALUEOF},
+    {nullptr, 0, 0},
+};
+
+char *copy_text(const char *text)
+{
+    if (!text)
+        return nullptr;
+    size_t n = std::strlen(text);
+    char *copy = static_cast<char *>(std::malloc(n + 1));
+    if (copy)
+        std::memcpy(copy, text, n + 1);
+    return copy;
+}
+
+void parse_tags(JSObjectData *data, const TagItem *tags)
+{
+    const TagItem *state = tags;
+    while (TagItem *tag = NextTagItem(&state)) {
+        switch (tag->ti_Tag) {
+        case MA_JsName:
+            std::free(data->name);
+            data->name = copy_text(reinterpret_cast<const char *>(tag->ti_Data));
+            break;
+        case MA_JsId:
+            std::free(data->id);
+            data->id = copy_text(reinterpret_cast<const char *>(tag->ti_Data));
+            break;
+        case MA_JsClassName:
+            data->className = reinterpret_cast<const char *>(tag->ti_Data);
+            break;
+        case MA_JsBaseURL:
+            data->baseURL = reinterpret_cast<const char *>(tag->ti_Data);
+            break;
+        case MA_JsLevel:
+            data->level = LONG(tag->ti_Data);
+            break;
+        case MA_JsUndefined:
+            data->undefinedMarker = tag->ti_Data != 0;
+            break;
+        case MA_JsArrayLike:
+            data->arrayLike = tag->ti_Data != 0;
+            break;
+        case MA_JsImplicit:
+            data->implicit = tag->ti_Data != 0;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The node at a position of the list (0 = first), or NULL.
+JSPropertyNode *node_at(const JSPropertyList *list, ULONG position)
+{
+    if (position >= list->count)
+        return nullptr;
+    const MinNode *node = list->list.mlh_Head;
+    for (ULONG i = 0; i < position; i++)
+        node = node->mln_Succ;
+    return reinterpret_cast<JSPropertyNode *>(const_cast<MinNode *>(node));
+}
+
+IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    switch (msg->MethodID) {
+    case OM_NEW: {
+        auto *created = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, msg));
+        if (!created)
+            return 0;
+        auto *data = static_cast<JSObjectData *>(INST_DATA(cl, created));
+        data->generation = -1;
+        data->className = "Object";
+        data->properties = new (std::nothrow) JSPropertyList();
+        if (!data->properties) {
+            CoerceMethod(cl, created, OM_DISPOSE);
+            return 0;
+        }
+        parse_tags(data, reinterpret_cast<opSet *>(msg)->ops_AttrList);
+        return reinterpret_cast<IPTR>(created);
+    }
+    case OM_DISPOSE: {
+        auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
+        JSGC_Unregister(obj);
+        if (data->properties) {
+            JS_FreePropertyList(data->properties);
+            delete data->properties;
+            data->properties = nullptr;
+        }
+        std::free(data->name);
+        std::free(data->id);
+        data->name = data->id = nullptr;
+        return DoSuperMethodA(cl, obj, msg);
+    }
+    case OM_SET:
+        parse_tags(static_cast<JSObjectData *>(INST_DATA(cl, obj)), reinterpret_cast<opSet *>(msg)->ops_AttrList);
+        return DoSuperMethodA(cl, obj, msg);
+    case OM_GET: {
+        auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
+        auto *get = reinterpret_cast<opGet *>(msg);
+        switch (get->opg_AttrID) {
+        case MA_JsLevel: *get->opg_Storage = IPTR(data->level); return 1;
+        case MA_JsName: *get->opg_Storage = reinterpret_cast<IPTR>(data->name); return 1;
+        case MA_JsId: *get->opg_Storage = reinterpret_cast<IPTR>(data->id); return 1;
+        case MA_JsClassName: *get->opg_Storage = reinterpret_cast<IPTR>(data->className); return 1;
+        case MA_JsUndefined: *get->opg_Storage = data->undefinedMarker; return 1;
+        case MA_JsPropertyList: *get->opg_Storage = reinterpret_cast<IPTR>(data->properties); return 1;
+        case MA_JsBaseURL: *get->opg_Storage = reinterpret_cast<IPTR>(data->baseURL); return 1;
+        case MA_JsImplicit: *get->opg_Storage = data->implicit; return 1;
+        default: return DoSuperMethodA(cl, obj, msg);
+        }
+    }
+    case MM_JsSetContext: {
+        auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
+        LONG generation = LONG(reinterpret_cast<MP_JsSetContext *>(msg)->generation);
+        if (data->generation != generation) {
+            data->generation = generation;
+            for (MinNode *n = data->properties->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
+                JSGC_MarkLater(reinterpret_cast<JSPropertyNode *>(n)->value, generation);
+        }
+        return 1;
+    }
+    case MM_JsGetContext:
+        return IPTR(static_cast<JSObjectData *>(INST_DATA(cl, obj))->generation);
+    case MM_JsNameEquals: {
+        auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
+        const char *name = reinterpret_cast<MP_JsNameEquals *>(msg)->name;
+        return data->name && name && std::strcmp(data->name, name) == 0;
+    }
+    case MM_JsGetProperty: {
+        auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
+        auto *m = reinterpret_cast<MP_JsGetProperty *>(msg);
+        if (std::strcmp(m->name, "valueOf") == 0) {
+            JSReply_Method(m->reply, -JSMEMBER_VALUEOF);
+            return 1;
+        }
+        if (JSPropertyNode *node = JS_FindProperty(data->properties, m->name)) {
+            JSReply_Object(m->reply, node->value);
+            return 1;
+        }
+        if (data->arrayLike && *m->name && JS_IsIndexName(m->name)) {
+            if (JSPropertyNode *node = node_at(data->properties, ULONG(std::strtoul(m->name, nullptr, 10)))) {
+                JSReply_Object(m->reply, node->value);
+                return 1;
+            }
+        }
+        return 0;
+    }
+    case MM_JsSetProperty: {
+        auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
+        auto *m = reinterpret_cast<MP_JsSetProperty *>(msg);
+        if (m->type != JSVALUE_OBJECT)
+            return 0;
+        JSObject *value = *static_cast<JSObject *const *>(m->value);
+        return JS_SetProperty(data->properties, m->name, value) ? 1 : 0;
+    }
+    case MM_JsFindProperty: {
+        auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
+        const char *name = reinterpret_cast<MP_JsFindProperty *>(msg)->name;
+        if (std::strcmp(name, "valueOf") == 0)
+            return JSVALUE_FUNCTION;
+        if (JS_FindProperty(data->properties, name))
+            return JSVALUE_OBJECT;
+        if (data->arrayLike && *name && JS_IsIndexName(name))
+            return std::strtoul(name, nullptr, 10) < data->properties->count ? JSVALUE_NUMBER : 0;
+        return 0;
+    }
+    case MM_JsListProperties:
+        JS_EnumerateList(reinterpret_cast<MP_JsListProperties *>(msg)->names,
+                         static_cast<JSObjectData *>(INST_DATA(cl, obj))->properties);
+        return 1;
+    case MM_JsCallMethod: {
+        auto *m = reinterpret_cast<MP_JsCallMethod *>(msg);
+        if (m->member != JSMEMBER_VALUEOF)
+            return DoSuperMethodA(cl, obj, msg);
+        LONG radix = 0;
+        if (*m->argc > 0) {
+            radix = JSStack_PopInteger(m->context);
+            --*m->argc;
+        }
+        std::string text;
+        MP_JsToString ts{MM_JsToString, &text, IPTR(radix)};
+        DoMethodA(obj, reinterpret_cast<Msg>(&ts));
+        JSReply_Text(m->reply, std::move(text));
+        return 1;
+    }
+    case MM_JsToString:
+        *reinterpret_cast<MP_JsToString *>(msg)->text =
+            JS_FormatObjectText(static_cast<JSObjectData *>(INST_DATA(cl, obj))->className);
+        return 1;
+    case MM_JsToNumber: {
+        std::string text;
+        MP_JsToString ts{MM_JsToString, &text, 0};
+        DoMethodA(obj, reinterpret_cast<Msg>(&ts));
+        if (text.size() > 127)
+            text.resize(127);
+        double value;
+        size_t used = JSValue_ScanNumber(text.data(), text.size(), &value);
+        if (!used || used != text.size())
+            return 0;
+        *reinterpret_cast<MP_JsToNumber *>(msg)->value = value;
+        return 1;
+    }
+    case MM_JsDeleteProperty:
+        JS_DeleteProperty(static_cast<JSObjectData *>(INST_DATA(cl, obj))->properties,
+                          reinterpret_cast<MP_JsDeleteProperty *>(msg)->name);
+        return 1;
+    case MM_JsFindByName: {
+        auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
+        const char *text = reinterpret_cast<MP_JsFind *>(msg)->text;
+        return data->name && text && std::strcmp(data->name, text) == 0 ? reinterpret_cast<IPTR>(obj) : 0;
+    }
+    case MM_JsFindById: {
+        auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
+        const char *text = reinterpret_cast<MP_JsFind *>(msg)->text;
+        return data->id && text && std::strcmp(data->id, text) == 0 ? reinterpret_cast<IPTR>(obj) : 0;
+    }
+    default:
+        return DoSuperMethodA(cl, obj, msg);
+    }
+}
+
+// The value-stack hooks, answered through the protocol.
+bool hook_to_string(JSObject *object, std::string *text) { return JSObject_ToText(object, text); }
+
+bool hook_to_number(JSObject *object, double *value)
+{
+    MP_JsToNumber m{MM_JsToNumber, value};
+    return JS_Do(object, reinterpret_cast<Msg>(&m)) != 0;
+}
+
+bool hook_to_boolean(JSObject *object, LONG *value)
+{
+    MP_JsToBoolean m{MM_JsToBoolean, value};
+    return JS_Do(object, reinterpret_cast<Msg>(&m)) != 0;
+}
+
+JSObjectKind hook_kind(JSObject *object)
+{
+    IClass *cl = OCLASS(static_cast<Object *>(object));
+    for (; cl; cl = cl->cl_Super) {
+        if (cl == JSObjRef_GetClass())
+            return JSOBJECT_OBJREF;
+        if (cl == JSNumber_GetClass())
+            return JSOBJECT_NUMBER;
+        if (cl == JSBoolean_GetClass())
+            return JSOBJECT_BOOLEAN;
+        if (cl == JSString_GetClass())
+            return JSOBJECT_STRING;
+        if (cl->cl_ID && std::strcmp(cl->cl_ID, "JSDate") == 0)
+            return JSOBJECT_DATE;
+        if (cl == object_class)
+            break;
+    }
+    return JSOBJECT_PLAIN;
+}
+
+bool hook_is_undefined(JSObject *object)
+{
+    JSObjectData *data = JSObject_Data(object);
+    return data && data->undefinedMarker;
+}
+
+JSObject *hook_wrap(JSContext *context, const JSValue *value)
+{
+    (void)context;
+    switch (value->type) {
+    case JSVALUE_NUMBER: return JSNumber_New(value->number, true);
+    case JSVALUE_STRING: return JSString_New(value->text, value->textLength, true);
+    case JSVALUE_BOOLEAN: return JSBoolean_New(value->boolean, true);
+    case JSVALUE_FUNCTION:
+        return JSFunction_New(value->function.position, value->function.owner, value->function.scope, true);
+    default: return nullptr;
+    }
+}
+
+const JSObjectHooks stack_hooks = {
+    hook_to_string, hook_to_number, hook_to_boolean, JSObject_ClassName, hook_kind,
+    JSObjRef_Target, hook_is_undefined, JSString_Value, JSFunction_Value, hook_wrap,
+};
+
+}  // namespace
+
+IClass *JSObject_GetClass() { return object_class; }
+
+bool JS_Init()
+{
+    if (initialised)
+        return true;
+    object_class = MakeClass(nullptr, ROOTCLASS, nullptr, sizeof(JSObjectData), 0);
+    if (!object_class)
+        return false;
+    SetClassDispatcher(object_class, object_dispatch);
+    if (!JSArray_CreateClass() || !JSFunction_CreateClass() || !JSObjRef_CreateClass() ||
+        !JSNumber_CreateClass() || !JSBoolean_CreateClass() || !JSString_CreateClass()) {
+        JSClasses_Delete();
+        FreeClass(object_class);
+        object_class = nullptr;
+        return false;
+    }
+    JSStack_SetObjectHooks(&stack_hooks);
+    initialised = true;
+    return true;
+}
+
+void JS_Cleanup()
+{
+    if (!initialised)
+        return;
+    JSGC_FreeAll();
+    JSClasses_Delete();
+    FreeClass(object_class);
+    object_class = nullptr;
+    JSStack_SetObjectHooks(nullptr);
+    initialised = false;
+}
+
+bool JS_IsInstance(JSObject *object, IClass *cl)
+{
+    if (!object || !cl)
+        return false;
+    for (IClass *c = OCLASS(static_cast<Object *>(object)); c; c = c->cl_Super)
+        if (c == cl)
+            return true;
+    return false;
+}
+
+JSObjectData *JSObject_Data(JSObject *object)
+{
+    if (!JS_IsInstance(object, object_class))
+        return nullptr;
+    return static_cast<JSObjectData *>(INST_DATA(object_class, static_cast<Object *>(object)));
+}
+
+bool JSObject_IsScriptObject(JSObject *object) { return JS_IsInstance(object, object_class); }
+
+JSObject *JS_NewObject(IClass *cl, const TagItem *tags)
+{
+    Object *object = NewObjectA(cl, nullptr, tags);
+    if (object)
+        JSGC_Register(object);
+    return object;
+}
+
+const JSPropDesc *JSProps_Find(const JSPropDesc *table, const char *name)
+{
+    for (; table && table->name; ++table)
+        if (std::strcmp(table->name, name) == 0)
+            return table;
+    return nullptr;
+}
+
+LONG JSProps_GetId(const JSPropDesc *table, const char *name)
+{
+    const JSPropDesc *row = JSProps_Find(table, name);
+    return row ? row->id : 0;
+}
+
+ULONG JSProps_QueryType(const char *name, const JSPropDesc *table, const JSPropertyList *list)
+{
+    if (const JSPropDesc *row = JSProps_Find(table, name))
+        return row->type;
+    return list && JS_FindProperty(list, name) ? JSVALUE_OBJECT : 0;
+}
+
+LONG JSProps_DefaultGet(MP_JsGetProperty *msg, const JSPropDesc *table, const JSPropertyList *list, bool *handled)
+{
+    *handled = false;
+    if (const JSPropDesc *row = JSProps_Find(table, msg->name)) {
+        if (row->type == JSVALUE_FUNCTION) {
+            JSReply_Method(msg->reply, -row->id);
+            *handled = true;
+            return 1;
+        }
+        return row->id;
+    }
+    if (JSPropertyNode *node = list ? JS_FindProperty(list, msg->name) : nullptr) {
+        JSReply_Object(msg->reply, node->value);
+        *handled = true;
+        return 1;
+    }
+    return 0;
+}
+
+void JSReply_String(JSReply *reply, const char *text) { JSReply_StringLength(reply, text ? text : "", text ? ULONG(std::strlen(text)) : 0); }
+
+void JSReply_StringLength(JSReply *reply, const char *chars, ULONG length)
+{
+    reply->type = JSVALUE_STRING;
+    reply->value = reinterpret_cast<IPTR>(chars);
+    reply->length = length;
+}
+
+void JSReply_Text(JSReply *reply, std::string text)
+{
+    reply->scratch = std::move(text);
+    JSReply_StringLength(reply, reply->scratch.data(), ULONG(reply->scratch.size()));
+}
+
+void JSReply_Method(JSReply *reply, LONG negatedId)
+{
+    reply->type = JSVALUE_FUNCTION;
+    reply->value = IPTR(negatedId);
+    reply->length = 4;
+}
+
+void JSReply_Object(JSReply *reply, JSObject *object)
+{
+    reply->type = JSVALUE_OBJECT;
+    reply->value = reinterpret_cast<IPTR>(object);
+    reply->length = 4;
+}
+
+void JSReply_Number(JSReply *reply, double value)
+{
+    reply->type = JSVALUE_NUMBER;
+    reply->number = value;
+    reply->value = reinterpret_cast<IPTR>(&reply->number);
+    reply->length = 8;
+}
+
+void JSReply_Integer(JSReply *reply, LONG value) { JSReply_Number(reply, double(value)); }
+
+void JSReply_Boolean(JSReply *reply, LONG value)
+{
+    reply->type = JSVALUE_BOOLEAN;
+    reply->value = value ? 1 : 0;
+    reply->length = 4;
+}
+
+JSPropertyNode *JS_FindProperty(const JSPropertyList *list, const char *name)
+{
+    auto it = list->index.find(std::string_view(name));
+    return it == list->index.end() ? nullptr : it->second;
+}
+
+void JS_RemovePropertyNode(JSPropertyList *list, JSPropertyNode *node)
+{
+    list->index.erase(std::string_view(node->name, node->nameLength));
+    RemoveMinNode(&node->node);
+    list->count--;
+    list->highestCache = -2;
+    std::free(node);
+}
+
+void JS_DeleteProperty(JSPropertyList *list, const char *name)
+{
+    if (JSPropertyNode *node = JS_FindProperty(list, name))
+        JS_RemovePropertyNode(list, node);
+}
+
+bool JS_AppendPropertyNode(JSPropertyList *list, const char *name, ULONG nameLength, JSObject *object)
+{
+    auto *node = static_cast<JSPropertyNode *>(std::malloc(sizeof(JSPropertyNode) + nameLength));
+    if (!node)
+        return false;
+    node->value = object;
+    node->nameLength = nameLength;
+    std::memcpy(node->name, name, nameLength);
+    node->name[nameLength] = 0;
+    try {
+        list->index[std::string_view(node->name, nameLength)] = node;
+    } catch (const std::bad_alloc &) {
+        std::free(node);
+        return false;
+    }
+    AddTailMinList(&list->list, &node->node);
+    list->count++;
+    list->highestCache = -2;
+    return true;
+}
+
+bool JS_SetProperty(JSPropertyList *list, const char *name, JSObject *object)
+{
+    // The old node goes only once the new one can be had.
+    JSPropertyNode *old = JS_FindProperty(list, name);
+    ULONG length = ULONG(std::strlen(name));
+    if (old) {
+        list->index.erase(std::string_view(old->name, old->nameLength));
+        if (!JS_AppendPropertyNode(list, name, length, object)) {
+            list->index[std::string_view(old->name, old->nameLength)] = old;
+            return false;
+        }
+        RemoveMinNode(&old->node);
+        list->count--;
+        std::free(old);
+        return true;
+    }
+    return JS_AppendPropertyNode(list, name, length, object);
+}
+
+void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *name)
+{
+    ULONG length = ULONG(std::strlen(name));
+    JSObject *value = node->value;
+    MinNode *pred = node->node.mln_Pred;
+    JS_RemovePropertyNode(list, node);
+    if (JSPropertyNode *clash = JS_FindProperty(list, name))
+        JS_RemovePropertyNode(list, clash);
+    auto *fresh = static_cast<JSPropertyNode *>(std::malloc(sizeof(JSPropertyNode) + length));
+    if (!fresh)
+        return;
+    fresh->value = value;
+    fresh->nameLength = length;
+    std::memcpy(fresh->name, name, length + 1);
+    list->index[std::string_view(fresh->name, length)] = fresh;
+    // Back into the same place of the list.
+    fresh->node.mln_Pred = pred;
+    fresh->node.mln_Succ = pred->mln_Succ;
+    pred->mln_Succ->mln_Pred = &fresh->node;
+    pred->mln_Succ = &fresh->node;
+    list->count++;
+    list->highestCache = -2;
+}
+
+bool JS_SetStringProperty(JSPropertyList *list, const char *name, const char *text, LONG length)
+{
+    ULONG n = length < 0 ? ULONG(std::strlen(text)) : ULONG(length);
+    JSObject *value = JSString_New(text, n, true);
+    if (!value)
+        return false;
+    SetAttrs(static_cast<Object *>(value), MA_JsName, name);
+    return JS_SetProperty(list, name, value);
+}
+
+bool JS_SetNumberProperty(JSPropertyList *list, const char *name, double number)
+{
+    JSObject *value = JSNumber_New(number, true);
+    if (!value)
+        return false;
+    SetAttrs(static_cast<Object *>(value), MA_JsName, name);
+    return JS_SetProperty(list, name, value);
+}
+
+void JS_FreePropertyList(JSPropertyList *list)
+{
+    MinNode *n = list->list.mlh_Head;
+    while (n->mln_Succ) {
+        MinNode *next = n->mln_Succ;
+        std::free(n);
+        n = next;
+    }
+    NewMinList(&list->list);
+    list->index.clear();
+    list->count = 0;
+    list->highestCache = -2;
+}
+
+void JS_EnumerateList(std::vector<std::string> *names, const JSPropertyList *list)
+{
+    for (const MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+        auto *node = reinterpret_cast<const JSPropertyNode *>(n);
+        names->emplace_back(node->name, node->nameLength);
+    }
+}
+
+void JS_EnumerateTable(std::vector<std::string> *names, const JSPropDesc *table)
+{
+    for (; table && table->name; ++table)
+        if (table->type != JSVALUE_FUNCTION || std::strncmp(table->name, "on", 2) == 0)
+            names->emplace_back(table->name);
+}
+
+std::string JS_FormatObjectText(const char *className)
+{
+    return std::string("[object ") + (className ? className : "[UNKNOWN]") + "]";
+}
+
+bool JS_IsIndexName(const char *name)
+{
+    for (; *name; ++name)
+        if (*name < '0' || *name > '9')
+            return false;
+    return true;
+}
+
+bool JSObject_ToText(JSObject *object, std::string *text, LONG radix)
+{
+    MP_JsToString m{MM_JsToString, text, IPTR(radix)};
+    return JS_Do(object, reinterpret_cast<Msg>(&m)) != 0;
+}
+
+const char *JSObject_ClassName(JSObject *object)
+{
+    IPTR name = 0;
+    if (!object || !GetAttr(MA_JsClassName, static_cast<Object *>(object), &name))
+        return nullptr;
+    return reinterpret_cast<const char *>(name);
+}
+
+void JSObject_Mark(JSObject *object, LONG generation) { JSGC_MarkLater(object, generation); }
+
+const JSPropDesc *JSObject_BaseTable() { return base_table; }

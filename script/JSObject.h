@@ -1,0 +1,205 @@
+#pragma once
+// The script-object protocol: the methods through which the interpreter
+// reads, writes, calls, converts and enumerates script objects, their
+// messages, the member tables (`JSPropDesc`), the dynamic property list
+// (`JSPropertyNode`) and the base class `JSObjectClass` (script class name
+// "Object") with the helpers every script class answers the protocol with.
+//
+// Script objects are objects of the object system (platform/intuition); a
+// JSObject pointer is an Object pointer. They are created with JS_NewObject
+// only and disposed only by the collector (JSGC.h).
+//
+// Main task only.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/base/List.h"
+#include "platform/base/TagItem.h"
+#include "platform/base/Types.h"
+#include "platform/intuition/Object.h"
+#include "script/JSContext.h"
+#include "script/JSValue.h"
+
+// Attributes of JSObjectClass.
+constexpr IPTR MA_JsLevel = 0x851ba08e;
+constexpr IPTR MA_JsName = 0x851ba08f;
+constexpr IPTR MA_JsId = 0x851ba090;
+constexpr IPTR MA_JsClassName = 0x851ba09c;
+constexpr IPTR MA_JsUndefined = 0x851ba0a6;
+constexpr IPTR MA_JsArrayLike = 0x851ba0a8;
+constexpr IPTR MA_JsPropertyList = 0x851ba0a9;
+constexpr IPTR MA_JsBaseURL = 0x851ba0b3;
+// Our own: the wrapper was made by the engine for a primitive value (not by
+// `new`), so reading it back gives the primitive again.
+constexpr IPTR MA_JsImplicit = 0x8e5c0001;
+
+// Protocol methods.
+constexpr IPTR MM_JsSetContext = 0x851ba08c;
+constexpr IPTR MM_JsGetContext = 0x851ba08d;
+constexpr IPTR MM_JsNameEquals = 0x851ba091;
+constexpr IPTR MM_JsGetValue = 0x851ba092;
+constexpr IPTR MM_JsSetValue = 0x851ba093;
+constexpr IPTR MM_JsGetProperty = 0x851ba094;
+constexpr IPTR MM_JsSetProperty = 0x851ba095;
+constexpr IPTR MM_JsFindProperty = 0x851ba096;
+constexpr IPTR MM_JsListProperties = 0x851ba097;
+constexpr IPTR MM_JsCallMethod = 0x851ba098;
+constexpr IPTR MM_JsToString = 0x851ba099;
+constexpr IPTR MM_JsToNumber = 0x851ba09a;
+constexpr IPTR MM_JsToBoolean = 0x851ba09b;
+constexpr IPTR MM_JsDeleteProperty = 0x851ba0ab;
+constexpr IPTR MM_JsArrayAppend = 0x851ba0a7;
+constexpr IPTR MM_JsFindByName = 0x851ba1ab;
+constexpr IPTR MM_JsFindById = 0x851ba1ac;
+
+// Member ids shared by every table.
+enum JSMemberId : LONG {
+    JSMEMBER_VALUEOF = 2,
+    JSMEMBER_LENGTH = 7,
+};
+
+struct MP_JsSetContext { IPTR MethodID; IPTR generation; };
+struct MP_JsNameEquals { IPTR MethodID; const char *name; };
+struct MP_JsGetValue { IPTR MethodID; ULONG *type; IPTR *value; ULONG *length; };
+struct MP_JsSetValue { IPTR MethodID; const void *value; IPTR length; };
+// The reply of a property read or a method call. `scratch` holds a text
+// the reply points at, so answers are owned by the caller's message rather
+// than a shared static buffer.
+struct JSReply {
+    ULONG type;
+    IPTR value;
+    ULONG length;
+    double number;
+    std::string scratch;
+};
+struct MP_JsGetProperty { IPTR MethodID; const char *name; JSReply *reply; };
+struct MP_JsSetProperty { IPTR MethodID; const char *name; const void *value; IPTR length; IPTR type; };
+struct MP_JsFindProperty { IPTR MethodID; const char *name; };
+// Appends one name per enumerable property.
+struct MP_JsListProperties { IPTR MethodID; std::vector<std::string> *names; };
+// The arguments are on the context's stack, first on top; the method takes
+// what it uses and counts *argc down for each.
+struct MP_JsCallMethod { IPTR MethodID; IPTR member; JSReply *reply; LONG *argc; JSContext *context; };
+// `text` receives the whole text form; `radix` 0 is the plain form.
+struct MP_JsToString { IPTR MethodID; std::string *text; IPTR radix; };
+struct MP_JsToNumber { IPTR MethodID; double *value; };
+struct MP_JsToBoolean { IPTR MethodID; LONG *value; };
+struct MP_JsDeleteProperty { IPTR MethodID; const char *name; };
+struct MP_JsArrayAppend { IPTR MethodID; JSObject *value; };
+struct MP_JsFind { IPTR MethodID; const char *text; };
+
+// One row of a class's static member table; a table ends with a null name.
+struct JSPropDesc {
+    const char *name;
+    ULONG type;   // JSValueType; 5 = method
+    LONG id;      // member id (native methods run as the negated id)
+};
+
+// One dynamic property. The value is always an object (owned by the
+// collector); the name follows the node.
+struct JSPropertyNode {
+    MinNode node;
+    JSObject *value;
+    ULONG nameLength;
+    char name[1];
+};
+
+// The dynamic properties of an object in insertion order, with a name
+// index so lookups do not walk the list.
+struct JSPropertyList {
+    MinList list;
+    ULONG count = 0;
+    std::unordered_map<std::string_view, JSPropertyNode *> index;
+    LONG highestCache = -2;  // -2: not known
+    JSPropertyList() { NewMinList(&list); }
+};
+
+// The instance data of JSObjectClass.
+struct JSObjectData {
+    char *name;             // own copy, may be NULL
+    char *id;               // own copy, may be NULL
+    const char *className;  // not copied
+    const char *baseURL;    // not copied
+    LONG level;
+    bool arrayLike;
+    bool undefinedMarker;
+    bool implicit;
+    JSPropertyList *properties;
+    LONG generation;        // -1 until first marked
+};
+
+// Creates the script classes and installs the value-stack hooks; false when
+// a class cannot be made. A second call does nothing. JS_Cleanup collects
+// every object and frees the classes.
+[[nodiscard]] bool JS_Init();
+void JS_Cleanup();
+
+IClass *JSObject_GetClass();
+// The class's own data of an object of JSObjectClass or a subclass; NULL
+// for objects of other classes.
+JSObjectData *JSObject_Data(JSObject *object);
+bool JSObject_IsScriptObject(JSObject *object);
+
+// Creates an object and registers it with the collector. NULL on failure.
+[[nodiscard]] JSObject *JS_NewObject(IClass *cl, const TagItem *tags);
+template <typename... Args>
+[[nodiscard]] inline JSObject *JS_NewObjectTags(IClass *cl, Args... tags)
+{
+    intuition_detail::TagBuffer<Args...> buffer(tags...);
+    return JS_NewObject(cl, buffer.items);
+}
+
+// Sends a protocol method; NULL objects answer 0.
+inline IPTR JS_Do(JSObject *object, Msg msg) { return DoMethodA(static_cast<Object *>(object), msg); }
+
+// Table helpers.
+const JSPropDesc *JSProps_Find(const JSPropDesc *table, const char *name);
+LONG JSProps_GetId(const JSPropDesc *table, const char *name);
+ULONG JSProps_QueryType(const char *name, const JSPropDesc *table, const JSPropertyList *list);
+// Method row: replies the method and returns 1 (with *handled). Other row:
+// returns its member id for the class to answer. No row: the dynamic
+// property's object (returns 1, *handled) or 0.
+LONG JSProps_DefaultGet(MP_JsGetProperty *msg, const JSPropDesc *table, const JSPropertyList *list, bool *handled);
+
+void JSReply_String(JSReply *reply, const char *text);
+void JSReply_StringLength(JSReply *reply, const char *chars, ULONG length);
+void JSReply_Text(JSReply *reply, std::string text);  // owned by the reply
+void JSReply_Method(JSReply *reply, LONG negatedId);
+void JSReply_Object(JSReply *reply, JSObject *object);
+void JSReply_Number(JSReply *reply, double value);
+void JSReply_Integer(JSReply *reply, LONG value);
+void JSReply_Boolean(JSReply *reply, LONG value);
+
+// Dynamic property lists.
+JSPropertyNode *JS_FindProperty(const JSPropertyList *list, const char *name);
+void JS_DeleteProperty(JSPropertyList *list, const char *name);
+// Replaces a property of that name by a new node at the end; false when
+// memory is short (the old node then stays).
+bool JS_SetProperty(JSPropertyList *list, const char *name, JSObject *object);
+bool JS_SetStringProperty(JSPropertyList *list, const char *name, const char *text, LONG length);
+bool JS_SetNumberProperty(JSPropertyList *list, const char *name, double value);
+void JS_FreePropertyList(JSPropertyList *list);
+// Unlinks and frees one node (the value is the collector's).
+void JS_RemovePropertyNode(JSPropertyList *list, JSPropertyNode *node);
+// Appends a node (no replacement); false when memory is short.
+bool JS_AppendPropertyNode(JSPropertyList *list, const char *name, ULONG nameLength, JSObject *object);
+// Renames a node in place (the name must fit: index names only grow by a digit at most, so
+// a new node is made when it does not).
+void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *name);
+
+void JS_EnumerateList(std::vector<std::string> *names, const JSPropertyList *list);
+// Every row's name; methods only when they are event handlers ("on...").
+void JS_EnumerateTable(std::vector<std::string> *names, const JSPropDesc *table);
+// "[object %s]", "[UNKNOWN]" standing for a missing class name.
+std::string JS_FormatObjectText(const char *className);
+// True for a name of digits only (also the empty name).
+bool JS_IsIndexName(const char *name);
+
+// Convenience calls of the protocol.
+bool JSObject_ToText(JSObject *object, std::string *text, LONG radix = 0);
+const char *JSObject_ClassName(JSObject *object);
+// Marks the object with the collector's generation (MM_JsSetContext).
+void JSObject_Mark(JSObject *object, LONG generation);

@@ -1,0 +1,312 @@
+#include "script/JSResolve.h"
+
+#include <cstring>
+#include <string>
+
+#include "script/JSClasses.h"
+#include "script/JSObject.h"
+#include "script/JSRuntime.h"
+#include "script/JSStack.h"
+
+namespace {
+
+ULONG find_property(JSObject *object, const char *name)
+{
+    if (!object)
+        return 0;
+    MP_JsFindProperty m{MM_JsFindProperty, name};
+    return ULONG(JS_Do(object, reinterpret_cast<Msg>(&m)));
+}
+
+// Reads a property of a base object (or the fallbacks for no answer).
+void read_property(JSContext *context, JSObject *base, const char *name)
+{
+    JSReply reply{};
+    MP_JsGetProperty m{MM_JsGetProperty, name, &reply};
+    if (!base || !JS_Do(base, reinterpret_cast<Msg>(&m))) {
+        if (std::strcmp(name, "toString") == 0)
+            JSStack_PushFunction(context, -1, base, context->window);
+        else
+            JSStack_PushUndefined(context);
+        return;
+    }
+    switch (reply.type) {
+    case JSVALUE_NUMBER:
+        JSStack_PushNumber(context, *reinterpret_cast<const double *>(reply.value));
+        break;
+    case JSVALUE_STRING:
+        JSStack_PushString(context, reinterpret_cast<const char *>(reply.value), reply.length);
+        break;
+    case JSVALUE_BOOLEAN:
+        JSStack_PushBoolean(context, LONG(reply.value));
+        break;
+    case JSVALUE_OBJECT:
+        JSRun_PushRead(context, reinterpret_cast<JSObject *>(reply.value));
+        break;
+    case JSVALUE_FUNCTION:
+        JSStack_PushFunction(context, LONG(reply.value), base, context->window);
+        break;
+    case JSVALUE_UNDEFINED:
+        JSStack_PushUndefined(context);
+        break;
+    default:
+        JSContext_Raise(context, JSERR_PROPERTYTYPE);
+    }
+}
+
+// The new variable object for the top value.
+JSObject *make_variable(JSContext *context, const char *name, LONG level)
+{
+    JSValue *value = JSStack_Peek(context, 0);
+    JSObject *object = nullptr;
+    switch (value->type) {
+    case JSVALUE_NUMBER: object = JSNumber_New(value->number, true); break;
+    case JSVALUE_STRING: object = JSString_New(value->text, value->textLength, true); break;
+    case JSVALUE_BOOLEAN: object = JSBoolean_New(value->boolean, true); break;
+    case JSVALUE_OBJECT:
+        object = JS_NewObjectTags(JSObjRef_GetClass(), MA_JsObjRef_Target, value->object);
+        break;
+    case JSVALUE_FUNCTION:
+        object = JSFunction_New(value->function.position, value->function.owner, value->function.scope, false);
+        break;
+    case JSVALUE_UNDEFINED:
+        object = JS_NewObjectTags(JSObject_GetClass(), MA_JsUndefined, TRUE);
+        break;
+    default:
+        JSContext_Raise(context, JSERR_CONVERSION);
+    }
+    if (!object)
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    SetAttrs(static_cast<Object *>(object), MA_JsName, name, MA_JsLevel, level);
+    return object;
+}
+
+// An implicit wrapper of the same kind as the value takes the value in place:
+// nothing else can hold it, since reading it gives the primitive.
+bool update_in_place(JSContext *context, JSObject *object)
+{
+    JSObjectData *data = JSObject_Data(object);
+    if (!data || !data->implicit)
+        return false;
+    JSValue *value = JSStack_Peek(context, 0);
+    IClass *cl = OCLASS(static_cast<Object *>(object));
+    switch (value->type) {
+    case JSVALUE_NUMBER:
+        if (cl != JSNumber_GetClass())
+            return false;
+        return DoMethod(static_cast<Object *>(object), MM_JsSetValue, &value->number, 8) != 0;
+    case JSVALUE_STRING:
+        if (cl != JSString_GetClass())
+            return false;
+        return DoMethod(static_cast<Object *>(object), MM_JsSetValue, value->text, value->textLength) != 0;
+    case JSVALUE_BOOLEAN:
+        if (cl != JSBoolean_GetClass())
+            return false;
+        return DoMethod(static_cast<Object *>(object), MM_JsSetValue, &value->boolean, 4) != 0;
+    default:
+        return false;
+    }
+}
+
+void write_property(JSContext *context, JSObject *target, const char *name, ULONG type)
+{
+    JSValue *value = JSStack_Peek(context, 0);
+    MP_JsSetProperty m{MM_JsSetProperty, name, nullptr, 0, type};
+    double number;
+    LONG word;
+    JSObject *object;
+    std::string text;
+    switch (type) {
+    case JSVALUE_NUMBER:
+        number = JSStack_PeekNumber(context, 0);
+        m.value = &number;
+        m.length = 8;
+        break;
+    case JSVALUE_STRING:
+        if (value->type == JSVALUE_STRING) {
+            m.value = value->text;
+            m.length = value->textLength;
+        } else {
+            text = JSStack_PeekString(context, 0);
+            m.value = text.data();
+            m.length = text.size();
+        }
+        break;
+    case JSVALUE_BOOLEAN:
+        word = JSStack_PeekBoolean(context, 0);
+        m.value = &word;
+        m.length = 4;
+        break;
+    case JSVALUE_OBJECT:
+    case JSVALUE_UNDEFINED:
+        object = value->type == JSVALUE_UNDEFINED ? nullptr : JSStack_PeekObject(context, 0);
+        m.value = &object;
+        m.length = 4;
+        m.type = JSVALUE_OBJECT;
+        break;
+    case JSVALUE_FUNCTION: {
+        JSObject *owner = nullptr, *scope = nullptr;
+        word = JSStack_PeekFunction(context, 0, &owner, &scope);
+        m.value = &word;
+        m.length = 4;
+        break;
+    }
+    default:
+        JSContext_Raise(context, JSERR_PROPERTYTYPE);
+    }
+    if (!target || !JS_Do(target, reinterpret_cast<Msg>(&m))) {
+        context->errorObject = target;
+        JSContext_Raise(context, JSERR_READONLY);
+    }
+}
+
+}  // namespace
+
+void JSRun_TakeSlot(JSContext *context, const char *name, ULONG length, bool property)
+{
+    if (context->referenceIndex >= JSCONTEXT_SLOTS - 1)
+        JSContext_Raise(context, JSERR_TOOMANYREFS);
+    LONG index = ++context->referenceIndex;
+    if (length > JSCONTEXT_NAMESIZE - 1)
+        length = JSCONTEXT_NAMESIZE - 1;
+    std::memcpy(context->references[index], name, length);
+    context->references[index][length] = 0;
+    context->referenceObject[index] = property;
+    context->referenceBase[index] = nullptr;
+}
+
+void JSRun_ReleaseSlot(JSContext *context)
+{
+    if (context->referenceIndex < 0)
+        JSContext_Raise(context, JSERR_MISMATCH);
+    context->referenceBase[context->referenceIndex] = nullptr;
+    context->referenceIndex--;
+}
+
+void JSRun_PushRead(JSContext *context, JSObject *object)
+{
+    if (JSObjectData *data = JSObject_Data(object)) {
+        if (data->undefinedMarker) {
+            JSStack_PushUndefined(context);
+            return;
+        }
+        if (data->implicit) {
+            double number;
+            LONG boolean;
+            const char *chars;
+            ULONG length;
+            if (JSNumber_Value(object, &number))
+                return JSStack_PushNumber(context, number);
+            if (JSString_Value(object, &chars, &length))
+                return JSStack_PushString(context, chars, length);
+            if (JSBoolean_Value(object, &boolean))
+                return JSStack_PushBoolean(context, boolean);
+        }
+        object = JSObjRef_Target(object);
+    }
+    JSStack_PushObject(context, object);
+}
+
+void JSRun_ResolveReference(JSContext *context, bool required, bool keep)
+{
+    LONG index = context->referenceIndex;
+    if (index < 0)
+        JSContext_Raise(context, JSERR_MISMATCH);
+    const char *name = context->references[index];
+    if (context->referenceObject[index]) {
+        JSObject *base = context->referenceBase[index];
+        if (!base) {
+            JSStack_PopObject(context, &base);
+            if (keep)
+                context->referenceBase[index] = base;
+        }
+        read_property(context, base, name);
+        return;
+    }
+    if (name[0] == 't' && std::strcmp(name, "this") == 0) {
+        JSStack_PushObject(context, context->thisObject);
+        return;
+    }
+    if (find_property(context->withObject, name)) {
+        read_property(context, context->withObject, name);
+        return;
+    }
+    if (JSVariable *variable = JSRuntime_FindVariable(context->runtime, name, context->level, false)) {
+        JSRun_PushRead(context, variable->object);
+        return;
+    }
+    JSObject *bases[] = {context->thisObject, context->document, context->window};
+    for (JSObject *base : bases)
+        if (find_property(base, name)) {
+            read_property(context, base, name);
+            return;
+        }
+    if (required)
+        JSContext_Raise(context, JSERR_UNDEFINEDNAME);
+    JSStack_PushUndefined(context);
+}
+
+void JSRun_Assign(JSContext *context, int mode)
+{
+    LONG index = context->referenceIndex;
+    if (index < 0)
+        JSContext_Raise(context, JSERR_MISMATCH);
+    const char *name = context->references[index];
+    if (mode == JSASSIGN_INITIALISER) {
+        write_property(context, context->withObject, name, JSVALUE_OBJECT);
+        return;
+    }
+    if (context->referenceObject[index]) {
+        JSObject *target = context->referenceBase[index];
+        if (!target) {
+            JSStack_Swap(context);
+            JSStack_PopObject(context, &target);
+        }
+        if (!target)
+            JSContext_Raise(context, JSERR_UNDEFINEDNAME);
+        ULONG type = find_property(target, name);
+        write_property(context, target, name, type ? type : JSVALUE_OBJECT);
+        return;
+    }
+    JSRuntime *runtime = context->runtime;
+    LONG level = mode == JSASSIGN_DECLARE ? context->level : 0;
+    // The same variable a read would find (the current level first, then level 0).
+    if (JSVariable *variable = JSRuntime_FindVariable(runtime, name, context->level, mode == JSASSIGN_DECLARE)) {
+        if (update_in_place(context, variable->object))
+            return;
+        level = variable->level;
+        JSObject *object = make_variable(context, name, level);
+        variable->object = object;
+        return;
+    }
+    if (mode == JSASSIGN_NORMAL) {
+        JSObject *bases[] = {context->withObject, context->thisObject, context->document};
+        for (JSObject *base : bases)
+            if (ULONG type = find_property(base, name)) {
+                write_property(context, base, name, type);
+                return;
+            }
+    }
+    JSObject *object = make_variable(context, name, level);
+    if (!JSRuntime_AddVariable(runtime, name, object, level))
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+}
+
+void JSRun_Delete(JSContext *context)
+{
+    LONG index = context->referenceIndex;
+    if (index < 0)
+        JSContext_Raise(context, JSERR_MISMATCH);
+    JSObject *target = context->withObject;
+    if (context->referenceObject[index]) {
+        target = context->referenceBase[index];
+        if (!target)
+            JSStack_PopObject(context, &target);
+    }
+    if (target) {
+        MP_JsDeleteProperty m{MM_JsDeleteProperty, context->references[index]};
+        JS_Do(target, reinterpret_cast<Msg>(&m));
+    }
+}
+
+void JSRun_DropLocals(JSContext *context) { JSRuntime_DropLocals(context->runtime, context->level); }

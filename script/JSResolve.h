@@ -1,0 +1,29 @@
+#pragma once
+// Names: the reference slots, reading a name or property (the lookup
+// order), assignment, delete and dropping the locals of a returning call.
+//
+// Main task only.
+
+#include "platform/base/Types.h"
+#include "script/JSContext.h"
+
+// Takes a new slot (error 16 past 33) for `length` characters of `name`
+// (cut to 255); `property`: the base object lies below on the stack.
+void JSRun_TakeSlot(JSContext *context, const char *name, ULONG length, bool property);
+void JSRun_ReleaseSlot(JSContext *context);
+
+// Pushes the value the top slot names (error 11 for an unknown name when
+// `required`). With `keep`, a property slot keeps its base object for the
+// assignment that follows.
+void JSRun_ResolveReference(JSContext *context, bool required, bool keep = false);
+
+enum JSAssignMode { JSASSIGN_NORMAL = 0, JSASSIGN_DECLARE = 1, JSASSIGN_INITIALISER = 2 };
+// Assigns the top value to the top slot; the value stays, the slot too.
+void JSRun_Assign(JSContext *context, int mode);
+void JSRun_Delete(JSContext *context);
+void JSRun_DropLocals(JSContext *context);
+
+// Pushes an object read from a variable or property: object references give
+// their target, the undefined marker undefined, and wrappers the engine
+// made for primitives the primitive again.
+void JSRun_PushRead(JSContext *context, JSObject *object);

@@ -1,0 +1,174 @@
+#include "script/JSRun.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "core/Prefs.h"
+#include "platform/base/BigEndian.h"
+#include "script/JSBlock.h"
+#include "script/JSClasses.h"
+#include "script/JSCode.h"
+#include "script/JSError.h"
+#include "script/JSGC.h"
+#include "script/JSObject.h"
+#include "script/JSParser.h"
+#include "script/JSResolve.h"
+#include "script/JSScope.h"
+#include "script/JSStack.h"
+
+std::chrono::steady_clock::time_point JSRun_StartTime;
+ULONG JSRun_BudgetMillis = JSRUN_DEFAULTBUDGET;
+
+namespace {
+
+JSRuntime *current_runtime = nullptr;
+JSDebugWriter debug_writer = nullptr;
+int run_nesting = 0;  // nested JSRun_Execute calls
+
+// The URL in the line record at `position`, or the run's URL.
+std::string record_url(const JSContext *context)
+{
+    if (!context->linePosition || !context->runtime)
+        return context->url;
+    const UWORD *code = context->runtime->code;
+    const char *data = reinterpret_cast<const char *>(&code[context->linePosition + 2]);
+    ULONG length = BE_Read16(reinterpret_cast<const UBYTE *>(&code[context->linePosition + 1]));
+    if (length <= 2)
+        return {};
+    return std::string(data + 2, strnlen(data + 2, length - 2));
+}
+
+}  // namespace
+
+void JSRun_WriteDebug(const char *text, size_t length)
+{
+    if (debug_writer)
+        debug_writer(text, length);
+    else {
+        std::fwrite(text, 1, length, stdout);
+        std::fflush(stdout);
+    }
+}
+
+void JSRun_SetDebugWriter(JSDebugWriter writer) { debug_writer = writer; }
+void JSRun_SetTimeBudget(ULONG milliseconds) { JSRun_BudgetMillis = milliseconds; }
+ULONG JSRun_TimeBudget() { return JSRun_BudgetMillis; }
+JSRuntime *JSRun_CurrentRuntime() { return current_runtime; }
+JSContext *JSRun_CurrentContext() { return current_runtime ? current_runtime->running : nullptr; }
+
+LONG JSCode_Compile(JSObject *object, JSRuntime *runtime, const char *text, ULONG length, LONG firstLine,
+                    const char *url)
+{
+    (void)object;
+    if (!runtime || !Prefs_GetInt(PREF_JS_ENABLE, 1))
+        return -1;
+    current_runtime = runtime;
+    JSCompileError error{};
+    LONG start = JSParser_Compile(runtime, text, length, firstLine, url, &error);
+    if (start <= 0)
+        JSError_ReportCompile(url, error.line, error.message);
+    return start;
+}
+
+JSObject *JSRun_Execute(JSObject *window, JSObject *document, JSObject *thisObject, const char *baseURL,
+                        JSRuntime *runtime, LONG start, const char *url)
+{
+    if (!runtime || start <= 0 || ULONG(start) >= runtime->used)
+        return nullptr;
+    if (run_nesting >= JSRUN_MAXNESTING) {
+        JSError_ReportRun(JSERR_TOODEEP, url, 0, JSError_Message(nullptr, JSERR_TOODEEP));
+        return nullptr;
+    }
+    JSContext *saved = runtime->running;
+    JSRuntime *savedRuntime = current_runtime;
+    current_runtime = runtime;
+    JSContext *context = JSContext_New();
+    if (!context) {
+        JSError_ReportRun(JSERR_OUTOFMEMORY, url, 0, JSError_Message(nullptr, JSERR_OUTOFMEMORY));
+        current_runtime = savedRuntime;
+        return nullptr;
+    }
+    runtime->running = context;
+    JSGC_AddContext(context);
+    context->window = window;
+    context->document = document;
+    context->thisObject = thisObject;
+    context->runtime = runtime;
+    context->baseURL = baseURL;
+    context->url = url ? url : "";
+    if (run_nesting++ == 0)
+        JSRun_StartTime = std::chrono::steady_clock::now();
+    JSObject *result = nullptr;
+    try {
+        JSStack_PushUndefined(context);
+        JSRun_Interpret(context, ULONG(start), runtime->used);
+        JSStack_PopObject(context, &result);
+    } catch (const JSRunError &error) {
+        std::string where = record_url(context);
+        JSError_ReportRun(error.code, where.empty() ? nullptr : where.c_str(), context->line,
+                          JSError_Message(context, error.code));
+        result = nullptr;
+    } catch (const std::bad_alloc &) {
+        JSError_ReportRun(JSERR_OUTOFMEMORY, url, context->line, JSError_Message(context, JSERR_OUTOFMEMORY));
+        result = nullptr;
+    }
+    run_nesting--;
+    // The variables of unfinished calls go; level-0 variables stay.
+    context->level = 0;
+    JSRun_DropLocals(context);
+    JSGC_RemoveContext(context);
+    JSContext_Free(context);
+    runtime->running = saved;
+    current_runtime = savedRuntime ? savedRuntime : runtime;
+    return result;
+}
+
+JSObject *JSRun_ExecuteToText(JSObject *window, JSObject *document, JSObject *thisObject, const char *baseURL,
+                              JSRuntime *runtime, LONG start, std::string *text, const char *url)
+{
+    JSObject *result = JSRun_Execute(window, document, thisObject, baseURL, runtime, start, url);
+    if (text) {
+        if (!result)
+            *text = "undefined";
+        else if (!JSObject_ToText(result, text))
+            *text = JS_FormatObjectText(JSObject_ClassName(result));
+    }
+    return result;
+}
+
+void JS_EvalText(JSObject *window, JSObject *document, const char *baseURL, JSRuntime *runtime, const char *text,
+                 ULONG length, LONG firstLine, std::string *result, const char *url)
+{
+    if (result)
+        result->clear();
+    if (!Prefs_GetInt(PREF_JS_ENABLE, 1))
+        return;
+    LONG start = JSCode_Compile(window, runtime, text, length, firstLine, url);
+    if (start > 0)
+        JSRun_ExecuteToText(window, document, document, baseURL, runtime, start, result, url);
+}
+
+LONG JSCode_EmitCall(JSRuntime *runtime, LONG position, ULONG count, JSObject *const *arguments)
+{
+    current_runtime = runtime;
+    JSCodeWriter writer{};
+    writer.runtime = runtime;
+    writer.lastLine = -1;
+    JSCodeMark mark = JSCode_Mark(&writer);
+    LONG start = LONG(runtime->used);
+    bool ok = JSCode_EmitInteger(&writer, JSOP_PUSH_FUNCPTR, position) &&
+              JSCode_Emit(&writer, JSOP_FUNC_BEGINPARMS, nullptr, 0);
+    for (ULONG i = 0; ok && i < count; i++) {
+        UBYTE data[8];
+        BE_Write64(data, uint64_t(reinterpret_cast<uintptr_t>(arguments[i])));
+        ok = JSCode_Emit(&writer, JSOP_PUSH_OBJECT, data, sizeof data);
+    }
+    ok = ok && JSCode_Emit(&writer, JSOP_FUNC_CALL, nullptr, 0) && JSCode_Emit(&writer, JSOP_END, nullptr, 0);
+    if (!ok) {
+        JSCode_Truncate(&writer, mark);
+        return -1;
+    }
+    return start;
+}

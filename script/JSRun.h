@@ -1,0 +1,71 @@
+#pragma once
+// Compiling and running scripts: the entry points the rest of the program
+// uses, the interpreter over a runtime's code, and the run's time budget.
+//
+// A run has three start objects: the window (whose runtime runs the code;
+// the scope of every function the run creates), the document (the owner of
+// those functions) and `this`. Run-time errors end the run; they are
+// reported (JSError.h) and never leave these calls.
+//
+// Main task only.
+
+#include <string>
+
+#include "platform/base/Types.h"
+#include "script/JSContext.h"
+#include "script/JSRuntime.h"
+#include "script/JSValue.h"
+
+// Compiles `length` characters of `text` into the runtime's code, ended by
+// JSOP_END. The start position (> 0), or -1 when scripts are switched off
+// (PREF_JS_ENABLE) or the text does not compile (the error is reported).
+[[nodiscard]] LONG JSCode_Compile(JSObject *object, JSRuntime *runtime, const char *text, ULONG length,
+                                  LONG firstLine, const char *url);
+
+// Runs the code from `start` to the runtime's end in a new context. The
+// result object (primitives wrapped), or NULL for undefined, null and a
+// failed run. `url` names the script in error reports before its first line
+// record (may be NULL).
+JSObject *JSRun_Execute(JSObject *window, JSObject *document, JSObject *thisObject, const char *baseURL,
+                        JSRuntime *runtime, LONG start, const char *url);
+
+// As JSRun_Execute; `text` (if not NULL) receives "undefined" for a NULL
+// result, else the result's text, else "[object <class>]".
+JSObject *JSRun_ExecuteToText(JSObject *window, JSObject *document, JSObject *thisObject, const char *baseURL,
+                              JSRuntime *runtime, LONG start, std::string *text, const char *url);
+
+// Compiles the text into the runtime and runs it with the document as
+// `this`; `result` receives the result text (empty when scripts are off or
+// the text does not compile).
+void JS_EvalText(JSObject *window, JSObject *document, const char *baseURL, JSRuntime *runtime, const char *text,
+                 ULONG length, LONG firstLine, std::string *result, const char *url);
+
+// A call stub: PUSH_FUNCPTR position, FUNC_BEGINPARMS, one PUSH_OBJECT per
+// argument, FUNC_CALL, END. Its start position, or -1 when the code buffer
+// cannot grow. Run it with JSRun_Execute at once (the objects are not
+// marked through the code).
+[[nodiscard]] LONG JSCode_EmitCall(JSRuntime *runtime, LONG position, ULONG count, JSObject *const *arguments);
+
+// Runs instructions from `start` while below `end` in the context (which
+// holds the start objects and the runtime).
+void JSRun_Interpret(JSContext *context, ULONG start, ULONG end);
+
+// The time a run may take (outermost run, nested runs included) before it
+// stops with a script error; 0 means no limit. The default is
+// JSRUN_DEFAULTBUDGET milliseconds.
+constexpr ULONG JSRUN_DEFAULTBUDGET = 10000;
+void JSRun_SetTimeBudget(ULONG milliseconds);
+ULONG JSRun_TimeBudget();
+
+// Where `debug(...)` output goes: NULL restores standard output.
+using JSDebugWriter = void (*)(const char *text, size_t length);
+void JSRun_SetDebugWriter(JSDebugWriter writer);
+
+// The deepest call level and nesting of interpreter calls a run may reach.
+constexpr LONG JSRUN_MAXLEVEL = 10000;
+constexpr LONG JSRUN_MAXNESTING = 200;
+
+// The context of the run in progress (NULL between runs).
+JSContext *JSRun_CurrentContext();
+// The runtime of the last compile or run.
+JSRuntime *JSRun_CurrentRuntime();

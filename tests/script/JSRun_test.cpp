@@ -1,0 +1,158 @@
+// Runs: the time budget, error messages and the error log file, call stubs
+// and the stack balance of whole runs.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "core/Prefs.h"
+#include "script/JSClasses.h"
+#include "script/JSError.h"
+#include "script/JSRun.h"
+#include "tests/script/ScriptRun.h"
+
+namespace {
+
+TEST(JSRun, TimeBudgetStopsEndlessLoops)
+{
+    ScriptRun run;
+    ULONG saved = JSRun_TimeBudget();
+    JSRun_SetTimeBudget(200);
+    static const char *scripts[] = {
+        "while(1);",
+        "for(;;) {}",
+        "do {} while (true)",
+        "function f() { while (1) {} } f()",
+    };
+    for (const char *script : scripts)
+        EXPECT_EQ(run.run(script), "ERROR 1: script stopped: time limit exceeded\n") << script;
+    // The runtime stays usable after a stopped run.
+    EXPECT_EQ(run.run("debug(1)"), "1\n");
+    JSRun_SetTimeBudget(saved);
+}
+
+TEST(JSRun, MessagesOfEveryCode)
+{
+    static const struct {
+        LONG code;
+        const char *message;
+    } cases[] = {
+        {1, "out of memory"},
+        {2, "expression stack empty"},
+        {3, "invalid type conversion"},
+        {4, "unknown opcode"},
+        {5, "unknown error code 5"},
+        {6, "if/else/endif/while/for mismatch"},
+        {7, "object/array reference mismatch"},
+        {8, "lvalue expected"},
+        {9, "variable name/reference list too long"},
+        {10, "unexpected internal error: marker stack screwed"},
+        {13, "invalid property type conversion"},
+        {14, "wrong number of arguments to function"},
+        {16, "too many object references in expression"},
+        {18, "function expected"},
+        {19, "illegal comparision with objects"},
+        {20, "Invalid RegExp: "},
+        {666, "unknown error code 666"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(JSError_Message(nullptr, c.code), c.message) << c.code;
+
+    JSContext *context = JSContext_New();
+    ASSERT_NE(context, nullptr);
+    std::snprintf(context->references[0], JSCONTEXT_NAMESIZE, "%s", "name");
+    context->referenceIndex = 0;
+    std::snprintf(context->errorText, sizeof context->errorText, "%s", "bad pattern");
+    EXPECT_EQ(JSError_Message(context, 11), "undefined object/variable name");
+    EXPECT_EQ(JSError_Message(context, 12), "object of class \"(null)\" has no member \"name\"");
+    EXPECT_EQ(JSError_Message(context, 15), "property \"name\" of class \"(null)\" can't be modified");
+    EXPECT_EQ(JSError_Message(context, 17), "property \"name\" is undefined");
+    EXPECT_EQ(JSError_Message(context, 20), "Invalid RegExp: bad pattern");
+    JSContext_Free(context);
+}
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(JSRun, ErrorLogIsCreatedThenAppended)
+{
+    ASSERT_NE(Prefs_Init(), nullptr);
+    char dir[] = "/tmp/jslogXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string path = std::string(dir) + "/JSERROR.LOG";
+    Prefs_SetInt(PREF_JS_LOGERRORS, 1);
+    Prefs_SetString(PREF_JS_LOGFILE, path.c_str());
+    {
+        ScriptRun run;
+        EXPECT_EQ(run.run("a.(1)"), "PARSE ERROR 1: parse error, expecting `TOKEN_SYMBOL'\n");
+        std::string out = run.run("o = new Object()\no[\"a\\nb\"].z");
+        EXPECT_EQ(out, "ERROR 2: property \"a\nb\" is undefined\n");
+        LONG start = JSCode_Compile(run.window, run.runtime, "u.y", 3, 1, "http://user:secret@host/page.js");
+        (void)JSRun_Execute(run.window, run.document, run.document, nullptr, run.runtime, start, nullptr);
+    }
+    EXPECT_EQ(read_file(path),
+              "PARSE ERROR\nVERSION: 3.3.123 (2.4.2002)\nURL: test.js\nLINE: 1\n"
+              "DESCRIPTION: parse error, expecting `TOKEN_SYMBOL'\n\n"
+              "EXECUTION ERROR 17\nVERSION: 3.3.123 (2.4.2002)\nURL: test.js\nLINE: 2\n"
+              "DESCRIPTION: property \"a b\" is undefined\n\n"
+              "EXECUTION ERROR 11\nVERSION: 3.3.123 (2.4.2002)\nURL: http://host/page.js\nLINE: 1\n"
+              "DESCRIPTION: undefined object/variable u\n\n");
+    Prefs_SetInt(PREF_JS_LOGERRORS, 0);
+    std::remove(path.c_str());
+    rmdir(dir);
+}
+
+TEST(JSRun, ScriptsSwitchedOffDoNotCompile)
+{
+    ASSERT_NE(Prefs_Init(), nullptr);
+    ScriptRun run;
+    Prefs_SetInt(PREF_JS_ENABLE, 0);
+    EXPECT_EQ(JSCode_Compile(run.window, run.runtime, "1", 1, 1, "x"), -1);
+    Prefs_SetInt(PREF_JS_ENABLE, 1);
+    EXPECT_GT(JSCode_Compile(run.window, run.runtime, "1", 1, 1, "x"), 0);
+}
+
+TEST(JSRun, ResultTextsAndCallStubs)
+{
+    ScriptRun run;
+    std::string result;
+    run.run("1 + 2", &result);
+    EXPECT_EQ(result, "3");
+    run.run("x = 1;", &result);
+    EXPECT_EQ(result, "undefined");
+    run.run("new Object()", &result);
+    EXPECT_EQ(result, "[object Object]");
+
+    // A stub calls a function with argument objects.
+    run.run("function show(a, b) { debug(a + b) }");
+    JSVariable *show = JSRuntime_FindVariable(run.runtime, "show", 0, false);
+    ASSERT_NE(show, nullptr);
+    LONG position = 0;
+    JSObject *owner, *scope;
+    ASSERT_TRUE(JSFunction_Value(show->object, &position, &owner, &scope));
+    JSObject *args[] = {JSString_New("x", 1, false), JSNumber_New(2, false)};
+    LONG stub = JSCode_EmitCall(run.runtime, position, 2, args);
+    ASSERT_GT(stub, 0);
+    ScriptRun::output().clear();
+    (void)JSRun_Execute(run.window, run.document, run.document, nullptr, run.runtime, stub, nullptr);
+    EXPECT_EQ(ScriptRun::output(), "x2\n");
+}
+
+TEST(JSRun, DeepRecursionIsAnErrorNotACrash)
+{
+    ScriptRun run;
+    EXPECT_EQ(run.run("function f() { f() } f()"), "ERROR 1: script stopped: calls nested too deeply\n");
+    EXPECT_EQ(run.run("function g() { eval(\"g()\") } g()"), "ERROR 1: script stopped: calls nested too deeply\n");
+}
+
+}  // namespace
