@@ -68,3 +68,6 @@ TEST(JSConformance, Fixtures)
 }
 
 }  // namespace
+
+[[maybe_unused]] static ::testing::Environment *const script_environment =
+    ::testing::AddGlobalTestEnvironment(new ScriptEnvironment);

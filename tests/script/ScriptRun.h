@@ -2,6 +2,8 @@
 // Running scripts in a fresh runtime for the script tests: the output of
 // debug(...) and the error reports are collected as text lines.
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 #include "script/JSError.h"
@@ -71,4 +73,9 @@ struct ScriptRun {
         }
         return output();
     }
+};
+
+// Disposes every script object and frees the classes when the tests end.
+struct ScriptEnvironment : ::testing::Environment {
+    void TearDown() override { JS_Cleanup(); }
 };

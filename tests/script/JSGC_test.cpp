@@ -1,0 +1,107 @@
+// The collector: objects reachable from every kind of root survive a
+// collection inside a nested run; unreachable ones are disposed once.
+
+#include <gtest/gtest.h>
+
+#include "platform/intuition/RootClass.h"
+#include "script/JSClasses.h"
+#include "tests/script/ScriptRun.h"
+
+namespace {
+
+// A script object whose method collect() runs a collection in the middle of
+// a run, and whose disposals are counted.
+IClass *probe_class = nullptr;
+int disposed = 0;
+
+IPTR probe_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    switch (msg->MethodID) {
+    case OM_DISPOSE:
+        disposed++;
+        return DoSuperMethodA(cl, obj, msg);
+    case MM_JsGetProperty: {
+        auto *m = reinterpret_cast<MP_JsGetProperty *>(msg);
+        if (std::string(m->name) == "collect") {
+            JSReply_Method(m->reply, -1000);
+            return 1;
+        }
+        return DoSuperMethodA(cl, obj, msg);
+    }
+    case MM_JsCallMethod: {
+        auto *m = reinterpret_cast<MP_JsCallMethod *>(msg);
+        if (m->member != 1000)
+            return DoSuperMethodA(cl, obj, msg);
+        JSReply_Integer(m->reply, LONG(JSGC_Collect()));
+        return 1;
+    }
+    default:
+        return DoSuperMethodA(cl, obj, msg);
+    }
+}
+
+struct Collector : ::testing::Test {
+    ScriptRun run;
+    void SetUp() override
+    {
+        if (!probe_class) {
+            probe_class = MakeClass(nullptr, nullptr, JSObject_GetClass(), 0, 0);
+            SetClassDispatcher(probe_class, probe_dispatch);
+        }
+        JSObject *gc = JS_NewObject(probe_class, nullptr);
+        ASSERT_TRUE(JS_SetProperty(JSObject_Data(run.window)->properties, "gc", gc));
+    }
+};
+
+TEST_F(Collector, EveryRootKindSurvivesACollectionInsideARun)
+{
+    // A global, a property of a global, a local of a running call, the
+    // with-object, `this` of a constructor, a value on the stack, a saved
+    // outer context (eval runs in the same context), arguments and owners
+    // of function objects.
+    const char *script =
+        "g = new Object(); g.child = new Object(); g.child.v = 'child'\n"
+        "function Make() { this.v = 'this'; gc.collect(); debug(this.v) }\n"
+        "function f(a) { var local = new Object(); local.v = 'local';\n"
+        "  with (new Object()) { w = 1; gc.collect() }\n"
+        "  m = new Make(); gc.collect(); debug(local.v); debug(g.child.v); debug(f.arguments[0]) }\n"
+        "f(new Object())\n"
+        "debug('x' + (gc.collect() * 0) + new Array(1, 2).length)\n"
+        "eval('var e = new Object(); e.v = \"eval\"; gc.collect(); debug(e.v)')\n";
+    EXPECT_EQ(run.run(script), "this\nlocal\nchild\n[object Object]\nx02\neval\n");
+}
+
+TEST_F(Collector, UnreachableObjectsAreDisposedOnce)
+{
+    run.run("function f() { var o = new Object(); o.self = o; p = new Object(); p.q = new Object(); "
+            "p.q.back = p } f(); p = 1; keep = new Array(1, 2, 3)");
+    ULONG before = JSGC_Count();
+    ULONG freed = JSGC_Collect();
+    EXPECT_GT(freed, 0u);
+    EXPECT_EQ(JSGC_Count(), before - freed);
+    EXPECT_EQ(JSGC_Collect(), 0u);  // nothing is disposed twice
+    EXPECT_EQ(run.run("debug(keep.join('-'))"), "1-2-3\n");
+}
+
+TEST_F(Collector, GarbageOfEveryKindIsSwept)
+{
+    run.run("for (i = 0; i < 50; i++) { x = new Object(); y = new Array(i); z = 'a' + i }");
+    JSGC_Collect();
+    ULONG live = JSGC_Count();
+    run.run("for (i = 0; i < 50; i++) { x = new Object(); y = new Array(i); z = 'a' + i }");
+    JSGC_Collect();
+    EXPECT_EQ(JSGC_Count(), live);
+}
+
+TEST(CollectorAlone, AllObjectsGoWithTheirRuntime)
+{
+    ULONG before = JSGC_Count();
+    {
+        ScriptRun run;
+        run.run("a = new Array(1, 2); o = new Object(); o.a = a; function f() {}");
+    }
+    JSGC_Collect();
+    EXPECT_EQ(JSGC_Count(), before);
+}
+
+}  // namespace
