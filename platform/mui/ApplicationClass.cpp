@@ -169,9 +169,13 @@ void apply_tag(Object *obj, ApplicationData *data, const TagItem *tag)
     case MUIA_Application_MenuAction: data->menuAction = tag->ti_Data; break;
     case MUIA_Application_Modal: data->modal = reinterpret_cast<Object *>(tag->ti_Data); break;
     case MUIA_Application_Menustrip:
+        // The strip is ours (disposed with us or when replaced); its items
+        // find us through it.
         if (data->menustrip != reinterpret_cast<Object *>(tag->ti_Data)) {
             DisposeObject(data->menustrip);
             data->menustrip = reinterpret_cast<Object *>(tag->ti_Data);
+            if (data->menustrip)
+                DoMethod(data->menustrip, MUIM_ConnectParent, obj);
         }
         break;
     }

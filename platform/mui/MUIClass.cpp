@@ -13,7 +13,11 @@
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/AreaClass.h"
 #include "platform/mui/DataspaceClass.h"
+#include "platform/mui/FamilyClass.h"
 #include "platform/mui/GroupClass.h"
+#include "platform/mui/MenuClass.h"
+#include "platform/mui/MenuitemClass.h"
+#include "platform/mui/MenustripClass.h"
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/RectangleClass.h"
 #include "platform/mui/TextClass.h"
@@ -69,6 +73,10 @@ void add_builtins(Registry &reg)
         {"Rectangle.mui", RectangleClass_Create},
         {"Text.mui", TextClass_Create},
         {"Dataspace.mui", DataspaceClass_Create},
+        {"Family.mui", FamilyClass_Create},
+        {"Menustrip.mui", MenustripClass_Create},
+        {"Menu.mui", MenuClass_Create},
+        {"Menuitem.mui", MenuitemClass_Create},
         {"Window.mui", WindowClass_Create},
         {"Application.mui", ApplicationClass_Create},
     };

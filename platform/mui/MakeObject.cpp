@@ -6,6 +6,7 @@
 #include "platform/mui/MUIClass.h"
 #include "platform/mui/MUIFrame.h"
 #include "platform/mui/MUIIdentifiers.h"
+#include "platform/mui/MenustripClass.h"
 
 namespace {
 
@@ -69,9 +70,20 @@ Object *MUI_MakeObjectA(LONG type, const IPTR *params)
     case MUIO_BarTitle: return make_bar(true, 0, text_of(params[0]));
     case MUIO_HSpace: return make_space(true, static_cast<LONG>(params[0]));
     case MUIO_VSpace: return make_space(false, static_cast<LONG>(params[0]));
+    case MUIO_Menustrip:
+    case MUIO_MenustripNM: return MUI_MakeMenustrip(reinterpret_cast<const NewMenu *>(params[0]));
+    case MUIO_Menuitem: {
+        NewMenu entry{NM_ITEM, text_of(params[0]), text_of(params[1]), static_cast<UWORD>(params[2]), 0,
+                      reinterpret_cast<APTR>(params[3])};
+        return MUI_NewObject("Menuitem.mui", MUIA_Menuitem_Title, entry.nm_Label, MUIA_Menuitem_Shortcut,
+                             entry.nm_CommKey, MUIA_Menuitem_Checkit, (entry.nm_Flags & CHECKIT) != 0,
+                             MUIA_Menuitem_Checked, (entry.nm_Flags & CHECKED) != 0, MUIA_Menuitem_Toggle,
+                             (entry.nm_Flags & MENUTOGGLE) != 0, MUIA_Menuitem_Enabled,
+                             (entry.nm_Flags & NM_ITEMDISABLED) == 0, MUIA_UserData, entry.nm_UserData, TAG_DONE);
+    }
     default:
-        // Checkmark, Cycle, Radio, Slider, String, PopButton and the menu
-        // kinds need classes this toolkit does not have yet.
+        // Checkmark, Cycle, Radio, Slider, String and PopButton need
+        // classes this toolkit does not have yet.
         MUI_SetError(MUIE_MissingLibrary);
         return nullptr;
     }

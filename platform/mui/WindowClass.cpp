@@ -13,6 +13,7 @@
 #include "platform/intuition/Screen.h"
 #include "platform/intuition/Window.h"
 #include "platform/mui/GroupClass.h"
+#include "platform/mui/MenustripClass.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ struct WindowData {
     BOOL activate;
     BOOL closeGadget, depthGadget, dragBar, sizeGadget, borderless;
     BOOL noMenus;
+    Object *menustrip;  // the window's own menus (ours), or NULL: the application's
 };
 
 IClass *g_class;
@@ -435,6 +437,14 @@ void apply_tag(Object *obj, WindowData *data, const TagItem *tag, bool creating)
     case MUIA_Window_SizeGadget: data->sizeGadget = value ? TRUE : FALSE; break;
     case MUIA_Window_Borderless: data->borderless = value ? TRUE : FALSE; break;
     case MUIA_Window_NoMenus: data->noMenus = value ? TRUE : FALSE; break;
+    case MUIA_Window_Menustrip:
+        if (data->menustrip != reinterpret_cast<Object *>(value)) {
+            DisposeObject(data->menustrip);
+            data->menustrip = reinterpret_cast<Object *>(value);
+            if (data->menustrip)
+                DoMethod(data->menustrip, MUIM_ConnectParent, obj);
+        }
+        break;
     case MUIA_Window_Open:
         if (creating)
             break;
@@ -486,6 +496,8 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
         Object *root = data->root;
         set_root(obj, data, nullptr);
         DisposeObject(root);
+        DisposeObject(data->menustrip);
+        data->menustrip = nullptr;
     }
     delete data->title;
     delete data->screenTitle;
@@ -527,6 +539,7 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     case MUIA_Window_CloseRequest: value = data->closeRequest; break;
     case MUIA_Window_Activate: value = window ? ((window->Flags & WFLG_WINDOWACTIVE) ? TRUE : FALSE) : data->activate; break;
     case MUIA_Window_NoMenus: value = data->noMenus; break;
+    case MUIA_Window_Menustrip: value = reinterpret_cast<IPTR>(data->menustrip); break;
     default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     }
     *msg->opg_Storage = value;
@@ -556,6 +569,23 @@ IPTR on_RemEventHandler(Object *obj, MUIP_Window_RemEventHandler *msg)
     return TRUE;
 }
 
+// Ctrl or Alt (or the command keys) with a letter chooses the menu item
+// with that shortcut: the window's menus, else the application's.
+bool menu_shortcut(Object *obj, WindowData *data, IntuiMessage *imsg)
+{
+    constexpr UWORD modifiers = IEQUALIFIER_CONTROL | IEQUALIFIER_LALT | IEQUALIFIER_RALT | IEQUALIFIER_LCOMMAND |
+                                IEQUALIFIER_RCOMMAND;
+    if (imsg->Class != IDCMP_RAWKEY || (imsg->Code & IECODE_UP_PREFIX) || !(imsg->Qualifier & modifiers) ||
+        !imsg->KeyChar || data->noMenus)
+        return false;
+    Object *strip = data->menustrip;
+    if (!strip)
+        if (Object *app = MUI_AncestorWithRole(obj, MUI_ROLE_APPLICATION))
+            GetAttr(MUIA_Application_Menustrip, app, reinterpret_cast<IPTR *>(&strip));
+    Object *item = MUI_MenuFindShortcut(strip, static_cast<char>(imsg->KeyChar));
+    return item && MUI_MenuChoose(item);
+}
+
 IPTR on_Input(Object *obj, MUIP_Window_Input *msg)
 {
     WindowData *data = data_of(obj);
@@ -571,6 +601,8 @@ IPTR on_Input(Object *obj, MUIP_Window_Input *msg)
     }
     LONG muikey = muikey_of(imsg);
     if (deliver(data, imsg, muikey))
+        return TRUE;
+    if (menu_shortcut(obj, data, imsg))
         return TRUE;
     if (imsg->Class == IDCMP_MOUSEBUTTONS || imsg->Class == IDCMP_MOUSEMOVE)
         handle_mouse(obj, data, imsg);
