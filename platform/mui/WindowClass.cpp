@@ -12,8 +12,10 @@
 #include "platform/exec/MsgPort.h"
 #include "platform/intuition/Screen.h"
 #include "platform/intuition/Window.h"
+#include "platform/mui/ApplicationClass.h"
 #include "platform/mui/GroupClass.h"
 #include "platform/mui/MenustripClass.h"
+#include "platform/mui/WindowGeometry.h"
 
 namespace {
 
@@ -39,6 +41,7 @@ struct WindowData {
     BOOL closeGadget, depthGadget, dragBar, sizeGadget, borderless;
     BOOL noMenus;
     Object *menustrip;  // the window's own menus (ours), or NULL: the application's
+    Object *self;
 };
 
 IClass *g_class;
@@ -274,6 +277,14 @@ LONG pick_place(IPTR asked, LONG size, LONG screenSize)
     return static_cast<LONG>(static_cast<SIPTR>(asked));
 }
 
+CONST_STRPTR application_base(WindowData *data)
+{
+    CONST_STRPTR base = nullptr;
+    if (Object *app = MUI_AncestorWithRole(data->self, MUI_ROLE_APPLICATION))
+        GetAttr(MUIA_Application_Base, app, reinterpret_cast<IPTR *>(&base));
+    return base;
+}
+
 void close_window(WindowData *data)
 {
     if (!data->window)
@@ -286,11 +297,16 @@ void close_window(WindowData *data)
         if (_flags(data->root) & MADF_SETUP)
             DoMethod(data->root, MUIM_Cleanup);
     }
-    // Keep the last box, so opening again comes back to it.
+    // Keep the last box, so opening again comes back to it; a window with
+    // an identifier remembers it across runs too.
     data->left = static_cast<IPTR>(data->window->LeftEdge);
     data->top = static_cast<IPTR>(data->window->TopEdge);
     data->width = static_cast<IPTR>(data->window->Width);
     data->height = static_cast<IPTR>(data->window->Height);
+    if (data->id) {
+        MUI_WindowBox box{data->window->LeftEdge, data->window->TopEdge, data->window->Width, data->window->Height};
+        MUI_SaveWindowBox(application_base(data), static_cast<ULONG>(data->id), &box);
+    }
     CloseWindow(data->window);
     data->window = nullptr;
     MUI_FreeRenderInfo(&data->ri);
@@ -313,6 +329,13 @@ BOOL open_window(Object *obj, WindowData *data)
     }
     MUI_MinMax mm{};
     MUI_AskMinMax(data->root, &mm);
+    MUI_WindowBox remembered{};
+    if (data->id && MUI_LoadWindowBox(application_base(data), static_cast<ULONG>(data->id), &remembered)) {
+        data->left = static_cast<IPTR>(remembered.left);
+        data->top = static_cast<IPTR>(remembered.top);
+        data->width = static_cast<IPTR>(remembered.width);
+        data->height = static_cast<IPTR>(remembered.height);
+    }
     LONG width = pick_size(data->width, mm.MinWidth, mm.DefWidth, mm.MaxWidth);
     LONG height = pick_size(data->height, mm.MinHeight, mm.DefHeight, mm.MaxHeight);
     Screen *screen = LockPubScreen(nullptr);
@@ -463,6 +486,7 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
         return 0;
     MUI_SetRole(obj, MUI_ROLE_WINDOW);
     WindowData *data = data_of(obj);
+    data->self = obj;
     data->title = new (std::nothrow) std::string;
     data->screenTitle = new (std::nothrow) std::string;
     data->handlers = new (std::nothrow) std::vector<MUI_EventHandlerNode *>;

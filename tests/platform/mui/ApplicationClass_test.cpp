@@ -52,6 +52,13 @@ IPTR counter_dispatch(IClass *cl, Object *obj, Msg msg)
     return DoSuperMethodA(cl, obj, msg);
 }
 
+IPTR get_attr(Object *obj, IPTR attr)
+{
+    IPTR value = 0;
+    GetAttr(attr, obj, &value);
+    return value;
+}
+
 struct Apps : ::testing::Test {
     MUI_CustomClass *counter = nullptr;
     void SetUp() override
@@ -469,6 +476,66 @@ TEST_F(Apps, RequestersAnswerByScriptOrByKeys)
     MUI_DisposeObject(app);
     MUI_DisposeObject(helper);
     MUI_DeleteCustomClass(typist);
+}
+
+}  // namespace
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/dos/Path.h"
+#include "platform/mui/WindowGeometry.h"
+
+namespace {
+
+TEST_F(Apps, WindowsWithAnIdComeBackWhereTheyWere)
+{
+    char drawer[] = "/tmp/mui-geometry-XXXXXX";
+    ASSERT_NE(mkdtemp(drawer), nullptr);
+    std::string previous;
+    ASSERT_TRUE(Dos_GetAssign("ENVARC", previous));
+    ASSERT_TRUE(Dos_SetAssign("ENVARC", drawer));
+    auto make = [&]() {
+        Object *window = MUI_NewObject("Window.mui", MUIA_Window_ID, 0x434F4F4B, MUIA_Window_RootObject,
+                                       box(50, 30, 500, 400), TAG_DONE);
+        return MUI_NewObject("Application.mui", MUIA_Application_Base, "TREVANE", MUIA_Application_Window, window,
+                             TAG_DONE);
+    };
+    auto window_of = [](Object *app) {
+        auto list = reinterpret_cast<MinList *>(get_attr(app, MUIA_Application_WindowList));
+        APTR state = list->mlh_Head;
+        return NextObject(&state);
+    };
+    Object *first = make();
+    Object *window = window_of(first);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    ChangeWindowBox(w, 40, 60, 220, 140);
+    MUI_DisposeObject(first);  // closing remembers the box
+
+    MUI_WindowBox stored{};
+    ASSERT_TRUE(MUI_LoadWindowBox("TREVANE", 0x434F4F4B, &stored));
+    EXPECT_EQ(stored.width, 220);
+    Object *second = make();
+    window = window_of(second);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->LeftEdge, 40);
+    EXPECT_EQ(w->TopEdge, 60);
+    EXPECT_EQ(w->Width, 220);
+    EXPECT_EQ(w->Height, 140);
+    MUI_DisposeObject(second);
+
+    // Bases that are no plain file names are never used as one.
+    MUI_WindowBox any{1, 2, 3, 4};
+    EXPECT_FALSE(MUI_SaveWindowBox("../escape", 1, &any));
+    EXPECT_FALSE(MUI_SaveWindowBox("", 1, &any));
+    Dos_SetAssign("ENVARC", previous.c_str());
+    std::filesystem::remove_all(drawer);
 }
 
 }  // namespace
