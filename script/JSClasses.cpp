@@ -45,3 +45,13 @@ JSObject *JSDate_Construct(JSContext *context, ULONG argc)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
     return object;
 }
+
+IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULONG length, MP_JsCallMethod *msg)
+{
+    (void)context;
+    (void)member;
+    (void)chars;
+    (void)length;
+    (void)msg;
+    return 0;
+}

@@ -1,7 +1,16 @@
-#include <cstring>
+// The String methods. Positions count bytes; texts are Latin-1.
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "platform/base/Latin1.h"
 #include "script/JSClasses.h"
 #include "script/JSStack.h"
+
+// The regular-expression half of match, replace and search (JSRegExp.cpp).
+IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULONG length, MP_JsCallMethod *msg);
 
 extern const JSPropDesc JSString_Table[];
 const JSPropDesc JSString_Table[] = {
@@ -16,17 +25,157 @@ const JSPropDesc JSString_Table[] = {
     {nullptr, 0, 0},
 };
 
+namespace {
+
+bool take_number(MP_JsCallMethod *m, double *value)
+{
+    if (*m->argc <= 0)
+        return false;
+    *value = JSStack_PopNumber(m->context);
+    --*m->argc;
+    return true;
+}
+
+bool take_text(MP_JsCallMethod *m, std::string *text)
+{
+    if (*m->argc <= 0)
+        return false;
+    *text = JSStack_PopText(m->context);
+    --*m->argc;
+    return true;
+}
+
+LONG clamp(double value, LONG low, LONG high)
+{
+    if (std::isnan(value) || value < low)
+        return low;
+    if (value > high)
+        return high;
+    return LONG(value);
+}
+
+}  // namespace
+
 // Answers a String method; -1 passes the call on to the superclass.
 IPTR JSString_CallMethod(JSObject *object, const char *chars, ULONG length, MP_JsCallMethod *m)
 {
     (void)object;
-    JSContext *context = m->context;
+    std::string_view text(chars, length);
+    LONG len = LONG(length);
     switch (m->member) {
     case 2:  // valueOf
-        JSReply_Text(m->reply, std::string(chars, length));
+        JSReply_Text(m->reply, std::string(text));
         return 1;
+    case 3:    // indexOf
+    case 4: {  // lastIndexOf
+        std::string search;
+        if (!take_text(m, &search))
+            return 0;
+        double startValue;
+        bool hasStart = take_number(m, &startValue);
+        size_t found;
+        if (m->member == 3) {
+            LONG start = hasStart ? clamp(startValue, 0, len) : 0;
+            found = text.find(search, size_t(start));
+        } else {
+            // Searches backwards from the start (the end without one).
+            LONG start = hasStart ? clamp(startValue, 0, len) : len;
+            found = text.rfind(search, size_t(start));
+        }
+        JSReply_Integer(m->reply, found == std::string_view::npos ? -1 : LONG(found));
+        return 1;
+    }
+    case 5:    // charAt
+    case 6: {  // charCodeAt
+        double index = 0;
+        take_number(m, &index);
+        bool inside = !std::isnan(index) && index >= 0 && index < len;
+        if (m->member == 5)
+            JSReply_Text(m->reply, inside ? std::string(1, text[size_t(index)]) : std::string());
+        else
+            JSReply_Number(m->reply, inside ? double(UBYTE(text[size_t(index)])) : std::nan(""));
+        return 1;
+    }
+    case 8:     // substring
+    case 10: {  // substr
+        double first = 0, second = len;
+        take_number(m, &first);
+        take_number(m, &second);
+        std::string result;
+        if (m->member == 8) {
+            LONG a = clamp(first, 0, len), b = clamp(second, 0, len);
+            if (a > b)
+                std::swap(a, b);
+            result = std::string(text.substr(size_t(a), size_t(b - a)));
+        } else {
+            LONG start = clamp(first, 0, len);
+            LONG count = clamp(second, 0, len - start);
+            result = std::string(text.substr(size_t(start), size_t(count)));
+        }
+        JSReply_Text(m->reply, std::move(result));
+        return 1;
+    }
+    case 9: {  // fromCharCode
+        double code;
+        if (!take_number(m, &code))
+            return 0;
+        JSReply_Text(m->reply, std::string(1, char(UBYTE(LONG(code) & 0xff))));
+        return 1;
+    }
+    case 11:    // toLowerCase
+    case 12: {  // toUpperCase
+        std::string result(text);
+        for (char &c : result)
+            c = char(m->member == 11 ? ToLower(UBYTE(c)) : ToUpper(UBYTE(c)));
+        JSReply_Text(m->reply, std::move(result));
+        return 1;
+    }
+    case 13: {  // split: the separator is a set of characters; empty fields go
+        std::string separator;
+        take_text(m, &separator);
+        if (separator.size() > 127)
+            separator.resize(127);
+        double limitValue = -1;
+        take_number(m, &limitValue);
+        LONG limit = std::isnan(limitValue) || limitValue <= 0 ? -1 : LONG(limitValue);
+        if (!separator.empty() && separator[0] == ' ')
+            separator = std::string(" \xa0\r\n\t");
+        JSObject *array = JS_NewObjectTags(JSArray_GetClass(), MA_JsArrayLike, TRUE);
+        if (!array)
+            JSContext_Raise(m->context, JSERR_OUTOFMEMORY);
+        JSPropertyList *list = JSObject_Data(array)->properties;
+        LONG count = 0;
+        size_t p = 0;
+        while (p < text.size() && (limit < 0 || count < limit)) {
+            p = separator.empty() ? p : text.find_first_not_of(separator, p);
+            if (p == std::string_view::npos)
+                break;
+            size_t e = separator.empty() ? text.size() : text.find_first_of(separator, p);
+            if (e == std::string_view::npos)
+                e = text.size();
+            std::string name = std::to_string(count++);
+            if (!JS_SetStringProperty(list, name.c_str(), text.data() + p, LONG(e - p)))
+                JSContext_Raise(m->context, JSERR_OUTOFMEMORY);
+            p = e;
+        }
+        JSReply_Object(m->reply, array);
+        return 1;
+    }
+    case 106: {  // concat
+        if (*m->argc < 1)
+            return 0;
+        std::string result(text);
+        std::string part;
+        while (take_text(m, &part))
+            result += part;
+        JSReply_Text(m->reply, std::move(result));
+        return 1;
+    }
+    case 97:   // search
+    case 223:  // replace
+    case 224:  // match
+        return JSRegExp_StringCall(m->context, LONG(m->member), chars, length, m);
     default:
-        (void)context;
         return IPTR(-1);
     }
 }

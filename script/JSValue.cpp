@@ -54,6 +54,10 @@ size_t JSValue_NumberText(double value, char *buffer)
         std::memcpy(buffer, text, n + 1);
         return n;
     }
+    if (value == 0) {  // minus zero prints as 0 too
+        std::memcpy(buffer, "0", 2);
+        return 1;
+    }
     // "%.16g", but in the C locale whatever locale the program runs in.
     auto [end, ec] = std::to_chars(buffer, buffer + JSVALUE_NUMBERTEXT - 1, value, std::chars_format::general, 16);
     if (ec != std::errc())
