@@ -6,6 +6,7 @@ void JSObjRef_DeleteClass();
 void JSNumber_DeleteClass();
 void JSBoolean_DeleteClass();
 void JSString_DeleteClass();
+void JSMath_DeleteClass();
 
 void JSClasses_Delete()
 {
@@ -15,10 +16,10 @@ void JSClasses_Delete()
     JSNumber_DeleteClass();
     JSBoolean_DeleteClass();
     JSString_DeleteClass();
+    JSMath_DeleteClass();
 }
 
 // Built-in holders not made yet in this engine.
-JSObject *JSMath_NewHolder() { return nullptr; }
 JSObject *JSDate_NewHolder() { return nullptr; }
 
 #include "script/JSStack.h"

@@ -31,6 +31,8 @@ bool JSObjRef_CreateClass();
 bool JSNumber_CreateClass();
 bool JSBoolean_CreateClass();
 bool JSString_CreateClass();
+bool JSMath_CreateClass();
+IClass *JSMath_GetClass();
 void JSClasses_Delete();
 
 // True when the object's class is `cl` or derives from it.

@@ -309,7 +309,8 @@ bool JS_Init()
         return false;
     SetClassDispatcher(object_class, object_dispatch);
     if (!JSArray_CreateClass() || !JSFunction_CreateClass() || !JSObjRef_CreateClass() ||
-        !JSNumber_CreateClass() || !JSBoolean_CreateClass() || !JSString_CreateClass()) {
+        !JSNumber_CreateClass() || !JSBoolean_CreateClass() || !JSString_CreateClass() ||
+        !JSMath_CreateClass()) {
         JSClasses_Delete();
         FreeClass(object_class);
         object_class = nullptr;
