@@ -18,6 +18,7 @@
 #include "platform/exec/Signal.h"
 #include "platform/intuition/Intuition.h"
 #include "platform/intuition/Window.h"
+#include "platform/mui/SingleInstance.h"
 #include "platform/mui/WindowClass.h"
 
 namespace {
@@ -47,6 +48,8 @@ struct ApplicationData {
     uint64_t nextSequence;
     int timerFd;
     LONG timerSignal;
+    int instanceFd;       // listening for second starts, or -1
+    LONG instanceSignal;
 };
 
 enum TextSlot { kTitle, kVersion, kCopyright, kAuthor, kDescription, kBase, kHelpFile, kTextCount };
@@ -166,6 +169,7 @@ void apply_tag(Object *obj, ApplicationData *data, const TagItem *tag)
         break;
     case MUIA_Application_Iconified: set_iconified(data, tag->ti_Data != 0); break;
     case MUIA_Application_SingleTask: data->singleTask = tag->ti_Data ? TRUE : FALSE; break;
+    case MUIA_Application_DoubleStart: data->doubleStart = tag->ti_Data ? TRUE : FALSE; break;
     case MUIA_Application_MenuAction: data->menuAction = tag->ti_Data; break;
     case MUIA_Application_Modal: data->modal = reinterpret_cast<Object *>(tag->ti_Data); break;
     case MUIA_Application_Menustrip:
@@ -190,6 +194,25 @@ void dispose_windows(Object *obj, ApplicationData *data)
     }
 }
 
+// FALSE when another instance with our base runs (it was told); else we
+// listen for later starts (when the check is possible at all).
+bool claim_instance(ApplicationData *data)
+{
+    int fd = -1;
+    LONG result = MUI_ClaimInstance(data->texts[kBase].c_str(), &fd);
+    if (result == MUI_INSTANCE_SECOND)
+        return false;
+    if (result != MUI_INSTANCE_FIRST)
+        return true;
+    data->instanceFd = fd;
+    data->instanceSignal = AllocSignal(-1);
+    if (data->instanceSignal >= 0 && !Exec_AddWaitFd(fd, POLLIN, 1u << data->instanceSignal)) {
+        FreeSignal(data->instanceSignal);
+        data->instanceSignal = -1;
+    }
+    return true;
+}
+
 IPTR on_New(IClass *cl, Object *obj, opSet *msg)
 {
     obj = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg)));
@@ -200,6 +223,8 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     NewMinList(&data->windows);
     data->timerFd = -1;
     data->timerSignal = -1;
+    data->instanceFd = -1;
+    data->instanceSignal = -1;
     data->texts = new (std::nothrow) std::string[kTextCount];
     data->returnIds = new (std::nothrow) std::deque<IPTR>;
     data->pushed = new (std::nothrow) std::deque<Pushed>;
@@ -228,6 +253,11 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
         CoerceMethod(cl, obj, OM_DISPOSE);
         return 0;
     }
+    if (data->singleTask && !claim_instance(data)) {
+        MUI_SetError(MUIE_SingleTask);
+        CoerceMethod(cl, obj, OM_DISPOSE);
+        return 0;
+    }
     return reinterpret_cast<IPTR>(obj);
 }
 
@@ -243,6 +273,13 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     }
     if (data->timerSignal >= 0)
         FreeSignal(data->timerSignal);
+    if (data->instanceFd >= 0) {
+        if (data->instanceSignal >= 0) {
+            Exec_RemWaitFd(data->instanceFd);
+            FreeSignal(data->instanceSignal);
+        }
+        MUI_ReleaseInstance(data->texts[kBase].c_str(), data->instanceFd);
+    }
     delete[] data->texts;
     delete data->returnIds;
     delete data->pushed;
@@ -365,6 +402,8 @@ IPTR on_NewInput(Object *obj, MUIP_Application_NewInput *msg)
         while (read(data->timerFd, &expirations, sizeof expirations) > 0) {
         }
     }
+    if (data->instanceFd >= 0 && MUI_AcceptInstances(data->instanceFd))
+        SetAttrs(obj, MUIA_Application_DoubleStart, TRUE, TAG_DONE);
     handle_window_input(data);
     run_pushed(data);
     run_handlers(data, came);
@@ -381,10 +420,11 @@ IPTR on_NewInput(Object *obj, MUIP_Application_NewInput *msg)
         if (!(node->ihn_Flags & MUIIHNF_TIMER))
             wait |= node->ihn_Signals;
     wait |= arm_timer(data);
+    if (data->instanceSignal >= 0)
+        wait |= 1u << data->instanceSignal;
     bool more = !data->pushed->empty() || data->returnIds->size() > 1;
     if (msg->signal)
         *msg->signal = more ? 0 : wait;
-    (void)obj;
     if (data->returnIds->empty())
         return 0;
     IPTR id = data->returnIds->front();

@@ -19,6 +19,12 @@
 // and holds the windows' input back. While MUIA_Application_Modal names a
 // window (a requester), the other windows' input is held back too.
 //
+// With MUIA_Application_SingleTask TRUE and a MUIA_Application_Base, a
+// second application of the same base (in any process of the user) fails
+// with MUI_Error MUIE_SingleTask, and the first gets
+// MUIA_Application_DoubleStart TRUE (notify on it) in its next input round
+// (SingleInstance.h).
+//
 // Main task only.
 
 #include "platform/base/List.h"

@@ -220,6 +220,7 @@ BOOL MUI_IsKindOf(Object *obj, IClass *cl)
 
 Object *MUI_NewObjectA(CONST_STRPTR className, const TagItem *tags)
 {
+    MUI_SetError(MUIE_OK);
     IClass *cl = MUI_GetClass(className);
     if (!cl)
         return nullptr;

@@ -539,3 +539,75 @@ TEST_F(Apps, WindowsWithAnIdComeBackWhereTheyWere)
 }
 
 }  // namespace
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+constexpr char kChildFlag[] = "MUI_SINGLE_INSTANCE_CHILD";
+
+// Run in a second process (this test program started again with the flag):
+// the second start must fail with MUIE_SingleTask.
+TEST(SingleInstance, ASecondStartHandsOverToTheFirst)
+{
+    std::string base = "MUITEST" + std::to_string(getpid());
+    if (const char *childBase = std::getenv(kChildFlag)) {
+        Object *second = MUI_NewObject("Application.mui", MUIA_Application_Base, childBase,
+                                       MUIA_Application_SingleTask, TRUE, TAG_DONE);
+        _exit(second ? 1 : MUI_Error() == MUIE_SingleTask ? 0 : 2);
+    }
+    Object *first = MUI_NewObject("Application.mui", MUIA_Application_Base, base.c_str(), MUIA_Application_SingleTask,
+                                  TRUE, TAG_DONE);
+    ASSERT_NE(first, nullptr);
+    ULONG told = 0;
+    DoMethod(first, MUIM_Notify, MUIA_Application_DoubleStart, TRUE, MUIV_Notify_Self, 3, MUIM_WriteLong, 1, &told);
+
+    // Another process of ours.
+    std::string flag = std::string(kChildFlag) + "=" + base;
+    std::vector<char *> env;
+    for (char **e = environ; *e; ++e)
+        env.push_back(*e);
+    env.push_back(flag.data());
+    env.push_back(nullptr);
+    std::string filter = "--gtest_filter=SingleInstance.ASecondStartHandsOverToTheFirst";
+    char exe[] = "/proc/self/exe";
+    char *argv[] = {exe, filter.data(), nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, exe, nullptr, nullptr, argv, env.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // The first hears of it in its next rounds (bounded).
+    for (int round = 0; round < 50 && !told; ++round) {
+        ULONG signals = 0;
+        DoMethod(first, MUIM_Application_NewInput, &signals);
+        if (!told)
+            usleep(10000);
+    }
+    EXPECT_EQ(told, 1u);
+
+    // In the same process too; other bases and unchecked ones are free.
+    EXPECT_EQ(MUI_NewObject("Application.mui", MUIA_Application_Base, base.c_str(), MUIA_Application_SingleTask, TRUE,
+                            TAG_DONE),
+              nullptr);
+    EXPECT_EQ(MUI_Error(), MUIE_SingleTask);
+    Object *other = MUI_NewObject("Application.mui", MUIA_Application_Base, (base + "x").c_str(),
+                                  MUIA_Application_SingleTask, TRUE, TAG_DONE);
+    Object *free = MUI_NewObject("Application.mui", MUIA_Application_Base, base.c_str(), TAG_DONE);
+    EXPECT_TRUE(other && free);
+    MUI_DisposeObject(other);
+    MUI_DisposeObject(free);
+    MUI_DisposeObject(first);
+    // Gone with the first: a new start is the first again.
+    Object *again = MUI_NewObject("Application.mui", MUIA_Application_Base, base.c_str(), MUIA_Application_SingleTask,
+                                  TRUE, TAG_DONE);
+    EXPECT_NE(again, nullptr);
+    MUI_DisposeObject(again);
+}
+
+}  // namespace
