@@ -7,6 +7,7 @@ void JSNumber_DeleteClass();
 void JSBoolean_DeleteClass();
 void JSString_DeleteClass();
 void JSMath_DeleteClass();
+void JSDate_DeleteClass();
 
 void JSClasses_Delete()
 {
@@ -17,10 +18,10 @@ void JSClasses_Delete()
     JSBoolean_DeleteClass();
     JSString_DeleteClass();
     JSMath_DeleteClass();
+    JSDate_DeleteClass();
 }
 
 // Built-in holders not made yet in this engine.
-JSObject *JSDate_NewHolder() { return nullptr; }
 
 #include "script/JSStack.h"
 
@@ -32,16 +33,6 @@ JSObject *JSRegExp_Create(JSContext *context, const char *pattern, ULONG length,
     (void)ignoreCase;
     (void)global;
     JSObject *object = JS_NewObjectTags(JSObject_GetClass(), MA_JsClassName, "RegExp");
-    if (!object)
-        JSContext_Raise(context, JSERR_OUTOFMEMORY);
-    return object;
-}
-
-JSObject *JSDate_Construct(JSContext *context, ULONG argc)
-{
-    for (ULONG i = 0; i <= argc; i++)
-        JSStack_Drop(context);
-    JSObject *object = JS_NewObjectTags(JSObject_GetClass(), MA_JsClassName, "Date");
     if (!object)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
     return object;

@@ -32,6 +32,8 @@ bool JSNumber_CreateClass();
 bool JSBoolean_CreateClass();
 bool JSString_CreateClass();
 bool JSMath_CreateClass();
+bool JSDate_CreateClass();
+IClass *JSDate_GetClass();
 IClass *JSMath_GetClass();
 void JSClasses_Delete();
 

@@ -264,7 +264,7 @@ JSObjectKind hook_kind(JSObject *object)
             return JSOBJECT_BOOLEAN;
         if (cl == JSString_GetClass())
             return JSOBJECT_STRING;
-        if (cl->cl_ID && std::strcmp(cl->cl_ID, "JSDate") == 0)
+        if (cl == JSDate_GetClass())
             return JSOBJECT_DATE;
         if (cl == object_class)
             break;
@@ -310,7 +310,7 @@ bool JS_Init()
     SetClassDispatcher(object_class, object_dispatch);
     if (!JSArray_CreateClass() || !JSFunction_CreateClass() || !JSObjRef_CreateClass() ||
         !JSNumber_CreateClass() || !JSBoolean_CreateClass() || !JSString_CreateClass() ||
-        !JSMath_CreateClass()) {
+        !JSMath_CreateClass() || !JSDate_CreateClass()) {
         JSClasses_Delete();
         FreeClass(object_class);
         object_class = nullptr;
