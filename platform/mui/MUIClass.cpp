@@ -15,6 +15,7 @@
 #include "platform/mui/DataspaceClass.h"
 #include "platform/mui/FamilyClass.h"
 #include "platform/mui/GroupClass.h"
+#include "platform/mui/ImageClass.h"
 #include "platform/mui/MenuClass.h"
 #include "platform/mui/MenuitemClass.h"
 #include "platform/mui/MenustripClass.h"
@@ -72,6 +73,7 @@ void add_builtins(Registry &reg)
         {"Virtgroup.mui", VirtgroupClass_Create},
         {"Rectangle.mui", RectangleClass_Create},
         {"Text.mui", TextClass_Create},
+        {"Image.mui", ImageClass_Create},
         {"Dataspace.mui", DataspaceClass_Create},
         {"Family.mui", FamilyClass_Create},
         {"Menustrip.mui", MenustripClass_Create},

@@ -70,6 +70,15 @@ Object *MUI_MakeObjectA(LONG type, const IPTR *params)
     case MUIO_BarTitle: return make_bar(true, 0, text_of(params[0]));
     case MUIO_HSpace: return make_space(true, static_cast<LONG>(params[0]));
     case MUIO_VSpace: return make_space(false, static_cast<LONG>(params[0]));
+    case MUIO_Checkmark:
+        // The label is for the caller's own Label object beside it.
+        return MUI_NewObject("Image.mui", MUIA_Image_Spec, MUII_CheckMark, MUIA_InputMode, MUIV_InputMode_Toggle,
+                             MUIA_Frame, MUIV_Frame_ImageButton, MUIA_Background, MUII_ButtonBack,
+                             MUIA_ShowSelState, FALSE, MUIA_Image_FontMatchHeight, TRUE, MUIA_CycleChain, TRUE,
+                             TAG_DONE);
+    case MUIO_PopButton:
+        return MUI_NewObject("Image.mui", MUIA_Image_Spec, params[0], MUIA_InputMode, MUIV_InputMode_RelVerify,
+                             MUIA_Frame, MUIV_Frame_ImageButton, MUIA_Background, MUII_ButtonBack, TAG_DONE);
     case MUIO_Menustrip:
     case MUIO_MenustripNM: return MUI_MakeMenustrip(reinterpret_cast<const NewMenu *>(params[0]));
     case MUIO_Menuitem: {
@@ -82,8 +91,8 @@ Object *MUI_MakeObjectA(LONG type, const IPTR *params)
                              (entry.nm_Flags & NM_ITEMDISABLED) == 0, MUIA_UserData, entry.nm_UserData, TAG_DONE);
     }
     default:
-        // Checkmark, Cycle, Radio, Slider, String and PopButton need
-        // classes this toolkit does not have yet.
+        // Cycle, Radio, Slider and String need classes this toolkit does
+        // not have yet.
         MUI_SetError(MUIE_MissingLibrary);
         return nullptr;
     }

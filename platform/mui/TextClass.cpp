@@ -190,7 +190,7 @@ IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
         return 0;
     RastPort *rp = _rp(obj);
     TextEngine_Draw(*data_of(obj)->layout, rp, _font(obj), _pens(obj)[MPEN_TEXT], _mleft(obj), _mtop(obj),
-                    _mwidth(obj), _mheight(obj));
+                    _mwidth(obj), _mheight(obj), _pens(obj));
     return 0;
 }
 

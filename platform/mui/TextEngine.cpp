@@ -11,6 +11,7 @@
 
 #include "platform/graphics/Text.h"
 #include "platform/mui/AreaClass.h"
+#include "platform/mui/StandardImage.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ void TextEngine_Measure(TextLayout &layout, TextFont *font)
 }
 
 void TextEngine_Draw(const TextLayout &layout, RastPort *rp, TextFont *font, LONG textPen, LONG left, LONG top,
-                     LONG width, LONG height)
+                     LONG width, LONG height, const LONG *pens)
 {
     if (!rp || !font)
         return;
@@ -235,6 +236,9 @@ void TextEngine_Draw(const TextLayout &layout, RastPort *rp, TextFont *font, LON
                     LONG charWidth = chars_width(font, chars + run.underline, 1);
                     RectFill(rp, x + before, baseline + 1, x + before + charWidth - 1, baseline + 1);
                 }
+            } else if (run.kind == TextRunKind::Image) {
+                MUI_DrawStandardImage(rp, pens ? pens : MUI_DefaultPens(), MUI_StandardImageOfText(run.spec.c_str()), x,
+                                      y + (line.height - run.height) / 2, run.width, run.height, FALSE);
             } else if (run.kind == TextRunKind::Object && run.object) {
                 // The object draws itself in the place the line gives it.
                 MUI_Layout(run.object, x, y + (line.height - run.height) / 2, run.width, run.height, 0);

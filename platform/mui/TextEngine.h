@@ -85,10 +85,10 @@ void TextEngine_Measure(TextLayout &layout, TextFont *font);
 
 // Draws the measured layout into rp, its lines one under the other and the
 // block centred vertically in the rectangle; each line aligned as it says.
-// textPen is the pen of runs without their own pen. Clipping is the
-// RastPort's.
+// textPen is the pen of runs without their own pen; pens (NULL: the
+// defaults) draw inline images. Clipping is the RastPort's.
 void TextEngine_Draw(const TextLayout &layout, RastPort *rp, TextFont *font, LONG textPen, LONG left, LONG top,
-                     LONG width, LONG height);
+                     LONG width, LONG height, const LONG *pens = nullptr);
 
 extern "C" {
 

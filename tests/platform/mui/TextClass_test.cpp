@@ -159,3 +159,59 @@ TEST_F(TextFixture, MadeLabelsButtonsAndBars)
 }
 
 }  // namespace
+
+#include "platform/graphics/BitMap.h"
+#include "platform/graphics/ColorMap.h"
+#include "platform/mui/StandardImage.h"
+
+namespace {
+
+TEST(StandardImages, SpecsByNumberAndText)
+{
+    struct Case {
+        IPTR spec;
+        LONG image;
+    };
+    const Case cases[] = {{15, MUII_CheckMark}, {16, MUII_RadioButton}, {reinterpret_cast<IPTR>("6:13"), 13},
+                          {reinterpret_cast<IPTR>("6:14"), 14}, {reinterpret_cast<IPTR>("6:25"), 25},
+                          {reinterpret_cast<IPTR>("6:99"), -1}, {reinterpret_cast<IPTR>("5:13"), -1},
+                          {reinterpret_cast<IPTR>("6:1x"), -1}, {200, -1}};
+    for (const Case &c : cases)
+        EXPECT_EQ(MUI_StandardImageOf(c.spec), c.image) << c.spec;
+}
+
+TEST_F(TextFixture, CheckmarksToggleAndMatchTheFontHeight)
+{
+    BitMap *bitmap = AllocBitMap(64, 64, 24, BMF_CLEAR, nullptr);
+    rp.BitMap = bitmap;
+    Object *check = MUI_MakeObject(MUIO_Checkmark, "x");
+    Object *arrow = MUI_NewObject("Image.mui", MUIA_Image_Spec, "6:14", MUIA_Image_FreeVert, TRUE, TAG_DONE);
+    Object *row = MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Child, check, MUIA_Group_Child, arrow,
+                                TAG_DONE);
+    ASSERT_TRUE(bitmap && row);
+    ASSERT_TRUE(MUI_LayoutInto(row, &ri, 0, 0, 64, 64));
+    EXPECT_EQ(_mheight(check), line());
+    EXPECT_EQ(_minwidth(arrow), 10);
+    EXPECT_EQ(_maxheight(arrow), MUI_MAXMAX);
+    IPTR mode = 0;
+    GetAttr(MUIA_InputMode, check, &mode);
+    EXPECT_EQ(mode, MUIV_InputMode_Toggle);
+    // Checked draws a tick inside the box; unchecked leaves it empty.
+    auto inked = [&]() {
+        int count = 0;
+        ULONG background = Graphics_PenColor(MUI_DefaultPens()[MPEN_BACKGROUND]);
+        for (LONG y = _mtop(check) + 2; y < _mbottom(check) - 1; ++y)
+            for (LONG x = _mleft(check) + 2; x < _mright(check) - 1; ++x)
+                count += (Graphics_ReadRGB(&rp, x, y) & 0xFFFFFF) != background;
+        return count;
+    };
+    MUI_Redraw(row, MADF_DRAWOBJECT);
+    EXPECT_EQ(inked(), 0);
+    SetAttrs(check, MUIA_Selected, TRUE, TAG_DONE);
+    EXPECT_GT(inked(), 4);
+    MUI_DisposeObject(row);
+    rp.BitMap = nullptr;
+    FreeBitMap(bitmap);
+}
+
+}  // namespace
