@@ -33,6 +33,12 @@ bool JSBoolean_CreateClass();
 bool JSString_CreateClass();
 bool JSMath_CreateClass();
 bool JSDate_CreateClass();
+bool JSRegExp_CreateClass();
+IClass *JSRegExp_GetClass();
+// The RegExp object that answers the static properties (the name RegExp), or NULL.
+JSObject *JSRegExp_Holder();
+// The pattern in POSIX extended syntax.
+std::string JSRegExp_Translate(const std::string &source);
 IClass *JSDate_GetClass();
 IClass *JSMath_GetClass();
 void JSClasses_Delete();

@@ -310,7 +310,7 @@ bool JS_Init()
     SetClassDispatcher(object_class, object_dispatch);
     if (!JSArray_CreateClass() || !JSFunction_CreateClass() || !JSObjRef_CreateClass() ||
         !JSNumber_CreateClass() || !JSBoolean_CreateClass() || !JSString_CreateClass() ||
-        !JSMath_CreateClass() || !JSDate_CreateClass()) {
+        !JSMath_CreateClass() || !JSDate_CreateClass() || !JSRegExp_CreateClass()) {
         JSClasses_Delete();
         FreeClass(object_class);
         object_class = nullptr;

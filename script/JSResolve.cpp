@@ -241,6 +241,10 @@ void JSRun_ResolveReference(JSContext *context, bool required, bool keep)
             read_property(context, base, name);
             return;
         }
+    if (std::strcmp(name, "RegExp") == 0 && JSRegExp_Holder()) {
+        JSStack_PushObject(context, JSRegExp_Holder());
+        return;
+    }
     if (required)
         JSContext_Raise(context, JSERR_UNDEFINEDNAME);
     JSStack_PushUndefined(context);
