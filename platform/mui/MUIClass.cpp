@@ -20,7 +20,9 @@
 #include "platform/mui/MenuitemClass.h"
 #include "platform/mui/MenustripClass.h"
 #include "platform/mui/NotifyClass.h"
+#include "platform/mui/PropClass.h"
 #include "platform/mui/RectangleClass.h"
+#include "platform/mui/ScrollgroupClass.h"
 #include "platform/mui/TextClass.h"
 #include "platform/mui/VirtgroupClass.h"
 #include "platform/mui/WindowClass.h"
@@ -71,6 +73,9 @@ void add_builtins(Registry &reg)
         {"Area.mui", AreaClass_Create},
         {"Group.mui", GroupClass_Create},
         {"Virtgroup.mui", VirtgroupClass_Create},
+        {"Prop.mui", PropClass_Create},
+        {"Scrollbar.mui", ScrollbarClass_Create},
+        {"Scrollgroup.mui", ScrollgroupClass_Create},
         {"Rectangle.mui", RectangleClass_Create},
         {"Text.mui", TextClass_Create},
         {"Image.mui", ImageClass_Create},

@@ -107,3 +107,95 @@ TEST_F(Virtual, ChildrenAreClippedToTheInnerBox)
 }
 
 }  // namespace
+
+#include "platform/display/RawKey.h"
+#include "platform/mui/PropClass.h"
+#include "platform/mui/ScrollgroupClass.h"
+#include "platform/mui/WindowClass.h"
+
+namespace {
+
+IntuiMessage mouse(ULONG cls, UWORD code, LONG x, LONG y)
+{
+    IntuiMessage imsg{};
+    imsg.Class = cls;
+    imsg.Code = code;
+    imsg.MouseX = static_cast<WORD>(x);
+    imsg.MouseY = static_cast<WORD>(y);
+    return imsg;
+}
+
+TEST_F(Virtual, PropKeepsFirstInRangeAndFollowsTheKnob)
+{
+    Object *prop = MUI_NewObject("Prop.mui", MUIA_Prop_Entries, 100, MUIA_Prop_Visible, 25, MUIA_Prop_First, 90,
+                                 TAG_DONE);
+    ASSERT_NE(prop, nullptr);
+    EXPECT_EQ(get(prop, MUIA_Prop_First), 75u);
+    ASSERT_TRUE(MUI_LayoutInto(prop, &ri, 0, 0, 14, 100));
+    DoMethod(prop, MUIM_Prop_Decrease, 100);
+    EXPECT_EQ(get(prop, MUIA_Prop_First), 0u);
+    DoMethod(prop, MUIM_Prop_Increase, 10);
+    EXPECT_EQ(get(prop, MUIA_Prop_First), 10u);
+
+    // The knob is a quarter of the track (25 rows), starting at 10/75 of the
+    // rest. A click below it pages on; dragging it follows the pointer.
+    SetAttrs(prop, MUIA_Prop_First, 0, TAG_DONE);
+    IntuiMessage down = mouse(IDCMP_MOUSEBUTTONS, SELECTDOWN, 5, 90);
+    DoMethod(prop, MUIM_HandleEvent, &down, MUIKEY_NONE);
+    EXPECT_EQ(get(prop, MUIA_Prop_First), 25u);
+    IntuiMessage up = mouse(IDCMP_MOUSEBUTTONS, SELECTUP, 5, 90);
+    DoMethod(prop, MUIM_HandleEvent, &up, MUIKEY_NONE);
+    // Knob now at rows 25..49: grab it at row 30 and move the pointer 15 down.
+    IntuiMessage grab = mouse(IDCMP_MOUSEBUTTONS, SELECTDOWN, 5, 30);
+    EXPECT_EQ(DoMethod(prop, MUIM_HandleEvent, &grab, MUIKEY_NONE), MUI_EventHandlerRC_Eat);
+    IntuiMessage move = mouse(IDCMP_MOUSEMOVE, IECODE_NOBUTTON, 5, 45);
+    DoMethod(prop, MUIM_HandleEvent, &move, MUIKEY_NONE);
+    EXPECT_EQ(get(prop, MUIA_Prop_First), 40u);
+    DoMethod(prop, MUIM_HandleEvent, &up, MUIKEY_NONE);
+    IntuiMessage elsewhere = mouse(IDCMP_MOUSEMOVE, IECODE_NOBUTTON, 5, 99);
+    EXPECT_EQ(DoMethod(prop, MUIM_HandleEvent, &elsewhere, MUIKEY_NONE), 0u);
+    EXPECT_EQ(get(prop, MUIA_Prop_First), 40u);
+    MUI_DisposeObject(prop);
+}
+
+TEST_F(Virtual, ScrollBarsAndTheGroupMoveEachOther)
+{
+    Object *content = box(300, 400, MUI_MAXMAX, MUI_MAXMAX);
+    Object *view = MUI_NewObject("Virtgroup.mui", MUIA_Group_Child, content, TAG_DONE);
+    Object *scroll = MUI_NewObject("Scrollgroup.mui", MUIA_Scrollgroup_Contents, view, TAG_DONE);
+    ASSERT_NE(scroll, nullptr);
+    ASSERT_TRUE(MUI_LayoutInto(scroll, &ri, 0, 0, 114, 114));
+    Object *vbar = reinterpret_cast<Object *>(get(scroll, MUIA_Scrollgroup_VertBar));
+    Object *hbar = reinterpret_cast<Object *>(get(scroll, MUIA_Scrollgroup_HorizBar));
+    ASSERT_TRUE(vbar && hbar);
+    // The bars take their thickness (and frame); the view the rest.
+    LONG barWidth = _width(vbar);
+    EXPECT_EQ(_width(view), 114 - barWidth);
+    EXPECT_EQ(get(vbar, MUIA_Prop_Entries), 400u);
+    EXPECT_EQ(get(vbar, MUIA_Prop_Visible), static_cast<IPTR>(_mheight(view)));
+    EXPECT_EQ(get(hbar, MUIA_Prop_Entries), 300u);
+
+    SetAttrs(vbar, MUIA_Prop_First, 50, TAG_DONE);
+    EXPECT_EQ(get(view, MUIA_Virtgroup_Top), 50u);
+    EXPECT_EQ(_top(content), _mtop(view) - 50);
+    SetAttrs(view, MUIA_Virtgroup_Left, 30, TAG_DONE);
+    EXPECT_EQ(get(hbar, MUIA_Prop_First), 30u);
+
+    struct Key {
+        LONG key;
+        IPTR top;
+    };
+    LONG step = std::max<LONG>(1, _mheight(view) / 8);
+    LONG last = 400 - _mheight(view);
+    const Key keys[] = {{MUIKEY_DOWN, static_cast<IPTR>(50 + step)}, {MUIKEY_TOP, 0}, {MUIKEY_BOTTOM, static_cast<IPTR>(last)},
+                        {MUIKEY_PAGEUP, static_cast<IPTR>(last - _mheight(view))}};
+    for (const Key &k : keys) {
+        EXPECT_EQ(DoMethod(scroll, MUIM_HandleEvent, nullptr, k.key), MUI_EventHandlerRC_Eat);
+        EXPECT_EQ(get(view, MUIA_Virtgroup_Top), k.top);
+        EXPECT_EQ(get(vbar, MUIA_Prop_First), k.top);
+    }
+    MUI_DisposeObject(scroll);
+    EXPECT_EQ(MUI_NewObject("Scrollgroup.mui", TAG_DONE), nullptr);
+}
+
+}  // namespace
