@@ -446,6 +446,42 @@ void JSReply_Boolean(JSReply *reply, LONG value)
     reply->length = 4;
 }
 
+namespace {
+
+LONG index_value(const char *name, ULONG length)
+{
+    if (!length || length > 9 || !JS_IsIndexName(name))
+        return -1;
+    return LONG(std::strtol(name, nullptr, 10));
+}
+
+void note_added(JSPropertyList *list, const JSPropertyNode *node)
+{
+    LONG index = index_value(node->name, node->nameLength);
+    if (index < 0 && !(node->nameLength && JS_IsIndexName(node->name))) {
+        list->otherNames++;
+        list->highestCache = -2;
+    } else if (index < 0 || list->otherNames) {
+        list->highestCache = -2;
+    } else if (list->highestCache != -2 || list->count == 1) {
+        LONG known = list->count == 1 ? -1 : list->highestCache;
+        list->highestCache = index > known ? index : known;
+    }
+}
+
+void note_removed(JSPropertyList *list, const JSPropertyNode *node)
+{
+    LONG index = index_value(node->name, node->nameLength);
+    if (index < 0 && !(node->nameLength && JS_IsIndexName(node->name))) {
+        list->otherNames--;
+        list->highestCache = -2;
+    } else if (index < 0 || index >= list->highestCache) {
+        list->highestCache = -2;
+    }
+}
+
+}  // namespace
+
 JSPropertyNode *JS_FindProperty(const JSPropertyList *list, const char *name)
 {
     auto it = list->index.find(std::string_view(name));
@@ -457,7 +493,7 @@ void JS_RemovePropertyNode(JSPropertyList *list, JSPropertyNode *node)
     list->index.erase(std::string_view(node->name, node->nameLength));
     RemoveMinNode(&node->node);
     list->count--;
-    list->highestCache = -2;
+    note_removed(list, node);
     std::free(node);
 }
 
@@ -484,7 +520,7 @@ bool JS_AppendPropertyNode(JSPropertyList *list, const char *name, ULONG nameLen
     }
     AddTailMinList(&list->list, &node->node);
     list->count++;
-    list->highestCache = -2;
+    note_added(list, node);
     return true;
 }
 
@@ -500,7 +536,9 @@ bool JS_SetProperty(JSPropertyList *list, const char *name, JSObject *object)
             return false;
         }
         RemoveMinNode(&old->node);
-        list->count--;
+        list->count--;  // same name: the index set is what it was
+        if (!(old->nameLength && JS_IsIndexName(old->name)))
+            list->otherNames--;
         std::free(old);
         return true;
     }
@@ -561,6 +599,7 @@ void JS_FreePropertyList(JSPropertyList *list)
     NewMinList(&list->list);
     list->index.clear();
     list->count = 0;
+    list->otherNames = 0;
     list->highestCache = -2;
 }
 

@@ -113,7 +113,10 @@ struct JSPropertyList {
     MinList list;
     ULONG count = 0;
     std::unordered_map<std::string_view, JSPropertyNode *> index;
-    LONG highestCache = -2;  // -2: not known
+    // The highest index while every name is an index (-2: not known); kept
+    // up to date by appends so growing an array stays linear.
+    LONG highestCache = -2;
+    ULONG otherNames = 0;  // names that are not indexes
     JSPropertyList() { NewMinList(&list); }
 };
 

@@ -1,0 +1,146 @@
+// CPU-bound scripts run on this engine (through jsrun) and on Duktape (duk)
+// from the same file, side by side; the CPU time of each child is the
+// benchmark's time, and the ratio per script is printed at the end.
+// The scripts use only what this engine's language accepts.
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+struct Script {
+    const char *name;
+    const char *text;
+};
+
+const Script scripts[] = {
+    {"recursion", "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) }\nprint(fib(20))\n"},
+    {"array_loops",
+     "var a = new Array()\nfor (var i = 0; i < 20000; i++) a[i] = i\nvar s = 0\n"
+     "for (var r = 0; r < 5; r++) for (var j = 0; j < 20000; j++) s = s + a[j]\nprint(s)\n"},
+    {"string_build_split",
+     "var s = 'word0'\nfor (var i = 1; i < 3000; i++) s = s + ' word' + i\n"
+     "var parts = s.split(' ')\nprint(parts.length)\nprint(parts[2999])\n"},
+    {"sort_compare",
+     "function cmp(a, b) { return a - b }\n"
+     "function qs(a, lo, hi) { if (lo >= hi) return; var p = a[lo]; var i = lo; var j = hi;\n"
+     "  while (i <= j) { while (cmp(a[i], p) < 0) i++; while (cmp(a[j], p) > 0) j--;\n"
+     "    if (i <= j) { var t = a[i]; a[i] = a[j]; a[j] = t; i++; j-- } }\n"
+     "  qs(a, lo, j); qs(a, i, hi) }\n"
+     "var a = new Array(); var x = 12345\n"
+     "for (var i = 0; i < 3000; i++) { x = (x * 1103 + 12345) % 65536; a[i] = x }\n"
+     "qs(a, 0, 2999)\nprint(a[0] + ' ' + a[1500] + ' ' + a[2999])\n"},
+    {"regexp_replace",
+     "var s = 'abcdefghij'\nwhile (s.length < 100000) s = s + s\n"
+     "var r = s.replace(/c/g, 'XY')\nprint(r.length)\n"},
+    {"object_access",
+     "var o = {x: 1, y: 2, z: 3}\nvar t = 0\nfor (var i = 0; i < 50000; i++) t = t + o.x + o.y + o.z\nprint(t)\n"},
+};
+
+std::string directory_of_program()
+{
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0)
+        return ".";
+    path[n] = 0;
+    std::string text(path);
+    size_t slash = text.rfind('/');
+    return slash == std::string::npos ? "." : text.substr(0, slash);
+}
+
+std::string jsrun_path()
+{
+    std::string dir = directory_of_program();
+    for (const char *candidate : {"/jsrun", "/../jsrun"})
+        if (access((dir + candidate).c_str(), X_OK) == 0)
+            return dir + candidate;
+    return "jsrun";
+}
+
+std::string script_file(const Script &script)
+{
+    std::string path = "/tmp/trevane_bench_" + std::string(script.name) + ".js";
+    std::ofstream(path) << script.text;
+    return path;
+}
+
+// Runs the program on the file with output discarded; the child's CPU
+// seconds, or a negative number when it failed.
+double run_child(const std::string &program, const std::string &file)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE *null = std::freopen("/dev/null", "w", stdout);
+        (void)null;
+        execlp(program.c_str(), program.c_str(), file.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    struct rusage usage {};
+    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::map<std::string, std::pair<double, double>> &totals()
+{
+    static std::map<std::string, std::pair<double, double>> table;
+    return table;
+}
+
+struct Report {
+    ~Report()
+    {
+        if (totals().empty())
+            return;
+        std::printf("\nCPU ratio (this engine / Duktape), per script:\n");
+        for (const auto &[name, t] : totals())
+            if (t.first > 0 && t.second > 0)
+                std::printf("  %-20s %6.2f\n", name.c_str(), t.first / t.second);
+    }
+} report;
+
+void BM_Script(benchmark::State &state, size_t index, bool duktape)
+{
+    const Script &script = scripts[index];
+    std::string file = script_file(script);
+    std::string program = duktape ? "duk" : jsrun_path();
+    double total = 0;
+    for (auto _ : state) {
+        double seconds = run_child(program, file);
+        if (seconds < 0) {
+            state.SkipWithError((program + " failed on " + script.name).c_str());
+            return;
+        }
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    auto &entry = totals()[script.name];
+    (duktape ? entry.second : entry.first) = total / double(state.iterations());
+}
+
+int register_all()
+{
+    for (size_t i = 0; i < std::size(scripts); i++) {
+        benchmark::RegisterBenchmark((std::string("trevane/") + scripts[i].name).c_str(), BM_Script, i, false)
+            ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("duktape/") + scripts[i].name).c_str(), BM_Script, i, true)
+            ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    }
+    return 0;
+}
+
+const int registered = register_all();
+
+}  // namespace
