@@ -536,6 +536,19 @@ IPTR on_FindUData(IClass *cl, Object *obj, Msg msg, bool stopAtFirst)
     return answer;
 }
 
+IPTR on_OwnsLayer(Object *obj, MUIP_Application_OwnsLayer *msg)
+{
+    if (!msg->layer)
+        return FALSE;
+    for (Object *window : windows_of(data_of(obj))) {
+        Window *w = nullptr;
+        GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+        if (w && w->WLayer == msg->layer)
+            return TRUE;
+    }
+    return FALSE;
+}
+
 IPTR dispatch(IClass *cl, Object *obj, Msg msg)
 {
     switch (msg->MethodID) {
@@ -555,6 +568,7 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case MUIM_Application_RemInputHandler:
         return on_RemInputHandler(obj, reinterpret_cast<MUIP_Application_RemInputHandler *>(msg));
     case MUIM_Application_InputBuffered: return on_InputBuffered(obj);
+    case MUIM_Application_OwnsLayer: return on_OwnsLayer(obj, reinterpret_cast<MUIP_Application_OwnsLayer *>(msg));
     case MUIM_FindUData: return on_FindUData(cl, obj, msg, true);
     case MUIM_GetUData: return on_FindUData(cl, obj, msg, true);
     case MUIM_SetUData: return on_FindUData(cl, obj, msg, false);

@@ -87,6 +87,13 @@ struct MUIP_Application_AddInputHandler {
 };
 using MUIP_Application_RemInputHandler = MUIP_Application_AddInputHandler;
 
+// MUIM_Application_OwnsLayer: TRUE when the layer is that of one of the
+// application's open windows (a drop's target test).
+struct MUIP_Application_OwnsLayer {
+    IPTR MethodID;
+    struct Layer *layer;
+};
+
 // The class (Application.mui); made by the registry.
 MUI_CustomClass *ApplicationClass_Create(void);
 

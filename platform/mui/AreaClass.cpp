@@ -192,6 +192,7 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     data->horizWeight = data->vertWeight = kDefaultWeight;
     data->showMe = TRUE;
     data->showSelState = TRUE;
+    data->dropable = TRUE;
     data->pub.mad_Flags = MADF_FILLAREA;
     const TagItem *state = msg->ops_AttrList;
     while (TagItem *tag = NextTagItem(&state))
@@ -360,6 +361,7 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case MUIM_Draw: return on_Draw(obj, reinterpret_cast<MUIP_Draw *>(msg));
     case MUIM_Backfill: return on_Backfill(obj, reinterpret_cast<MUIP_Backfill *>(msg));
     case MUIM_DrawBackground: return on_DrawBackground(obj, reinterpret_cast<MUIP_DrawBackground *>(msg));
+    case MUIM_DragQuery: return MUIV_DragQuery_Refuse;
     default: return DoSuperMethodA(cl, obj, msg);
     }
 }

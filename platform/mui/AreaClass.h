@@ -174,6 +174,37 @@ struct MUIP_DrawBackground {
     SIPTR flags;
 };
 
+// Drag and drop. A drag starts when the select button goes down on an
+// object with MUIA_Draggable and the pointer moves a few pixels. Objects
+// under the pointer (in any window of the application; the deepest first,
+// then their parents, each with MUIA_Dropable, default TRUE) are asked
+// with MUIM_DragQuery {dragged}; the first that accepts gets MUIM_DragBegin,
+// MUIM_DragReport on moves and, on release, MUIM_DragDrop {dragged, x, y}
+// (its window's coordinates) and MUIM_DragFinish. Released outside every
+// window of the application, the application itself is asked and gets the
+// drop with screen coordinates.
+constexpr IPTR MUIV_DragQuery_Refuse = 0;
+constexpr IPTR MUIV_DragQuery_Accept = 1;
+struct MUIP_DragQuery {
+    IPTR MethodID;
+    Object *obj;
+};
+using MUIP_DragBegin = MUIP_DragQuery;
+using MUIP_DragFinish = MUIP_DragQuery;
+struct MUIP_DragReport {
+    IPTR MethodID;
+    Object *obj;
+    SIPTR x;
+    SIPTR y;
+    IPTR update;
+};
+struct MUIP_DragDrop {
+    IPTR MethodID;
+    Object *obj;
+    SIPTR x;
+    SIPTR y;
+};
+
 // Runs MUIM_AskMinMax on obj, applies its fixed and maximum sizes and keeps
 // the result in its mad_MinMax; a copy goes to *out when it is not NULL.
 void MUI_AskMinMax(Object *obj, MUI_MinMax *out);

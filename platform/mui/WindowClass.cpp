@@ -4,6 +4,7 @@
 #include "platform/mui/WindowClass.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
@@ -36,6 +37,12 @@ struct WindowData {
     std::vector<MUI_EventHandlerNode *> *handlers;
     Object *pressed;      // the object the select button went down on
     Object *mouseObject;  // the object under the pointer
+    Object *dragSource;   // a draggable object under the button, or NULL
+    LONG dragStartX;      // where the button went down (screen)
+    LONG dragStartY;
+    BOOL dragging;
+    Object *dragTarget;   // the object that accepted the drag, or NULL
+    Object *dragTargetWindow;
     BOOL closeRequest;
     BOOL activate;
     BOOL closeGadget, depthGadget, dragBar, sizeGadget, borderless;
@@ -168,6 +175,99 @@ bool inside(Object *obj, LONG x, LONG y)
     return x >= _left(obj) && y >= _top(obj) && x <= _right(obj) && y <= _bottom(obj);
 }
 
+constexpr LONG kDragDistance = 4;  // pixels the pointer moves before a drag starts
+
+IPTR attr_of(Object *obj, IPTR attr, IPTR def)
+{
+    IPTR value = def;
+    GetAttr(attr, obj, &value);
+    return value;
+}
+
+Object *draggable_at(Object *root, LONG x, LONG y)
+{
+    for (Object *obj = object_at(root, x, y); obj && (MUI_RoleOf(obj) & MUI_ROLE_AREA); obj = MUI_ParentOf(obj))
+        if (attr_of(obj, MUIA_Draggable, FALSE))
+            return obj;
+    return nullptr;
+}
+
+// The open window of the application under a screen point, the given one
+// first; NULL outside all of them.
+Object *window_at(Object *self, LONG sx, LONG sy)
+{
+    auto contains = [sx, sy](Object *candidate) {
+        Window *w = MUI_IsKindOf(candidate, g_class) ? data_of(candidate)->window : nullptr;
+        return w && sx >= w->LeftEdge && sy >= w->TopEdge && sx < w->LeftEdge + w->Width && sy < w->TopEdge + w->Height;
+    };
+    if (contains(self))
+        return self;
+    Object *app = MUI_AncestorWithRole(self, MUI_ROLE_APPLICATION);
+    MinList *windows = app ? reinterpret_cast<MinList *>(attr_of(app, MUIA_Application_WindowList, 0)) : nullptr;
+    APTR state = windows ? windows->mlh_Head : nullptr;
+    while (Object *candidate = NextObject(&state))
+        if (candidate != self && contains(candidate))
+            return candidate;
+    return nullptr;
+}
+
+// The first object, from the deepest under the point up, that takes source.
+Object *drop_target(Object *window, Object *source, LONG x, LONG y)
+{
+    for (Object *obj = object_at(data_of(window)->root, x, y); obj && (MUI_RoleOf(obj) & MUI_ROLE_AREA);
+         obj = MUI_ParentOf(obj)) {
+        if (attr_of(obj, MUIA_Dropable, TRUE) && DoMethod(obj, MUIM_DragQuery, source) == MUIV_DragQuery_Accept)
+            return obj;
+    }
+    return nullptr;
+}
+
+void end_drag(WindowData *data)
+{
+    data->dragSource = data->dragTarget = data->dragTargetWindow = nullptr;
+    data->dragging = FALSE;
+}
+
+// Follows the pointer during a drag (screen coordinates); drop says the
+// button was let go.
+void track_drag(Object *obj, WindowData *data, LONG sx, LONG sy, bool drop)
+{
+    Object *source = data->dragSource;
+    Object *window = window_at(obj, sx, sy);
+    Object *target = nullptr;
+    LONG x = 0, y = 0;
+    if (window) {
+        Window *w = data_of(window)->window;
+        x = sx - w->LeftEdge;
+        y = sy - w->TopEdge;
+        target = drop_target(window, source, x, y);
+    }
+    // A target may have gone with its window meanwhile: only a target still
+    // in its window's tree is told it was left.
+    if (target != data->dragTarget) {
+        if (data->dragTarget && data->dragTargetWindow && in_tree(data_of(data->dragTargetWindow)->root, data->dragTarget))
+            DoMethod(data->dragTarget, MUIM_DragFinish, source);
+        data->dragTarget = target;
+        data->dragTargetWindow = window;
+        if (target)
+            DoMethod(target, MUIM_DragBegin, source);
+    }
+    if (target && !drop)
+        DoMethod(target, MUIM_DragReport, source, x, y, TRUE);
+    if (!drop)
+        return;
+    if (target) {
+        DoMethod(target, MUIM_DragDrop, source, x, y);
+        DoMethod(target, MUIM_DragFinish, source);
+    } else if (!window) {
+        // Outside every window of ours: the application may take it.
+        Object *app = MUI_AncestorWithRole(obj, MUI_ROLE_APPLICATION);
+        if (app && DoMethod(app, MUIM_DragQuery, source) == MUIV_DragQuery_Accept)
+            DoMethod(app, MUIM_DragDrop, source, sx, sy);
+    }
+    end_drag(data);
+}
+
 // Select button and pointer moves on objects with an input mode:
 // release-verify selects while the button is down over the object and sets
 // MUIA_Pressed FALSE (with notification) only when it is let go over it;
@@ -177,6 +277,26 @@ void handle_mouse(Object *obj, WindowData *data, IntuiMessage *imsg)
     LONG x = imsg->MouseX, y = imsg->MouseY;
     if (data->pressed && !in_tree(data->root, data->pressed))
         data->pressed = nullptr;
+    if (data->dragSource && !in_tree(data->root, data->dragSource))
+        end_drag(data);
+    LONG sx = data->window->LeftEdge + x, sy = data->window->TopEdge + y;
+    if (data->dragSource) {
+        bool moved = std::abs(sx - data->dragStartX) >= kDragDistance || std::abs(sy - data->dragStartY) >= kDragDistance;
+        if (imsg->Class == IDCMP_MOUSEMOVE && !data->dragging && moved) {
+            data->dragging = TRUE;
+            // A drag is no click: the press ends without its activation.
+            if (data->pressed) {
+                SetAttrs(data->pressed, MUIA_Selected, FALSE, MUIA_NoNotify, TRUE, MUIA_Pressed, FALSE, TAG_DONE);
+                data->pressed = nullptr;
+            }
+        }
+        if (data->dragging && (imsg->Class == IDCMP_MOUSEMOVE || imsg->Code == SELECTUP)) {
+            track_drag(obj, data, sx, sy, imsg->Code == SELECTUP && imsg->Class == IDCMP_MOUSEBUTTONS);
+            return;
+        }
+        if (imsg->Class == IDCMP_MOUSEBUTTONS && imsg->Code == SELECTUP)
+            end_drag(data);
+    }
     if (imsg->Class == IDCMP_MOUSEMOVE) {
         Object *under = object_at(data->root, x, y);
         if (under != data->mouseObject) {
@@ -191,6 +311,9 @@ void handle_mouse(Object *obj, WindowData *data, IntuiMessage *imsg)
         return;
     }
     if (imsg->Code == SELECTDOWN) {
+        data->dragSource = draggable_at(data->root, x, y);
+        data->dragStartX = sx;
+        data->dragStartY = sy;
         Object *target = clickable_at(data->root, x, y);
         if (!target)
             return;
@@ -291,6 +414,7 @@ void close_window(WindowData *data)
         return;
     set_active(nullptr, data, nullptr);
     data->pressed = data->mouseObject = nullptr;
+    end_drag(data);
     if (data->root) {
         if (_flags(data->root) & MADF_SHOWN)
             DoMethod(data->root, MUIM_Hide);

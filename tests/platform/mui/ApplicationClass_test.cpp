@@ -611,3 +611,88 @@ TEST(SingleInstance, ASecondStartHandsOverToTheFirst)
 }
 
 }  // namespace
+
+namespace {
+
+struct DropLog {
+    std::vector<std::string> events;
+};
+DropLog g_drops;
+
+IPTR drop_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    auto words = reinterpret_cast<IPTR *>(msg);
+    switch (msg->MethodID) {
+    case MUIM_DragQuery: g_drops.events.push_back("query"); return MUIV_DragQuery_Accept;
+    case MUIM_DragBegin: g_drops.events.push_back("begin"); return 0;
+    case MUIM_DragReport: return 0;  // many of them
+    case MUIM_DragFinish: g_drops.events.push_back("finish"); return 0;
+    case MUIM_DragDrop:
+        g_drops.events.push_back("drop " + std::to_string(static_cast<SIPTR>(words[2])) + "," +
+                                 std::to_string(static_cast<SIPTR>(words[3])));
+        return 0;
+    }
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+TEST_F(Apps, DragAndDropBetweenWindowsAndOutsideThem)
+{
+    MUI_CustomClass *dropArea = MUI_CreateCustomClass(nullptr, "Area.mui", nullptr, 0, drop_dispatch);
+    MUI_CustomClass *dropApp = MUI_CreateCustomClass(nullptr, "Application.mui", nullptr, 0, drop_dispatch);
+    Object *source = box(100, 50, 100, 50, MUIA_Draggable, TRUE, MUIA_InputMode, MUIV_InputMode_RelVerify);
+    Object *target = NewObject(dropArea->mcc_Class, nullptr, MUIA_FixWidth, 100, MUIA_FixHeight, 50, TAG_DONE);
+    Object *a = MUI_NewObject("Window.mui", MUIA_Window_LeftEdge, 0, MUIA_Window_TopEdge, 0, MUIA_Window_RootObject,
+                              source, TAG_DONE);
+    Object *b = MUI_NewObject("Window.mui", MUIA_Window_LeftEdge, 300, MUIA_Window_TopEdge, 0,
+                              MUIA_Window_RootObject, target, TAG_DONE);
+    Object *app = NewObject(dropApp->mcc_Class, nullptr, MUIA_Application_Window, a, MUIA_Application_Window, b,
+                            TAG_DONE);
+    ASSERT_NE(app, nullptr);
+    SetAttrs(a, MUIA_Window_Open, TRUE, TAG_DONE);
+    SetAttrs(b, MUIA_Window_Open, TRUE, TAG_DONE);
+    ULONG clicked = 0;
+    DoMethod(source, MUIM_Notify, MUIA_Pressed, FALSE, MUIV_Notify_Self, 3, MUIM_WriteLong, 1, &clicked);
+    Window *wa = nullptr;
+    GetAttr(MUIA_Window_Window, a, reinterpret_cast<IPTR *>(&wa));
+    ASSERT_NE(wa, nullptr);
+    auto send = [&](DisplayEventKind kind, UWORD code, LONG x, LONG y) {
+        DisplayEvent event;
+        event.kind = kind;
+        event.window = Intuition_DisplayWindow(wa);
+        event.code = code;
+        event.x = x;
+        event.y = y;
+        Display_InjectEvent(event);
+        rounds(app, 2);
+    };
+    // Into the other window: query, begin, drop at its coordinates, finish.
+    send(DisplayEventKind::ButtonDown, SELECTDOWN, 10, 10);
+    send(DisplayEventKind::MouseMove, IECODE_NOBUTTON, 20, 10);
+    send(DisplayEventKind::MouseMove, IECODE_NOBUTTON, 310, 12);
+    send(DisplayEventKind::ButtonUp, SELECTUP, 312, 12);
+    EXPECT_EQ(g_drops.events, (std::vector<std::string>{"query", "begin", "query", "drop 12,12", "finish"}));
+    EXPECT_EQ(clicked, 0u);  // a drag is no click
+
+    // Outside every window: the application is asked and gets the screen
+    // position.
+    g_drops.events.clear();
+    send(DisplayEventKind::ButtonDown, SELECTDOWN, 10, 10);
+    send(DisplayEventKind::MouseMove, IECODE_NOBUTTON, 10, 30);
+    send(DisplayEventKind::ButtonUp, SELECTUP, 10, 300);
+    EXPECT_EQ(g_drops.events, (std::vector<std::string>{"query", "drop 10,300"}));
+    EXPECT_TRUE(DoMethod(app, MUIM_Application_OwnsLayer, wa->WLayer));
+    EXPECT_FALSE(DoMethod(app, MUIM_Application_OwnsLayer, nullptr));
+
+    // A short move is still a click.
+    g_drops.events.clear();
+    send(DisplayEventKind::ButtonDown, SELECTDOWN, 10, 10);
+    send(DisplayEventKind::MouseMove, IECODE_NOBUTTON, 11, 11);
+    send(DisplayEventKind::ButtonUp, SELECTUP, 11, 11);
+    EXPECT_TRUE(g_drops.events.empty());
+    EXPECT_EQ(clicked, 1u);
+    MUI_DisposeObject(app);
+    MUI_DeleteCustomClass(dropApp);
+    MUI_DeleteCustomClass(dropArea);
+}
+
+}  // namespace
