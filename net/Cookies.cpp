@@ -1,0 +1,319 @@
+#include "net/Cookies.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/PrefsGlobals.h"
+#include "core/Time.h"
+#include "net/Cookie.h"
+#include "platform/base/Latin1.h"
+#include "platform/dos/File.h"
+#include "platform/dos/Lock.h"
+#include "platform/dos/Path.h"
+#include "platform/toolkit/BufferedFile.h"
+
+SignalSemaphore Cookies_Semaphore;
+
+namespace {
+
+struct Store {
+    List list;
+    bool loaded = false;
+    CookieAddedFunction added = nullptr;
+    CookieDroppedFunction dropped = nullptr;
+    APTR userData = nullptr;
+
+    Store()
+    {
+        InitSemaphore(&Cookies_Semaphore);
+        NewList(&list);
+    }
+};
+
+// Made before any other static code of the program can ask for it.
+Store &store()
+{
+    static Store instance;
+    return instance;
+}
+
+// The lock lives outside Store; make sure Store ran its constructor first.
+[[maybe_unused]] const bool g_ready = (store(), true);
+
+Cookie *as_cookie(Node *node) { return reinterpret_cast<Cookie *>(node); }
+
+// Takes cookie out (the lock held exclusively) and hands it to the listener
+// or frees it.
+void drop(Cookie *cookie, bool tell)
+{
+    Store &s = store();
+    Remove(&cookie->c_Node);
+    if (tell && s.dropped)
+        s.dropped(cookie, s.userData);
+    else
+        Cookie_Free(cookie);
+}
+
+ULONG delete_locked(CONST_STRPTR name, CONST_STRPTR domain)
+{
+    ULONG count = 0;
+    Node *node = store().list.lh_Head;
+    while (node->ln_Succ) {
+        Node *next = node->ln_Succ;
+        Cookie *cookie = as_cookie(node);
+        if (std::strcmp(cookie->c_Name, name) == 0 && Stricmp(cookie->c_Domain, domain) == 0) {
+            drop(cookie, true);
+            count++;
+        }
+        node = next;
+    }
+    return count;
+}
+
+void insert_locked(Cookie *cookie)
+{
+    size_t length = std::strlen(cookie->c_Path);
+    List *list = &store().list;
+    Node *pred = nullptr;
+    for (Node *node = list->lh_Head; node->ln_Succ; node = node->ln_Succ) {
+        if (std::strlen(as_cookie(node)->c_Path) < length)
+            break;
+        pred = node;
+    }
+    Insert(list, &cookie->c_Node, pred);
+}
+
+std::string cache_path(CONST_STRPTR name)
+{
+    std::string drawer;
+    Prefs_CopyCacheDir(drawer);
+    return Dos_AddPart(drawer, name);
+}
+
+void report_damage(CONST_STRPTR path, ULONG line)
+{
+    std::string text = "Cookies: ";
+    text += path;
+    text += " is damaged at line " + std::to_string(line) + "; later cookies were not loaded\n";
+    FPuts(Dos_ErrorOutput(), text.c_str());
+}
+
+bool parse_number(const std::string &line, int64_t &out)
+{
+    if (line.empty() || line.size() > 19)
+        return false;
+    int64_t n = 0;
+    for (char c : line) {
+        if (c < '0' || c > '9')
+            return false;
+        n = n * 10 + (c - '0');
+    }
+    out = n;
+    return true;
+}
+
+bool has_control(const std::string &text)
+{
+    for (char c : text)
+        if (UBYTE(c) < 0x20 || UBYTE(c) == 0x7F)
+            return true;
+    return false;
+}
+
+// One group of seven lines. 1: a cookie, 0: the end of the file before
+// the group, -1: damaged, -2: no memory.
+int read_group(BufferedFile *file, Cookie *&out)
+{
+    std::string lines[7];
+    for (int i = 0; i < 7; i++)
+        if (!BufferedFile_ReadLineString(file, lines[i]))
+            return i == 0 ? 0 : -1;
+    int64_t expiry = 0, created = 0, secure = 0;
+    if (!parse_number(lines[4], expiry) || !parse_number(lines[5], created) ||
+        !parse_number(lines[6], secure) || secure > 1)
+        return -1;
+    if (lines[0].empty() || lines[2].empty() || lines[3].empty())
+        return -1;
+    for (int i = 0; i < 4; i++)
+        if (has_control(lines[i]))
+            return -1;
+    out = Cookie_New(lines[0].c_str(), lines[1].c_str(), lines[2].c_str(), lines[3].c_str(), expiry,
+                     created, secure ? TRUE : FALSE);
+    return out ? 1 : -2;
+}
+
+void append_number(std::string &out, int64_t n)
+{
+    out += std::to_string(n < 0 ? 0 : n);
+    out += '\n';
+}
+
+}  // namespace
+
+void Cookies_Init() { (void)store(); }
+
+List *Cookies_List() { return &store().list; }
+
+ULONG Cookies_Count()
+{
+    ObtainSemaphoreShared(&Cookies_Semaphore);
+    ULONG count = 0;
+    for (Node *node = store().list.lh_Head; node->ln_Succ; node = node->ln_Succ)
+        count++;
+    ReleaseSemaphore(&Cookies_Semaphore);
+    return count;
+}
+
+void Cookies_Add(Cookie *cookie)
+{
+    if (!cookie)
+        return;
+    Store &s = store();
+    ObtainSemaphore(&Cookies_Semaphore);
+    delete_locked(cookie->c_Name, cookie->c_Domain);
+    insert_locked(cookie);
+    if (s.added)
+        s.added(cookie, s.userData);
+    ReleaseSemaphore(&Cookies_Semaphore);
+}
+
+ULONG Cookies_Delete(CONST_STRPTR name, CONST_STRPTR domain)
+{
+    if (!name || !domain)
+        return 0;
+    ObtainSemaphore(&Cookies_Semaphore);
+    ULONG count = delete_locked(name, domain);
+    ReleaseSemaphore(&Cookies_Semaphore);
+    return count;
+}
+
+BOOL Cookies_Remove(Cookie *cookie)
+{
+    if (!cookie)
+        return FALSE;
+    BOOL found = FALSE;
+    ObtainSemaphore(&Cookies_Semaphore);
+    for (Node *node = store().list.lh_Head; node->ln_Succ; node = node->ln_Succ)
+        if (as_cookie(node) == cookie) {
+            drop(cookie, false);
+            found = TRUE;
+            break;
+        }
+    ReleaseSemaphore(&Cookies_Semaphore);
+    return found;
+}
+
+void Cookies_Clear()
+{
+    ObtainSemaphore(&Cookies_Semaphore);
+    List *list = &store().list;
+    while (!IsListEmpty(list))
+        drop(as_cookie(list->lh_Head), false);
+    ReleaseSemaphore(&Cookies_Semaphore);
+}
+
+void Cookies_SetListener(CookieAddedFunction added, CookieDroppedFunction dropped, APTR userData)
+{
+    Store &s = store();
+    ObtainSemaphore(&Cookies_Semaphore);
+    s.added = added;
+    s.dropped = dropped;
+    s.userData = userData;
+    ReleaseSemaphore(&Cookies_Semaphore);
+}
+
+CookiesLoadResult Cookies_Load()
+{
+    std::string path = cache_path(COOKIES_FILE_NAME);
+    return Cookies_LoadFile(path.c_str());
+}
+
+CookiesLoadResult Cookies_LoadFile(CONST_STRPTR path)
+{
+    store().loaded = true;
+    BufferedFile *file = BufferedFile_Open(path, BUFFEREDFILE_READ, 0);
+    if (!file) {
+        // A save stopped between its two renames leaves only the old file.
+        std::string backup = std::string(path) + ".bak";
+        file = BufferedFile_Open(backup.c_str(), BUFFEREDFILE_READ, 0);
+        if (!file)
+            return COOKIES_LOAD_NO_FILE;
+    }
+    CookiesLoadResult result = COOKIES_LOAD_OK;
+    for (ULONG line = 1;; line += 7) {
+        Cookie *cookie = nullptr;
+        int got = read_group(file, cookie);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            result = got == -2 ? COOKIES_LOAD_NO_MEMORY : COOKIES_LOAD_DAMAGED;
+            if (got == -1)
+                report_damage(path, line);
+            break;
+        }
+        Cookies_Add(cookie);
+    }
+    BufferedFile_Close(file);
+    return result;
+}
+
+BOOL Cookies_Loaded() { return store().loaded ? TRUE : FALSE; }
+
+BOOL Cookies_Save()
+{
+    if (!store().loaded)
+        return FALSE;
+    std::string path = cache_path(COOKIES_FILE_NAME);
+    return Cookies_SaveFile(path.c_str(), Time_Now());
+}
+
+BOOL Cookies_SaveFile(CONST_STRPTR path, int64_t now)
+{
+    // The text is made under the lock and written after it, so no task
+    // waits for the disk.
+    std::string text;
+    ObtainSemaphoreShared(&Cookies_Semaphore);
+    for (Node *node = store().list.lh_Head; node->ln_Succ; node = node->ln_Succ) {
+        const Cookie *cookie = as_cookie(node);
+        if (cookie->c_Expiry <= now)
+            continue;  // session cookies (0) and expired ones
+        for (CONST_STRPTR field : {cookie->c_Name, cookie->c_Value, cookie->c_Domain, cookie->c_Path}) {
+            text += field;
+            text += '\n';
+        }
+        append_number(text, cookie->c_Expiry);
+        append_number(text, cookie->c_Created);
+        append_number(text, cookie->c_Secure ? 1 : 0);
+    }
+    ReleaseSemaphore(&Cookies_Semaphore);
+
+    std::string fresh = std::string(path) + ".new";
+    std::string backup = std::string(path) + ".bak";
+    // A left-over file would keep its own mode; a new one is made private.
+    DeleteFile(fresh.c_str());
+    BufferedFile *file = BufferedFile_Open(fresh.c_str(), BUFFEREDFILE_PRIVATE, 0);
+    if (!file)
+        return FALSE;
+    bool ok = text.empty() || BufferedFile_Write(file, text.data(), LONG(text.size())) == LONG(text.size());
+    if (!BufferedFile_Close(file) || !ok) {
+        DeleteFile(fresh.c_str());
+        return FALSE;
+    }
+    DeleteFile(backup.c_str());
+    bool hadOld = Rename(path, backup.c_str());
+    if (!Rename(fresh.c_str(), path)) {
+        if (hadOld)
+            Rename(backup.c_str(), path);
+        DeleteFile(fresh.c_str());
+        return FALSE;
+    }
+    if (hadOld)
+        DeleteFile(backup.c_str());
+    return TRUE;
+}
+
+void Cookies_Free()
+{
+    Cookies_Clear();
+    store().loaded = false;
+}
