@@ -346,6 +346,14 @@ IPTR on_DrawBackground(Object *obj, MUIP_DrawBackground *msg)
     return 0;
 }
 
+// A strip given as MUIA_ContextMenu; small values (the program's "I build
+// my own") are no object.
+IPTR on_ContextMenuBuild(Object *obj)
+{
+    IPTR menu = data_of(obj)->contextMenu;
+    return menu > 0xFFFF ? menu : 0;
+}
+
 IPTR dispatch(IClass *cl, Object *obj, Msg msg)
 {
     switch (msg->MethodID) {
@@ -362,6 +370,8 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case MUIM_Backfill: return on_Backfill(obj, reinterpret_cast<MUIP_Backfill *>(msg));
     case MUIM_DrawBackground: return on_DrawBackground(obj, reinterpret_cast<MUIP_DrawBackground *>(msg));
     case MUIM_DragQuery: return MUIV_DragQuery_Refuse;
+    case MUIM_ContextMenuBuild: return on_ContextMenuBuild(obj);
+    case MUIM_ContextMenuChoice: return 0;
     default: return DoSuperMethodA(cl, obj, msg);
     }
 }

@@ -15,6 +15,7 @@
 #include "platform/intuition/Window.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/GroupClass.h"
+#include "platform/mui/ContextMenu.h"
 #include "platform/mui/MenustripClass.h"
 #include "platform/mui/WindowGeometry.h"
 
@@ -268,6 +269,25 @@ void track_drag(Object *obj, WindowData *data, LONG sx, LONG sy, bool drop)
     end_drag(data);
 }
 
+// The right button: the nearest object with a context menu builds it, it
+// pops up, and the object hears of the choice.
+void context_menu(Object *obj, WindowData *data, LONG x, LONG y, LONG sx, LONG sy)
+{
+    Object *owner = object_at(data->root, x, y);
+    while (owner && (MUI_RoleOf(owner) & MUI_ROLE_AREA) && !attr_of(owner, MUIA_ContextMenu, 0))
+        owner = MUI_ParentOf(owner);
+    if (!owner || !(MUI_RoleOf(owner) & MUI_ROLE_AREA))
+        return;
+    auto strip = reinterpret_cast<Object *>(DoMethod(owner, MUIM_ContextMenuBuild, x, y));
+    Object *app = MUI_AncestorWithRole(obj, MUI_ROLE_APPLICATION);
+    if (!strip || !app)
+        return;
+    Object *item = MUI_PopupMenu(app, strip, sx, sy);
+    // The owner may have gone while the menu was up.
+    if (item && data->root && in_tree(data->root, owner))
+        DoMethod(owner, MUIM_ContextMenuChoice, item);
+}
+
 // Select button and pointer moves on objects with an input mode:
 // release-verify selects while the button is down over the object and sets
 // MUIA_Pressed FALSE (with notification) only when it is let go over it;
@@ -308,6 +328,10 @@ void handle_mouse(Object *obj, WindowData *data, IntuiMessage *imsg)
             if (over != ((_flags(data->pressed) & MADF_SELECTED) != 0))
                 SetAttrs(data->pressed, MUIA_Selected, over, TAG_DONE);
         }
+        return;
+    }
+    if (imsg->Code == MENUDOWN) {
+        context_menu(obj, data, x, y, sx, sy);
         return;
     }
     if (imsg->Code == SELECTDOWN) {

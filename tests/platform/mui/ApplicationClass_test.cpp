@@ -696,3 +696,98 @@ TEST_F(Apps, DragAndDropBetweenWindowsAndOutsideThem)
 }
 
 }  // namespace
+
+#include "platform/mui/ContextMenu.h"
+#include "platform/mui/MenustripClass.h"
+
+namespace {
+
+constexpr IPTR MM_ClickRow = 0x851b7103;  // clicks the n-th choosable row of the pop-up menu
+
+IPTR choice_log;
+
+IPTR menu_user_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    auto words = reinterpret_cast<IPTR *>(msg);
+    if (msg->MethodID == MUIM_ContextMenuChoice) {
+        GetAttr(MUIA_UserData, reinterpret_cast<Object *>(words[1]), &choice_log);
+        return 0;
+    }
+    if (msg->MethodID == MM_ClickRow) {
+        Object *app = reinterpret_cast<Object *>(words[1]);
+        Object *popup = nullptr, *column = nullptr;
+        Window *w = nullptr;
+        GetAttr(MUIA_Application_Modal, app, reinterpret_cast<IPTR *>(&popup));
+        GetAttr(MUIA_Window_RootObject, popup, reinterpret_cast<IPTR *>(&column));
+        GetAttr(MUIA_Window_Window, popup, reinterpret_cast<IPTR *>(&w));
+        if (!w || !column) {
+            ADD_FAILURE() << "no pop-up menu is up";
+            return 0;
+        }
+        MinList *rows = nullptr;
+        GetAttr(MUIA_Group_ChildList, column, reinterpret_cast<IPTR *>(&rows));
+        APTR state = rows->mlh_Head;
+        IPTR wanted = words[2];
+        while (Object *row = NextObject(&state)) {
+            IPTR mode = 0;
+            GetAttr(MUIA_InputMode, row, &mode);
+            if (!mode || --wanted)
+                continue;
+            for (UWORD code : {SELECTDOWN, SELECTUP}) {
+                DisplayEvent event;
+                event.kind = code == SELECTDOWN ? DisplayEventKind::ButtonDown : DisplayEventKind::ButtonUp;
+                event.window = Intuition_DisplayWindow(w);
+                event.code = code;
+                event.x = _left(row) + _width(row) / 2;
+                event.y = _top(row) + _height(row) / 2;
+                Display_InjectEvent(event);
+            }
+            return TRUE;
+        }
+        ADD_FAILURE() << "no such row";
+        return 0;
+    }
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+TEST_F(Apps, ContextMenusPopUpAndReportTheChoice)
+{
+    const NewMenu table[] = {{NM_TITLE, "Link", nullptr, 0, 0, nullptr},
+                             {NM_ITEM, "Open", nullptr, 0, 0, reinterpret_cast<APTR>(1)},
+                             {NM_ITEM, NM_BARLABEL, nullptr, 0, 0, nullptr},
+                             {NM_ITEM, "Save \x1b" "bas", nullptr, 0, 0, reinterpret_cast<APTR>(2)},
+                             {NM_END, nullptr, nullptr, 0, 0, nullptr}};
+    Object *strip = MUI_MakeMenustrip(table);
+    MUI_CustomClass *user = MUI_CreateCustomClass(nullptr, "Area.mui", nullptr, 0, menu_user_dispatch);
+    Object *owner = NewObject(user->mcc_Class, nullptr, MUIA_ContextMenu, strip, MUIA_FixWidth, 80, MUIA_FixHeight,
+                              40, TAG_DONE);
+    Object *helper = NewObject(user->mcc_Class, nullptr, TAG_DONE);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, owner, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    ASSERT_TRUE(strip && app && helper);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+
+    choice_log = 0;
+    DoMethod(app, MUIM_Application_PushMethod, helper, 3, MM_ClickRow, app, 2);
+    DisplayEvent right;
+    right.kind = DisplayEventKind::ButtonDown;
+    right.window = Intuition_DisplayWindow(w);
+    right.code = MENUDOWN;
+    right.x = 10;
+    right.y = 10;
+    Display_InjectEvent(right);
+    rounds(app, 2);
+    EXPECT_EQ(choice_log, 2u);  // the second row; the bar is not one
+    IPTR modal = 1;
+    GetAttr(MUIA_Application_Modal, app, &modal);
+    EXPECT_EQ(modal, 0u);
+    MUI_DisposeObject(app);
+    MUI_DisposeObject(strip);  // context menu strips stay the caller's
+    MUI_DisposeObject(helper);
+    MUI_DeleteCustomClass(user);
+}
+
+}  // namespace
