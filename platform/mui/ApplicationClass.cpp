@@ -18,6 +18,7 @@
 #include "platform/exec/Signal.h"
 #include "platform/intuition/Intuition.h"
 #include "platform/intuition/Window.h"
+#include "platform/mui/Requester.h"
 #include "platform/mui/SingleInstance.h"
 #include "platform/mui/WindowClass.h"
 
@@ -45,6 +46,9 @@ struct ApplicationData {
     std::vector<MUI_InputHandlerNode *> *handlers;
     std::vector<Object *> *hidden;  // windows closed by iconifying
     Object *modal;  // the window of a requester that is up, or NULL
+    IPTR commands;     // the caller's: scripting commands, used classes, icon
+    IPTR usedClasses;
+    IPTR diskObject;
     uint64_t nextSequence;
     int timerFd;
     LONG timerSignal;
@@ -172,6 +176,9 @@ void apply_tag(Object *obj, ApplicationData *data, const TagItem *tag)
     case MUIA_Application_DoubleStart: data->doubleStart = tag->ti_Data ? TRUE : FALSE; break;
     case MUIA_Application_MenuAction: data->menuAction = tag->ti_Data; break;
     case MUIA_Application_Modal: data->modal = reinterpret_cast<Object *>(tag->ti_Data); break;
+    case MUIA_Application_Commands: data->commands = tag->ti_Data; break;
+    case MUIA_Application_UsedClasses: data->usedClasses = tag->ti_Data; break;
+    case MUIA_Application_DiskObject: data->diskObject = tag->ti_Data; break;
     case MUIA_Application_Menustrip:
         // The strip is ours (disposed with us or when replaced); its items
         // find us through it.
@@ -315,6 +322,9 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     case MUIA_Application_Menustrip: *store = reinterpret_cast<IPTR>(data->menustrip); return TRUE;
     case MUIA_Application_WindowList: *store = reinterpret_cast<IPTR>(&data->windows); return TRUE;
     case MUIA_Application_Modal: *store = reinterpret_cast<IPTR>(data->modal); return TRUE;
+    case MUIA_Application_Commands: *store = data->commands; return TRUE;
+    case MUIA_Application_UsedClasses: *store = data->usedClasses; return TRUE;
+    case MUIA_Application_DiskObject: *store = data->diskObject; return TRUE;
     default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     }
 }
@@ -514,6 +524,21 @@ IPTR on_InputBuffered(Object *obj)
     return TRUE;
 }
 
+// Plain information windows: there is no toolkit settings program here.
+IPTR on_AboutMUI(Object *obj)
+{
+    MUI_Request(obj, nullptr, 0, "About the toolkit", "*_Ok", "\x1b" "cThis program uses the Trevane toolkit,\nversion %ld.%ld.", 20,
+                2200);
+    return 0;
+}
+
+IPTR on_OpenConfigWindow(Object *obj)
+{
+    MUI_Request(obj, nullptr, 0, "Toolkit settings", "*_Ok",
+                "\x1b" "cThe toolkit has no settings of its own:\nits look follows the program's settings.");
+    return 0;
+}
+
 IPTR on_AddMember(Object *obj, opMember *msg) { return add_window(obj, data_of(obj), msg->opam_Object); }
 
 IPTR on_RemMember(Object *obj, opMember *msg) { return remove_window(obj, data_of(obj), msg->opam_Object); }
@@ -568,6 +593,8 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case MUIM_Application_RemInputHandler:
         return on_RemInputHandler(obj, reinterpret_cast<MUIP_Application_RemInputHandler *>(msg));
     case MUIM_Application_InputBuffered: return on_InputBuffered(obj);
+    case MUIM_Application_AboutMUI: return on_AboutMUI(obj);
+    case MUIM_Application_OpenConfigWindow: return on_OpenConfigWindow(obj);
     case MUIM_Application_OwnsLayer: return on_OwnsLayer(obj, reinterpret_cast<MUIP_Application_OwnsLayer *>(msg));
     case MUIM_FindUData: return on_FindUData(cl, obj, msg, true);
     case MUIM_GetUData: return on_FindUData(cl, obj, msg, true);

@@ -791,3 +791,27 @@ TEST_F(Apps, ContextMenusPopUpAndReportTheChoice)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ApplicationInfo, AboutAndConfigAreInformationRequesters)
+{
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Title, "Trevane PPC", MUIA_Application_Commands,
+                                0x1234, TAG_DONE);
+    ASSERT_NE(app, nullptr);
+    MUI_ScriptRequestAnswer(0);
+    DoMethod(app, MUIM_Application_AboutMUI, nullptr);
+    EXPECT_NE(std::string(MUI_LastRequestText()).find("version 20."), std::string::npos);
+    MUI_ScriptRequestAnswer(0);
+    DoMethod(app, MUIM_Application_OpenConfigWindow, 0);
+    EXPECT_STREQ(MUI_LastRequestGadgets(), "*_Ok");
+    IPTR commands = 0;
+    GetAttr(MUIA_Application_Commands, app, &commands);
+    EXPECT_EQ(commands, 0x1234u);
+    STRPTR title = nullptr;
+    GetAttr(MUIA_Application_Title, app, reinterpret_cast<IPTR *>(&title));
+    EXPECT_STREQ(title, "Trevane PPC");
+    MUI_DisposeObject(app);
+}
+
+}  // namespace
