@@ -372,6 +372,8 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case MUIM_DragQuery: return MUIV_DragQuery_Refuse;
     case MUIM_ContextMenuBuild: return on_ContextMenuBuild(obj);
     case MUIM_ContextMenuChoice: return 0;
+    case MUIM_CreateShortHelp: return reinterpret_cast<IPTR>(data_of(obj)->shortHelp);
+    case MUIM_DeleteShortHelp: return 0;
     default: return DoSuperMethodA(cl, obj, msg);
     }
 }

@@ -205,6 +205,21 @@ struct MUIP_DragDrop {
     SIPTR y;
 };
 
+// Help bubbles: when the pointer rests on an object (about a second of
+// ticks), the window asks it MUIM_CreateShortHelp {mx, my} for a text
+// (Area.mui answers MUIA_ShortHelp; NULL: no bubble) and shows it in a
+// bubble beside the pointer; when the bubble goes, the object gets
+// MUIM_DeleteShortHelp {text} to free a text it made.
+struct MUIP_CreateShortHelp {
+    IPTR MethodID;
+    SIPTR mx;
+    SIPTR my;
+};
+struct MUIP_DeleteShortHelp {
+    IPTR MethodID;
+    STRPTR help;
+};
+
 // Runs MUIM_AskMinMax on obj, applies its fixed and maximum sizes and keeps
 // the result in its mad_MinMax; a copy goes to *out when it is not NULL.
 void MUI_AskMinMax(Object *obj, MUI_MinMax *out);

@@ -44,6 +44,10 @@ struct WindowData {
     BOOL dragging;
     Object *dragTarget;   // the object that accepted the drag, or NULL
     Object *dragTargetWindow;
+    Object *helpBubble;   // the help bubble's window, or NULL
+    Object *helpOwner;    // the object it is about
+    STRPTR helpText;      // what the owner gave (for MUIM_DeleteShortHelp)
+    LONG helpTicks;       // ticks the pointer rested on the mouse object
     BOOL closeRequest;
     BOOL activate;
     BOOL closeGadget, depthGadget, dragBar, sizeGadget, borderless;
@@ -269,6 +273,61 @@ void track_drag(Object *obj, WindowData *data, LONG sx, LONG sy, bool drop)
     end_drag(data);
 }
 
+constexpr LONG kHelpTicks = 8;  // ticks (about a tenth of a second each) before a bubble
+
+void close_help(WindowData *data)
+{
+    data->helpTicks = 0;
+    if (!data->helpBubble)
+        return;
+    Object *bubble = data->helpBubble;
+    data->helpBubble = nullptr;
+    if (Object *app = MUI_AncestorWithRole(data->self, MUI_ROLE_APPLICATION))
+        DoMethod(app, OM_REMMEMBER, bubble);
+    MUI_DisposeObject(bubble);
+    if (data->helpOwner && data->root && in_tree(data->root, data->helpOwner))
+        DoMethod(data->helpOwner, MUIM_DeleteShortHelp, data->helpText);
+    data->helpOwner = nullptr;
+    data->helpText = nullptr;
+}
+
+// One tick with the pointer resting: after a while the object under it (or
+// the nearest parent with help) gets its bubble.
+void help_tick(WindowData *data)
+{
+    if (data->helpBubble || !data->mouseObject || data->dragging || ++data->helpTicks < kHelpTicks)
+        return;
+    Object *app = MUI_AncestorWithRole(data->self, MUI_ROLE_APPLICATION);
+    Window *w = data->window;
+    LONG mx = w->MouseX, my = w->MouseY;
+    for (Object *owner = data->mouseObject; owner && (MUI_RoleOf(owner) & MUI_ROLE_AREA); owner = MUI_ParentOf(owner)) {
+        auto text = reinterpret_cast<STRPTR>(DoMethod(owner, MUIM_CreateShortHelp, mx, my));
+        if (!text)
+            continue;
+        Object *bubble = MUI_NewObject(
+            "Window.mui", MUIA_Window_Borderless, TRUE, MUIA_Window_Activate, FALSE, MUIA_Window_CloseGadget, FALSE,
+            MUIA_Window_DragBar, FALSE, MUIA_Window_SizeGadget, FALSE, MUIA_Window_DepthGadget, FALSE,
+            MUIA_Window_LeftEdge, w->LeftEdge + mx + 8, MUIA_Window_TopEdge, w->TopEdge + my + 16,
+            MUIA_Window_RootObject,
+            MUI_NewObject("Text.mui", MUIA_Text_Contents, text, MUIA_Frame, MUIV_Frame_Text, MUIA_Background,
+                          MUII_TextBack, TAG_DONE),
+            TAG_DONE);
+        data->helpOwner = owner;
+        data->helpText = text;
+        if (bubble && app && DoMethod(app, OM_ADDMEMBER, bubble)) {
+            data->helpBubble = bubble;
+            SetAttrs(bubble, MUIA_Window_Open, TRUE, TAG_DONE);
+        } else {
+            MUI_DisposeObject(bubble);
+            DoMethod(owner, MUIM_DeleteShortHelp, text);
+            data->helpOwner = nullptr;
+            data->helpText = nullptr;
+        }
+        return;
+    }
+    data->helpTicks = 0;
+}
+
 // The right button: the nearest object with a context menu builds it, it
 // pops up, and the object hears of the choice.
 void context_menu(Object *obj, WindowData *data, LONG x, LONG y, LONG sx, LONG sy)
@@ -320,6 +379,7 @@ void handle_mouse(Object *obj, WindowData *data, IntuiMessage *imsg)
     if (imsg->Class == IDCMP_MOUSEMOVE) {
         Object *under = object_at(data->root, x, y);
         if (under != data->mouseObject) {
+            close_help(data);
             data->mouseObject = under;
             SetAttrs(obj, MUIA_Window_MouseObject, under, TAG_DONE);
         }
@@ -437,6 +497,7 @@ void close_window(WindowData *data)
     if (!data->window)
         return;
     set_active(nullptr, data, nullptr);
+    close_help(data);
     data->pressed = data->mouseObject = nullptr;
     end_drag(data);
     if (data->root) {
@@ -771,6 +832,10 @@ IPTR on_Input(Object *obj, MUIP_Window_Input *msg)
         SetAttrs(obj, MUIA_NoNotify, FALSE, MUIA_Window_Activate, imsg->Class == IDCMP_ACTIVEWINDOW, TAG_DONE);
         break;
     }
+    if (imsg->Class == IDCMP_INTUITICKS)
+        help_tick(data);
+    else if (imsg->Class == IDCMP_MOUSEBUTTONS || imsg->Class == IDCMP_RAWKEY || imsg->Class == IDCMP_INACTIVEWINDOW)
+        close_help(data);
     LONG muikey = muikey_of(imsg);
     if (deliver(data, imsg, muikey))
         return TRUE;

@@ -815,3 +815,86 @@ TEST(ApplicationInfo, AboutAndConfigAreInformationRequesters)
 }
 
 }  // namespace
+
+namespace {
+
+char g_dynamicHelp[] = "made on demand";
+STRPTR g_deletedHelp = nullptr;
+
+IPTR dynamic_help_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    if (msg->MethodID == MUIM_CreateShortHelp)
+        return reinterpret_cast<IPTR>(g_dynamicHelp);
+    if (msg->MethodID == MUIM_DeleteShortHelp) {
+        g_deletedHelp = reinterpret_cast<MUIP_DeleteShortHelp *>(msg)->help;
+        return 0;
+    }
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+TEST_F(Apps, HelpBubblesAfterThePointerRests)
+{
+    MUI_CustomClass *dynamic = MUI_CreateCustomClass(nullptr, "Area.mui", nullptr, 0, dynamic_help_dispatch);
+    Object *fixed = box(50, 30, 50, 30, MUIA_ShortHelp, "Reload the page");
+    Object *made = NewObject(dynamic->mcc_Class, nullptr, MUIA_FixWidth, 50, MUIA_FixHeight, 30, TAG_DONE);
+    Object *root = MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Spacing, 0, MUIA_Group_Child, fixed,
+                                 MUIA_Group_Child, made, TAG_DONE);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, root, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    auto move = [&](LONG x, LONG y) {
+        DisplayEvent event;
+        event.kind = DisplayEventKind::MouseMove;
+        event.window = Intuition_DisplayWindow(w);
+        event.code = IECODE_NOBUTTON;
+        event.x = x;
+        event.y = y;
+        Display_InjectEvent(event);
+        rounds(app, 2);
+    };
+    // A tick is sent only after the last one was given back, so every
+    // round lets one through: thirty rounds are about fifteen ticks.
+    auto rest = [&]() {
+        ActivateWindow(w);
+        for (int i = 0; i < 30; ++i) {
+            Intuition_Tick();
+            rounds(app, 1);
+        }
+    };
+    auto bubble_text = [&]() -> std::string {
+        auto list = reinterpret_cast<MinList *>(get_attr(app, MUIA_Application_WindowList));
+        APTR state = list->mlh_Head;
+        while (Object *other = NextObject(&state)) {
+            if (other == window)
+                continue;
+            auto text = reinterpret_cast<Object *>(get_attr(other, MUIA_Window_RootObject));
+            return reinterpret_cast<CONST_STRPTR>(get_attr(text, MUIA_Text_Contents));
+        }
+        return "";
+    };
+    move(10, 10);
+    EXPECT_EQ(bubble_text(), "");
+    rest();
+    EXPECT_EQ(bubble_text(), "Reload the page");
+    move(60, 10);  // onto the other object: the bubble goes
+    EXPECT_EQ(bubble_text(), "");
+    rest();
+    EXPECT_EQ(bubble_text(), "made on demand");
+    DisplayEvent click;
+    click.kind = DisplayEventKind::ButtonDown;
+    click.window = Intuition_DisplayWindow(w);
+    click.code = SELECTDOWN;
+    click.x = 60;
+    click.y = 10;
+    Display_InjectEvent(click);
+    rounds(app, 2);
+    EXPECT_EQ(bubble_text(), "");
+    EXPECT_EQ(g_deletedHelp, g_dynamicHelp);
+    MUI_DisposeObject(app);
+    MUI_DeleteCustomClass(dynamic);
+}
+
+}  // namespace
