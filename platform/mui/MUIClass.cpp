@@ -12,6 +12,7 @@
 
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/AreaClass.h"
+#include "platform/mui/CycleClass.h"
 #include "platform/mui/DataspaceClass.h"
 #include "platform/mui/FamilyClass.h"
 #include "platform/mui/GroupClass.h"
@@ -79,6 +80,7 @@ void add_builtins(Registry &reg)
         {"Rectangle.mui", RectangleClass_Create},
         {"Text.mui", TextClass_Create},
         {"Image.mui", ImageClass_Create},
+        {"Cycle.mui", CycleClass_Create},
         {"Dataspace.mui", DataspaceClass_Create},
         {"Family.mui", FamilyClass_Create},
         {"Menustrip.mui", MenustripClass_Create},

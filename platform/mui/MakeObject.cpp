@@ -2,6 +2,9 @@
 
 #include "platform/mui/MakeObject.h"
 
+#include <cctype>
+#include <cstring>
+
 #include "platform/mui/AreaClass.h"
 #include "platform/mui/MUIClass.h"
 #include "platform/mui/MUIFrame.h"
@@ -11,6 +14,13 @@
 namespace {
 
 CONST_STRPTR text_of(IPTR word) { return reinterpret_cast<CONST_STRPTR>(word); }
+
+// The key of a label: the letter after its '_' (lower case), or 0.
+IPTR label_key(CONST_STRPTR label)
+{
+    const char *mark = label ? std::strchr(label, '_') : nullptr;
+    return mark && mark[1] ? static_cast<IPTR>(std::tolower(static_cast<unsigned char>(mark[1]))) : 0;
+}
 
 Object *make_label(CONST_STRPTR label, ULONG flags)
 {
@@ -76,6 +86,9 @@ Object *MUI_MakeObjectA(LONG type, const IPTR *params)
                              MUIA_Frame, MUIV_Frame_ImageButton, MUIA_Background, MUII_ButtonBack,
                              MUIA_ShowSelState, FALSE, MUIA_Image_FontMatchHeight, TRUE, MUIA_CycleChain, TRUE,
                              TAG_DONE);
+    case MUIO_Cycle:
+        return MUI_NewObject("Cycle.mui", MUIA_Cycle_Entries, params[1], MUIA_ControlChar, label_key(text_of(params[0])),
+                             MUIA_CycleChain, TRUE, TAG_DONE);
     case MUIO_PopButton:
         return MUI_NewObject("Image.mui", MUIA_Image_Spec, params[0], MUIA_InputMode, MUIV_InputMode_RelVerify,
                              MUIA_Frame, MUIV_Frame_ImageButton, MUIA_Background, MUII_ButtonBack, TAG_DONE);
@@ -91,8 +104,8 @@ Object *MUI_MakeObjectA(LONG type, const IPTR *params)
                              (entry.nm_Flags & NM_ITEMDISABLED) == 0, MUIA_UserData, entry.nm_UserData, TAG_DONE);
     }
     default:
-        // Cycle, Radio, Slider and String need classes this toolkit does
-        // not have yet.
+        // Radio, Slider and String need classes this toolkit does not have
+        // yet.
         MUI_SetError(MUIE_MissingLibrary);
         return nullptr;
     }

@@ -898,3 +898,48 @@ TEST_F(Apps, HelpBubblesAfterThePointerRests)
 }
 
 }  // namespace
+
+#include "platform/mui/CycleClass.h"
+#include "platform/mui/MakeObject.h"
+
+namespace {
+
+TEST_F(Apps, CycleGadgetsStepOnEachClick)
+{
+    static CONST_STRPTR entries[] = {"Never", "Always", "\x1b" "bAsk", nullptr};
+    Object *cycle = MUI_MakeObject(MUIO_Cycle, "_Cookies", entries);
+    ASSERT_NE(cycle, nullptr);
+    IPTR key = 0;
+    GetAttr(MUIA_ControlChar, cycle, &key);
+    EXPECT_EQ(key, static_cast<IPTR>('c'));
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, cycle, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    std::vector<IPTR> seen;
+    ULONG told = 99;
+    DoMethod(cycle, MUIM_Notify, MUIA_Cycle_Active, MUIV_EveryTime, MUIV_Notify_Self, 3, MUIM_WriteLong,
+             MUIV_TriggerValue, &told);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    for (int click = 0; click < 4; ++click) {
+        for (UWORD code : {SELECTDOWN, SELECTUP}) {
+            DisplayEvent event;
+            event.kind = code == SELECTDOWN ? DisplayEventKind::ButtonDown : DisplayEventKind::ButtonUp;
+            event.window = Intuition_DisplayWindow(w);
+            event.code = code;
+            event.x = 5;
+            event.y = 5;
+            Display_InjectEvent(event);
+        }
+        rounds(app, 2);
+        seen.push_back(get_attr(cycle, MUIA_Cycle_Active));
+        EXPECT_EQ(told, seen.back());  // notified with the number, not "next"
+    }
+    EXPECT_EQ(seen, (std::vector<IPTR>{1, 2, 0, 1}));
+    SetAttrs(cycle, MUIA_Cycle_Active, 7, TAG_DONE);
+    EXPECT_EQ(get_attr(cycle, MUIA_Cycle_Active), 2u);
+    MUI_DisposeObject(app);
+}
+
+}  // namespace
