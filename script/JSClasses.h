@@ -19,6 +19,7 @@ struct MP_JsFunction_SetArguments { IPTR MethodID; JSObject *array; };
 
 // Class records (NULL before JS_Init).
 IClass *JSArray_GetClass();
+inline IClass *JSArray_GetCustomClass() { return JSArray_GetClass(); }
 IClass *JSFunction_GetClass();
 IClass *JSObjRef_GetClass();
 IClass *JSNumber_GetClass();

@@ -181,6 +181,7 @@ struct Checker {
     std::map<ULONG, State> seen;
     std::vector<std::pair<ULONG, State>> work;
     std::map<ULONG, BlockKind> breakKind;  // the block a break or continue leaves
+    std::map<ULONG, ULONG> breakOpener;    // the opening instruction of that block
     std::map<ULONG, ULONG> opener;         // closing instruction -> its opening one
     std::vector<ULONG> functionBodies;
 
@@ -275,8 +276,14 @@ struct Checker {
             case JSOP_EX_BREAK:
             case JSOP_EX_CONTINUE: {
                 BlockKind kind = block_none;
-                if (!open.empty()) {
-                    switch (open.back().opcode) {
+                // continue goes to the nearest loop, through switches.
+                size_t at = open.size();
+                if (in.opcode == JSOP_EX_CONTINUE)
+                    while (at > 0 && open[at - 1].opcode == JSOP_SWITCH_BEGIN)
+                        at--;
+                if (at > 0) {
+                    breakOpener[p] = open[at - 1].position;
+                    switch (open[at - 1].opcode) {
                     case JSOP_EX_WHILEBEGIN: kind = block_while; break;
                     case JSOP_FOR_PRECOND: kind = block_for; break;
                     case JSOP_DO_BEGIN: kind = block_do; break;
@@ -682,6 +689,22 @@ bool Checker::step(ULONG p, State s, bool inFunction)
     case JSOP_EX_BREAK:
     case JSOP_EX_CONTINUE: {
         bool isBreak = in.opcode == JSOP_EX_BREAK;
+        // Leaving a block drops what was pushed and left in it since it
+        // began (switch values, with-objects), as the interpreter does.
+        auto opened = breakOpener.find(p);
+        if (opened != breakOpener.end()) {
+            auto before = seen.find(opened->second);
+            JSInstruction start;
+            if (before != seen.end() && decode(opened->second, &start)) {
+                LONG depth = before->second.depth - (start.opcode == JSOP_FORIN_BEGIN ? 1 : 0);
+                if (s.depth > depth)
+                    s.depth = depth;
+                if (s.scopes > before->second.scopes)
+                    s.scopes = before->second.scopes;
+                while (!s.markers.empty() && s.markers.back() >= s.depth)
+                    s.markers.pop_back();
+            }
+        }
         switch (breakKind[p]) {
         case block_while:
             go(skip(p, {JSOP_EX_WHILEBEGIN}, {JSOP_EX_WHILEEND}, isBreak), s);

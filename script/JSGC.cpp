@@ -76,9 +76,14 @@ LONG object_generation(JSObject *object) { return LONG(DoMethod(static_cast<Obje
 
 }  // namespace
 
+ULONG registered = 0;
+
 void JSGC_Register(JSObject *object)
 {
-    if (!object || places.count(object))
+    if (!object)
+        return;
+    JSObjectData *data = JSObject_Data(object);
+    if (data ? data->gcPlace >= 0 : places.count(object) != 0)
         return;
     size_t place;
     if (!free_places.empty()) {
@@ -89,17 +94,32 @@ void JSGC_Register(JSObject *object)
         place = table.size();
         table.push_back(object);
     }
-    places[object] = place;
+    if (data)
+        data->gcPlace = LONG(place);
+    else
+        places[object] = place;
+    registered++;
 }
 
 void JSGC_Unregister(JSObject *object)
 {
-    auto it = places.find(object);
-    if (it == places.end())
-        return;
-    table[it->second] = nullptr;
-    free_places.push_back(it->second);
-    places.erase(it);
+    size_t place;
+    JSObjectData *data = JSObject_Data(object);
+    if (data) {
+        if (data->gcPlace < 0)
+            return;
+        place = size_t(data->gcPlace);
+        data->gcPlace = -1;
+    } else {
+        auto it = places.find(object);
+        if (it == places.end())
+            return;
+        place = it->second;
+        places.erase(it);
+    }
+    table[place] = nullptr;
+    free_places.push_back(place);
+    registered--;
 }
 
 LONG JSGC_Generation() { return generation; }
@@ -134,8 +154,9 @@ ULONG JSGC_Collect()
     for (size_t i = 0; i < table.size(); i++) {
         JSObject *object = table[i];
         if (object && object_generation(object) != gen) {
+            // Out of the table first: the object's memory is gone after the dispose.
+            JSGC_Unregister(object);
             DisposeObject(static_cast<Object *>(object));
-            JSGC_Unregister(object);  // in case its class did not
             disposed++;
         }
     }
@@ -146,19 +167,20 @@ ULONG JSGC_Collect()
 void JSGC_FreeAll()
 {
     // Bounded: what the roots keep alive is disposed unconditionally at the end.
-    for (int round = 0; round < 8 && !places.empty(); round++)
+    for (int round = 0; round < 8 && registered; round++)
         if (JSGC_Collect() == 0)
             break;
     sweeping = true;
     for (size_t i = 0; i < table.size(); i++)
         if (JSObject *object = table[i]) {
-            DisposeObject(static_cast<Object *>(object));
             JSGC_Unregister(object);
+            DisposeObject(static_cast<Object *>(object));
         }
     sweeping = false;
     table.clear();
     free_places.clear();
     places.clear();
+    registered = 0;
 }
 
 void JSGC_AddRoot(JSObject *object)
@@ -192,4 +214,4 @@ void JSGC_RemoveContext(JSContext *context)
         contexts.erase(it);
 }
 
-ULONG JSGC_Count() { return ULONG(places.size()); }
+ULONG JSGC_Count() { return registered; }

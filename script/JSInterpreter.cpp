@@ -203,7 +203,7 @@ struct Interp {
         }
         if (context->level >= JSRUN_MAXLEVEL)
             JSContext_Raise(context, JSERR_TOODEEP);
-        if (functionObject) {
+        if (functionObject && runtime->usesArguments) {
             JSObject *arguments = JSArray_New();
             if (!arguments)
                 JSContext_Raise(context, JSERR_OUTOFMEMORY);

@@ -87,6 +87,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
             return 0;
         auto *data = static_cast<JSObjectData *>(INST_DATA(cl, created));
         data->generation = -1;
+        data->gcPlace = -1;
         data->className = "Object";
         data->properties = new (std::nothrow) JSPropertyList();
         if (!data->properties) {
@@ -448,6 +449,51 @@ void JSReply_Boolean(JSReply *reply, LONG value)
 
 namespace {
 
+constexpr ULONG index_threshold = 8;
+
+JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name)
+{
+    if (list->index) {
+        auto it = list->index->find(name);
+        return it == list->index->end() ? nullptr : it->second;
+    }
+    for (const MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+        auto *node = reinterpret_cast<JSPropertyNode *>(const_cast<MinNode *>(n));
+        if (node->nameLength == name.size() && std::memcmp(node->name, name.data(), name.size()) == 0)
+            return node;
+    }
+    return nullptr;
+}
+
+void index_erase(JSPropertyList *list, const JSPropertyNode *node)
+{
+    if (list->index)
+        list->index->erase(std::string_view(node->name, node->nameLength));
+}
+
+// Enters a node (already linked) in the index, making the index when the
+// list has grown past the threshold. False when memory is short.
+bool index_put(JSPropertyList *list, JSPropertyNode *node)
+{
+    try {
+        if (!list->index) {
+            if (list->count + 1 <= index_threshold)
+                return true;
+            auto *index = new std::unordered_map<std::string_view, JSPropertyNode *>();
+            for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+                auto *other = reinterpret_cast<JSPropertyNode *>(n);
+                if (other != node)
+                    (*index)[std::string_view(other->name, other->nameLength)] = other;
+            }
+            list->index = index;
+        }
+        (*list->index)[std::string_view(node->name, node->nameLength)] = node;
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
+}
+
 LONG index_value(const char *name, ULONG length)
 {
     if (!length || length > 9 || !JS_IsIndexName(name))
@@ -484,13 +530,12 @@ void note_removed(JSPropertyList *list, const JSPropertyNode *node)
 
 JSPropertyNode *JS_FindProperty(const JSPropertyList *list, const char *name)
 {
-    auto it = list->index.find(std::string_view(name));
-    return it == list->index.end() ? nullptr : it->second;
+    return index_find(list, std::string_view(name));
 }
 
 void JS_RemovePropertyNode(JSPropertyList *list, JSPropertyNode *node)
 {
-    list->index.erase(std::string_view(node->name, node->nameLength));
+    index_erase(list, node);
     RemoveMinNode(&node->node);
     list->count--;
     note_removed(list, node);
@@ -512,13 +557,12 @@ bool JS_AppendPropertyNode(JSPropertyList *list, const char *name, ULONG nameLen
     node->nameLength = nameLength;
     std::memcpy(node->name, name, nameLength);
     node->name[nameLength] = 0;
-    try {
-        list->index[std::string_view(node->name, nameLength)] = node;
-    } catch (const std::bad_alloc &) {
+    AddTailMinList(&list->list, &node->node);
+    if (!index_put(list, node)) {
+        RemoveMinNode(&node->node);
         std::free(node);
         return false;
     }
-    AddTailMinList(&list->list, &node->node);
     list->count++;
     note_added(list, node);
     return true;
@@ -526,23 +570,15 @@ bool JS_AppendPropertyNode(JSPropertyList *list, const char *name, ULONG nameLen
 
 bool JS_SetProperty(JSPropertyList *list, const char *name, JSObject *object)
 {
-    // The old node goes only once the new one can be had.
-    JSPropertyNode *old = JS_FindProperty(list, name);
-    ULONG length = ULONG(std::strlen(name));
-    if (old) {
-        list->index.erase(std::string_view(old->name, old->nameLength));
-        if (!JS_AppendPropertyNode(list, name, length, object)) {
-            list->index[std::string_view(old->name, old->nameLength)] = old;
-            return false;
-        }
+    // Setting a name again moves it to the end with its new value; the
+    // set of names (and so the highest index) stays what it was.
+    if (JSPropertyNode *old = JS_FindProperty(list, name)) {
+        old->value = object;
         RemoveMinNode(&old->node);
-        list->count--;  // same name: the index set is what it was
-        if (!(old->nameLength && JS_IsIndexName(old->name)))
-            list->otherNames--;
-        std::free(old);
+        AddTailMinList(&list->list, &old->node);
         return true;
     }
-    return JS_AppendPropertyNode(list, name, length, object);
+    return JS_AppendPropertyNode(list, name, ULONG(std::strlen(name)), object);
 }
 
 void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *name)
@@ -551,22 +587,29 @@ void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *n
     JSObject *value = node->value;
     MinNode *pred = node->node.mln_Pred;
     JS_RemovePropertyNode(list, node);
-    if (JSPropertyNode *clash = JS_FindProperty(list, name))
+    if (JSPropertyNode *clash = JS_FindProperty(list, name)) {
+        if (&clash->node == pred)
+            pred = clash->node.mln_Pred;
         JS_RemovePropertyNode(list, clash);
+    }
     auto *fresh = static_cast<JSPropertyNode *>(std::malloc(sizeof(JSPropertyNode) + length));
     if (!fresh)
         return;
     fresh->value = value;
     fresh->nameLength = length;
     std::memcpy(fresh->name, name, length + 1);
-    list->index[std::string_view(fresh->name, length)] = fresh;
     // Back into the same place of the list.
     fresh->node.mln_Pred = pred;
     fresh->node.mln_Succ = pred->mln_Succ;
     pred->mln_Succ->mln_Pred = &fresh->node;
     pred->mln_Succ = &fresh->node;
+    if (!index_put(list, fresh)) {
+        RemoveMinNode(&fresh->node);
+        std::free(fresh);
+        return;
+    }
     list->count++;
-    list->highestCache = -2;
+    note_added(list, fresh);
 }
 
 bool JS_SetStringProperty(JSPropertyList *list, const char *name, const char *text, LONG length)
@@ -597,7 +640,8 @@ void JS_FreePropertyList(JSPropertyList *list)
         n = next;
     }
     NewMinList(&list->list);
-    list->index.clear();
+    delete list->index;
+    list->index = nullptr;
     list->count = 0;
     list->otherNames = 0;
     list->highestCache = -2;

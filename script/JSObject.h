@@ -112,12 +112,16 @@ struct JSPropertyNode {
 struct JSPropertyList {
     MinList list;
     ULONG count = 0;
-    std::unordered_map<std::string_view, JSPropertyNode *> index;
+    // Made once the list grows past a few names; small objects search the list.
+    std::unordered_map<std::string_view, JSPropertyNode *> *index = nullptr;
     // The highest index while every name is an index (-2: not known); kept
     // up to date by appends so growing an array stays linear.
     LONG highestCache = -2;
     ULONG otherNames = 0;  // names that are not indexes
     JSPropertyList() { NewMinList(&list); }
+    ~JSPropertyList() { delete index; }
+    JSPropertyList(const JSPropertyList &) = delete;
+    JSPropertyList &operator=(const JSPropertyList &) = delete;
 };
 
 // The instance data of JSObjectClass.
@@ -132,6 +136,7 @@ struct JSObjectData {
     bool implicit;
     JSPropertyList *properties;
     LONG generation;        // -1 until first marked
+    LONG gcPlace;           // the object's entry in the collector table, -1 none
 };
 
 // Creates the script classes and installs the value-stack hooks; false when
@@ -141,6 +146,11 @@ struct JSObjectData {
 void JS_Cleanup();
 
 IClass *JSObject_GetClass();
+// The class management names of the design: creating and deleting every
+// script class (JS_Init, JS_Cleanup), and the class subclasses build on.
+inline bool JSObject_CreateClass() { return JS_Init(); }
+inline void JSObject_DeleteClass() { JS_Cleanup(); }
+inline IClass *JSObject_GetCustomClass() { return JSObject_GetClass(); }
 // The class's own data of an object of JSObjectClass or a subclass; NULL
 // for objects of other classes.
 JSObjectData *JSObject_Data(JSObject *object);

@@ -40,6 +40,26 @@ std::string record_url(const JSContext *context)
     return std::string(data + 2, strnlen(data + 2, length - 2));
 }
 
+// Whether the new code names "arguments": calls keep their arguments for
+// f.arguments only in runtimes whose code can read them.
+bool reads_arguments(const JSRuntime *runtime, ULONG start)
+{
+    for (ULONG p = start; p < runtime->used;) {
+        UWORD opcode = BE_Read16(&runtime->code[p]);
+        if (!JSOpcode_HasData(opcode)) {
+            p++;
+            continue;
+        }
+        ULONG length = BE_Read16(&runtime->code[p + 1]);
+        const char *data = reinterpret_cast<const char *>(&runtime->code[p + 2]);
+        if ((opcode == JSOP_PUSH_REFOP || opcode == JSOP_PUSH_VARNAME || opcode == JSOP_PUSH_STR) &&
+            strnlen(data, length) == 9 && std::memcmp(data, "arguments", 9) == 0)
+            return true;
+        p += 2 + (length + 1) / 2;
+    }
+    return false;
+}
+
 }  // namespace
 
 void JSRun_WriteDebug(const char *text, size_t length)
@@ -67,8 +87,12 @@ LONG JSCode_Compile(JSObject *object, JSRuntime *runtime, const char *text, ULON
     current_runtime = runtime;
     JSCompileError error{};
     LONG start = JSParser_Compile(runtime, text, length, firstLine, url, &error);
-    if (start <= 0)
+    if (start <= 0) {
         JSError_ReportCompile(url, error.line, error.message);
+        return start;
+    }
+    if (!runtime->usesArguments)
+        runtime->usesArguments = reads_arguments(runtime, ULONG(start));
     return start;
 }
 

@@ -86,7 +86,7 @@ void JSRuntime_DropLocals(JSRuntime *runtime, LONG level)
     }
 }
 
-JSVariable *JSRuntime_FindVariable(JSRuntime *runtime, const std::string &name, LONG level, bool exact)
+JSVariable *JSRuntime_FindVariable(JSRuntime *runtime, std::string_view name, LONG level, bool exact)
 {
     auto it = runtime->variables.find(name);
     if (it == runtime->variables.end())

@@ -6,6 +6,7 @@
 // Main task only.
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct JSVariable {
     LONG level;
 };
 
+// Looks names up without making a string first.
+struct JSNameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 struct JSRuntime {
     // Code words, big-endian. Word 0 is never used, so a code position of 0
     // means "no code"; positions are word indexes and stay valid when the
@@ -30,11 +37,12 @@ struct JSRuntime {
     ULONG capacity;  // words allocated, starts at 512
     JSContext *running = nullptr;  // the context of the run in progress
     // Variables by name; each name's list is oldest first.
-    std::unordered_map<std::string, std::vector<JSVariable>> variables;
+    std::unordered_map<std::string, std::vector<JSVariable>, JSNameHash, std::equal_to<>> variables;
     // Names of variables made at call levels above 0, in order of making, so
     // a returning call unlinks its locals without a search.
     std::vector<std::pair<std::string, LONG>> locals;
     std::unordered_map<std::string, LONG> evalCache;  // text -> code position
+    bool usesArguments = false;  // some code reads a function's arguments
     // Objects the runtime keeps besides its variables (marked by the collector).
     std::vector<JSObject *> remembered;
 };
@@ -57,7 +65,7 @@ bool JSRuntime_AddVariable(JSRuntime *runtime, const std::string &name, JSObject
 void JSRuntime_DropLocals(JSRuntime *runtime, LONG level);
 // The variable of `name` visible at `level` (level 0 or `level`, the highest
 // first, the newest among equals), or NULL. With `exact` only `level`.
-JSVariable *JSRuntime_FindVariable(JSRuntime *runtime, const std::string &name, LONG level, bool exact);
+JSVariable *JSRuntime_FindVariable(JSRuntime *runtime, std::string_view name, LONG level, bool exact);
 // Unlinks one variable.
 void JSRuntime_RemoveVariable(JSRuntime *runtime, const std::string &name, JSVariable *variable);
 // Sends the message to every variable object and every object on the

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tests/script/ScriptCompile.h"
 #include "tests/script/ScriptRun.h"
 
 namespace {
@@ -60,6 +61,12 @@ TEST(JSConformance, Fixtures)
             ScriptRun run;
             ASSERT_NE(run.runtime, nullptr);
             EXPECT_EQ(run.run(c.script), c.expected) << c.file << ": " << c.name << "\n" << c.script;
+            // The code of every case that compiles keeps the stack balanced.
+            CompiledScript compiled(c.script);
+            if (compiled.ok()) {
+                JSStackReport report = compiled.stack();
+                EXPECT_TRUE(report.balanced) << c.name << ": " << report.problem;
+            }
             total++;
         }
     }

@@ -9,9 +9,11 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "core/Prefs.h"
 #include "script/JSClasses.h"
+#include "script/JSCode.h"
 #include "script/JSError.h"
 #include "script/JSRun.h"
 #include "tests/script/ScriptRun.h"
@@ -153,6 +155,42 @@ TEST(JSRun, DeepRecursionIsAnErrorNotACrash)
     ScriptRun run;
     EXPECT_EQ(run.run("function f() { f() } f()"), "ERROR 1: script stopped: calls nested too deeply\n");
     EXPECT_EQ(run.run("function g() { eval(\"g()\") } g()"), "ERROR 1: script stopped: calls nested too deeply\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Code the compiler never makes, written word by word, raises the codes of
+// a broken stream.
+TEST(JSRun, BrokenCodeRaisesItsCodes)
+{
+    static const struct {
+        std::vector<UWORD> opcodes;
+        const char *expected;
+    } cases[] = {
+        {{0}, "ERROR 0: unknown opcode\n"},
+        {{JSOP_OP_NEG}, "ERROR 0: unknown opcode\n"},
+        {{JSOP_EX_DEBUGESTACK}, "ERROR 0: unknown opcode\n"},
+        {{JSOP_EX_BREAK}, "ERROR 0: if/else/endif/while/for mismatch\n"},
+        {{JSOP_FUNC_END}, "ERROR 0: unexpected internal error: marker stack screwed\n"},
+        {{JSOP_FUNC_CALL}, "ERROR 0: unknown error code 666\n"},
+        {{JSOP_OP_POPVAL, JSOP_OP_POPVAL}, "ERROR 0: expression stack empty\n"},
+        {{JSOP_EX_WHILEBEGIN, JSOP_PUSH_UNDEFINED, JSOP_EX_WHILE}, "ERROR 0: if/else/endif/while/for mismatch\n"},
+    };
+    for (const auto &c : cases) {
+        ScriptRun run;
+        JSCodeWriter writer{};
+        writer.runtime = run.runtime;
+        writer.lastLine = -1;
+        LONG start = LONG(run.runtime->used);
+        for (UWORD opcode : c.opcodes)
+            ASSERT_TRUE(JSCode_Emit(&writer, opcode, nullptr, 0));
+        ASSERT_TRUE(JSCode_Emit(&writer, JSOP_END, nullptr, 0));
+        ScriptRun::output().clear();
+        (void)JSRun_Execute(run.window, run.document, run.document, nullptr, run.runtime, start, nullptr);
+        EXPECT_EQ(ScriptRun::output(), c.expected) << c.opcodes[0];
+    }
 }
 
 }  // namespace

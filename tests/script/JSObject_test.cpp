@@ -1,0 +1,123 @@
+// The object protocol helpers: member tables, dynamic property lists,
+// enumeration, texts, and the collector table.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "script/JSClasses.h"
+#include "tests/script/ScriptRun.h"
+
+namespace {
+
+const JSPropDesc element_table[] = {
+    {"onclick", JSVALUE_FUNCTION, 300},
+    {"border", JSVALUE_NUMBER, 301},
+    {"name", JSVALUE_STRING, 23},
+    {nullptr, 0, 0},
+};
+
+TEST(JSObject, TablesAnswerTheProtocol)
+{
+    ScriptRun run;
+    EXPECT_EQ(JSProps_GetId(element_table, "border"), 301);
+    EXPECT_EQ(JSProps_GetId(element_table, "Border"), 0);  // names are case-sensitive
+    EXPECT_EQ(JSProps_Find(element_table, "none"), nullptr);
+
+    JSObject *object = JS_NewObject(JSObject_GetClass(), nullptr);
+    JSPropertyList *list = JSObject_Data(object)->properties;
+    ASSERT_TRUE(JS_SetNumberProperty(list, "extra", 1));
+    EXPECT_EQ(JSProps_QueryType("onclick", element_table, list), ULONG(JSVALUE_FUNCTION));
+    EXPECT_EQ(JSProps_QueryType("extra", element_table, list), ULONG(JSVALUE_OBJECT));
+    EXPECT_EQ(JSProps_QueryType("missing", element_table, list), 0u);
+
+    JSReply reply{};
+    MP_JsGetProperty get{MM_JsGetProperty, "onclick", &reply};
+    bool handled;
+    EXPECT_EQ(JSProps_DefaultGet(&get, element_table, list, &handled), 1);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(reply.type, ULONG(JSVALUE_FUNCTION));
+    EXPECT_EQ(LONG(reply.value), -300);
+    get.name = "border";
+    EXPECT_EQ(JSProps_DefaultGet(&get, element_table, list, &handled), 301);
+    EXPECT_FALSE(handled);
+    get.name = "extra";
+    EXPECT_EQ(JSProps_DefaultGet(&get, element_table, list, &handled), 1);
+    EXPECT_EQ(reply.type, ULONG(JSVALUE_OBJECT));
+    get.name = "missing";
+    EXPECT_EQ(JSProps_DefaultGet(&get, element_table, list, &handled), 0);
+
+    // An element lists its handlers and its dynamic properties only.
+    std::vector<std::string> names;
+    JS_EnumerateTable(&names, element_table);
+    JS_EnumerateList(&names, list);
+    EXPECT_EQ(names, (std::vector<std::string>{"onclick", "border", "name", "extra"}));
+}
+
+TEST(JSObject, PropertyListsReplaceAndMoveToTheEnd)
+{
+    ScriptRun run;
+    JSObject *object = JS_NewObject(JSObject_GetClass(), nullptr);
+    JSPropertyList *list = JSObject_Data(object)->properties;
+    JSObject *one = JSNumber_New(1, false), *two = JSNumber_New(2, false);
+    ASSERT_TRUE(JS_SetProperty(list, "a", one));
+    ASSERT_TRUE(JS_SetProperty(list, "b", two));
+    ASSERT_TRUE(JS_SetProperty(list, "a", two));
+    EXPECT_EQ(list->count, 2u);
+    std::vector<std::string> names;
+    JS_EnumerateList(&names, list);
+    EXPECT_EQ(names, (std::vector<std::string>{"b", "a"}));
+    EXPECT_EQ(JS_FindProperty(list, "a")->value, two);
+    JS_DeleteProperty(list, "a");
+    JS_DeleteProperty(list, "a");  // a second delete is harmless
+    EXPECT_EQ(list->count, 1u);
+    EXPECT_EQ(JS_FindProperty(list, "a"), nullptr);
+}
+
+TEST(JSObject, Texts)
+{
+    EXPECT_EQ(JS_FormatObjectText(nullptr), "[object [UNKNOWN]]");
+    EXPECT_EQ(JS_FormatObjectText("Array"), "[object Array]");
+    EXPECT_TRUE(JS_IsIndexName("0123"));
+    EXPECT_TRUE(JS_IsIndexName(""));
+    EXPECT_FALSE(JS_IsIndexName("1a"));
+
+    ScriptRun run;
+    JSObject *ref = JS_NewObjectTags(JSObjRef_GetClass(), MA_JsObjRef_Target, nullptr);
+    std::string text;
+    ASSERT_TRUE(JSObject_ToText(ref, &text));
+    EXPECT_EQ(text, "[object null]");
+    EXPECT_STREQ(JSObject_ClassName(ref), "DOBJREF");
+    JSObject *target = JSArray_New();
+    SetAttrs(static_cast<Object *>(ref), MA_JsObjRef_Target, target);
+    EXPECT_STREQ(JSObject_ClassName(ref), "Array");
+}
+
+TEST(JSObject, TheTableKeepsEveryObject)
+{
+    ScriptRun run;
+    ULONG before = JSGC_Count();
+    std::vector<JSObject *> objects;
+    for (int i = 0; i < 3000; i++)
+        objects.push_back(JS_NewObject(JSObject_GetClass(), nullptr));
+    EXPECT_EQ(JSGC_Count(), before + 3000);
+    // Held by a global array they all survive; dropped they all go.
+    JSObject *array = JSArray_New();
+    for (JSObject *object : objects) {
+        MP_JsArrayAppend m{MM_JsArrayAppend, object};
+        ASSERT_EQ(JS_Do(array, reinterpret_cast<Msg>(&m)), 1u);
+    }
+    JSVariable *unused = nullptr;
+    (void)unused;
+    ASSERT_TRUE(JSRuntime_AddVariable(run.runtime, "all", JS_NewObjectTags(JSObjRef_GetClass(), MA_JsObjRef_Target,
+                                                                           array, MA_JsName, "all"),
+                                      0));
+    JSGC_Collect();
+    EXPECT_GE(JSGC_Count(), before + 3000);
+    EXPECT_EQ(run.run("debug(all.length)"), "3000\n");
+    run.run("all = 0");
+    JSGC_Collect();
+    EXPECT_LT(JSGC_Count(), before + 10);
+}
+
+}  // namespace
