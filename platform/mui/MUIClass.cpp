@@ -23,6 +23,7 @@
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/PropClass.h"
 #include "platform/mui/RectangleClass.h"
+#include "platform/mui/RegisterClass.h"
 #include "platform/mui/ScrollgroupClass.h"
 #include "platform/mui/TextClass.h"
 #include "platform/mui/VirtgroupClass.h"
@@ -77,6 +78,7 @@ void add_builtins(Registry &reg)
         {"Prop.mui", PropClass_Create},
         {"Scrollbar.mui", ScrollbarClass_Create},
         {"Scrollgroup.mui", ScrollgroupClass_Create},
+        {"Register.mui", RegisterClass_Create},
         {"Rectangle.mui", RectangleClass_Create},
         {"Text.mui", TextClass_Create},
         {"Image.mui", ImageClass_Create},

@@ -899,6 +899,7 @@ TEST_F(Apps, HelpBubblesAfterThePointerRests)
 
 }  // namespace
 
+#include "platform/graphics/Text.h"
 #include "platform/mui/CycleClass.h"
 #include "platform/mui/MakeObject.h"
 
@@ -939,6 +940,52 @@ TEST_F(Apps, CycleGadgetsStepOnEachClick)
     EXPECT_EQ(seen, (std::vector<IPTR>{1, 2, 0, 1}));
     SetAttrs(cycle, MUIA_Cycle_Active, 7, TAG_DONE);
     EXPECT_EQ(get_attr(cycle, MUIA_Cycle_Active), 2u);
+    MUI_DisposeObject(app);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Apps, RegisterTabsShowTheirPages)
+{
+    static CONST_STRPTR titles[] = {"General", "Network", "Images", nullptr};
+    Object *pages[] = {box(100, 60, MUI_MAXMAX, MUI_MAXMAX), box(100, 60, MUI_MAXMAX, MUI_MAXMAX),
+                       box(100, 60, MUI_MAXMAX, MUI_MAXMAX)};
+    Object *reg = MUI_NewObject("Register.mui", MUIA_Register_Titles, titles, MUIA_Group_Child, pages[0],
+                                MUIA_Group_Child, pages[1], MUIA_Group_Child, pages[2], TAG_DONE);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, reg, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    ASSERT_NE(app, nullptr);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    ULONG shown = 99;
+    DoMethod(reg, MUIM_Notify, MUIA_Group_ActivePage, MUIV_EveryTime, MUIV_Notify_Self, 3, MUIM_WriteLong,
+             MUIV_TriggerValue, &shown);
+    // The pages lie below the tab row.
+    EXPECT_GT(_top(pages[0]), _top(reg) + 10);
+    EXPECT_TRUE(_flags(pages[0]) & MADF_SHOWN);
+    EXPECT_FALSE(_flags(pages[1]) & MADF_SHOWN);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    // The tabs lie side by side from the left: click the middle of the
+    // second one.
+    RastPort measure{};
+    InitRastPort(&measure);
+    SetFont(&measure, _font(reg));
+    LONG first = TextLength(&measure, "General", 7) + 16;
+    LONG second = TextLength(&measure, "Network", 7) + 16;
+    DisplayEvent click;
+    click.kind = DisplayEventKind::ButtonDown;
+    click.window = Intuition_DisplayWindow(w);
+    click.code = SELECTDOWN;
+    click.x = _left(reg) + first + second / 2;
+    click.y = _top(reg) + 5;
+    Display_InjectEvent(click);
+    rounds(app, 2);
+    EXPECT_EQ(shown, 1u);
+    EXPECT_TRUE(_flags(pages[1]) & MADF_SHOWN);
+    EXPECT_FALSE(_flags(pages[0]) & MADF_SHOWN);
     MUI_DisposeObject(app);
 }
 
