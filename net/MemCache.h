@@ -1,0 +1,32 @@
+#pragma once
+// The memory cache: finished connections stay in the server's list and
+// serve later requests for their URL at once. This module frees them.
+//
+// Threads: MemCache_Flush may be called from any task; it takes the
+// connection-list lock, so never call it from inside a server pass (the
+// server's own low-memory path sets a flush request instead, which the
+// next pass carries out).
+
+#include "platform/base/Types.h"
+
+/// Frees every connection in state 6 or 8 with no request, no cache lock
+/// and no local file. TRUE when one was freed. Any task except the server.
+BOOL MemCache_Flush();
+
+/// MemCache_Flush for the server pass, which holds the list lock already.
+BOOL MemCache_FlushHeld();
+
+/// Frees idle finished connections, oldest first, until the buffers of all
+/// connections fit in limitBytes. Server task, list lock held.
+void MemCache_ApplyLimit(ULONG limitBytes);
+
+/// The low-memory hook: when an allocation of the program fails, the server
+/// is asked to flush at its next pass (never from inside the failing pass).
+BOOL MemCache_AddLowMemHandler();
+void MemCache_RemLowMemHandler();
+
+/// TRUE once when a flush was asked for since the last call. Server task.
+BOOL MemCache_TakeFlushRequest();
+
+/// The sum of all connections' buffer sizes. List lock held.
+[[nodiscard]] ULONG MemCache_TotalSize();

@@ -1,0 +1,159 @@
+#pragma once
+// NetConnection: one transfer of one URL, shared by every request for that
+// URL, and once finished kept as a memory-cache entry. Only the network
+// server task touches a connection, except for the fields marked atomic,
+// which requests store from their owners' tasks (abort, keep, completion
+// count) and the data buffer, which readers take under NetShared_Lock.
+//
+// States (nc_State): 0 new, 1 name lookup out, 2 connect, 3 connecting,
+// 4 protocol, 5 waiting for a decision, 6 failed, 7 data phase, 8 done.
+// Protocol kinds: 0 HTTP (https, gopher, wais), 1 FTP, 2 local file,
+// 3 internal page.
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "net/URLParts.h"
+#include "platform/base/Types.h"
+
+struct NetRequest;
+
+constexpr LONG CONN_NEW = 0;
+constexpr LONG CONN_LOOKUP = 1;
+constexpr LONG CONN_CONNECT = 2;
+constexpr LONG CONN_CONNECTING = 3;
+constexpr LONG CONN_PROTOCOL = 4;
+constexpr LONG CONN_DECIDE = 5;
+constexpr LONG CONN_FAILED = 6;
+constexpr LONG CONN_DATA = 7;
+constexpr LONG CONN_DONE = 8;
+
+constexpr LONG PROTO_HTTP = 0;
+constexpr LONG PROTO_FTP = 1;
+constexpr LONG PROTO_LOCAL = 2;
+constexpr LONG PROTO_INTERNAL = 3;
+
+// Interest and ready bits.
+constexpr ULONG CONN_CONTROL_READ = 0x1;
+constexpr ULONG CONN_CONTROL_WRITE = 0x2;
+constexpr ULONG CONN_DATA_READ = 0x8;
+constexpr ULONG CONN_DATA_WRITE = 0x10;
+
+// Longest kept error or status text (longer ones are cut).
+constexpr size_t CONN_TEXT_MAX = 255;
+// Longest kept MIME type, server and realm texts.
+constexpr size_t CONN_SHORT_MAX = 127;
+
+struct NetHeader {
+    std::string name;
+    std::string value;
+};
+
+struct NetConnection {
+    NetConnection *nc_Next = nullptr;  // the server's connection list, oldest first
+    NetConnection *nc_Prev = nullptr;
+
+    std::string nc_URLKey;       // the request's URL; later requests with this URL join
+    std::string nc_Referrer;     // "" when none or when referrers are not sent
+    std::string nc_ParseCopy;    // what URL_Parse cut into nc_Parts
+    std::string nc_WorkingURL;   // nc_URLKey without a form marker
+    URLParts nc_Parts{};
+    std::string nc_FinalURL;     // "" when none
+    std::string nc_SavePath;     // "" unless the transfer is saved
+
+    LONG nc_ControlSocket = -1;
+    LONG nc_DataSocket = -1;
+    ULONG nc_Interest = 0;
+    ULONG nc_Ready = 0;
+    std::atomic<LONG> nc_State{CONN_NEW};  // read by NetRequest_GetState from any task
+    LONG nc_Protocol = PROTO_HTTP;
+    LONG nc_SubState = 0;
+    LONG nc_Error = 0;
+    LONG nc_Status = 0;
+    ULONG nc_LastDataTime = 0;
+    ULONG nc_StartTime = 0;
+    LONG nc_FormBody = 0;
+
+    std::string nc_Text;         // error or status text, at most CONN_TEXT_MAX
+    std::vector<NetRequest *> nc_Requests;  // in list order
+    std::vector<NetHeader> nc_Headers;
+    std::string nc_Server = "Unknown";
+    std::string nc_MimeType;     // at most CONN_SHORT_MAX
+    std::string nc_Realm;
+
+    // Data buffer: grows and is replaced under NetShared_Lock only; always
+    // followed by a zero byte once allocated.
+    UBYTE *nc_Data = nullptr;
+    ULONG nc_Size = 0;
+    ULONG nc_Used = 0;
+    std::atomic<ULONG> nc_Received{0};
+    std::atomic<LONG> nc_Expected{-1};
+
+    LONG nc_StatusSlot = -1;
+    BPTR nc_LocalFile = 0;       // open local file being delivered
+    BPTR nc_CacheLock = 0;
+    LONG nc_Port = 0;
+
+    // Flags.
+    bool nc_NotCacheable = false;
+    bool nc_ReportNow = false;
+    bool nc_Reload = false;
+    bool nc_Secure = false;
+    bool nc_KeepInMemory = false;
+    bool nc_HTTP11 = false;
+    bool nc_FromDiskCache = false;
+    std::atomic<bool> nc_KeepAsCache{false};
+    std::atomic<bool> nc_Abort{false};
+    std::atomic<LONG> nc_CompletionRequests{0};
+    bool nc_Finished = false;    // the end of a transfer was seen once (keep flag decided)
+    bool nc_IsLocalURL = false;  // a file: URL: joined only by requests allowed to load it
+
+    LONG nc_RangeState = 0;
+    ULONG nc_RangeOffset = 0;
+    ULONG nc_Timeout = 0;        // seconds, from the first request; 0 none
+    // The first request's own referrer: the local-file check looks at it
+    // whatever the referrer setting says.
+    std::string nc_RequestReferrer;
+};
+
+/// Sets the error or status text (cut to CONN_TEXT_MAX). Server task.
+void Conn_SetText(NetConnection *conn, CONST_STRPTR text);
+
+/// Adds document data (memory mode: the buffer; file mode: the save files).
+/// A negative length is ignored. Returns FALSE when the buffer could not
+/// grow; the caller then fails the transfer. Server task.
+BOOL Conn_Write(NetConnection *conn, CONST_APTR bytes, LONG length);
+BOOL Conn_WriteString(NetConnection *conn, CONST_STRPTR text);
+/// Formats into a 2048-byte buffer (longer results are cut), then writes.
+BOOL Conn_Printf(NetConnection *conn, CONST_STRPTR format, ...) __attribute__((format(printf, 2, 3)));
+
+/// Replaces the buffer by one of size bytes, keeping the used bytes (cut to
+/// fit); returns 0, or -1 when memory is short (the old buffer stays).
+/// Caller holds NetShared_Lock. Server task.
+LONG Conn_ResizeBuffer(NetConnection *conn, ULONG size);
+
+/// Reports a failure: error log, or the HTML error page as the document.
+/// Server task.
+void Conn_Fail(NetConnection *conn);
+
+/// The value of the first header named name (any case), or NULL. Server task
+/// (and request accessors while the request is open).
+[[nodiscard]] CONST_STRPTR Conn_GetHeader(const NetConnection *conn, CONST_STRPTR name);
+
+/// The text with &, <, >, " and ' as character references (generated
+/// pages insert every outside value this way). Any thread.
+[[nodiscard]] std::string Conn_EscapeHTML(CONST_STRPTR text);
+/// Conn_Write of Conn_EscapeHTML(text).
+BOOL Conn_WriteEscaped(NetConnection *conn, CONST_STRPTR text);
+
+/// Closes the sockets and clears interest, sub-state and status slot.
+void Conn_CloseSockets(NetConnection *conn);
+
+/// Closes the local file and the sockets and frees the buffer; the caller
+/// has taken the connection out of its list. Server task.
+void Conn_Free(NetConnection *conn);
+
+/// Sets the requests' completion flags and the state for a page made here
+/// (internal pages, listings): keep in memory, MIME type.
+void Conn_BeginPage(NetConnection *conn, CONST_STRPTR mimeType);

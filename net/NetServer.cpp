@@ -1,0 +1,787 @@
+// The network server task: its pass, attaching requests, the connection
+// step with delivery, completion and the owners' notifications, and the
+// keep-alive pool.
+
+#include "net/NetServer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "core/Prefs.h"
+#include "core/Time.h"
+#include "include/PrefIds.h"
+#include "net/ConnStart.h"
+#include "net/MemCache.h"
+#include "net/NetRequest.h"
+#include "net/NetShared.h"
+#include "platform/base/Latin1.h"
+#include "platform/bsdsocket/Socket.h"
+#include "platform/bsdsocket/WaitSelect.h"
+#include "platform/dos/Comment.h"
+#include "platform/dos/DateStamp.h"
+#include "platform/dos/DosError.h"
+#include "platform/dos/File.h"
+#include "platform/dos/Lock.h"
+#include "platform/exec/Process.h"
+#include "platform/exec/Signal.h"
+#include "platform/exec/Task.h"
+
+namespace {
+
+constexpr CONST_STRPTR SERVER_NAME = "T's Network & File Server";
+constexpr int KEEPALIVE_SLOTS = 32;
+constexpr LONG SELECT_SECONDS = 5;
+constexpr CONST_STRPTR ABORT_BANNER =
+    "></TABLE></TABLE></TABLE></TABLE><CENTER><HR><FONT SIZE=4><B>*** TRANSFER ABORTED ***";
+
+struct KeepAliveSlot {
+    LONG socket = -1;
+    LONG statusSlot = -1;
+    ULONG address = 0;  // 0: slot free
+    LONG port = 0;
+    LONG protocol = 0;
+    uint64_t parked = 0;
+    std::string directory;
+    std::string host;
+};
+
+struct ServerState {
+    SignalSemaphore listLock;
+    NetConnection *head = nullptr;
+    NetConnection *tail = nullptr;
+    std::atomic<MsgPort *> requestPort{nullptr};
+    MsgPort *lookupPort = nullptr;
+    std::atomic<Task *> task{nullptr};
+    Process *process = nullptr;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> running{false};
+    // The request port exists until the task clears it; puts race with
+    // that only under this lock.
+    SignalSemaphore portLock;
+    LONG openSockets = 0;
+    LONG parkedSockets = 0;
+    bool abortAll = false;
+    uint64_t passTime = 0;
+    bool passDue = false;  // a notification is due at the next pass at once
+    KeepAliveSlot slots[KEEPALIVE_SLOTS];
+    ServerState()
+    {
+        InitSemaphore(&listLock);
+        InitSemaphore(&portLock);
+    }
+};
+
+ServerState &server()
+{
+    static ServerState state;
+    return state;
+}
+
+void link_tail(NetConnection *conn)
+{
+    ServerState &s = server();
+    conn->nc_Prev = s.tail;
+    conn->nc_Next = nullptr;
+    if (s.tail)
+        s.tail->nc_Next = conn;
+    else
+        s.head = conn;
+    s.tail = conn;
+}
+
+void unlink(NetConnection *conn)
+{
+    ServerState &s = server();
+    (conn->nc_Prev ? conn->nc_Prev->nc_Next : s.head) = conn->nc_Next;
+    (conn->nc_Next ? conn->nc_Next->nc_Prev : s.tail) = conn->nc_Prev;
+    conn->nc_Next = conn->nc_Prev = nullptr;
+}
+
+// "?{digits}" + 0xBF at the end of the text: the number, else 0.
+LONG form_marker(const std::string &text, size_t *at)
+{
+    size_t question = text.rfind('?');
+    if (question == std::string::npos || question + 1 >= text.size() || text[question + 1] != '{')
+        return 0;
+    size_t i = question + 2;
+    LONG number = 0;
+    size_t digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && digits < 9) {
+        number = number * 10 + (text[i] - '0');
+        i++;
+        digits++;
+    }
+    if (digits == 0 || i + 2 != text.size() || text[i] != '}' || UBYTE(text[i + 1]) != 0xBF)
+        return 0;
+    *at = question;
+    return number;
+}
+
+bool is_local_url(CONST_STRPTR url)
+{
+    return Strnicmp(url, "file:", 5) == 0;
+}
+
+bool may_load_local(const NetRequest *request)
+{
+    return !request->nr_Referrer || is_local_url(request->nr_Referrer);
+}
+
+// A joiner must get the data: join only connections that keep their data in
+// memory or have not decided yet, and a file: connection only when the new
+// request may load local files itself.
+bool may_join(const NetConnection *conn, const NetRequest *request)
+{
+    if (conn->nc_IsLocalURL && !may_load_local(request))
+        return false;
+    if (conn->nc_State == CONN_FAILED)
+        return false;
+    return conn->nc_KeepInMemory || conn->nc_State < CONN_DATA;
+}
+
+NetConnection *new_connection(NetRequest *request)
+{
+    auto *conn = new (std::nothrow) NetConnection;
+    if (!conn)
+        return nullptr;
+    conn->nc_URLKey = request->nr_URL;
+    conn->nc_WorkingURL = request->nr_URL;
+    conn->nc_Reload = (request->nr_Flags & NETREQF_RELOAD) != 0;
+    conn->nc_Timeout = request->nr_Timeout;
+    conn->nc_IsLocalURL = is_local_url(request->nr_URL);
+    if (request->nr_Referrer) {
+        conn->nc_RequestReferrer = request->nr_Referrer;
+        if (!Prefs_GetInt(PREF_SECURITY_NOREFERER, 0)) {
+            conn->nc_Referrer = request->nr_Referrer;
+            size_t at;
+            if (form_marker(conn->nc_Referrer, &at))
+                conn->nc_Referrer.resize(at);
+        }
+    }
+    size_t at;
+    if (LONG body = form_marker(conn->nc_WorkingURL, &at)) {
+        conn->nc_FormBody = body;
+        conn->nc_WorkingURL.resize(at);
+    }
+    conn->nc_ParseCopy = conn->nc_WorkingURL;
+    return conn;
+}
+
+LONG target_level(LONG state)
+{
+    switch (state) {
+    case CONN_DECIDE: return 1;
+    case CONN_DATA: return 2;
+    case CONN_FAILED:
+    case CONN_DONE: return 3;
+    default: return 0;
+    }
+}
+
+void notify_requests(NetConnection *conn)
+{
+    LONG target = target_level(conn->nc_State);
+    ULONG received = conn->nc_Received.load();
+    for (NetRequest *request : conn->nc_Requests) {
+        if (request->nr_Closed.load())
+            continue;
+        UBYTE mode = request->nr_CompletionMode.load();
+        if (request->nr_Level == 1 && mode == NETREQ_UNDECIDED)
+            continue;
+        ULONG position = received + request->nr_StartOffset.load();
+        if (request->nr_Level == 2 && conn->nc_ReportNow && target == 2) {
+            NetRequest_Notify(request, 2, position);
+            continue;
+        }
+        while (request->nr_Level < target) {
+            request->nr_Level++;
+            NetRequest_Notify(request, request->nr_Level, position);
+            if (request->nr_Level == 1 && request->nr_CompletionMode.load() == NETREQ_UNDECIDED)
+                break;
+            if (request->nr_Level == 2 && conn->nc_ReportNow && target == 3) {
+                server().passDue = true;  // Done follows at the next pass
+                break;
+            }
+        }
+    }
+    conn->nc_ReportNow = false;
+}
+
+void release_closed(NetConnection *conn)
+{
+    auto &list = conn->nc_Requests;
+    for (size_t i = 0; i < list.size();) {
+        if (list[i]->nr_Closed.load()) {
+            NetRequest_Free(list[i]);
+            list.erase(list.begin() + LONG(i));
+        } else {
+            i++;
+        }
+    }
+}
+
+void abort_connection(NetConnection *conn)
+{
+    if (conn->nc_MimeType.empty())
+        conn->nc_MimeType = "text/html";
+    // The banner goes only into a shown document, never into save files.
+    if (conn->nc_KeepInMemory && Strnicmp(conn->nc_MimeType.c_str(), "text/", 5) == 0)
+        Conn_WriteString(conn, ABORT_BANNER);
+    conn->nc_State = CONN_FAILED;
+    conn->nc_NotCacheable = true;
+    conn->nc_ReportNow = true;
+    Conn_CloseSockets(conn);
+}
+
+void fail_now(NetConnection *conn, CONST_STRPTR text)
+{
+    if (text)
+        Conn_SetText(conn, text);
+    if (conn->nc_Error == 0)
+        conn->nc_Error = -1;
+    conn->nc_NotCacheable = true;
+    conn->nc_ReportNow = true;
+    conn->nc_State = CONN_FAILED;
+}
+
+void set_done_comment(CONST_STRPTR path, const std::string &url)
+{
+    std::string comment = url.substr(0, DOS_COMMENT_MAX);
+    SetComment(path, comment.c_str());
+}
+
+// A local file copied into a save file in 512-byte pieces.
+void copy_local_to_file(NetConnection *conn, NetRequest *request)
+{
+    UBYTE piece[512];
+    for (;;) {
+        LONG got = Read(conn->nc_LocalFile, piece, sizeof piece);
+        if (got < 0 || (got > 0 && !Conn_Write(conn, piece, got))) {
+            fail_now(conn, "Write to file failed");
+            break;
+        }
+        if (got == 0)
+            break;
+    }
+    Close(conn->nc_LocalFile);
+    conn->nc_LocalFile = 0;
+    if (request->nr_SaveFile) {
+        Close(request->nr_SaveFile);
+        request->nr_SaveFile = 0;
+    }
+    if (conn->nc_State != CONN_FAILED) {
+        set_done_comment(conn->nc_SavePath.c_str(), conn->nc_WorkingURL);
+        request->nr_CompletionMode = NETREQ_DELIVERED;
+        conn->nc_State = CONN_DONE;
+        conn->nc_ReportNow = true;
+    }
+}
+
+// A local file read whole into the buffer.
+void load_local_file(NetConnection *conn)
+{
+    LONG expected = conn->nc_Expected.load();
+    if (expected > 0) {
+        NetShared_Lock();
+        LONG grown = Conn_ResizeBuffer(conn, ULONG(expected) + 1);
+        NetShared_Unlock();
+        if (grown != 0) {
+            fail_now(conn, "Out of memory");
+            return;
+        }
+    }
+    UBYTE piece[65536];
+    for (;;) {
+        LONG got = Read(conn->nc_LocalFile, piece, sizeof piece);
+        if (got < 0) {
+            fail_now(conn, Dos_ErrorText(IoErr()));
+            break;
+        }
+        if (got == 0)
+            break;
+        if (!Conn_Write(conn, piece, got)) {
+            fail_now(conn, "Out of memory");
+            break;
+        }
+    }
+    Close(conn->nc_LocalFile);
+    conn->nc_LocalFile = 0;
+    if (conn->nc_State != CONN_FAILED) {
+        conn->nc_State = CONN_DONE;
+        conn->nc_ReportNow = true;
+    }
+}
+
+void deliver_file(NetConnection *conn, NetRequest *request)
+{
+    if (!conn->nc_Text.empty()) {
+        conn->nc_ReportNow = true;
+        conn->nc_State = CONN_FAILED;
+        return;
+    }
+    ULONG start = request->nr_StartOffset.load();
+    if (conn->nc_RangeOffset != 0) {
+        if (request->nr_SaveFile) {
+            Close(request->nr_SaveFile);
+            request->nr_SaveFile = 0;
+        }
+        if (conn->nc_LocalFile)
+            (void)Seek(conn->nc_LocalFile, start, OFFSET_CURRENT);
+    }
+    STRPTR path = request->nr_SavePath.load();
+    BPTR file = 0;
+    if (path) {
+        file = Open(path, start ? MODE_READWRITE : MODE_NEWFILE);
+        if (file && start)
+            (void)Seek(file, 0, OFFSET_END);
+    }
+    if (!file) {
+        fail_now(conn, "Unable to open the file to save to");
+        return;
+    }
+    request->nr_SaveFile = file;
+    conn->nc_SavePath = path;
+    std::string comment = "failed: " + conn->nc_WorkingURL.substr(0, 71);
+    SetComment(path, comment.c_str());
+    conn->nc_State = CONN_DATA;
+    if (conn->nc_LocalFile)
+        copy_local_to_file(conn, request);
+}
+
+void conn_deliver(NetConnection *conn)
+{
+    NetRequest *decided = nullptr;
+    for (NetRequest *request : conn->nc_Requests) {
+        if (!request->nr_Closed.load() && request->nr_CompletionMode.load() != NETREQ_UNDECIDED) {
+            decided = request;
+            break;
+        }
+    }
+    if (!decided)
+        return;
+    if (conn->nc_Protocol == PROTO_LOCAL && !conn->nc_LocalFile) {
+        // A drawer answered with its final URL: nothing to read.
+        conn->nc_KeepInMemory = true;
+        conn->nc_State = CONN_DONE;
+        conn->nc_ReportNow = true;
+        return;
+    }
+    if (conn->nc_RangeOffset == 0 && conn->nc_RangeState != -1)
+        conn->nc_RangeOffset = decided->nr_StartOffset.load();
+    if (decided->nr_CompletionMode.load() == NETREQ_FILE) {
+        deliver_file(conn, decided);
+        return;
+    }
+    conn->nc_State = CONN_DATA;
+    conn->nc_KeepInMemory = true;
+    if (conn->nc_LocalFile)
+        load_local_file(conn);
+}
+
+void conn_complete(NetConnection *conn)
+{
+    if (conn->nc_CompletionRequests.load() == 0)
+        return;
+    conn->nc_CompletionRequests = 0;
+    for (NetRequest *request : conn->nc_Requests) {
+        UBYTE mode = request->nr_CompletionMode.load();
+        if (mode == NETREQ_UNDECIDED || mode == NETREQ_DELIVERED || request->nr_Closed.load())
+            continue;
+        STRPTR path = request->nr_SavePath.load();
+        if (request->nr_SaveFile) {
+            Close(request->nr_SaveFile);
+            request->nr_SaveFile = 0;
+            if (path)
+                set_done_comment(path, conn->nc_WorkingURL);
+        } else if (mode == NETREQ_FILE && path) {
+            BPTR file = Open(path, MODE_NEWFILE);
+            if (file) {
+                NetShared_Lock();
+                LONG length = LONG(conn->nc_Used);
+                LONG written = conn->nc_Data ? Write(file, conn->nc_Data, length) : 0;
+                NetShared_Unlock();
+                Close(file);
+                if (written == length)
+                    set_done_comment(path, conn->nc_WorkingURL);
+            }
+        }
+        request->nr_CompletionMode = NETREQ_DELIVERED;
+    }
+}
+
+// Runs the state machine until it rests.
+void run_states(NetConnection *conn)
+{
+    for (int round = 0; round < 32; round++) {
+        LONG before = conn->nc_State;
+        switch (before) {
+        case CONN_NEW: Conn_Start(conn); break;
+        case CONN_DECIDE: conn_deliver(conn); break;
+        case CONN_DONE: conn_complete(conn); break;
+        default: break;  // lookups, links and protocol machines live in their modules
+        }
+        if (conn->nc_State == before)
+            break;
+    }
+    if (conn->nc_State == CONN_DONE && !conn->nc_Finished) {
+        conn->nc_Finished = true;
+        if (!conn->nc_Reload && !conn->nc_NotCacheable && conn->nc_KeepInMemory && conn->nc_Error == 0)
+            conn->nc_KeepAsCache = true;
+    }
+}
+
+void close_parked(KeepAliveSlot &slot)
+{
+    ServerState &s = server();
+    CloseSocket(slot.socket);
+    slot = KeepAliveSlot{};
+    s.openSockets--;
+    s.parkedSockets--;
+}
+
+LONG build_sets(bsdsocket::fd_set *readSet, bsdsocket::fd_set *writeSet)
+{
+    ServerState &s = server();
+    LONG highest = -1;
+    auto add = [&](LONG fd, bsdsocket::fd_set *set) {
+        FD_SET(fd, set);
+        highest = std::max(highest, fd);
+    };
+    for (NetConnection *conn = s.head; conn; conn = conn->nc_Next) {
+        if (conn->nc_ControlSocket >= 0) {
+            if (conn->nc_Interest & CONN_CONTROL_READ)
+                add(conn->nc_ControlSocket, readSet);
+            if (conn->nc_Interest & CONN_CONTROL_WRITE)
+                add(conn->nc_ControlSocket, writeSet);
+        }
+        if (conn->nc_DataSocket >= 0) {
+            if (conn->nc_Interest & CONN_DATA_READ)
+                add(conn->nc_DataSocket, readSet);
+            if (conn->nc_Interest & CONN_DATA_WRITE)
+                add(conn->nc_DataSocket, writeSet);
+        }
+    }
+    for (KeepAliveSlot &slot : s.slots)
+        if (slot.address)
+            add(slot.socket, readSet);
+    return highest + 1;
+}
+
+void mark_ready(const bsdsocket::fd_set *readSet, const bsdsocket::fd_set *writeSet)
+{
+    ServerState &s = server();
+    for (NetConnection *conn = s.head; conn; conn = conn->nc_Next) {
+        if (conn->nc_ControlSocket >= 0) {
+            if (FD_ISSET(conn->nc_ControlSocket, readSet))
+                conn->nc_Ready |= CONN_CONTROL_READ;
+            if (FD_ISSET(conn->nc_ControlSocket, writeSet))
+                conn->nc_Ready |= CONN_CONTROL_WRITE;
+        }
+        if (conn->nc_DataSocket >= 0) {
+            if (FD_ISSET(conn->nc_DataSocket, readSet))
+                conn->nc_Ready |= CONN_DATA_READ;
+            if (FD_ISSET(conn->nc_DataSocket, writeSet))
+                conn->nc_Ready |= CONN_DATA_WRITE;
+        }
+    }
+    // A parked link that is readable was closed or spoken on by its server.
+    for (KeepAliveSlot &slot : s.slots)
+        if (slot.address && FD_ISSET(slot.socket, readSet))
+            close_parked(slot);
+}
+
+void server_pass(ULONG portSignals)
+{
+    ServerState &s = server();
+    bsdsocket::fd_set readSet, writeSet;
+    FD_ZERO(&readSet);
+    FD_ZERO(&writeSet);
+    ObtainSemaphore(&s.listLock);
+    LONG nfds = build_sets(&readSet, &writeSet);
+    bool due = s.passDue;
+    s.passDue = false;
+    ReleaseSemaphore(&s.listLock);
+
+    // Always bounded by the select time-out, so an abort is seen in time
+    // even while no socket is open.
+    timeval timeout{due ? 0 : SELECT_SECONDS, 0};
+    ULONG signals = portSignals | SIGBREAKF_CTRL_C | SIGBREAKF_CTRL_D;
+    LONG result = WaitSelect(nfds, &readSet, &writeSet, nullptr, &timeout, &signals);
+    if (result < 0 || (signals & SIGBREAKF_CTRL_C))
+        s.abortAll = true;
+
+    s.passTime = Time_SecondsSinceStart();
+    ObtainSemaphore(&s.listLock);
+    if (result > 0)
+        mark_ready(&readSet, &writeSet);
+    LONG active = 0;
+    for (int round = 0; round < 16; round++) {
+        LONG socketsBefore = s.openSockets;
+        active = 0;
+        for (NetConnection *conn = s.head; conn;) {
+            NetConnection *next = conn->nc_Next;
+            if (s.abortAll)
+                conn->nc_Abort = true;
+            Conn_Step(conn);
+            conn = next;
+        }
+        for (NetConnection *conn = s.head; conn; conn = conn->nc_Next)
+            if (conn->nc_State != CONN_FAILED && conn->nc_State != CONN_DONE)
+                active++;
+        if (s.openSockets >= socketsBefore)
+            break;
+    }
+    if (s.abortAll && active == 0)
+        s.abortAll = false;
+    if (MemCache_TakeFlushRequest())
+        MemCache_FlushHeld();
+    MemCache_ApplyLimit(ULONG(std::max<LONG>(Prefs_GetInt(PREF_CACHE_MEMSIZE, 1024), 0)) * 1024u);
+    if (MsgPort *port = s.requestPort.load())
+        while (Message *message = GetMsg(port))
+            NetServer_HandleRequest(reinterpret_cast<NetRequest *>(message));
+    ReleaseSemaphore(&s.listLock);
+    if (s.lookupPort)
+        while (GetMsg(s.lookupPort)) {
+        }
+}
+
+LONG server_main()
+{
+    ServerState &s = server();
+    MsgPort *requestPort = CreateMsgPort();
+    s.lookupPort = CreateMsgPort();
+    if (!requestPort || !s.lookupPort) {
+        DeleteMsgPort(requestPort);
+        DeleteMsgPort(s.lookupPort);
+        s.lookupPort = nullptr;
+        return 20;
+    }
+    s.task = FindTask(nullptr);
+    s.requestPort = requestPort;
+    ULONG portSignals = (1u << requestPort->mp_SigBit) | (1u << s.lookupPort->mp_SigBit);
+    while (!s.stop.load())
+        server_pass(portSignals);
+
+    ObtainSemaphore(&s.portLock);
+    s.requestPort = nullptr;
+    ReleaseSemaphore(&s.portLock);
+    ObtainSemaphore(&s.listLock);
+    while (Message *message = GetMsg(requestPort))
+        NetRequest_Free(reinterpret_cast<NetRequest *>(message));
+    while (s.head)
+        NetServer_FreeConnection(s.head);
+    for (KeepAliveSlot &slot : s.slots)
+        if (slot.address)
+            close_parked(slot);
+    ReleaseSemaphore(&s.listLock);
+    DeleteMsgPort(requestPort);
+    DeleteMsgPort(s.lookupPort);
+    s.lookupPort = nullptr;
+    s.task = nullptr;
+    return 0;
+}
+
+}  // namespace
+
+BOOL NetServer_Start()
+{
+    ServerState &s = server();
+    if (s.running.load())
+        return TRUE;
+    if (!NetRequest_InitRelayClass())
+        return FALSE;
+    s.stop = false;
+    const TagItem tags[] = {{NP_Entry, IPTR(server_main)},
+                            {NP_Name, IPTR(SERVER_NAME)},
+                            {NP_Priority, 0},
+                            {NP_Joinable, TRUE},
+                            {TAG_DONE, 0}};
+    s.process = CreateNewProc(tags);
+    if (!s.process) {
+        NetRequest_FreeRelayClass();
+        return FALSE;
+    }
+    while (!s.requestPort.load()) {
+        if (Process_HasEnded(s.process)) {
+            WaitForProcess(s.process);
+            s.process = nullptr;
+            NetRequest_FreeRelayClass();
+            return FALSE;
+        }
+        Delay(1);
+    }
+    s.running = true;
+    return TRUE;
+}
+
+void NetServer_Stop()
+{
+    ServerState &s = server();
+    if (!s.running.load())
+        return;
+    s.stop = true;
+    Signal(s.task.load(), SIGBREAKF_CTRL_C);
+    WaitForProcess(s.process);
+    s.process = nullptr;
+    s.running = false;
+    NetRequest_FreeRelayClass();
+}
+
+BOOL NetServer_IsRunning()
+{
+    return server().running.load() ? TRUE : FALSE;
+}
+
+BOOL NetServer_IsServerTask()
+{
+    Task *task = server().task.load();
+    return task && task == FindTask(nullptr) ? TRUE : FALSE;
+}
+
+BOOL NetServer_PutRequest(NetRequest *request)
+{
+    ServerState &s = server();
+    ObtainSemaphoreShared(&s.portLock);
+    MsgPort *port = s.requestPort.load();
+    if (port)
+        PutMsg(port, &request->nr_Message);
+    ReleaseSemaphore(&s.portLock);
+    return port ? TRUE : FALSE;
+}
+
+void NetServer_Wake()
+{
+    Signal(server().task.load(), SIGBREAKF_CTRL_D);
+}
+
+SignalSemaphore *NetServer_ListLock()
+{
+    return &server().listLock;
+}
+
+NetConnection *NetServer_FirstConnection()
+{
+    return server().head;
+}
+
+void NetServer_FreeConnection(NetConnection *conn)
+{
+    unlink(conn);
+    Conn_Free(conn);
+}
+
+ULONG NetServer_ConnectionCount()
+{
+    ServerState &s = server();
+    ObtainSemaphore(&s.listLock);
+    ULONG count = 0;
+    for (NetConnection *conn = s.head; conn; conn = conn->nc_Next)
+        count++;
+    ReleaseSemaphore(&s.listLock);
+    return count;
+}
+
+void NetServer_HandleRequest(NetRequest *request)
+{
+    ServerState &s = server();
+    for (NetConnection *conn = s.head; conn; conn = conn->nc_Next) {
+        if (conn->nc_URLKey != request->nr_URL)
+            continue;
+        if (!(request->nr_Flags & NETREQF_RELOAD) && may_join(conn, request)) {
+            conn->nc_Requests.insert(conn->nc_Requests.begin(), request);
+            request->nr_Connection.store(conn, std::memory_order_release);
+            Conn_Step(conn);
+            return;
+        }
+        if (request->nr_Flags & NETREQF_RELOAD)
+            conn->nc_KeepAsCache = false;
+        break;
+    }
+    NetConnection *conn = new_connection(request);
+    if (!conn) {
+        // No record for it: the request is kept closed-free only by its
+        // owner; nothing can be reported without a connection.
+        if (request->nr_Closed.load())
+            NetRequest_Free(request);
+        return;
+    }
+    conn->nc_Requests.push_back(request);
+    request->nr_Connection.store(conn, std::memory_order_release);
+    link_tail(conn);
+    Conn_Step(conn);
+}
+
+void Conn_Step(NetConnection *conn)
+{
+    if (conn->nc_State != CONN_LOOKUP)
+        release_closed(conn);
+    if (conn->nc_Abort.load() && conn->nc_State != CONN_FAILED && conn->nc_State != CONN_DONE) {
+        abort_connection(conn);
+    } else if (conn->nc_Requests.empty() &&
+               (!conn->nc_Data || conn->nc_Error != 0 || !conn->nc_KeepAsCache.load() ||
+                (conn->nc_State != CONN_DONE && conn->nc_State != CONN_FAILED))) {
+        NetServer_FreeConnection(conn);
+        return;
+    } else {
+        run_states(conn);
+    }
+    notify_requests(conn);
+}
+
+void KeepAlive_Park(NetConnection *conn, ULONG address, CONST_STRPTR host, LONG port, LONG protocol,
+                    CONST_STRPTR directory)
+{
+    ServerState &s = server();
+    for (KeepAliveSlot &slot : s.slots) {
+        if (slot.address)
+            continue;
+        slot.socket = conn->nc_ControlSocket;
+        slot.statusSlot = conn->nc_StatusSlot;
+        slot.address = address;
+        slot.port = port;
+        slot.protocol = protocol;
+        slot.parked = Time_SecondsSinceStart();
+        slot.directory = directory ? std::string(directory).substr(0, 239) : "";
+        slot.host = host ? std::string(host).substr(0, 251) : "";
+        conn->nc_ControlSocket = -1;
+        conn->nc_StatusSlot = -1;
+        s.parkedSockets++;
+        Conn_CloseSockets(conn);
+        return;
+    }
+    if (conn->nc_ControlSocket >= 0)
+        s.openSockets--;
+    Conn_CloseSockets(conn);
+}
+
+LONG KeepAlive_Take(ULONG address, CONST_STRPTR host, LONG port, LONG protocol, std::string *directory)
+{
+    ServerState &s = server();
+    for (KeepAliveSlot &slot : s.slots) {
+        if (!slot.address || slot.address != address || slot.port != port || slot.protocol != protocol ||
+            slot.host != (host ? host : ""))
+            continue;
+        LONG socket = slot.socket;
+        if (directory)
+            *directory = slot.directory;
+        slot = KeepAliveSlot{};
+        s.parkedSockets--;
+        return socket;
+    }
+    return -1;
+}
+
+BOOL KeepAlive_CloseOldest()
+{
+    ServerState &s = server();
+    KeepAliveSlot *oldest = nullptr;
+    for (KeepAliveSlot &slot : s.slots)
+        if (slot.address && (!oldest || slot.parked < oldest->parked))
+            oldest = &slot;
+    if (!oldest)
+        return FALSE;
+    close_parked(*oldest);
+    return TRUE;
+}
