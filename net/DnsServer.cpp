@@ -31,7 +31,8 @@ ResolverSlot g_slots[DNS_SERVER_COUNT];
 ULONG g_next = 0;  // hand-off lock: the round-robin turn
 std::atomic<bool> g_stop{false};
 std::atomic<DnsLookupFunction> g_lookup{nullptr};
-LONG g_running = 0;  // only the starting/stopping task
+LONG g_running = 0;      // only the starting/stopping task: resolvers serving
+bool g_started = false;  // only the starting/stopping task: processes made, not yet stopped
 
 LONG standard_lookup(CONST_STRPTR host, HostLookupResult &out)
 {
@@ -135,8 +136,9 @@ LONG Dns_ServerMain()
 
 LONG Dns_StartServers()
 {
-    if (g_running)
+    if (g_started)
         return g_running;
+    g_started = true;
     g_stop.store(false, std::memory_order_release);
     {
         std::lock_guard<std::mutex> lock(g_handoff);
@@ -167,7 +169,7 @@ LONG Dns_StartServers()
     });
     LONG running = 0;
     for (const ResolverSlot &slot : g_slots)
-        if (slot.process)
+        if (slot.port)
             running++;
     g_running = running;
     return running;
@@ -191,6 +193,7 @@ void Dns_StopServers()
         slot.lastName.clear();
     }
     g_running = 0;
+    g_started = false;
 }
 
 void Dns_SendRequest(DnsLookupMsg *message)
