@@ -9,6 +9,7 @@
 #include "include/CatalogIds.h"
 #include "net/Cookie.h"
 #include "net/Cookies.h"
+#include "net/GUIRequest.h"
 #include "platform/exec/Signal.h"
 
 namespace {
@@ -55,6 +56,12 @@ void append_line(std::string &out, ULONG number, const std::string *argument)
 }
 
 }  // namespace
+
+// The kind-1 record of the GUI request port.
+struct CookieGUIRequest {
+    GUIRequest cg_Header;
+    CookieRequest *cg_Request;  // the ask hook's reference; NULL once answered
+};
 
 void Cookie_SetAskHook(CookieAskFunction ask, CookieAbandonFunction abandoned, APTR userData)
 {
@@ -219,4 +226,48 @@ void CookieRequest_BuildText(const CookieRequest *request, std::string &out)
         std::string comment = literal(request->cr_Comment);
         append_line(out, MSG_COMMENT, &comment);
     }
+}
+
+BOOL CookieRequest_PostToGUIPort(CookieRequest *request, APTR)
+{
+    GUIRequest *header = GUIRequest_New(GUIREQUEST_COOKIE, sizeof(CookieGUIRequest));
+    if (!header)
+        return FALSE;
+    reinterpret_cast<CookieGUIRequest *>(header)->cg_Request = request;
+    BOOL posted = GUIRequest_Post(header, nullptr, 0);
+    if (!posted)
+        reinterpret_cast<CookieGUIRequest *>(header)->cg_Request = nullptr;
+    // The answer comes back through the cookie request itself; the port and
+    // the window hold the wrapper until its reply.
+    GUIRequest_Release(header);
+    return posted;
+}
+
+void CookieRequest_WakeGUIPort(CookieRequest *, APTR)
+{
+    ULONG mask = GUIRequest_SignalMask();
+    if (mask)
+        Signal(Exec_MainTask(), mask);
+}
+
+CookieRequest *CookieRequest_FromGUIRequest(GUIRequest *request)
+{
+    if (!request || request->gr_Kind != GUIREQUEST_COOKIE)
+        return nullptr;
+    return reinterpret_cast<CookieGUIRequest *>(request)->cg_Request;
+}
+
+void CookieRequest_AnswerGUIRequest(GUIRequest *request, LONG answer)
+{
+    if (!request)
+        return;
+    if (request->gr_Kind == GUIREQUEST_COOKIE) {
+        auto *wrapper = reinterpret_cast<CookieGUIRequest *>(request);
+        if (CookieRequest *cookie = wrapper->cg_Request) {
+            wrapper->cg_Request = nullptr;
+            CookieRequest_Answer(cookie, answer);
+            CookieRequest_Release(cookie);
+        }
+    }
+    GUIRequest_Reply(request);
 }

@@ -117,6 +117,41 @@ void CookieRequest_Abandon(CookieRequest *request);
 // CookieWindow_RejectAbandoned looks for).
 [[nodiscard]] BOOL CookieRequest_IsAbandoned(CookieRequest *request);
 
+// The way through the GUI request port (net/GUIRequest.h). The module of
+// the question window registers, in the main task, both halves together:
+//     Cookie_SetAskHook(CookieRequest_PostToGUIPort, CookieRequest_WakeGUIPort, NULL);
+//     GUIRequest_SetHandler(GUIREQUEST_COOKIE, &its handler);
+// PostToGUIPort wraps the request in a CookieGUIRequest (kind
+// GUIREQUEST_COOKIE) that holds the hook's reference and posts it; the
+// asker side lets go of the wrapper at once, so only the port and the
+// window hold it. WakeGUIPort signals the main task when an asker gave up,
+// so that the serve runs the handler's rejectAbandoned. The handler's open
+// takes the wrapper, reads the question with CookieRequest_FromGUIRequest
+// and ends it with CookieRequest_AnswerGUIRequest (also at once, with
+// "reject", when no window can be made or the asker gave up, and for every
+// open window whose request CookieRequest_IsAbandoned). A kind-1 request
+// that the port replies without the handler (no handler, open FALSE,
+// GUIRequest_Cleanup) is never answered: register both halves or neither.
+struct GUIRequest;
+struct CookieGUIRequest;
+
+// The ask hook for the port: FALSE when the wrapper could not be made or
+// posted (no port). Any task.
+BOOL CookieRequest_PostToGUIPort(CookieRequest *request, APTR userData);
+
+// The abandon hook for the port: signals the main task with the port's
+// signal. Any task.
+void CookieRequest_WakeGUIPort(CookieRequest *request, APTR userData);
+
+// The cookie request inside a kind-1 wrapper; NULL for another kind or
+// once it was answered. Main task.
+[[nodiscard]] CookieRequest *CookieRequest_FromGUIRequest(GUIRequest *request);
+
+// Answers the cookie request of the wrapper (CookieRequest_Answer), lets
+// go of the hook's reference and replies the wrapper (GUIRequest_Reply):
+// the caller must not touch request afterwards. Main task.
+void CookieRequest_AnswerGUIRequest(GUIRequest *request, LONG answer);
+
 // The question's text for the window, from the catalog lines: server,
 // name and data (30 characters), where the cookie is sent, when it
 // expires, over which links, and the comment. The outside texts have their

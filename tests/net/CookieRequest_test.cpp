@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "include/PrefIds.h"
 #include "net/Cookie.h"
 #include "net/Cookies.h"
+#include "net/GUIRequest.h"
 #include "platform/exec/Signal.h"
 
 namespace {
@@ -265,6 +267,118 @@ TEST_F(CookieRequestTest, QuestionText)
     EXPECT_NE(text.find("\267 Cookie is sent using \033bsecure\033n links\n"), std::string::npos);
     EXPECT_NE(text.find("\267 Comment: \033bwhy\033n\n"), std::string::npos);
     CookieRequest_Release(request);
+}
+
+// Through the real GUI request port: a network task asks, the main task
+// serves the port and a stand-in window answers; an asker that gives up
+// gets its question closed by the serve's rejectAbandoned.
+struct StandInWindows {
+    std::vector<GUIRequest *> open;
+};
+
+BOOL window_open(GUIRequest *request, APTR data)
+{
+    static_cast<StandInWindows *>(data)->open.push_back(request);
+    return TRUE;
+}
+
+void window_reject_abandoned(APTR data)
+{
+    auto &open = static_cast<StandInWindows *>(data)->open;
+    for (auto it = open.begin(); it != open.end();) {
+        if (CookieRequest_IsAbandoned(CookieRequest_FromGUIRequest(*it))) {
+            CookieRequest_AnswerGUIRequest(*it, COOKIE_ANSWER_REJECT);
+            it = open.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// Waits, bounded, until one of the signals arrived at the calling task.
+bool wait_signals(ULONG mask)
+{
+    for (int i = 0; i < 5000; i++) {
+        if (SetSignal(0, mask) & mask)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+class CookieRequestPortTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(Prefs_Init(), nullptr);
+        Prefs_SetInt(PREF_SECURITY_TEMPCOOKIES, COOKIE_POLICY_ASK);
+        Cookies_Clear();
+        ASSERT_TRUE(GUIRequest_Init());
+        GUIRequestHandler handler{window_open, window_reject_abandoned, &windows_};
+        GUIRequest_SetHandler(GUIREQUEST_COOKIE, &handler);
+        Cookie_SetAskHook(CookieRequest_PostToGUIPort, CookieRequest_WakeGUIPort, nullptr);
+    }
+
+    void TearDown() override
+    {
+        for (GUIRequest *request : windows_.open)
+            CookieRequest_AnswerGUIRequest(request, COOKIE_ANSWER_REJECT);
+        Cookie_SetAskHook(nullptr, nullptr, nullptr);
+        GUIRequest_SetHandler(GUIREQUEST_COOKIE, nullptr);
+        GUIRequest_Cleanup();
+        Prefs_SetInt(PREF_SECURITY_TEMPCOOKIES, COOKIE_POLICY_ACCEPT);
+        Cookies_Clear();
+    }
+
+    StandInWindows windows_;
+};
+
+TEST_F(CookieRequestPortTest, AnsweredThroughThePort)
+{
+    LONG collected = COOKIE_ANSWER_PENDING;
+    std::thread network([&] {
+        CookieAsker asker{FindTask(nullptr), SIGBREAKF_CTRL_D, nullptr};
+        SetSignal(0, SIGBREAKF_CTRL_D);
+        ASSERT_EQ(Cookie_ParseSetCookieAt("a=1", "h.example", kNow, &asker), COOKIE_PARSE_ASKING);
+        // The connection goes on with other work and collects when woken.
+        if (wait_signals(SIGBREAKF_CTRL_D))
+            collected = CookieRequest_Poll(asker.ca_Request);
+        CookieRequest_Release(asker.ca_Request);
+    });
+    ASSERT_TRUE(wait_signals(GUIRequest_SignalMask()));
+    GUIRequest_Serve();
+    ASSERT_EQ(windows_.open.size(), 1u);
+    CookieRequest *request = CookieRequest_FromGUIRequest(windows_.open[0]);
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->cr_Server, "h.example");
+    EXPECT_EQ(request->cr_Name, "a");
+    CookieRequest_AnswerGUIRequest(windows_.open[0], COOKIE_ANSWER_ALLOW);
+    windows_.open.clear();
+    network.join();
+    EXPECT_EQ(collected, COOKIE_ANSWER_ALLOW);
+    EXPECT_EQ(Cookies_Count(), 1u);
+}
+
+TEST_F(CookieRequestPortTest, AskerGivesUpBeforeTheServe)
+{
+    std::thread network([&] {
+        CookieAsker asker{FindTask(nullptr), SIGBREAKF_CTRL_D, nullptr};
+        ASSERT_EQ(Cookie_ParseSetCookieAt("a=1", "h.example", kNow, &asker), COOKIE_PARSE_ASKING);
+        CookieRequest_Abandon(asker.ca_Request);
+        CookieRequest_Release(asker.ca_Request);
+    });
+    network.join();
+    ASSERT_TRUE(wait_signals(GUIRequest_SignalMask()));
+    GUIRequest_Serve();
+    EXPECT_TRUE(windows_.open.empty());
+    EXPECT_EQ(Cookies_Count(), 0u);
+}
+
+TEST_F(CookieRequestPortTest, NoPortAnswersReject)
+{
+    GUIRequest_Cleanup();
+    EXPECT_EQ(Cookie_ParseSetCookieAt("a=1", "h.example", kNow, nullptr), COOKIE_PARSE_REJECTED);
+    EXPECT_EQ(Cookies_Count(), 0u);
 }
 
 }  // namespace
