@@ -30,6 +30,24 @@ struct MUIP_Dataspace_Merge {
 };
 // MUIM_Dataspace_Clear drops every block.
 
+// MUIM_Dataspace_ReadIFF {iff}: replaces the contents with the blocks of
+// the chunk the parse stopped at (after StopChunk and ParseIFF). Answers 0,
+// or an IFFERR_ code (IFFERR_MANGLED for a chunk that is not ours; the
+// contents are then empty). MUIM_Dataspace_WriteIFF {iff, type, id} writes
+// every block into a new chunk id inside the open group of that type.
+// The chunk holds records: identifier (4 bytes), length (4 bytes), the
+// bytes, a pad byte to an even length; big-endian.
+struct MUIP_Dataspace_ReadIFF {
+    IPTR MethodID;
+    struct IFFHandle *handle;
+};
+struct MUIP_Dataspace_WriteIFF {
+    IPTR MethodID;
+    struct IFFHandle *handle;
+    IPTR type;
+    IPTR id;
+};
+
 // The size of the block under id, or -1 when there is none.
 LONG MUI_DataspaceSize(Object *dataspace, ULONG id);
 

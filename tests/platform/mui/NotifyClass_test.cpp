@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -381,6 +382,95 @@ TEST(NotifyExport, GroupsPassExportAndImportToEveryChild)
     MUI_DisposeObject(space);
     MUI_DisposeObject(group);
     EXPECT_TRUE(MUI_DeleteCustomClass(exporter));
+}
+
+}  // namespace
+
+#include <filesystem>
+
+#include "platform/dos/File.h"
+#include "platform/iff/IFFParse.h"
+
+namespace {
+
+constexpr ULONG ID_PREF = MAKE_ID('P', 'R', 'E', 'F');
+constexpr ULONG ID_TEAR = MAKE_ID('T', 'E', 'A', 'R');
+
+// Writes a PREF form with one TEAR chunk from the dataspace.
+bool write_store(const std::string &path, Object *space)
+{
+    BPTR file = Open(path.c_str(), MODE_NEWFILE);
+    IFFHandle *iff = AllocIFF();
+    if (!file || !iff)
+        return false;
+    iff->iff_Stream = file;
+    InitIFFasDOS(iff);
+    bool ok = OpenIFF(iff, IFFF_WRITE) == 0 && PushChunk(iff, ID_PREF, ID_FORM, IFFSIZE_UNKNOWN) == 0 &&
+              DoMethod(space, MUIM_Dataspace_WriteIFF, iff, ID_PREF, ID_TEAR) == 0 && PopChunk(iff) == 0;
+    CloseIFF(iff);
+    FreeIFF(iff);
+    Close(file);
+    return ok;
+}
+
+IPTR read_store(const std::string &path, Object *space)
+{
+    BPTR file = Open(path.c_str(), MODE_OLDFILE);
+    IFFHandle *iff = AllocIFF();
+    if (!file || !iff)
+        return 1;
+    iff->iff_Stream = file;
+    InitIFFasDOS(iff);
+    IPTR result = 2;
+    if (OpenIFF(iff, IFFF_READ) == 0 && StopChunk(iff, ID_PREF, ID_TEAR) == 0 && ParseIFF(iff, IFFPARSE_SCAN) == 0)
+        result = DoMethod(space, MUIM_Dataspace_ReadIFF, iff);
+    CloseIFF(iff);
+    FreeIFF(iff);
+    Close(file);
+    return result;
+}
+
+TEST(Dataspace, BlocksGoThroughAnIffChunkAndBack)
+{
+    std::string path = std::filesystem::temp_directory_path() / ("mui-dataspace-" + std::to_string(getpid()));
+    Object *space = MUI_NewObject("Dataspace.mui", TAG_DONE);
+    const char odd[] = "abc";  // odd lengths get a pad byte
+    ULONG number = 0x01020304;
+    DoMethod(space, MUIM_Dataspace_Add, odd, 3, 7);
+    DoMethod(space, MUIM_Dataspace_Add, &number, sizeof number, 9);
+    DoMethod(space, MUIM_Dataspace_Add, odd, 0, 11);
+    ASSERT_TRUE(write_store(path, space));
+    Object *loaded = MUI_NewObject("Dataspace.mui", TAG_DONE);
+    DoMethod(loaded, MUIM_Dataspace_Add, odd, 1, 99);  // replaced by the load
+    EXPECT_EQ(read_store(path, loaded), 0u);
+    EXPECT_EQ(MUI_DataspaceSize(loaded, 7), 3);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<void *>(DoMethod(loaded, MUIM_Dataspace_Find, 7)), "abc", 3), 0);
+    EXPECT_EQ(std::memcmp(reinterpret_cast<void *>(DoMethod(loaded, MUIM_Dataspace_Find, 9)), &number, 4), 0);
+    EXPECT_EQ(MUI_DataspaceSize(loaded, 11), 0);
+    EXPECT_EQ(MUI_DataspaceSize(loaded, 99), -1);
+
+    // A chunk whose record claims more than there is: nothing is taken.
+    {
+        BPTR file = Open(path.c_str(), MODE_NEWFILE);
+        IFFHandle *iff = AllocIFF();
+        iff->iff_Stream = file;
+        InitIFFasDOS(iff);
+        ASSERT_EQ(OpenIFF(iff, IFFF_WRITE), 0);
+        PushChunk(iff, ID_PREF, ID_FORM, IFFSIZE_UNKNOWN);
+        PushChunk(iff, ID_PREF, ID_TEAR, IFFSIZE_UNKNOWN);
+        const UBYTE bad[] = {0, 0, 0, 7, 0, 0, 1, 0, 'x', 'y'};
+        WriteChunkBytes(iff, bad, sizeof bad);
+        PopChunk(iff);
+        PopChunk(iff);
+        CloseIFF(iff);
+        FreeIFF(iff);
+        Close(file);
+    }
+    EXPECT_EQ(static_cast<LONG>(read_store(path, loaded)), IFFERR_MANGLED);
+    EXPECT_EQ(MUI_DataspaceSize(loaded, 7), -1);
+    std::filesystem::remove(path);
+    MUI_DisposeObject(space);
+    MUI_DisposeObject(loaded);
 }
 
 }  // namespace
