@@ -1,0 +1,335 @@
+// The public IPC port over a private Unix socket.
+
+#include "core/IPCPort.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/exec/Signal.h"
+
+namespace {
+
+constexpr char MAGIC[4] = {'T', 'I', 'P', 'C'};
+constexpr size_t HEADER_SIZE = 12;
+// A sender that stalls mid-message may hold the main task this long at most.
+constexpr int READ_BUDGET_MS = 1000;
+
+struct PortState {
+    int listenFd = -1;
+    BYTE signalBit = -1;
+    std::string path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    IpcHandler handler = nullptr;
+};
+PortState g_port;
+
+void put_be32(char *out, ULONG value)
+{
+    out[0] = char(value >> 24);
+    out[1] = char(value >> 16);
+    out[2] = char(value >> 8);
+    out[3] = char(value);
+}
+
+ULONG get_be32(const char *in)
+{
+    auto b = [in](int i) { return ULONG(static_cast<unsigned char>(in[i])); };
+    return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
+}
+
+int remaining_ms(std::chrono::steady_clock::time_point end)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return left.count() > 0 ? int(left.count()) : 0;
+}
+
+// Reads exactly count bytes from a non-blocking socket before end.
+bool read_all(int fd, char *buffer, size_t count, std::chrono::steady_clock::time_point end)
+{
+    size_t done = 0;
+    while (done < count) {
+        ssize_t got = recv(fd, buffer + done, count - done, 0);
+        if (got > 0) {
+            done += size_t(got);
+            continue;
+        }
+        if (got == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        pollfd p{fd, POLLIN, 0};
+        int wait = remaining_ms(end);
+        if (wait == 0 || poll(&p, 1, wait) <= 0)
+            return false;
+    }
+    return true;
+}
+
+bool write_all(int fd, const char *data, size_t count, std::chrono::steady_clock::time_point end)
+{
+    size_t done = 0;
+    while (done < count) {
+        ssize_t put = send(fd, data + done, count - done, MSG_NOSIGNAL);
+        if (put > 0) {
+            done += size_t(put);
+            continue;
+        }
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return false;
+        pollfd p{fd, POLLOUT, 0};
+        int wait = remaining_ms(end);
+        if (wait == 0 || poll(&p, 1, wait) <= 0)
+            return false;
+    }
+    return true;
+}
+
+void answer(int fd, char reply)
+{
+    (void)send(fd, &reply, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+// Reads one message of an accepted connection; false for a malformed,
+// truncated or too slow one.
+bool read_message(int fd, IpcMessage *message)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(READ_BUDGET_MS);
+    char header[HEADER_SIZE];
+    if (!read_all(fd, header, HEADER_SIZE, end) || std::memcmp(header, MAGIC, 4) != 0)
+        return false;
+    ULONG length = get_be32(header + 8);
+    if (length > IPC_MAX_URL)
+        return false;
+    message->im_Flags = get_be32(header + 4);
+    message->im_URL.assign(length, '\0');
+    return length == 0 || read_all(fd, message->im_URL.data(), length, end);
+}
+
+bool sockaddr_for(const std::string &path, sockaddr_un *address)
+{
+    std::memset(address, 0, sizeof *address);
+    address->sun_family = AF_UNIX;
+    if (path.size() >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+// TRUE when something accepts connections at path (another instance).
+bool someone_listens(const std::string &path)
+{
+    sockaddr_un address;
+    if (!sockaddr_for(path, &address))
+        return false;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    bool listening = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    close(fd);
+    return listening;
+}
+
+// Makes (or checks) one drawer of mode 0700 owned by us.
+bool private_drawer(const std::string &path)
+{
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
+        return false;
+    return (st.st_mode & 077) == 0;
+}
+
+}  // namespace
+
+void Ipc_SetHandler(IpcHandler handler)
+{
+    g_port.handler = handler;
+}
+
+BOOL Ipc_PrivateDrawer(std::string *path)
+{
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string base;
+    if (runtime && runtime[0] == '/') {
+        base = runtime;
+    } else {
+        base = "/tmp/trevane-" + std::to_string(geteuid());
+        if (!private_drawer(base))
+            return FALSE;
+    }
+    std::string drawer = base + "/trevane";
+    if (!private_drawer(drawer))
+        return FALSE;
+    *path = drawer;
+    return TRUE;
+}
+
+BOOL Ipc_SocketPath(std::string *path)
+{
+    std::string drawer;
+    if (!Ipc_PrivateDrawer(&drawer))
+        return FALSE;
+    *path = drawer + "/" + IPC_PORT_NAME;
+    return TRUE;
+}
+
+BOOL Ipc_PeerAllowed(int fd)
+{
+    ucred credentials{};
+    socklen_t size = sizeof credentials;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof credentials)
+        return FALSE;
+    return credentials.uid == geteuid();
+}
+
+BOOL Ipc_Open()
+{
+    if (g_port.listenFd >= 0)
+        return TRUE;
+    std::string path;
+    sockaddr_un address;
+    if (!Ipc_SocketPath(&path) || !sockaddr_for(path, &address))
+        return FALSE;
+    // A socket that still answers belongs to a running instance: leave it.
+    if (someone_listens(path))
+        return FALSE;
+    unlink(path.c_str());
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return FALSE;
+    struct stat st;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || chmod(path.c_str(), 0600) != 0 ||
+        listen(fd, 16) != 0 || stat(path.c_str(), &st) != 0) {
+        close(fd);
+        return FALSE;
+    }
+    BYTE bit = AllocSignal(-1);
+    if (bit < 0 || !Exec_AddWaitFd(fd, POLLIN, 1u << bit)) {
+        if (bit >= 0)
+            FreeSignal(bit);
+        close(fd);
+        unlink(path.c_str());
+        return FALSE;
+    }
+    g_port.listenFd = fd;
+    g_port.signalBit = bit;
+    g_port.path = path;
+    g_port.device = st.st_dev;
+    g_port.inode = st.st_ino;
+    return TRUE;
+}
+
+ULONG Ipc_SignalMask()
+{
+    return g_port.listenFd >= 0 ? 1u << g_port.signalBit : 0;
+}
+
+void Ipc_Serve()
+{
+    if (g_port.listenFd < 0)
+        return;
+    // The connections waiting now, in arrival order; each is answered
+    // before its URL is acted on.
+    std::vector<IpcMessage> served;
+    for (;;) {
+        int fd = accept4(g_port.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            break;
+        }
+        IpcMessage message;
+        if (Ipc_PeerAllowed(fd) && read_message(fd, &message)) {
+            answer(fd, IPC_REPLY_SERVED);
+            served.push_back(std::move(message));
+        } else {
+            answer(fd, IPC_REPLY_REFUSED);
+        }
+        close(fd);
+    }
+    (void)CheckSignal(Ipc_SignalMask());
+    for (const IpcMessage &message : served)
+        if (g_port.handler)
+            g_port.handler(&message);
+}
+
+void Ipc_Close()
+{
+    if (g_port.listenFd < 0)
+        return;
+    for (;;) {
+        int fd = accept4(g_port.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            break;
+        answer(fd, IPC_REPLY_REFUSED);
+        close(fd);
+    }
+    Exec_RemWaitFd(g_port.listenFd);
+    close(g_port.listenFd);
+    FreeSignal(g_port.signalBit);
+    // Remove the socket only when it is still the one we made.
+    struct stat st;
+    if (stat(g_port.path.c_str(), &st) == 0 && st.st_dev == g_port.device && st.st_ino == g_port.inode)
+        unlink(g_port.path.c_str());
+    IpcHandler handler = g_port.handler;
+    g_port = PortState{};
+    g_port.handler = handler;
+}
+
+std::string Ipc_EncodeMessage(CONST_STRPTR url, ULONG flags)
+{
+    const char *text = url ? reinterpret_cast<const char *>(url) : "";
+    size_t length = std::strlen(text);
+    std::string bytes(HEADER_SIZE, '\0');
+    std::memcpy(bytes.data(), MAGIC, 4);
+    put_be32(bytes.data() + 4, flags);
+    put_be32(bytes.data() + 8, ULONG(length));
+    bytes.append(text, length);
+    return bytes;
+}
+
+LONG Ipc_Send(CONST_STRPTR url, ULONG flags, int timeoutMs)
+{
+    if (url && std::strlen(reinterpret_cast<const char *>(url)) > IPC_MAX_URL)
+        return IPC_SEND_FAILED;
+    std::string path;
+    sockaddr_un address;
+    if (!Ipc_SocketPath(&path) || !sockaddr_for(path, &address))
+        return IPC_SEND_NOPORT;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return IPC_SEND_FAILED;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        close(fd);
+        return IPC_SEND_NOPORT;
+    }
+    // The listener must be one of our own user too.
+    if (!Ipc_PeerAllowed(fd) || fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) != 0) {
+        close(fd);
+        return IPC_SEND_FAILED;
+    }
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    std::string bytes = Ipc_EncodeMessage(url, flags);
+    char reply = 0;
+    LONG result = IPC_SEND_FAILED;
+    if (write_all(fd, bytes.data(), bytes.size(), end) && read_all(fd, &reply, 1, end))
+        result = reply == IPC_REPLY_SERVED ? IPC_SEND_OK : IPC_SEND_REFUSED;
+    close(fd);
+    return result;
+}
