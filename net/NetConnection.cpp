@@ -175,9 +175,7 @@ void Conn_Fail(NetConnection *conn)
     std::string page(size_t(length) + 1, '\0');
     std::snprintf(page.data(), page.size(), format, kind, text.c_str());
     page.resize(size_t(length));
-    ULONG received = conn->nc_Received.load();
     Conn_Write(conn, page.data(), LONG(page.size()));
-    conn->nc_Received = received;  // the page is not document data received
 }
 
 CONST_STRPTR Conn_GetHeader(const NetConnection *conn, CONST_STRPTR name)
