@@ -65,6 +65,8 @@ bool add_item(Object *column, Object *item, int depth, Popup &popup)
     return true;
 }
 
+Object *popup_menus(Object *app, const std::vector<Object *> &menus, bool titles, LONG screenX, LONG screenY);
+
 }  // namespace
 
 extern "C" {
@@ -73,13 +75,29 @@ Object *MUI_PopupMenu(Object *app, Object *strip, LONG screenX, LONG screenY)
 {
     if (!app || !strip)
         return nullptr;
+    return popup_menus(app, children_of(strip), true, screenX, screenY);
+}
+
+Object *MUI_PopupMenuOf(Object *app, Object *menu, LONG screenX, LONG screenY)
+{
+    if (!app || !menu)
+        return nullptr;
+    return popup_menus(app, {menu}, false, screenX, screenY);
+}
+
+}  // extern "C"
+
+namespace {
+
+Object *popup_menus(Object *app, const std::vector<Object *> &menus, bool titles, LONG screenX, LONG screenY)
+{
     Popup popup;
     ULONG picked = 0;  // 1-based index of the entry released, 0 none
     Object *column = MUI_NewObject("Group.mui", MUIA_Group_Spacing, 1, MUIA_Frame, MUIV_Frame_PopUp, TAG_DONE);
     bool ok = column != nullptr;
-    for (Object *menu : ok ? children_of(strip) : std::vector<Object *>{}) {
+    for (Object *menu : ok ? menus : std::vector<Object *>{}) {
         auto title = reinterpret_cast<CONST_STRPTR>(get(menu, MUIA_Menu_Title));
-        if (title && *title) {
+        if (titles && title && *title) {
             Object *heading = MUI_NewObject("Text.mui", MUIA_Text_PreParse, "\x1b" "b", MUIA_Text_Contents, title,
                                             MUIA_Text_Literal, TRUE, TAG_DONE);
             ok = ok && heading && DoMethod(column, OM_ADDMEMBER, heading);
@@ -143,4 +161,4 @@ Object *MUI_PopupMenu(Object *app, Object *strip, LONG screenX, LONG screenY)
     return get(item, MUIA_Menuitem_Enabled) ? item : nullptr;
 }
 
-}  // extern "C"
+}  // namespace

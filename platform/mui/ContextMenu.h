@@ -26,5 +26,7 @@ struct MUIP_ContextMenuChoice {
 // or NULL when the menu was left (its window losing the keyboard or asked
 // to close). The items are not chosen (MUI_MenuChoose) by this.
 [[nodiscard]] Object *MUI_PopupMenu(Object *app, Object *strip, LONG screenX, LONG screenY);
+// The same for one Menu.mui object (a pull-down of a menu bar), untitled.
+[[nodiscard]] Object *MUI_PopupMenuOf(Object *app, Object *menu, LONG screenX, LONG screenY);
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/display/RawKey.h"
 #include "platform/exec/MsgPort.h"
 #include "platform/intuition/Screen.h"
+#include "platform/graphics/Text.h"
 #include "platform/intuition/Window.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/GroupClass.h"
@@ -24,6 +26,9 @@ namespace {
 constexpr ULONG kIdcmp = IDCMP_CLOSEWINDOW | IDCMP_RAWKEY | IDCMP_VANILLAKEY | IDCMP_MOUSEBUTTONS |
                          IDCMP_MOUSEMOVE | IDCMP_NEWSIZE | IDCMP_REFRESHWINDOW | IDCMP_ACTIVEWINDOW |
                          IDCMP_INACTIVEWINDOW | IDCMP_INTUITICKS;
+
+constexpr LONG kMaxBarMenus = 32;
+constexpr LONG kBarPadding = 8;  // beside each menu title
 
 struct WindowData {
     Object *root;
@@ -54,11 +59,93 @@ struct WindowData {
     BOOL noMenus;
     Object *menustrip;  // the window's own menus (ours), or NULL: the application's
     Object *self;
+    LONG barHeight;           // the menu bar's, 0 without one
+    LONG barX[kMaxBarMenus + 1];  // where each menu title starts, and the end
+    LONG barCount;
 };
 
 IClass *g_class;
 
 WindowData *data_of(Object *obj) { return static_cast<WindowData *>(INST_DATA(g_class, obj)); }
+
+// The menus the window shows: its own, else the application's; none with
+// MUIA_Window_NoMenus.
+Object *active_strip(WindowData *data)
+{
+    if (data->noMenus)
+        return nullptr;
+    Object *strip = data->menustrip;
+    if (!strip)
+        if (Object *app = MUI_AncestorWithRole(data->self, MUI_ROLE_APPLICATION))
+            GetAttr(MUIA_Application_Menustrip, app, reinterpret_cast<IPTR *>(&strip));
+    return strip;
+}
+
+std::vector<Object *> menus_of(Object *strip)
+{
+    std::vector<Object *> menus;
+    MinList *list = nullptr;
+    if (strip)
+        GetAttr(MUIA_Family_List, strip, reinterpret_cast<IPTR *>(&list));
+    APTR state = list ? list->mlh_Head : nullptr;
+    while (Object *menu = NextObject(&state))
+        if (menus.size() < static_cast<size_t>(kMaxBarMenus))
+            menus.push_back(menu);
+    return menus;
+}
+
+CONST_STRPTR menu_title(Object *menu)
+{
+    CONST_STRPTR title = nullptr;
+    GetAttr(MUIA_Menu_Title, menu, reinterpret_cast<IPTR *>(&title));
+    return title ? title : "";
+}
+
+// The bar's height and title places, from the render info's font.
+void measure_bar(WindowData *data)
+{
+    data->barHeight = data->barCount = 0;
+    TextFont *font = data->ri.mri_Fonts[1];
+    std::vector<Object *> menus = menus_of(active_strip(data));
+    if (menus.empty() || !font)
+        return;
+    RastPort measure{};
+    InitRastPort(&measure);
+    SetFont(&measure, font);
+    LONG x = 0;
+    for (Object *menu : menus) {
+        CONST_STRPTR title = menu_title(menu);
+        data->barX[data->barCount++] = x;
+        x += TextLength(&measure, title, static_cast<ULONG>(std::strlen(title))) + 2 * kBarPadding;
+    }
+    data->barX[data->barCount] = x;
+    data->barHeight = font->tf_YSize + 4;
+}
+
+void draw_bar(WindowData *data)
+{
+    Window *window = data->window;
+    TextFont *font = data->ri.mri_Fonts[1];
+    if (!window || !data->barHeight || !font)
+        return;
+    RastPort *rp = window->RPort;
+    const LONG *pens = data->ri.mri_Pens;
+    SetDrMd(rp, JAM1);
+    SetAPen(rp, pens[MPEN_HALFSHINE]);
+    RectFill(rp, 0, 0, window->Width - 1, data->barHeight - 1);
+    SetAPen(rp, pens[MPEN_SHADOW]);
+    RectFill(rp, 0, data->barHeight - 1, window->Width - 1, data->barHeight - 1);
+    SetFont(rp, font);
+    std::vector<Object *> menus = menus_of(active_strip(data));
+    for (LONG i = 0; i < data->barCount && i < static_cast<LONG>(menus.size()); ++i) {
+        IPTR enabled = TRUE;
+        GetAttr(MUIA_Menu_Enabled, menus[static_cast<size_t>(i)], &enabled);
+        CONST_STRPTR title = menu_title(menus[static_cast<size_t>(i)]);
+        SetAPen(rp, pens[enabled ? MPEN_TEXT : MPEN_HALFSHADOW]);
+        Move(rp, data->barX[i] + kBarPadding, 2 + font->tf_Baseline);
+        Text(rp, title, static_cast<ULONG>(std::strlen(title)));
+    }
+}
 
 void set_root(Object *obj, WindowData *data, Object *root)
 {
@@ -328,6 +415,28 @@ void help_tick(WindowData *data)
     data->helpTicks = 0;
 }
 
+// A click on a menu title pulls its menu down below the bar; the item
+// chosen is chosen as a shortcut would.
+void menu_bar_click(WindowData *data, LONG x)
+{
+    std::vector<Object *> menus = menus_of(active_strip(data));
+    Object *app = MUI_AncestorWithRole(data->self, MUI_ROLE_APPLICATION);
+    for (LONG i = 0; app && i < data->barCount && i < static_cast<LONG>(menus.size()); ++i) {
+        if (x < data->barX[i] || x >= data->barX[i + 1])
+            continue;
+        IPTR enabled = TRUE;
+        GetAttr(MUIA_Menu_Enabled, menus[static_cast<size_t>(i)], &enabled);
+        if (!enabled)
+            return;
+        Window *w = data->window;
+        Object *item = MUI_PopupMenuOf(app, menus[static_cast<size_t>(i)], w->LeftEdge + data->barX[i],
+                                       w->TopEdge + data->barHeight);
+        if (item)
+            MUI_MenuChoose(item);
+        return;
+    }
+}
+
 // The right button: the nearest object with a context menu builds it, it
 // pops up, and the object hears of the choice.
 void context_menu(Object *obj, WindowData *data, LONG x, LONG y, LONG sx, LONG sy)
@@ -394,6 +503,10 @@ void handle_mouse(Object *obj, WindowData *data, IntuiMessage *imsg)
         context_menu(obj, data, x, y, sx, sy);
         return;
     }
+    if (imsg->Code == SELECTDOWN && y < data->barHeight) {
+        menu_bar_click(data, x);
+        return;
+    }
     if (imsg->Code == SELECTDOWN) {
         data->dragSource = draggable_at(data->root, x, y);
         data->dragStartX = sx;
@@ -439,6 +552,7 @@ void draw_all(WindowData *data)
     SetDrMd(rp, JAM1);
     RectFill(rp, 0, 0, data->window->Width - 1, data->window->Height - 1);
     MUI_Redraw(data->root, MADF_DRAWOBJECT);
+    draw_bar(data);
     present(data);
 }
 
@@ -456,14 +570,14 @@ void layout_root(WindowData *data)
     // FIXME: intuition has no call to change a window's size limits; the
     // fields are set directly until it has one (#4).
     window->MinWidth = std::max<LONG>(1, mm.MinWidth);
-    window->MinHeight = std::max<LONG>(1, mm.MinHeight);
+    window->MinHeight = std::max<LONG>(1, mm.MinHeight + data->barHeight);
     window->MaxWidth = std::max<LONG>(1, mm.MaxWidth);
-    window->MaxHeight = std::max<LONG>(1, mm.MaxHeight);
+    window->MaxHeight = std::max<LONG>(1, mm.MaxHeight + data->barHeight);
     LONG width = std::clamp(window->Width, window->MinWidth, window->MaxWidth);
     LONG height = std::clamp(window->Height, window->MinHeight, window->MaxHeight);
     if (width != window->Width || height != window->Height)
         ChangeWindowBox(window, window->LeftEdge, window->TopEdge, width, height);
-    MUI_Layout(data->root, 0, 0, window->Width, window->Height, 0);
+    MUI_Layout(data->root, 0, data->barHeight, window->Width, window->Height - data->barHeight, 0);
     DoMethod(data->root, MUIM_Show, nullptr);
     draw_all(data);
 }
@@ -545,8 +659,16 @@ BOOL open_window(Object *obj, WindowData *data)
         data->width = static_cast<IPTR>(remembered.width);
         data->height = static_cast<IPTR>(remembered.height);
     }
+    measure_bar(data);
+    LONG bar = data->barHeight;
     LONG width = pick_size(data->width, mm.MinWidth, mm.DefWidth, mm.MaxWidth);
-    LONG height = pick_size(data->height, mm.MinHeight, mm.DefHeight, mm.MaxHeight);
+    LONG height = pick_size(data->height == MUIV_Window_Height_Default || data->height == MUIV_Window_Height_MinMax
+                                ? data->height
+                                : data->height - static_cast<IPTR>(bar),
+                            mm.MinHeight, mm.DefHeight, mm.MaxHeight) +
+                  bar;
+    mm.MinHeight += bar;
+    mm.MaxHeight += bar;
     Screen *screen = LockPubScreen(nullptr);
     LONG screenWidth = screen ? screen->Width : 1024, screenHeight = screen ? screen->Height : 768;
     if (screen)

@@ -16,6 +16,11 @@
 // for, highest priority first, until one eats the event; Tab and Shift-Tab
 // move MUIA_Window_ActiveObject along the objects with MUIA_CycleChain.
 //
+// Menus: the window's MUIA_Window_Menustrip, else the application's (none
+// with MUIA_Window_NoMenus), show as a bar across the top of the window
+// (the root lies below it); a click on a title pulls its menu down, and
+// Ctrl or Alt with an item's shortcut letter chooses it (MUI_MenuChoose).
+//
 // Main task only.
 
 #include "platform/base/List.h"

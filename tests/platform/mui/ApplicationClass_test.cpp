@@ -990,3 +990,57 @@ TEST_F(Apps, RegisterTabsShowTheirPages)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Apps, TheMenuBarPullsDownItsMenus)
+{
+    const NewMenu table[] = {{NM_TITLE, "Project", nullptr, 0, 0, nullptr},
+                             {NM_ITEM, "Quit", "Q", 0, 0, reinterpret_cast<APTR>(102)},
+                             {NM_TITLE, "Settings", nullptr, 0, 0, nullptr},
+                             {NM_ITEM, "Images", nullptr, CHECKIT | MENUTOGGLE, 0, reinterpret_cast<APTR>(201)},
+                             {NM_ITEM, "Sounds", nullptr, 0, 0, reinterpret_cast<APTR>(202)},
+                             {NM_END, nullptr, nullptr, 0, 0, nullptr}};
+    MUI_CustomClass *user = MUI_CreateCustomClass(nullptr, "Area.mui", nullptr, 0, menu_user_dispatch);
+    Object *helper = NewObject(user->mcc_Class, nullptr, TAG_DONE);
+    Object *content = box(200, 50, MUI_MAXMAX, MUI_MAXMAX);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, content, TAG_DONE);
+    Object *plain = MUI_NewObject("Window.mui", MUIA_Window_NoMenus, TRUE, MUIA_Window_RootObject,
+                                  box(20, 20, 20, 20), TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Menustrip, MUI_MakeMenustrip(table),
+                                MUIA_Application_Window, window, MUIA_Application_Window, plain, TAG_DONE);
+    ASSERT_TRUE(app && helper);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    SetAttrs(plain, MUIA_Window_Open, TRUE, TAG_DONE);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    // The bar takes the top rows; the root lies below it.
+    EXPECT_GT(_top(content), 10);
+    EXPECT_EQ(w->Height, _top(content) + 50);
+    Object *plainRoot = reinterpret_cast<Object *>(get_attr(plain, MUIA_Window_RootObject));
+    EXPECT_EQ(_top(plainRoot), 0);
+
+    RastPort measure{};
+    InitRastPort(&measure);
+    SetFont(&measure, _font(content));
+    LONG settingsX = TextLength(&measure, "Project", 7) + 16 + 10;
+    DoMethod(app, MUIM_Application_PushMethod, helper, 3, MM_ClickRow, app, 1);
+    DisplayEvent click;
+    click.kind = DisplayEventKind::ButtonDown;
+    click.window = Intuition_DisplayWindow(w);
+    click.code = SELECTDOWN;
+    click.x = settingsX;
+    click.y = 3;
+    Display_InjectEvent(click);
+    rounds(app, 2);
+    Object *strip = reinterpret_cast<Object *>(get_attr(app, MUIA_Application_Menustrip));
+    Object *images = reinterpret_cast<Object *>(DoMethod(strip, MUIM_FindUData, 201));
+    EXPECT_TRUE(get_attr(images, MUIA_Menuitem_Checked));
+    EXPECT_EQ(get_attr(app, MUIA_Application_MenuAction), 201u);
+    MUI_DisposeObject(app);
+    MUI_DisposeObject(helper);
+    MUI_DeleteCustomClass(user);
+}
+
+}  // namespace
