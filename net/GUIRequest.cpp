@@ -32,6 +32,8 @@ GUIRequest *request_of(Message *message) { return reinterpret_cast<GUIRequest *>
 void free_request(GUIRequest *request)
 {
     delete request->gr_Private;
+    // Answers may hold credentials.
+    explicit_bzero(request, request->gr_Message.mn_Length);
     free(request);
 }
 
