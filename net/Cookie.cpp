@@ -247,7 +247,12 @@ BOOL Cookie_HostIsAddress(CONST_STRPTR host)
 
 BOOL Cookie_DomainMatch(CONST_STRPTR host, CONST_STRPTR domain)
 {
-    if (!host || !domain || !*host || !*domain)
+    if (!host || !domain)
+        return FALSE;
+    // Files written by earlier versions keep the Domain attribute as given.
+    if (*domain == '.')
+        domain++;
+    if (!*host || !*domain)
         return FALSE;
     size_t hl = std::strlen(host);
     size_t dl = std::strlen(domain);

@@ -65,7 +65,8 @@ constexpr LONG COOKIE_POLICY_ACCEPT = 2;
 void Cookie_Free(Cookie *cookie);
 
 // TRUE when host lies in domain: equal, or host ends with "." + domain
-// (without regard to case). An empty domain or host matches nothing.
+// (without regard to case). A leading "." of domain is not part of it (older
+// files keep it). An empty domain or host matches nothing.
 [[nodiscard]] BOOL Cookie_DomainMatch(CONST_STRPTR host, CONST_STRPTR domain);
 
 // TRUE when the cookie path, without its leading "/", is empty or a prefix

@@ -137,6 +137,11 @@ int read_group(BufferedFile *file, Cookie *&out)
     for (int i = 0; i < 4; i++)
         if (has_control(lines[i]))
             return -1;
+    // Earlier versions kept a Domain attribute's leading "." in the file.
+    if (lines[2][0] == '.')
+        lines[2].erase(0, 1);
+    if (lines[2].empty())
+        return -1;
     out = Cookie_New(lines[0].c_str(), lines[1].c_str(), lines[2].c_str(), lines[3].c_str(), expiry,
                      created, secure ? TRUE : FALSE);
     return out ? 1 : -2;

@@ -184,6 +184,21 @@ TEST_F(CookiesTest, SaveKeepsTheOldFileWhenItCannotWrite)
     EXPECT_EQ(read_file(path_), "n\nv\nh.example\n/\n1700000100\n1700000000\n0\n");
 }
 
+// Files of earlier versions kept a Domain attribute with its leading dot.
+TEST_F(CookiesTest, LeadingDotOfOlderFiles)
+{
+    write_file(path_, "a\n1\n.example.com\n/\n4102444800\n1600000000\n0\n");
+    ASSERT_EQ(Cookies_LoadFile(path_.c_str()), COOKIES_LOAD_OK);
+    std::string line;
+    Cookie_BuildHeaderAt("www.example.com", "/", line, FALSE, kNow);
+    EXPECT_EQ(line, "Cookie: a=1\r\n");
+    EXPECT_EQ(Cookie_ParseSetCookieAt("a=; domain=example.com; max-age=0", "www.example.com", kNow, nullptr),
+              COOKIE_PARSE_DELETED);
+    EXPECT_EQ(Cookies_Count(), 0u);
+    write_file(path_, "a\n1\n.\n/\n4102444800\n1600000000\n0\n");
+    EXPECT_EQ(Cookies_LoadFile(path_.c_str()), COOKIES_LOAD_DAMAGED);
+}
+
 // A save that stopped between its renames left only the ".bak".
 TEST_F(CookiesTest, LoadFallsBackToTheBackup)
 {
