@@ -99,11 +99,11 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
         JSObject *result = JSArray_New();
         if (!result)
             JSContext_Raise(context, JSERR_OUTOFMEMORY);
-        JSPropertyList *target = JSObject_Data(result)->properties;
+        JSPropertyList *target = JSObject_PropertyList(result);
         for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
             append(target, reinterpret_cast<JSPropertyNode *>(n)->value);
-        if (JSObjectData *od = JSObject_Data(JSObjRef_Target(other)))
-            for (MinNode *n = od->properties->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
+        if (JSPropertyList *od = JSObject_PropertyList(JSObjRef_Target(other)))
+            for (MinNode *n = od->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
                 append(target, reinterpret_cast<JSPropertyNode *>(n)->value);
         JSReply_Object(m->reply, result);
         return 1;
@@ -207,6 +207,10 @@ IPTR array_dispatch(IClass *cl, Object *obj, Msg msg)
             IPTR list = 0;
             GetAttr(MA_JsPropertyList, created, &list);
             static_cast<ArrayData *>(INST_DATA(cl, created))->elements = reinterpret_cast<JSPropertyList *>(list);
+            if (!list) {
+                DisposeObject(created);
+                return 0;
+            }
         }
         return reinterpret_cast<IPTR>(created);
     }

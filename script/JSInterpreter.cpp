@@ -1,5 +1,6 @@
 // The interpreter: one loop over the instructions of a runtime's code.
 
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -483,6 +484,17 @@ void Interp::run(ULONG start)
         case JSOP_OP_TYPEOF: typeof_top(); break;
         case JSOP_OP_POPVAL: JSStack_Drop(context); break;
         case JSOP_PUSH_ARRAYOP: {
+            JSValue *top = JSStack_Peek(context, 0);
+            if (top->type == JSVALUE_NUMBER && top->number == std::trunc(top->number) &&
+                std::fabs(top->number) < 1e15 && !(top->number == 0 && std::signbit(top->number))) {
+                // Element indexes: the same digits as the number text, made quickly.
+                char digits[24];
+                auto [end, error] = std::to_chars(digits, digits + sizeof digits, int64_t(top->number));
+                (void)error;
+                JSStack_Drop(context);
+                JSRun_TakeSlot(context, digits, ULONG(end - digits), true);
+                break;
+            }
             std::string name = JSStack_PopText(context);
             JSRun_TakeSlot(context, name.data(), ULONG(name.size()), true);
             break;

@@ -67,6 +67,19 @@ void parse_tags(JSObjectData *data, const TagItem *tags)
     }
 }
 
+// Most objects never get a property: their list is made on first need, and
+// reads of an object without one see this empty list.
+JSPropertyList empty_list;
+
+JSPropertyList *list_of(JSObjectData *data) { return data->properties ? data->properties : &empty_list; }
+
+JSPropertyList *ensure_list(JSObjectData *data)
+{
+    if (!data->properties)
+        data->properties = new (std::nothrow) JSPropertyList();
+    return data->properties;
+}
+
 // The node at a position of the list (0 = first), or NULL.
 JSPropertyNode *node_at(const JSPropertyList *list, ULONG position)
 {
@@ -89,11 +102,6 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         data->generation = -1;
         data->gcPlace = -1;
         data->className = "Object";
-        data->properties = new (std::nothrow) JSPropertyList();
-        if (!data->properties) {
-            CoerceMethod(cl, created, OM_DISPOSE);
-            return 0;
-        }
         parse_tags(data, reinterpret_cast<opSet *>(msg)->ops_AttrList);
         return reinterpret_cast<IPTR>(created);
     }
@@ -122,7 +130,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         case MA_JsId: *get->opg_Storage = reinterpret_cast<IPTR>(data->id); return 1;
         case MA_JsClassName: *get->opg_Storage = reinterpret_cast<IPTR>(data->className); return 1;
         case MA_JsUndefined: *get->opg_Storage = data->undefinedMarker; return 1;
-        case MA_JsPropertyList: *get->opg_Storage = reinterpret_cast<IPTR>(data->properties); return 1;
+        case MA_JsPropertyList: *get->opg_Storage = reinterpret_cast<IPTR>(ensure_list(data)); return 1;
         case MA_JsBaseURL: *get->opg_Storage = reinterpret_cast<IPTR>(data->baseURL); return 1;
         case MA_JsImplicit: *get->opg_Storage = data->implicit; return 1;
         default: return DoSuperMethodA(cl, obj, msg);
@@ -133,7 +141,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         LONG generation = LONG(reinterpret_cast<MP_JsSetContext *>(msg)->generation);
         if (data->generation != generation) {
             data->generation = generation;
-            for (MinNode *n = data->properties->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
+            for (MinNode *n = list_of(data)->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
                 JSGC_MarkLater(reinterpret_cast<JSPropertyNode *>(n)->value, generation);
         }
         return 1;
@@ -152,12 +160,12 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
             JSReply_Method(m->reply, -JSMEMBER_VALUEOF);
             return 1;
         }
-        if (JSPropertyNode *node = JS_FindProperty(data->properties, m->name)) {
+        if (JSPropertyNode *node = JS_FindProperty(list_of(data), m->name)) {
             JSReply_Object(m->reply, node->value);
             return 1;
         }
         if (data->arrayLike && *m->name && JS_IsIndexName(m->name)) {
-            if (JSPropertyNode *node = node_at(data->properties, ULONG(std::strtoul(m->name, nullptr, 10)))) {
+            if (JSPropertyNode *node = node_at(list_of(data), ULONG(std::strtoul(m->name, nullptr, 10)))) {
                 JSReply_Object(m->reply, node->value);
                 return 1;
             }
@@ -170,22 +178,23 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         if (m->type != JSVALUE_OBJECT)
             return 0;
         JSObject *value = *static_cast<JSObject *const *>(m->value);
-        return JS_SetProperty(data->properties, m->name, value) ? 1 : 0;
+        JSPropertyList *list = ensure_list(data);
+        return list && JS_SetProperty(list, m->name, value) ? 1 : 0;
     }
     case MM_JsFindProperty: {
         auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
         const char *name = reinterpret_cast<MP_JsFindProperty *>(msg)->name;
         if (std::strcmp(name, "valueOf") == 0)
             return JSVALUE_FUNCTION;
-        if (JS_FindProperty(data->properties, name))
+        if (JS_FindProperty(list_of(data), name))
             return JSVALUE_OBJECT;
         if (data->arrayLike && *name && JS_IsIndexName(name))
-            return std::strtoul(name, nullptr, 10) < data->properties->count ? JSVALUE_NUMBER : 0;
+            return std::strtoul(name, nullptr, 10) < list_of(data)->count ? JSVALUE_NUMBER : 0;
         return 0;
     }
     case MM_JsListProperties:
         JS_EnumerateList(reinterpret_cast<MP_JsListProperties *>(msg)->names,
-                         static_cast<JSObjectData *>(INST_DATA(cl, obj))->properties);
+                         list_of(static_cast<JSObjectData *>(INST_DATA(cl, obj))));
         return 1;
     case MM_JsCallMethod: {
         auto *m = reinterpret_cast<MP_JsCallMethod *>(msg);
@@ -220,7 +229,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         return 1;
     }
     case MM_JsDeleteProperty:
-        JS_DeleteProperty(static_cast<JSObjectData *>(INST_DATA(cl, obj))->properties,
+        JS_DeleteProperty(list_of(static_cast<JSObjectData *>(INST_DATA(cl, obj))),
                           reinterpret_cast<MP_JsDeleteProperty *>(msg)->name);
         return 1;
     case MM_JsFindByName: {
@@ -352,6 +361,12 @@ JSObjectData *JSObject_Data(JSObject *object)
 }
 
 bool JSObject_IsScriptObject(JSObject *object) { return JS_IsInstance(object, object_class); }
+
+JSPropertyList *JSObject_PropertyList(JSObject *object)
+{
+    JSObjectData *data = JSObject_Data(object);
+    return data ? ensure_list(data) : nullptr;
+}
 
 JSObject *JS_NewObject(IClass *cl, const TagItem *tags)
 {

@@ -134,7 +134,7 @@ struct JSObjectData {
     bool arrayLike;
     bool undefinedMarker;
     bool implicit;
-    JSPropertyList *properties;
+    JSPropertyList *properties;  // NULL until the first property (JSObject_PropertyList)
     LONG generation;        // -1 until first marked
     LONG gcPlace;           // the object's entry in the collector table, -1 none
 };
@@ -155,6 +155,9 @@ inline IClass *JSObject_GetCustomClass() { return JSObject_GetClass(); }
 // for objects of other classes.
 JSObjectData *JSObject_Data(JSObject *object);
 bool JSObject_IsScriptObject(JSObject *object);
+// The object's dynamic property list, made on first need; NULL for objects of
+// other classes or when memory is short.
+JSPropertyList *JSObject_PropertyList(JSObject *object);
 
 // Creates an object and registers it with the collector. NULL on failure.
 [[nodiscard]] JSObject *JS_NewObject(IClass *cl, const TagItem *tags);

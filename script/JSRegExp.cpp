@@ -176,7 +176,7 @@ JSObject *groups_array(JSContext *context, RegExpData *data, bool withInput)
     JSObject *array = JS_NewObjectTags(JSArray_GetClass(), MA_JsArrayLike, TRUE);
     if (!array)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
-    JSPropertyList *list = JSObject_Data(array)->properties;
+    JSPropertyList *list = JSObject_PropertyList(array);
     bool ok = true;
     if (withInput) {
         ok = JS_SetStringProperty(list, "input", data->input->data(), LONG(data->input->size())) &&

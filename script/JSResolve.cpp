@@ -280,7 +280,9 @@ void JSRun_Assign(JSContext *context, int mode)
             return;
         level = variable->level;
         JSObject *object = make_variable(context, name, level);
+        JSObject *old = variable->object;
         variable->object = object;
+        JSRuntime_ReleaseVariableObject(old);
         return;
     }
     if (mode == JSASSIGN_NORMAL) {

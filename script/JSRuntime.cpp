@@ -6,6 +6,7 @@
 #include "platform/intuition/Object.h"
 #include "script/JSContext.h"
 #include "script/JSGC.h"
+#include "script/JSClasses.h"
 #include "script/JSObject.h"
 
 // The built-in objects named in every runtime; each is made by its class
@@ -77,8 +78,10 @@ void JSRuntime_DropLocals(JSRuntime *runtime, LONG level)
         if (it != runtime->variables.end()) {
             auto &list = it->second;
             for (size_t i = list.size(); i-- > 0;)
-                if (list[i].level >= level)
+                if (list[i].level >= level) {
+                    JSRuntime_ReleaseVariableObject(list[i].object);
                     list.erase(list.begin() + long(i));
+                }
             if (list.empty())
                 runtime->variables.erase(it);
         }
@@ -100,6 +103,27 @@ JSVariable *JSRuntime_FindVariable(JSRuntime *runtime, std::string_view name, LO
             best = &v;
     }
     return best;
+}
+
+bool JSRuntime_IsPrivateVariable(JSObject *object)
+{
+    JSObjectData *data = JSObject_Data(object);
+    if (!data)
+        return false;
+    IClass *cl = OCLASS(static_cast<Object *>(object));
+    if (cl == JSObjRef_GetClass())
+        return true;
+    if (cl == JSObject_GetClass())
+        return data->undefinedMarker;
+    return data->implicit && (cl == JSNumber_GetClass() || cl == JSString_GetClass() || cl == JSBoolean_GetClass());
+}
+
+void JSRuntime_ReleaseVariableObject(JSObject *object)
+{
+    if (!JSRuntime_IsPrivateVariable(object))
+        return;
+    JSGC_Unregister(object);
+    DisposeObject(static_cast<Object *>(object));
 }
 
 void JSRuntime_RemoveVariable(JSRuntime *runtime, const std::string &name, JSVariable *variable)

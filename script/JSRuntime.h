@@ -66,6 +66,13 @@ void JSRuntime_DropLocals(JSRuntime *runtime, LONG level);
 // The variable of `name` visible at `level` (level 0 or `level`, the highest
 // first, the newest among equals), or NULL. With `exact` only `level`.
 JSVariable *JSRuntime_FindVariable(JSRuntime *runtime, std::string_view name, LONG level, bool exact);
+// Whether a variable object can be seen only through its variable (value
+// wrappers the engine made, object references, the undefined marker): such
+// an object is disposed as soon as its variable lets go of it.
+bool JSRuntime_IsPrivateVariable(JSObject *object);
+// Disposes a private variable object (nothing for others).
+void JSRuntime_ReleaseVariableObject(JSObject *object);
+
 // Unlinks one variable.
 void JSRuntime_RemoveVariable(JSRuntime *runtime, const std::string &name, JSVariable *variable);
 // Sends the message to every variable object and every object on the

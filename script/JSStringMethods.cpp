@@ -143,7 +143,7 @@ IPTR JSString_CallMethod(JSObject *object, const char *chars, ULONG length, MP_J
         JSObject *array = JS_NewObjectTags(JSArray_GetClass(), MA_JsArrayLike, TRUE);
         if (!array)
             JSContext_Raise(m->context, JSERR_OUTOFMEMORY);
-        JSPropertyList *list = JSObject_Data(array)->properties;
+        JSPropertyList *list = JSObject_PropertyList(array);
         LONG count = 0;
         size_t p = 0;
         while (p < text.size() && (limit < 0 || count < limit)) {

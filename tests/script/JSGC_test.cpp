@@ -49,7 +49,7 @@ struct Collector : ::testing::Test {
             SetClassDispatcher(probe_class, probe_dispatch);
         }
         JSObject *gc = JS_NewObject(probe_class, nullptr);
-        ASSERT_TRUE(JS_SetProperty(JSObject_Data(run.window)->properties, "gc", gc));
+        ASSERT_TRUE(JS_SetProperty(JSObject_PropertyList(run.window), "gc", gc));
     }
 };
 
@@ -91,6 +91,18 @@ TEST_F(Collector, GarbageOfEveryKindIsSwept)
     run.run("for (i = 0; i < 50; i++) { x = new Object(); y = new Array(i); z = 'a' + i }");
     JSGC_Collect();
     EXPECT_EQ(JSGC_Count(), live);
+}
+
+TEST_F(Collector, VariablesLetGoOfTheirValuesAtOnce)
+{
+    // The wrappers and references a variable holds are seen by nothing
+    // else, so a long run does not pile them up until the next collection.
+    run.run("o = new Object(); function f(a) { var t = a; var u = o; return t }");
+    ULONG before = JSGC_Count();
+    EXPECT_EQ(run.run("for (i = 0; i < 2000; i++) { x = f(i); y = 'a' + i; z = o }\ndebug(x + y)"),
+              "1999a1999\n");
+    EXPECT_LT(JSGC_Count(), before + 20);
+    EXPECT_EQ(run.run("debug(typeof o + typeof f)"), "objectfunction\n");
 }
 
 TEST(CollectorAlone, AllObjectsGoWithTheirRuntime)

@@ -25,7 +25,7 @@ TEST(JSObject, TablesAnswerTheProtocol)
     EXPECT_EQ(JSProps_Find(element_table, "none"), nullptr);
 
     JSObject *object = JS_NewObject(JSObject_GetClass(), nullptr);
-    JSPropertyList *list = JSObject_Data(object)->properties;
+    JSPropertyList *list = JSObject_PropertyList(object);
     ASSERT_TRUE(JS_SetNumberProperty(list, "extra", 1));
     EXPECT_EQ(JSProps_QueryType("onclick", element_table, list), ULONG(JSVALUE_FUNCTION));
     EXPECT_EQ(JSProps_QueryType("extra", element_table, list), ULONG(JSVALUE_OBJECT));
@@ -58,7 +58,7 @@ TEST(JSObject, PropertyListsReplaceAndMoveToTheEnd)
 {
     ScriptRun run;
     JSObject *object = JS_NewObject(JSObject_GetClass(), nullptr);
-    JSPropertyList *list = JSObject_Data(object)->properties;
+    JSPropertyList *list = JSObject_PropertyList(object);
     JSObject *one = JSNumber_New(1, false), *two = JSNumber_New(2, false);
     ASSERT_TRUE(JS_SetProperty(list, "a", one));
     ASSERT_TRUE(JS_SetProperty(list, "b", two));
