@@ -87,7 +87,6 @@ TEST_F(AboutTest, MemcacheListsEveryConnectionWithItsValuesEscapedAndNoPassword)
     // The page lists the connection that builds it, too.
     EXPECT_NE(data.find("<TD NOWRAP>about:memcache<TD NOWRAP>0/0"), std::string::npos) << data;
     EXPECT_NE(data.find("<TR BGCOLOR='Silver'><TH COLSPAN=6>Total 2 entries"), std::string::npos) << data;
-    NetRequest_Close(last_);
     NetRequest_Close(odd.events.front().request);
     EXPECT_TRUE(DrainConnections());
 }
