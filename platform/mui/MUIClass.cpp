@@ -12,6 +12,7 @@
 
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/AreaClass.h"
+#include "platform/mui/BalanceClass.h"
 #include "platform/mui/CycleClass.h"
 #include "platform/mui/DataspaceClass.h"
 #include "platform/mui/FamilyClass.h"
@@ -79,6 +80,7 @@ void add_builtins(Registry &reg)
         {"Scrollbar.mui", ScrollbarClass_Create},
         {"Scrollgroup.mui", ScrollgroupClass_Create},
         {"Register.mui", RegisterClass_Create},
+        {"Balance.mui", BalanceClass_Create},
         {"Rectangle.mui", RectangleClass_Create},
         {"Text.mui", TextClass_Create},
         {"Image.mui", ImageClass_Create},

@@ -199,3 +199,41 @@ TEST_F(Virtual, ScrollBarsAndTheGroupMoveEachOther)
 }
 
 }  // namespace
+
+#include "platform/mui/BalanceClass.h"
+
+namespace {
+
+TEST_F(Virtual, BalanceMovesRoomBetweenItsNeighbours)
+{
+    Object *left = box(20, 10, MUI_MAXMAX, MUI_MAXMAX);
+    Object *balance = MUI_NewObject("Balance.mui", TAG_DONE);
+    Object *right = box(20, 10, 150, MUI_MAXMAX);
+    Object *row = MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Spacing, 0, MUIA_Group_Child, left,
+                                MUIA_Group_Child, balance, MUIA_Group_Child, right, TAG_DONE);
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(MUI_LayoutInto(row, &ri, 0, 0, 206, 40));
+    EXPECT_EQ(_width(balance), MUI_BALANCE_THICKNESS);
+    EXPECT_EQ(_width(left), 100);
+    struct Drag {
+        LONG to;          // where the pointer goes (from the middle of the handle)
+        LONG leftWidth;   // afterwards
+    };
+    // Dragging right grows the left one; the right one keeps its minimum and
+    // its maximum of 150.
+    const Drag drags[] = {{30, 130}, {1000, 180}, {-1000, 50}};
+    for (const Drag &drag : drags) {
+        LONG grab = _left(balance) + 3;
+        IntuiMessage down = mouse(IDCMP_MOUSEBUTTONS, SELECTDOWN, grab, 20);
+        EXPECT_EQ(DoMethod(balance, MUIM_HandleEvent, &down, MUIKEY_NONE), MUI_EventHandlerRC_Eat);
+        IntuiMessage move = mouse(IDCMP_MOUSEMOVE, IECODE_NOBUTTON, grab + drag.to, 20);
+        DoMethod(balance, MUIM_HandleEvent, &move, MUIKEY_NONE);
+        IntuiMessage up = mouse(IDCMP_MOUSEBUTTONS, SELECTUP, grab + drag.to, 20);
+        DoMethod(balance, MUIM_HandleEvent, &up, MUIKEY_NONE);
+        EXPECT_EQ(_width(left), drag.leftWidth) << drag.to;
+        EXPECT_EQ(_width(left) + _width(right), 200);
+    }
+    MUI_DisposeObject(row);
+}
+
+}  // namespace
