@@ -16,6 +16,7 @@
 #include "platform/mui/CycleClass.h"
 #include "platform/mui/DataspaceClass.h"
 #include "platform/mui/FamilyClass.h"
+#include "platform/mui/GaugeClass.h"
 #include "platform/mui/GroupClass.h"
 #include "platform/mui/ImageClass.h"
 #include "platform/mui/MenuClass.h"
@@ -85,6 +86,7 @@ void add_builtins(Registry &reg)
         {"Text.mui", TextClass_Create},
         {"Image.mui", ImageClass_Create},
         {"Cycle.mui", CycleClass_Create},
+        {"Gauge.mui", GaugeClass_Create},
         {"Dataspace.mui", DataspaceClass_Create},
         {"Family.mui", FamilyClass_Create},
         {"Menustrip.mui", MenustripClass_Create},

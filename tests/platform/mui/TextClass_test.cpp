@@ -215,3 +215,42 @@ TEST_F(TextFixture, CheckmarksToggleAndMatchTheFontHeight)
 }
 
 }  // namespace
+
+#include "platform/mui/GaugeClass.h"
+
+namespace {
+
+TEST(Gauge, InfoTextTakesOnlyTheValue)
+{
+    struct Case {
+        const char *text;
+        const char *expect;
+    };
+    const Case cases[] = {{"%ld of 10", "7 of 10"}, {"%d%%", "7%"}, {"%s and %n", "%s and %n"}, {"100%", "100%"},
+                          {"", ""}, {"%lu|%u", "7|7"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(MUI_GaugeText(c.text, 7), c.expect) << c.text;
+}
+
+TEST_F(TextFixture, GaugeFillsToItsLevel)
+{
+    BitMap *bitmap = AllocBitMap(120, 40, 24, BMF_CLEAR, nullptr);
+    rp.BitMap = bitmap;
+    Object *gauge = MUI_NewObject("Gauge.mui", MUIA_Gauge_Horiz, TRUE, MUIA_Gauge_Max, 4, MUIA_Gauge_Current, 9,
+                                  MUIA_Gauge_InfoText, "", TAG_DONE);
+    ASSERT_TRUE(bitmap && gauge);
+    IPTR current = 0;
+    GetAttr(MUIA_Gauge_Current, gauge, &current);
+    EXPECT_EQ(current, 4u);  // kept within the maximum
+    ASSERT_TRUE(MUI_LayoutInto(gauge, &ri, 0, 0, 102, 20));
+    SetAttrs(gauge, MUIA_Gauge_Current, 2, TAG_DONE);
+    MUI_Redraw(gauge, MADF_DRAWOBJECT);
+    ULONG fill = Graphics_PenColor(MUI_DefaultPens()[MPEN_FILL]);
+    EXPECT_EQ(Graphics_ReadRGB(&rp, _mleft(gauge) + 10, _mtop(gauge) + 3) & 0xFFFFFF, fill);
+    EXPECT_NE(Graphics_ReadRGB(&rp, _mright(gauge) - 10, _mtop(gauge) + 3) & 0xFFFFFF, fill);
+    MUI_DisposeObject(gauge);
+    rp.BitMap = nullptr;
+    FreeBitMap(bitmap);
+}
+
+}  // namespace
