@@ -36,6 +36,9 @@ struct JSContext {
     // The base object a slot resolved with KEEP holds for the assignment
     // that follows (o.p += 1): kept here, not on the stack.
     JSObject *referenceBase[JSCONTEXT_SLOTS];
+    // The code position of the name instruction that took a slot (0: none),
+    // for the runtime's per-position cache of variable lists.
+    ULONG referencePosition[JSCONTEXT_SLOTS];
     // Texts of JSStack_PeekString for values that are not strings, taken in
     // turn: at most four stay valid at once.
     char peekBuffers[JSCONTEXT_PEEKBUFFERS][JSCONTEXT_PEEKSIZE];

@@ -537,7 +537,8 @@ void Interp::run(ULONG start)
             const char *name = context->references[context->referenceIndex < 0 ? 0 : context->referenceIndex];
             if (context->referenceIndex < 0)
                 JSContext_Raise(context, JSERR_MISMATCH);
-            if (!JSRuntime_FindVariable(runtime, name, context->level, true)) {
+            (void)name;
+            if (!JSRuntime_FindIn(JSRun_SlotVariables(context), context->level, true)) {
                 JSStack_PushUndefined(context);
                 JSRun_Assign(context, JSASSIGN_DECLARE);
                 JSStack_Drop(context);
@@ -955,6 +956,8 @@ void Interp::run(ULONG start)
         }
         case JSOP_PUSH_VARNAME: case JSOP_PUSH_REFOP:
             JSRun_TakeSlot(context, data(here), ULONG(strnlen(data(here), data_length(here))), o == JSOP_PUSH_REFOP);
+            if (o == JSOP_PUSH_VARNAME)
+                JSRun_SetSlotPosition(context, here);
             break;
         case JSOP_FUNC_BEGIN: ip = next(function_end(ip)); break;
         case JSOP_CREATE_REGEXP: {

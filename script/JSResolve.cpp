@@ -173,6 +173,26 @@ void JSRun_TakeSlot(JSContext *context, const char *name, ULONG length, bool pro
     context->references[index][length] = 0;
     context->referenceObject[index] = property;
     context->referenceBase[index] = nullptr;
+    context->referencePosition[index] = 0;
+}
+
+std::vector<JSVariable> *JSRun_SlotVariables(JSContext *context)
+{
+    LONG index = context->referenceIndex;
+    JSRuntime *runtime = context->runtime;
+    ULONG position = context->referencePosition[index];
+    if (position && position < runtime->nameCache.size() && runtime->nameCache[position])
+        return runtime->nameCache[position];
+    std::vector<JSVariable> *list = JSRuntime_VariableList(runtime, context->references[index]);
+    if (list && position) {
+        try {
+            if (runtime->nameCache.size() <= position)
+                runtime->nameCache.resize(runtime->used + 1, nullptr);
+            runtime->nameCache[position] = list;
+        } catch (const std::bad_alloc &) {
+        }
+    }
+    return list;
 }
 
 void JSRun_ReleaseSlot(JSContext *context)
@@ -231,7 +251,7 @@ void JSRun_ResolveReference(JSContext *context, bool required, bool keep)
         read_property(context, context->withObject, name);
         return;
     }
-    if (JSVariable *variable = JSRuntime_FindVariable(context->runtime, name, context->level, false)) {
+    if (JSVariable *variable = JSRuntime_FindIn(JSRun_SlotVariables(context), context->level, false)) {
         JSRun_PushRead(context, variable->object);
         return;
     }
@@ -275,7 +295,8 @@ void JSRun_Assign(JSContext *context, int mode)
     JSRuntime *runtime = context->runtime;
     LONG level = mode == JSASSIGN_DECLARE ? context->level : 0;
     // The same variable a read would find (the current level first, then level 0).
-    if (JSVariable *variable = JSRuntime_FindVariable(runtime, name, context->level, mode == JSASSIGN_DECLARE)) {
+    std::vector<JSVariable> *list = JSRun_SlotVariables(context);
+    if (JSVariable *variable = JSRuntime_FindIn(list, context->level, mode == JSASSIGN_DECLARE)) {
         if (update_in_place(context, variable->object))
             return;
         level = variable->level;
@@ -294,8 +315,15 @@ void JSRun_Assign(JSContext *context, int mode)
             }
     }
     JSObject *object = make_variable(context, name, level);
-    if (!JSRuntime_AddVariable(runtime, name, object, level))
+    if (!list)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    try {
+        list->push_back(JSVariable{object, level});
+        if (level > 0)
+            runtime->locals.emplace_back(name, level);
+    } catch (const std::bad_alloc &) {
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    }
 }
 
 void JSRun_Delete(JSContext *context)

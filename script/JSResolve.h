@@ -5,12 +5,22 @@
 // Main task only.
 
 #include "platform/base/Types.h"
+#include <vector>
+
 #include "script/JSContext.h"
+#include "script/JSRuntime.h"
 
 // Takes a new slot (error 16 past 33) for `length` characters of `name`
 // (cut to 255); `property`: the base object lies below on the stack.
 void JSRun_TakeSlot(JSContext *context, const char *name, ULONG length, bool property);
 void JSRun_ReleaseSlot(JSContext *context);
+// Notes the code position of the name instruction that took the top slot.
+inline void JSRun_SetSlotPosition(JSContext *context, ULONG position)
+{
+    context->referencePosition[context->referenceIndex] = position;
+}
+// The variables of the top slot's name (NULL when memory is short).
+std::vector<JSVariable> *JSRun_SlotVariables(JSContext *context);
 
 // Pushes the value the top slot names (error 11 for an unknown name when
 // `required`). With `keep`, a property slot keeps its base object for the

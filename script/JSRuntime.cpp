@@ -82,27 +82,44 @@ void JSRuntime_DropLocals(JSRuntime *runtime, LONG level)
                     JSRuntime_ReleaseVariableObject(list[i].object);
                     list.erase(list.begin() + long(i));
                 }
-            if (list.empty())
-                runtime->variables.erase(it);
         }
         runtime->locals.pop_back();
     }
 }
 
-JSVariable *JSRuntime_FindVariable(JSRuntime *runtime, std::string_view name, LONG level, bool exact)
+std::vector<JSVariable> *JSRuntime_VariableList(JSRuntime *runtime, std::string_view name)
 {
     auto it = runtime->variables.find(name);
-    if (it == runtime->variables.end())
+    if (it != runtime->variables.end())
+        return &it->second;
+    try {
+        return &runtime->variables.try_emplace(std::string(name)).first->second;
+    } catch (const std::bad_alloc &) {
         return nullptr;
+    }
+}
+
+JSVariable *JSRuntime_FindIn(std::vector<JSVariable> *list, LONG level, bool exact)
+{
+    if (!list || list->empty())
+        return nullptr;
+    // The newest variable of the current level is the usual answer.
+    if (list->back().level == level)
+        return &list->back();
     JSVariable *best = nullptr;
-    auto &list = it->second;
-    for (size_t i = list.size(); i-- > 0;) {
-        JSVariable &v = list[i];
+    for (size_t i = list->size(); i-- > 0;) {
+        JSVariable &v = (*list)[i];
         bool visible = exact ? v.level == level : (v.level == 0 || v.level == level);
         if (visible && (!best || v.level > best->level))
             best = &v;
     }
     return best;
+}
+
+JSVariable *JSRuntime_FindVariable(JSRuntime *runtime, std::string_view name, LONG level, bool exact)
+{
+    auto it = runtime->variables.find(name);
+    return it == runtime->variables.end() ? nullptr : JSRuntime_FindIn(&it->second, level, exact);
 }
 
 bool JSRuntime_IsPrivateVariable(JSObject *object)
@@ -133,8 +150,6 @@ void JSRuntime_RemoveVariable(JSRuntime *runtime, const std::string &name, JSVar
         return;
     auto &list = it->second;
     list.erase(list.begin() + (variable - list.data()));
-    if (list.empty())
-        runtime->variables.erase(it);
 }
 
 void JSRuntime_Broadcast(JSRuntime *runtime, IPTR *message)

@@ -36,8 +36,12 @@ struct JSRuntime {
     ULONG used;      // words in use, starts at 1
     ULONG capacity;  // words allocated, starts at 512
     JSContext *running = nullptr;  // the context of the run in progress
-    // Variables by name; each name's list is oldest first.
+    // Variables by name; each name's list is oldest first. A name's list,
+    // once made, stays for the runtime's life (possibly empty), so the
+    // interpreter can keep pointers to it.
     std::unordered_map<std::string, std::vector<JSVariable>, JSNameHash, std::equal_to<>> variables;
+    // For each code position of a name instruction, the list of that name.
+    std::vector<std::vector<JSVariable> *> nameCache;
     // Names of variables made at call levels above 0, in order of making, so
     // a returning call unlinks its locals without a search.
     std::vector<std::pair<std::string, LONG>> locals;
@@ -72,6 +76,12 @@ JSVariable *JSRuntime_FindVariable(JSRuntime *runtime, std::string_view name, LO
 bool JSRuntime_IsPrivateVariable(JSObject *object);
 // Disposes a private variable object (nothing for others).
 void JSRuntime_ReleaseVariableObject(JSObject *object);
+
+// The list of variables of a name (made empty when there is none yet);
+// NULL when memory is short. The list stays valid for the runtime's life.
+std::vector<JSVariable> *JSRuntime_VariableList(JSRuntime *runtime, std::string_view name);
+// The visible variable in a list (as JSRuntime_FindVariable).
+JSVariable *JSRuntime_FindIn(std::vector<JSVariable> *list, LONG level, bool exact);
 
 // Unlinks one variable.
 void JSRuntime_RemoveVariable(JSRuntime *runtime, const std::string &name, JSVariable *variable);
