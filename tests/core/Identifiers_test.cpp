@@ -5,8 +5,10 @@
 
 #include <iterator>
 
+#include "include/AppIds.h"
 #include "include/Identifiers.h"
 #include "include/PrefIds.h"
+#include "platform/mui/MUIIdentifiers.h"
 
 namespace {
 
@@ -74,4 +76,18 @@ TEST(PrefIdentifiers, NamesAndValuesFollowTheGroupScheme)
     EXPECT_EQ(PrefId_FontClassName(1), 0x2044Cu);
     EXPECT_EQ(PrefId_ProxyPort(6), ULONG(PREF_PROXY_SSLPORT));
     EXPECT_EQ(PrefId_Name(0x7FFFFFFF), nullptr);
+}
+
+TEST(AppIdentifiers, NoTwoShareAValueAndNoneIsAToolkitIdentifier)
+{
+    size_t first = 0, second = 0;
+    EXPECT_FALSE(Identifier_FindDuplicate(AppId_Names, &first, &second))
+        << AppId_Names[first].name << " and " << AppId_Names[second].name;
+    // A program method with a toolkit value would be taken by the toolkit's classes.
+    for (const IdentifierName &row : AppId_Names) {
+        EXPECT_EQ(MUI_IdentifierName(row.value), nullptr) << row.name;
+        EXPECT_FALSE(MUI_IsToolkitMethod(row.value)) << row.name;
+    }
+    EXPECT_STREQ(AppId_Name(0x851ba104), "MM_App_ToWindowNumber");
+    EXPECT_EQ(AppId_Name(0x851ba106), nullptr);
 }
