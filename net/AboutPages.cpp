@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "net/Dns.h"
 #include "net/NetServer.h"
+#include "platform/bsdsocket/HostLookup.h"
 #include "platform/library/Library.h"
 #include "platform/tls/TlsSessionCache.h"
 
@@ -81,13 +83,40 @@ bool library_page(NetConnection *conn, int number, CONST_STRPTR mime)
     return done;
 }
 
+struct DnsPage {
+    NetConnection *conn;
+    ULONG entries;
+    ULONG bytes;
+};
+
+void dns_row(APTR context, const DnsHostEntry *entry, BOOL)
+{
+    auto *page = static_cast<DnsPage *>(context);
+    std::string name = Conn_EscapeHTML(entry->dh_Name);
+    std::string canonical = Conn_EscapeHTML(entry->dh_CanonicalName);
+    Conn_Printf(page->conn,
+                "<TR BGCOLOR='White'><TD VALIGN=TOP><A HREF='http://%s/'>%s</A><TD VALIGN=TOP>%s<TD VALIGN=TOP>%s"
+                "<TD VALIGN=TOP>",
+                name.c_str(), name.c_str(), canonical.c_str(), entry->dh_Http10Only.load() ? "F11" : "");
+    for (ULONG i = 0; i < entry->dh_AddressCount; i++) {
+        std::string address = HostLookup_FormatAddress(entry->dh_Addresses[i]);
+        Conn_Printf(page->conn, "%s%s", i ? "<BR>" : "", address.c_str());
+    }
+    Conn_WriteString(page->conn, "</TR>\n");
+    page->entries++;
+    page->bytes += 4 * entry->dh_AddressCount + ULONG(std::strlen(entry->dh_Name)) +
+                   ULONG(std::strlen(entry->dh_CanonicalName)) + 18;
+}
+
 void page_dnscache(NetConnection *conn)
 {
     frame_begin(conn, "DNS Cache List");
     Conn_WriteString(conn, "<TABLE BORDER=2 CELLSPACING=0 CELLPADDING=2>\n"
                            "<TR BGCOLOR='Silver'><TH>Name</TH><TH>CName</TH><TH>Flags</TH><TH>IPs</TH></TR>\n");
-    // The resolvers' host cache is not part of the program yet: no rows.
-    Conn_Printf(conn, "<TR BGCOLOR='Silver'><TH COLSPAN=4>Total %u entries, %u bytes used</TH></TR>\n", 0u, 0u);
+    DnsPage page{conn, 0, 0};
+    Dns_WalkCache(dns_row, &page);
+    Conn_Printf(conn, "<TR BGCOLOR='Silver'><TH COLSPAN=4>Total %u entries, %u bytes used</TH></TR>\n",
+                unsigned(page.entries), unsigned(page.bytes));
     Conn_WriteString(conn, "</TABLE>\n\n");
     frame_end(conn);
 }

@@ -3,8 +3,8 @@
 // HTML (every value from outside escaped), and the about text and logos of
 // the about library "PROGDIR:Plugins/trevane_about.tlib".
 //
-// The tables of modules that are not part of the program yet (name-resolver
-// cache, disk cache and its statistics, the verify list) are shown empty;
+// The tables of modules that are not part of the program yet (disk cache
+// and its statistics, the verify list) are shown empty;
 // the SSL session page lists the sessions of the context set with
 // AboutPages_SetTlsContext.
 

@@ -13,6 +13,7 @@
 #include "core/Time.h"
 #include "include/PrefIds.h"
 #include "net/ConnStart.h"
+#include "net/DnsServer.h"
 #include "net/MemCache.h"
 #include "net/NetRequest.h"
 #include "net/NetShared.h"
@@ -592,6 +593,11 @@ BOOL NetServer_Start()
         return TRUE;
     if (!NetRequest_InitRelayClass())
         return FALSE;
+    if (Dns_StartServers() != DNS_SERVER_COUNT) {
+        Dns_StopServers();
+        NetRequest_FreeRelayClass();
+        return FALSE;
+    }
     s.stop = false;
     const TagItem tags[] = {{NP_Entry, IPTR(server_main)},
                             {NP_Name, IPTR(SERVER_NAME)},
@@ -600,6 +606,7 @@ BOOL NetServer_Start()
                             {TAG_DONE, 0}};
     s.process = CreateNewProc(tags);
     if (!s.process) {
+        Dns_StopServers();
         NetRequest_FreeRelayClass();
         return FALSE;
     }
@@ -607,6 +614,7 @@ BOOL NetServer_Start()
         if (Process_HasEnded(s.process)) {
             WaitForProcess(s.process);
             s.process = nullptr;
+            Dns_StopServers();
             NetRequest_FreeRelayClass();
             return FALSE;
         }
@@ -621,6 +629,8 @@ void NetServer_Stop()
     ServerState &s = server();
     if (!s.running.load())
         return;
+    // The resolvers first: every look-up still out is replied.
+    Dns_StopServers();
     s.stop = true;
     Signal(s.task.load(), SIGBREAKF_CTRL_C);
     WaitForProcess(s.process);

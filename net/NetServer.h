@@ -20,12 +20,14 @@
 
 struct NetRequest;
 
-/// Starts the server task and waits until its request port exists; makes
-/// the notification relay class. FALSE on failure (start-up stops). Main
-/// task, once (again after NetServer_Stop).
+/// Starts the four name resolvers (net/DnsServer.h; the host cache is made
+/// by start-up with Dns_Init), then the server task, and waits until its
+/// request port exists; makes the notification relay class. FALSE on any
+/// failure (start-up stops). Main task, once (again after NetServer_Stop).
 [[nodiscard]] BOOL NetServer_Start();
 
-/// Stops the server (Ctrl-C, waits for its end), frees every connection and
+/// Stops the resolvers, then the server (Ctrl-C, waits for its end), frees
+/// every connection and
 /// the relay class. Requests still open are freed without notification.
 /// Main task; nothing happens when the server is not running.
 void NetServer_Stop();

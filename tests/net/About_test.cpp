@@ -8,6 +8,7 @@
 
 #include "fixtures/net/TransferOwner.h"
 #include "net/AboutPages.h"
+#include "net/Dns.h"
 #include "platform/dos/Lock.h"
 #include "platform/dos/Path.h"
 
@@ -68,6 +69,37 @@ TEST_F(AboutTest, TablePagesShareTheFrame)
         EXPECT_TRUE(ends_with(owner.data, FRAME_END)) << c.page;
     }
     EXPECT_TRUE(DrainConnections());
+}
+
+TEST_F(AboutTest, DnscacheListsTheHostCacheWithNamesEscaped)
+{
+    ASSERT_TRUE(Dns_Init());
+    HostLookupResult result;
+    result.canonicalName = "<c>.example";
+    HostAddress v4;
+    ASSERT_TRUE(HostLookup_Numeric("10.0.0.1", v4));
+    HostAddress v6;
+    ASSERT_TRUE(HostLookup_Numeric("::1", v6));
+    result.addresses = {v4, v6};
+    ASSERT_NE(Dns_AddHost("odd'<i>", result), nullptr);
+    ASSERT_TRUE(Dns_AddFailure("<b>x"));
+    std::string page = Fetch("about:dnscache").data;
+    EXPECT_NE(page.find("<TR BGCOLOR='White'><TD VALIGN=TOP><A HREF='http://localhost/'>localhost</A>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("127.0.0.1"), std::string::npos);
+    EXPECT_NE(page.find("<A HREF='http://odd&#39;&lt;i&gt;/'>odd&#39;&lt;i&gt;</A><TD VALIGN=TOP>&lt;c&gt;.example"
+                        "<TD VALIGN=TOP><TD VALIGN=TOP>10.0.0.1<BR>::1</TR>\n"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("&lt;b&gt;x"), std::string::npos);
+    EXPECT_EQ(page.find("<i>"), std::string::npos);
+    EXPECT_EQ(page.find("<b>x"), std::string::npos);
+    // localhost: 4 + 9 + 9 + 18; odd'<i>: 8 + 7 + 11 + 18; <b>x: 0 + 4 + 0 + 18.
+    EXPECT_NE(page.find("Total 3 entries, 106 bytes used"), std::string::npos) << page;
+    NetServer_Stop();
+    Dns_Cleanup();
+    ASSERT_TRUE(NetServer_Start());
 }
 
 TEST_F(AboutTest, MemcacheListsEveryConnectionWithItsValuesEscapedAndNoPassword)
