@@ -51,7 +51,8 @@ void Auth_Cleanup();
 [[nodiscard]] BOOL Auth_FindCredentials(const URLParts *urlParts, CONST_STRPTR scheme, CONST_STRPTR server,
                                         LONG port, CONST_STRPTR realm, ULONG retryCount, STRPTR output, BOOL ftp);
 
-// Posts a question to the user (asynchronous form). wakeTask gets
+// Posts a question to the user (asynchronous form). A proxy login asks
+// with scheme "http", the proxy's host and port and AUTH_PROXY_REALM. wakeTask gets
 // wakeSignals when it is answered. Returns the request (the caller's
 // reference: collect it with Auth_Collect or give up with
 // GUIRequest_GiveUp, then GUIRequest_Release), or NULL when it could not be

@@ -1,5 +1,6 @@
 #include "net/GUIRequest.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -24,7 +25,7 @@ namespace {
 
 std::mutex g_portLock;  // guards g_port against a post racing the clean-up
 MsgPort *g_port = nullptr;
-ULONG g_signalMask = 0;  // written in the main task while no other task posts
+std::atomic<ULONG> g_signalMask{0};  // written by the main task, read by askers
 GUIRequestHandler g_handlers[GUIREQUEST_KIND_COUNT];
 
 GUIRequest *request_of(Message *message) { return reinterpret_cast<GUIRequest *>(message); }
@@ -180,8 +181,9 @@ BOOL GUIRequest_GiveUp(GUIRequest *request)
         posted = request->gr_Private->state == RequestState::Posted;
     }
     // The main task closes the window at its next serve.
-    if (posted && g_signalMask)
-        Signal(Exec_MainTask(), g_signalMask);
+    ULONG mask = g_signalMask;
+    if (posted && mask)
+        Signal(Exec_MainTask(), mask);
     return FALSE;
 }
 

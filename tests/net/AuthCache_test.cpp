@@ -241,7 +241,8 @@ TEST_F(AuthCacheTest, DamageIsReportedAndNothingAfterItIsLoaded)
     AuthCache_Free();
     std::string goodGroup = good[0] + "\n" + good[1] + "\n" + good[2] + "\n" + good[3] + "\n";
     std::string tampered = good[3];
-    tampered[tampered.size() - 3] = tampered[tampered.size() - 3] == 'A' ? 'B' : 'A';
+    // A character inside the data (the last ones may carry padding bits only).
+    tampered[30] = tampered[30] == 'A' ? 'z' : 'A';
     const std::string after = "www.after.test\nR\nzed\nsecret-zed\n";
 
     struct Case {

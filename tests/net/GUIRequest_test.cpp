@@ -234,6 +234,47 @@ TEST_F(GUIRequestTest, PostingTwiceOrTooSmallFails)
     // Clean-up replies what is still queued.
 }
 
+TEST_F(GUIRequestTest, ManyAskersAtOnceAreAllAnsweredOrDropped)
+{
+    constexpr int kAskers = 6;
+    constexpr int kEach = 40;
+    windows.answerAtOnce = true;
+    windows.answer = 9;
+    std::atomic<int> answered{0};
+    std::atomic<int> finished{0};
+    std::vector<std::thread> askers;
+    for (int a = 0; a < kAskers; a++) {
+        askers.emplace_back([&, a] {
+            for (int n = 0; n < kEach; n++) {
+                CheckSignal(SIGBREAKF_CTRL_F);
+                TestRequest *request = new_request();
+                if (!GUIRequest_Post(&request->header, FindTask(nullptr), SIGBREAKF_CTRL_F)) {
+                    GUIRequest_Release(&request->header);
+                    continue;
+                }
+                // Every third asker gives up at once; the others wait a while.
+                if ((a + n) % 3 == 0 || !(wait_for(SIGBREAKF_CTRL_F, 5000) & SIGBREAKF_CTRL_F))
+                    GUIRequest_GiveUp(&request->header);
+                if (GUIRequest_Poll(&request->header) == GUIREQUEST_ANSWERED && request->answer == 9)
+                    answered++;
+                GUIRequest_Release(&request->header);
+            }
+            finished++;
+        });
+    }
+    for (int round = 0; round < 20000 && finished < kAskers; round++) {
+        wait_for(GUIRequest_SignalMask(), 10);
+        GUIRequest_Serve();
+    }
+    for (std::thread &t : askers)
+        t.join();
+    EXPECT_EQ(finished.load(), kAskers);
+    // Answers to askers that gave up at once may still count; none is lost
+    // or doubled (the sanitizers watch the rest).
+    EXPECT_GT(answered.load(), 0);
+    EXPECT_LE(answered.load(), kAskers * kEach);
+}
+
 TEST(GUIRequestPort, PostWithoutPortFailsAndCleanupAnswersTheQueue)
 {
     GUIRequest *request = GUIRequest_New(GUIREQUEST_COOKIE, sizeof(TestRequest));
