@@ -13,6 +13,7 @@
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/AreaClass.h"
 #include "platform/mui/BalanceClass.h"
+#include "platform/mui/BitmapClass.h"
 #include "platform/mui/CycleClass.h"
 #include "platform/mui/DataspaceClass.h"
 #include "platform/mui/FamilyClass.h"
@@ -87,6 +88,8 @@ void add_builtins(Registry &reg)
         {"Image.mui", ImageClass_Create},
         {"Cycle.mui", CycleClass_Create},
         {"Gauge.mui", GaugeClass_Create},
+        {"Bitmap.mui", BitmapClass_Create},
+        {"Bodychunk.mui", BodychunkClass_Create},
         {"Dataspace.mui", DataspaceClass_Create},
         {"Family.mui", FamilyClass_Create},
         {"Menustrip.mui", MenustripClass_Create},

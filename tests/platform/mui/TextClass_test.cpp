@@ -254,3 +254,39 @@ TEST_F(TextFixture, GaugeFillsToItsLevel)
 }
 
 }  // namespace
+
+#include "platform/mui/BitmapClass.h"
+
+namespace {
+
+TEST_F(TextFixture, BodychunkPicturesDrawTheirPaletteColours)
+{
+    // 4 x 2 pixels, 2 planes, ByteRun1: row 0 colours 0 1 2 3, row 1 all 3.
+    // Plane 0 row 0: 0101 -> 0x50; plane 1 row 0: 0011 -> 0x30; row 1 both 0xF0.
+    const UBYTE body[] = {1, 0x50, 0x00, 1, 0x30, 0x00, 0xFF, 0xF0, 0xFF, 0xF0};
+    const ULONG palette[] = {0x00000000, 0x00000000, 0x00000000, 0xFF000000, 0x00000000, 0x00000000,
+                             0x00000000, 0xFF000000, 0x00000000, 0x00000000, 0x00000000, 0xFF000000};
+    BitMap *bitmap = AllocBitMap(16, 8, 24, BMF_CLEAR, nullptr);
+    rp.BitMap = bitmap;
+    SetAPen(&rp, 7);
+    RectFill(&rp, 0, 0, 15, 7);
+    Object *picture = MUI_NewObject("Bodychunk.mui", MUIA_Bodychunk_Body, body, MUIA_Bodychunk_Depth, 2,
+                                    MUIA_Bodychunk_Compression, 1, MUIA_Bodychunk_Masking, 2, MUIA_Bitmap_Transparent,
+                                    0, MUIA_Bitmap_SourceColors, palette, MUIA_Bitmap_Width, 4, MUIA_Bitmap_Height, 2,
+                                    MUIA_FillArea, FALSE, TAG_DONE);
+    ASSERT_TRUE(bitmap && picture);
+    ASSERT_TRUE(MUI_LayoutInto(picture, &ri, 0, 0, 4, 2));
+    EXPECT_EQ(_minwidth(picture), 4);
+    MUI_Redraw(picture, MADF_DRAWOBJECT);
+    EXPECT_EQ(Graphics_ReadRGB(&rp, 0, 0) & 0xFFFFFF, Graphics_PenColor(7));  // colour 0 is transparent
+    EXPECT_EQ(Graphics_ReadRGB(&rp, 1, 0) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(Graphics_ReadRGB(&rp, 2, 0) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(Graphics_ReadRGB(&rp, 3, 0) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(Graphics_ReadRGB(&rp, 0, 1) & 0xFFFFFF, 0x0000FFu);
+    MUI_DisposeObject(picture);
+    EXPECT_EQ(MUI_NewObject("Bodychunk.mui", MUIA_Bodychunk_Depth, 2, TAG_DONE), nullptr);
+    rp.BitMap = nullptr;
+    FreeBitMap(bitmap);
+}
+
+}  // namespace
