@@ -50,7 +50,13 @@ AuthQuestion *AuthQuestion_Next(AuthQuestion *question)
 
 BOOL AuthQuestion_Serve(GUIRequest *header, APTR userData)
 {
+    if (header->gr_Message.mn_Length < sizeof(CredentialRequest))
+        return FALSE;
     auto *request = reinterpret_cast<CredentialRequest *>(header);
+    // The asker's texts are read as texts only within their fields.
+    request->cr_Scheme[AUTH_SCHEME_SIZE - 1] = 0;
+    request->cr_Server[AUTH_SERVER_SIZE - 1] = 0;
+    request->cr_Realm[AUTH_REALM_SIZE - 1] = 0;
     for (AuthQuestion *q = AuthQuestion_First(); q; q = AuthQuestion_Next(q)) {
         if (same_question(q, request)) {
             AddTail(&q->aq_Requests, &request->cr_Header.gr_Message.mn_Node);

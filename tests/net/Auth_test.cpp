@@ -286,6 +286,16 @@ TEST_F(AuthTest, CleanupAnswersOpenQuestionsCancel)
     GUIRequest_Release(&r->cr_Header);
 }
 
+TEST_F(AuthTest, AShortRecordOfTheCredentialKindOpensNoWindow)
+{
+    GUIRequest *bare = GUIRequest_New(GUIREQUEST_CREDENTIALS, sizeof(GUIRequest));
+    ASSERT_TRUE(GUIRequest_Post(bare, nullptr, 0));
+    serve();
+    EXPECT_TRUE(windows.shown.empty());
+    EXPECT_EQ(GUIRequest_Poll(bare), GUIREQUEST_ANSWERED);
+    GUIRequest_Release(bare);
+}
+
 TEST_F(AuthTest, TooLongQuestionTextsAreNotPosted)
 {
     std::string realm(AUTH_REALM_SIZE, 'r');
