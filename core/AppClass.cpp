@@ -11,6 +11,7 @@
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "include/PrefIds.h"
+#include "net/MemCache.h"
 #include "platform/intuition/RootClass.h"
 #include "platform/intuition/Screen.h"
 #include "platform/mui/ApplicationClass.h"
@@ -190,6 +191,19 @@ IPTR drag_drop(IClass *cl, Object *obj, MUIP_DragDrop *msg)
     return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
 }
 
+// Asks first, then frees the memory cache with the application asleep.
+void flush_memory_cache(Object *app)
+{
+    if (MUI_Request(app, nullptr, 0, CatalogStrings[MSG_NOTE], CatalogStrings[MSG_FLUSH_CANCEL],
+                    CatalogStrings[MSG_ARE_YOU_SURE_YOU], CatalogStrings[MSG_MEMORY]) != 1)
+        return;
+    SetAttrs(app, MUIA_Application_Sleep, TRUE, TAG_DONE);
+    (void)MemCache_Flush();
+    SetAttrs(app, MUIA_Application_Sleep, FALSE, TAG_DONE);
+    (void)MUI_Request(app, nullptr, 0, CatalogStrings[MSG_NOTE], CatalogStrings[MSG_OK],
+                      CatalogStrings[MSG_MEMORY_CACHE_FLUSHED]);
+}
+
 void update_user_menus()
 {
     if (!App_MenuStrip)
@@ -234,7 +248,11 @@ IPTR App_Dispatcher(IClass *cl, Object *obj, Msg msg)
     case MUIM_DragDrop: return drag_drop(cl, obj, reinterpret_cast<MUIP_DragDrop *>(msg));
     case MM_App_GetErrorWindow: return reinterpret_cast<IPTR>(g_makers[APP_WINDOW_ERROR] ? g_makers[APP_WINDOW_ERROR]()
                                                                                          : nullptr);
-    case MM_App_FlushCache: return 0;  // neither cache is part of the program yet
+    case MM_App_FlushCache:
+        // The cache pruner window (2) is not part of the program yet.
+        if (reinterpret_cast<MP_App_FlushCache *>(msg)->which == APP_FLUSH_MEMORY)
+            flush_memory_cache(obj);
+        return 0;
     case MM_App_CloseMarkedWindows: WindowList_CloseMarked(); return 0;
     case MM_App_MarkWindowClosing:
         WindowList_MarkClosing(reinterpret_cast<MP_App_MarkWindowClosing *>(msg)->window);

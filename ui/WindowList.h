@@ -6,6 +6,9 @@
 // WindowList_CloseMarked closes it at a moment when none of its methods
 // runs; when the last window has closed the program ends.
 //
+// An entry marked for removal (its owner disposed of the window) is only
+// freed: no look-up, broadcast or command reaches it any more.
+//
 // Main task only; the list has no lock. Other tasks reach windows through
 // the method queue.
 

@@ -408,6 +408,20 @@ TEST_F(Application, IdentityMenuItemsShowTheSpoofedAgents)
     }
 }
 
+TEST_F(Application, FlushingTheMemoryCacheAsksFirst)
+{
+    MUI_ScriptRequestAnswer(0);
+    EXPECT_EQ(DoMethod(App_Object, MM_App_FlushCache, APP_FLUSH_MEMORY), 0u);
+    EXPECT_STREQ(MUI_LastRequestText(),
+                 "Are you sure you want to\nflush your memory cache?\n\nThis operation cannot be undone.");
+    EXPECT_STREQ(MUI_LastRequestGadgets(), "_Flush|*_Cancel");
+    MUI_ScriptRequestAnswer(1);
+    MUI_ScriptRequestAnswer(0);
+    EXPECT_EQ(DoMethod(App_Object, MM_App_FlushCache, APP_FLUSH_MEMORY), 0u);
+    EXPECT_STREQ(MUI_LastRequestText(), "Memory cache flushed.");
+    EXPECT_FALSE(attr(App_Object, MUIA_Application_Sleep));  // awake again
+}
+
 TEST_F(Application, UnknownMethodsGoToTheApplicationClass)
 {
     ULONG signals = 0;
@@ -417,7 +431,7 @@ TEST_F(Application, UnknownMethodsGoToTheApplicationClass)
     // Targets that are not part of the program yet answer 0 and do nothing.
     for (IPTR method : {MM_App_NewWindow, MM_App_OpenBookmarks, MM_App_OpenDownloads, MM_App_RebuildUserAgent})
         EXPECT_EQ(DoMethod(App_Object, method), 0u);
-    EXPECT_EQ(DoMethod(App_Object, MM_App_FlushCache, 1), 0u);
+    EXPECT_EQ(DoMethod(App_Object, MM_App_FlushCache, APP_FLUSH_PRUNER), 0u);
     EXPECT_EQ(WindowList_Count(), 0u);
 }
 
