@@ -31,6 +31,7 @@ void finish(NetConnection *conn)
     conn->nc_Expected = LONG(conn->nc_Used);
     conn->nc_State = CONN_DONE;
     conn->nc_ReportNow = true;
+    Transfer_NotifyEnd(Conn_Transfer(conn));
 }
 
 void frame_begin(NetConnection *conn, CONST_STRPTR title)

@@ -226,6 +226,7 @@ void FileProto_Start(NetConnection *conn)
 void FileProto_ListDirectory(NetConnection *conn, BPTR lock)
 {
     Conn_BeginPage(conn, "text/html");
+    Transfer_SetStatus(Conn_Transfer(conn), CatalogStrings[MSG_READING_LOCAL_DIR]);
     std::string path = Conn_EscapeHTML(Dos_LockPath(lock));
     Conn_Printf(conn, "<HEAD><TITLE>Local directory %s</TITLE><BODY><H2>Local directory <B>%s</B></H2><HR><PRE>",
                 path.c_str(), path.c_str());
@@ -252,14 +253,14 @@ void FileProto_ListDirectory(NetConnection *conn, BPTR lock)
     ULONG directories = 0, files = 0;
     uint64_t total = 0;
     if (!control || !buffer) {
-        Conn_SetText(conn, CatalogStrings[MSG_NOT_ENOUGH_MEMORY_FOR]);
+        Transfer_SetStatus(Conn_Transfer(conn), CatalogStrings[MSG_NOT_ENOUGH_MEMORY_FOR]);
     } else {
         BOOL more;
         do {
             more = ExAll(lock, buffer, 2048, ED_COMMENT, control);
             LONG error = more ? 0 : IoErr();
             if (!more && error != ERROR_NO_MORE_ENTRIES)
-                Conn_SetText(conn, CatalogStrings[MSG_DIRECTORY_LISTING_FAILED]);
+                Transfer_SetStatus(Conn_Transfer(conn), CatalogStrings[MSG_DIRECTORY_LISTING_FAILED]);
             ExAllData *entry = control->eac_Entries ? Dos_ExAllFirst(buffer) : nullptr;
             for (; entry; entry = entry->ed_Next) {
                 DateStamp date{LONG(entry->ed_Days), LONG(entry->ed_Mins), LONG(entry->ed_Ticks)};
@@ -297,4 +298,5 @@ void FileProto_ListDirectory(NetConnection *conn, BPTR lock)
     conn->nc_Expected = LONG(conn->nc_Used);
     conn->nc_State = CONN_DONE;
     conn->nc_ReportNow = true;
+    Transfer_NotifyEnd(Conn_Transfer(conn));
 }

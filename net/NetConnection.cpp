@@ -145,6 +145,30 @@ BOOL Conn_WriteEscaped(NetConnection *conn, CONST_STRPTR text)
     return Conn_Write(conn, escaped.data(), LONG(escaped.size()));
 }
 
+namespace {
+
+void walk_requests(APTR connection, TransferVisit visit, APTR context)
+{
+    for (NetRequest *request : static_cast<NetConnection *>(connection)->nc_Requests) {
+        TransferRequestView view{request->nr_Closed.load() ? TRUE : FALSE, request->nr_ProgressDisplay.load(),
+                                 request->nr_StatusDisplay.load()};
+        visit(context, view);
+    }
+}
+
+}  // namespace
+
+const TransferConnection *Conn_Transfer(NetConnection *conn)
+{
+    TransferConnection &view = conn->nc_Transfer;
+    view.tc_Connection = conn;
+    view.tc_Walk = walk_requests;
+    view.tc_StatusSlot = conn->nc_StatusSlot;
+    view.tc_Expected = conn->nc_Expected.load();
+    view.tc_Received = conn->nc_Received.load();
+    return &view;
+}
+
 void Conn_BeginPage(NetConnection *conn, CONST_STRPTR mimeType)
 {
     conn->nc_KeepInMemory = true;
@@ -156,6 +180,7 @@ void Conn_Fail(NetConnection *conn)
     if (!conn->nc_SavePath.empty() || Prefs_GetInt(PREF_GENERAL_ERRORREQUESTERS, 1)) {
         ErrorLog_Add(ERRORLOG_TYPE_NET, ERRORLOG_LEVEL_ERROR, conn->nc_Error, conn->nc_WorkingURL.c_str(),
                      conn->nc_Text.c_str());
+        Transfer_NotifyEnd(Conn_Transfer(conn));
         return;
     }
     NetShared_Lock();
@@ -176,6 +201,7 @@ void Conn_Fail(NetConnection *conn)
     std::snprintf(page.data(), page.size(), format, kind, text.c_str());
     page.resize(size_t(length));
     Conn_Write(conn, page.data(), LONG(page.size()));
+    Transfer_NotifyEnd(Conn_Transfer(conn));
 }
 
 CONST_STRPTR Conn_GetHeader(const NetConnection *conn, CONST_STRPTR name)

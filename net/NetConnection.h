@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "net/TransferStatus.h"
 #include "net/URLParts.h"
 #include "platform/base/Types.h"
 
@@ -112,6 +113,8 @@ struct NetConnection {
     LONG nc_RangeState = 0;
     ULONG nc_RangeOffset = 0;
     ULONG nc_Timeout = 0;        // seconds, from the first request; 0 none
+    // What the status helpers (net/TransferStatus.h) read; see Conn_Transfer.
+    TransferConnection nc_Transfer;
     // The first request's own referrer: the local-file check looks at it
     // whatever the referrer setting says.
     std::string nc_RequestReferrer;
@@ -146,6 +149,10 @@ void Conn_Fail(NetConnection *conn);
 [[nodiscard]] std::string Conn_EscapeHTML(CONST_STRPTR text);
 /// Conn_Write of Conn_EscapeHTML(text).
 BOOL Conn_WriteEscaped(NetConnection *conn, CONST_STRPTR text);
+
+/// The connection as the status helpers see it, brought up to date (status
+/// slot, lengths, the walk over its requests). Server task.
+[[nodiscard]] const TransferConnection *Conn_Transfer(NetConnection *conn);
 
 /// Closes the sockets and clears interest, sub-state and status slot.
 void Conn_CloseSockets(NetConnection *conn);

@@ -14,6 +14,7 @@
 #include "core/Time.h"
 #include "net/NetConnection.h"
 #include "net/NetServer.h"
+#include "net/TransferStatus.h"
 #include "platform/base/Latin1.h"
 #include "platform/dos/File.h"
 #include "platform/exec/Task.h"
@@ -227,6 +228,9 @@ void NetRequest_SaveToFile(NetRequest *request, CONST_STRPTR file, ULONG startOf
         }
     }
     request->nr_StartOffset.store(startOffset);
+    // The gauge goes idle: the download manager shows the transfer from here.
+    if (Object *display = request->nr_ProgressDisplay.load())
+        MethodQueue_Push(display, 1, MM_TransferGauge_Idle);
     request->nr_CompletionMode.store(NETREQ_FILE);
     if (NetConnection *conn = conn_of(request))
         conn->nc_CompletionRequests++;

@@ -272,6 +272,7 @@ void copy_local_to_file(NetConnection *conn, NetRequest *request)
         Close(request->nr_SaveFile);
         request->nr_SaveFile = 0;
     }
+    Transfer_NotifyEnd(Conn_Transfer(conn));
     if (conn->nc_State != CONN_FAILED) {
         set_done_comment(conn->nc_SavePath.c_str(), conn->nc_WorkingURL);
         request->nr_CompletionMode = NETREQ_DELIVERED;
@@ -309,6 +310,7 @@ void load_local_file(NetConnection *conn)
     }
     Close(conn->nc_LocalFile);
     conn->nc_LocalFile = 0;
+    Transfer_NotifyEnd(Conn_Transfer(conn));
     if (conn->nc_State != CONN_FAILED) {
         conn->nc_State = CONN_DONE;
         conn->nc_ReportNow = true;

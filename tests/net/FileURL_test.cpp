@@ -214,6 +214,20 @@ TEST_F(FileURLTest, SchemesWithoutAModuleFailWithTheErrorPage)
     EXPECT_TRUE(DrainConnections());
 }
 
+TEST_F(FileURLTest, TheProgressDisplayHearsTheEndOfATransfer)
+{
+    Write("g.txt", "gauge");
+    Owner &owner = NewOwner();
+    Owner &gauge = NewOwner();
+    ASSERT_NE(NetRequest_Open(URL("g.txt").c_str(), nullptr, owner.object, gauge.object, nullptr, 0, 0), nullptr);
+    ASSERT_TRUE(Pump([&] { return owner.done(); }));
+    EXPECT_EQ(owner.data, "gauge");
+    ASSERT_FALSE(gauge.otherMethods.empty());
+    EXPECT_EQ(gauge.otherMethods.back(), MM_TransferGauge_Idle);
+    EXPECT_TRUE(gauge.events.empty());
+    EXPECT_TRUE(DrainConnections());
+}
+
 // 5000 requests from 4 owners, opened a few dozen at a time: some closed at
 // once, some on Answered, the rest read to the end; afterwards no
 // connection, shared block, relay object or descriptor is left.
