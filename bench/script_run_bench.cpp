@@ -23,13 +23,13 @@ struct Script {
 };
 
 const Script scripts[] = {
-    {"recursion", "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) }\nprint(fib(20))\n"},
+    {"recursion", "function fib(n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2) }\nprint(fib(24))\n"},
     {"array_loops",
      "var a = new Array()\nfor (var i = 0; i < 20000; i++) a[i] = i\nvar s = 0\n"
-     "for (var r = 0; r < 5; r++) for (var j = 0; j < 20000; j++) s = s + a[j]\nprint(s)\n"},
+     "for (var r = 0; r < 20; r++) for (var j = 0; j < 20000; j++) s = s + a[j]\nprint(s)\n"},
     {"string_build_split",
-     "var s = 'word0'\nfor (var i = 1; i < 3000; i++) s = s + ' word' + i\n"
-     "var parts = s.split(' ')\nprint(parts.length)\nprint(parts[2999])\n"},
+     "var s = 'word0'\nfor (var i = 1; i < 6000; i++) s = s + ' word' + i\n"
+     "var parts = s.split(' ')\nprint(parts.length)\nprint(parts[5999])\n"},
     {"sort_compare",
      "function cmp(a, b) { return a - b }\n"
      "function qs(a, lo, hi) { if (lo >= hi) return; var p = a[lo]; var i = lo; var j = hi;\n"
@@ -37,13 +37,13 @@ const Script scripts[] = {
      "    if (i <= j) { var t = a[i]; a[i] = a[j]; a[j] = t; i++; j-- } }\n"
      "  qs(a, lo, j); qs(a, i, hi) }\n"
      "var a = new Array(); var x = 12345\n"
-     "for (var i = 0; i < 3000; i++) { x = (x * 1103 + 12345) % 65536; a[i] = x }\n"
-     "qs(a, 0, 2999)\nprint(a[0] + ' ' + a[1500] + ' ' + a[2999])\n"},
+     "for (var i = 0; i < 10000; i++) { x = (x * 1103 + 12345) % 65536; a[i] = x }\n"
+     "qs(a, 0, 9999)\nprint(a[0] + ' ' + a[5000] + ' ' + a[9999])\n"},
     {"regexp_replace",
      "var s = 'abcdefghij'\nwhile (s.length < 100000) s = s + s\n"
-     "var r = s.replace(/c/g, 'XY')\nprint(r.length)\n"},
+     "var n = 0\nfor (var k = 0; k < 10; k++) n = n + s.replace(/c/g, 'XY').length\nprint(n)\n"},
     {"object_access",
-     "var o = {x: 1, y: 2, z: 3}\nvar t = 0\nfor (var i = 0; i < 50000; i++) t = t + o.x + o.y + o.z\nprint(t)\n"},
+     "var o = {x: 1, y: 2, z: 3}\nvar t = 0\nfor (var i = 0; i < 300000; i++) t = t + o.x + o.y + o.z\nprint(t)\n"},
 };
 
 std::string directory_of_program()

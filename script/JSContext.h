@@ -24,6 +24,10 @@ struct JSContext {
     MinList blocks;         // JSBlock nodes; the head is the top
     MinList scopes;         // JSScopeEntry nodes; the head is the top
     LONG level;             // call level: 0 at the start of a run
+    // The deepest level of the runs this one is nested in (same runtime):
+    // this run's calls count on from there, so their locals never meet
+    // the unfinished calls' locals of the outer run.
+    LONG levelBase;
     JSObject *document;     // the start objects of the run
     JSObject *thisObject;
     JSObject *window;

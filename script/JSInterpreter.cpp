@@ -162,7 +162,8 @@ struct Interp {
         *ip = call->position;
         JSBlock_Pop(context);
         JSRun_DropLocals(context);
-        context->level--;
+        if (--context->level <= context->levelBase)
+            context->level = 0;
         return true;
     }
 
@@ -202,7 +203,7 @@ struct Interp {
             push_reply(reply, owner);
             return;
         }
-        if (context->level >= JSRUN_MAXLEVEL)
+        if (context->level - context->levelBase >= JSRUN_MAXLEVEL)
             JSContext_Raise(context, JSERR_TOODEEP);
         if (functionObject && runtime->usesArguments) {
             JSObject *arguments = JSArray_New();
@@ -221,7 +222,7 @@ struct Interp {
         JSBlock *block = JSBlock_Top(context);
         block->stackDepth = context->depth - argc - 1;
         block->constructor = constructor;
-        context->level++;
+        context->level = (context->level == 0 ? context->levelBase : context->level) + 1;
         *ip = ULONG(position);
     }
 

@@ -115,6 +115,8 @@ JSObject *JSRun_Execute(JSObject *window, JSObject *document, JSObject *thisObje
         return nullptr;
     }
     runtime->running = context;
+    if (saved)
+        context->levelBase = saved->level > 0 ? saved->level : saved->levelBase;
     JSGC_AddContext(context);
     context->window = window;
     context->document = document;
@@ -139,9 +141,9 @@ JSObject *JSRun_Execute(JSObject *window, JSObject *document, JSObject *thisObje
         result = nullptr;
     }
     run_nesting--;
-    // The variables of unfinished calls go; level-0 variables stay.
-    context->level = 0;
-    JSRun_DropLocals(context);
+    // The variables of this run's unfinished calls go; level-0 variables and
+    // those of the runs this one is nested in stay.
+    JSRuntime_DropLocals(runtime, context->levelBase + 1);
     JSGC_RemoveContext(context);
     JSContext_Free(context);
     runtime->running = saved;

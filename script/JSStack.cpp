@@ -406,16 +406,18 @@ void JSStack_UnwindToMarker(JSContext *context, bool keep)
     auto *marker = reinterpret_cast<JSValue *>(node);
     if (keep && !marker->node.mln_Succ->mln_Succ)
         JSContext_Raise(context, JSERR_STACKEMPTY);
-    // The arguments come off top first (last argument first).
-    std::vector<JSValue *> arguments;
+    // The arguments come off top first (last argument first) into a list
+    // in that order; linked back from its head they end with the first on top.
+    MinList arguments;
+    NewMinList(&arguments);
     while (context->stack.mlh_Head != &marker->node)
-        arguments.push_back(unlink_top(context));
+        AddTailMinList(&arguments, &unlink_top(context)->node);
     RemoveMinNode(&marker->node);
     context->depth--;
     JSValue *function = keep ? unlink_top(context) : nullptr;
     link(context, marker);
-    for (JSValue *argument : arguments)
-        link(context, argument);
+    while (MinNode *argument = RemHeadMinList(&arguments))
+        link(context, reinterpret_cast<JSValue *>(argument));
     if (function)
         link(context, function);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/intuition/RootClass.h"
 #include "script/JSClasses.h"
+#include "script/JSStack.h"
 #include "tests/script/ScriptRun.h"
 
 namespace {
@@ -26,10 +27,25 @@ IPTR probe_dispatch(IClass *cl, Object *obj, Msg msg)
             JSReply_Method(m->reply, -1000);
             return 1;
         }
+        if (std::string(m->name) == "run") {
+            JSReply_Method(m->reply, -1001);
+            return 1;
+        }
         return DoSuperMethodA(cl, obj, msg);
     }
     case MM_JsCallMethod: {
         auto *m = reinterpret_cast<MP_JsCallMethod *>(msg);
+        if (m->member == 1001) {
+            // Runs the argument as a nested run of the same runtime.
+            std::string text = JSStack_PopText(m->context);
+            --*m->argc;
+            JSContext *outer = m->context;
+            LONG start = JSCode_Compile(outer->window, outer->runtime, text.data(), ULONG(text.size()), 1, "nested");
+            (void)JSRun_Execute(outer->window, outer->document, outer->thisObject, nullptr, outer->runtime, start,
+                                "nested");
+            m->reply->type = JSVALUE_UNDEFINED;
+            return 1;
+        }
         if (m->member != 1000)
             return DoSuperMethodA(cl, obj, msg);
         JSReply_Integer(m->reply, LONG(JSGC_Collect()));
@@ -103,6 +119,16 @@ TEST_F(Collector, VariablesLetGoOfTheirValuesAtOnce)
               "1999a1999\n");
     EXPECT_LT(JSGC_Count(), before + 20);
     EXPECT_EQ(run.run("debug(typeof o + typeof f)"), "objectfunction\n");
+}
+
+TEST_F(Collector, NestedRunsKeepTheLocalsOfTheOuterRun)
+{
+    const char *script =
+        "function f(a) { var x = 'outer ' + a;\n"
+        "  gc.run('function g(b) { var x = \"inner\"; return b } debug(g(2)); var y = 3; gc.collect()');\n"
+        "  debug(x); debug(y) }\n"
+        "f(1)\n";
+    EXPECT_EQ(run.run(script), "2\nouter 1\n3\n");
 }
 
 TEST(CollectorAlone, AllObjectsGoWithTheirRuntime)
