@@ -82,6 +82,7 @@ IPTR rec_dispatch(IClass *cl, Object *obj, Msg msg)
         g_events.push_back({data()->tag, MM_Browser_ForwardCommand, reinterpret_cast<IPTR *>(words[1])[0]});
         return DoMethodA(obj, reinterpret_cast<Msg>(words[1]));
     case MM_Browser_BuildFastlinks: g_events.push_back({data()->tag, MM_Browser_BuildFastlinks, 0}); return 0;
+    case 0x80428b0e: g_events.push_back({data()->tag, words[1], words[2]}); return 0;
     }
     return DoSuperMethodA(cl, obj, msg);
 }
@@ -433,6 +434,16 @@ TEST_F(Application, UnknownMethodsGoToTheApplicationClass)
         EXPECT_EQ(DoMethod(App_Object, method), 0u);
     EXPECT_EQ(DoMethod(App_Object, MM_App_FlushCache, APP_FLUSH_PRUNER), 0u);
     EXPECT_EQ(WindowList_Count(), 0u);
+}
+
+TEST_F(Application, AnObjectAboutToBeShownIsToldFirst)
+{
+    Object *window = add(4);
+    g_events.clear();
+    DoMethod(App_Object, 0x80425e4b, window);
+    EXPECT_EQ(g_events, (std::vector<Event>{{4, 126, 1}}));
+    DoMethod(App_Object, 0x80429d2f);  // the screen goes: nothing to tell yet
+    EXPECT_EQ(g_events.size(), 1u);
 }
 
 }  // namespace
