@@ -1,8 +1,8 @@
-// The program's entry. Start-up and shut-down of the modules live in the
-// application core; until it exists the program starts and ends at once.
+// The program's entry: start-up, the main loop and shut-down live in the
+// application core (core/Startup.h).
+#include "core/Startup.h"
+
 int main(int argc, char **argv)
 {
-    (void)argc;
-    (void)argv;
-    return 0;
+    return App_Main(argc, argv);
 }

@@ -1,0 +1,181 @@
+// The main loop, the URL test mode, the beep and the internal-error report.
+
+#include "core/MainLoop.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "core/CatalogStrings.h"
+#include "core/IPCPort.h"
+#include "core/MainMenuTable.h"
+#include "core/MethodQueue.h"
+#include "core/PrefsMenu.h"
+#include "core/Startup.h"
+#include "core/Time.h"
+#include "net/GUIRequest.h"
+#include "net/URLHistory.h"
+#include "platform/dos/File.h"
+#include "platform/exec/Memory.h"
+#include "platform/exec/Signal.h"
+#include "platform/intuition/Screen.h"
+#include "platform/mui/ApplicationClass.h"
+#include "platform/mui/Requester.h"
+
+namespace {
+
+constexpr int64_t URLTEST_INTERVAL = 30;  // seconds between two URLs
+constexpr ULONG URLTEST_LINE = 512;
+constexpr size_t INTERNAL_ERROR_BUFFER = 2048;
+
+AppURLHandler g_urlHandler = nullptr;
+int64_t g_lastUrlTest = 0;
+
+void open_url(CONST_STRPTR url, BOOL newWindow)
+{
+    if (g_urlHandler)
+        g_urlHandler(url, newWindow);
+}
+
+void set_asleep(BOOL asleep)
+{
+    SetAttrs(App_Object, MUIA_Application_Sleep, asleep, TAG_DONE);
+}
+
+// Id 6: the history confirmation, then the flush.
+void flush_history()
+{
+    if (MUI_Request(App_Object, nullptr, 0, CatalogStrings[MSG_NOTE], CatalogStrings[MSG_FLUSH_CANCEL],
+                    CatalogStrings[MSG_ARE_YOU_SURE_YOU_636]) != 1)
+        return;
+    set_asleep(TRUE);
+    URLHistory_Clear();
+    set_asleep(FALSE);
+    (void)MUI_Request(App_Object, nullptr, 0, CatalogStrings[MSG_NOTE], CatalogStrings[MSG_OK],
+                      CatalogStrings[MSG_HISTORY_OF_FOLLOWED_HYPERLINKS]);
+}
+
+// Cuts a test-file line at its first blank, tab or line feed.
+void cut_line(char *line)
+{
+    line[std::strcspn(line, " \t\n")] = '\0';
+}
+
+}  // namespace
+
+void App_SetURLHandler(AppURLHandler handler)
+{
+    g_urlHandler = handler;
+}
+
+void App_ServeIpcMessage(const IpcMessage *message)
+{
+    open_url(reinterpret_cast<CONST_STRPTR>(message->im_URL.c_str()),
+             (message->im_Flags & IPC_FLAG_NEWWINDOW) != 0);
+}
+
+void App_ServeReturnID(IPTR id)
+{
+    switch (LONG(id)) {
+    case MAINMENU_ID_FLUSHHISTORY:
+        flush_history();
+        break;
+    case MAINMENU_ID_SAVESETTINGS:
+        (void)Prefs_StoreAndSave(reinterpret_cast<CONST_STRPTR>(App_SettingsPath.c_str()));
+        break;
+    default:
+        // Ids whose modules (file requester, bookmarks, image decoder,
+        // editors, browser windows) are not built yet are ignored, as every
+        // unknown id is.
+        break;
+    }
+}
+
+BOOL App_MainLoopTurn(MainLoopState *state)
+{
+    if (!App_Object)
+        return FALSE;
+    IPTR id = DoMethod(App_Object, MUIM_Application_NewInput, &state->signals);
+    MethodQueue_Dispatch();
+    if (id == MUIV_Application_ReturnID_Quit) {
+        state->quit = TRUE;
+        return FALSE;
+    }
+    App_ServeReturnID(id);
+    if (state->signals != 0) {
+        const ULONG guiRequests = GUIRequest_SignalMask();
+        ULONG got = Wait(state->signals | Ipc_SignalMask() | guiRequests | SIGBREAKF_CTRL_C | SIGBREAKF_CTRL_E |
+                         SIGBREAKF_CTRL_F);
+        state->signals = got;
+        if (App_UrlTestFile)
+            UrlTest_Step();
+        state->quit = (got & SIGBREAKF_CTRL_C) != 0;
+        if (got & SIGBREAKF_CTRL_F)
+            SetAttrs(App_Object, MUIA_Application_Iconified, FALSE, TAG_DONE);
+        if (got & guiRequests)
+            GUIRequest_Serve();
+    }
+    MethodQueue_Dispatch();
+    Ipc_Serve();
+    return !state->quit;
+}
+
+void App_MainLoop()
+{
+    MainLoopState state;
+    while (App_MainLoopTurn(&state)) {
+    }
+}
+
+void UrlTest_Reset()
+{
+    g_lastUrlTest = 0;
+}
+
+void UrlTest_Step()
+{
+    UrlTest_StepAt(Time_Now());
+}
+
+void UrlTest_StepAt(int64_t now)
+{
+    if (!App_UrlTestFile || now - g_lastUrlTest < URLTEST_INTERVAL)
+        return;
+    g_lastUrlTest = now;
+    char line[URLTEST_LINE];
+    bool rewound = false;
+    for (;;) {
+        if (!FGets(App_UrlTestFile, reinterpret_cast<STRPTR>(line), sizeof line)) {
+            // One whole pass from the start without a URL ends test mode.
+            if (rewound || Seek(App_UrlTestFile, 0, OFFSET_BEGINNING) < 0) {
+                Close(App_UrlTestFile);
+                App_UrlTestFile = 0;
+                return;
+            }
+            rewound = true;
+            continue;
+        }
+        cut_line(line);
+        if (line[0] == '\0' || line[0] == ';')
+            continue;
+        open_url(reinterpret_cast<CONST_STRPTR>(line), FALSE);
+        return;
+    }
+}
+
+void App_Beep()
+{
+    DisplayBeep(nullptr);
+}
+
+void App_InternalError(const char *format, ...)
+{
+    char message[INTERNAL_ERROR_BUFFER];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+    std::fprintf(stderr, "INTERNAL ERROR: \a%s [Free Mem: %lx/%lx]\r\n", message,
+                 static_cast<unsigned long>(AvailMem(MEMF_ANY)), static_cast<unsigned long>(AvailMem(MEMF_ANY | MEMF_LARGEST)));
+    std::fflush(stderr);
+}

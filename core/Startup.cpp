@@ -1,0 +1,463 @@
+// Start-up and shut-down of the program's modules, and the program's entry.
+
+#include "core/Startup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/CatalogStrings.h"
+#include "core/IPCPort.h"
+#include "core/Locale.h"
+#include "core/MainLoop.h"
+#include "core/MainMenuTable.h"
+#include "core/MethodQueue.h"
+#include "core/Prefs.h"
+#include "core/PrefsDefaults.h"
+#include "core/PrefsMenu.h"
+#include "core/System.h"
+#include "core/Timer.h"
+#include "core/NList.h"
+#include "core/ProgDir.h"
+#include "core/Toolkit.h"
+#include "include/PrefIds.h"
+#include "net/Auth.h"
+#include "net/AuthCache.h"
+#include "net/Cookies.h"
+#include "net/Dns.h"
+#include "net/NetServer.h"
+#include "net/SessionURLs.h"
+#include "net/URL.h"
+#include "net/URLHistory.h"
+#include "platform/dos/DosError.h"
+#include "platform/dos/File.h"
+#include "platform/dos/Lock.h"
+#include "platform/dos/ReadArgs.h"
+#include "platform/exec/Signal.h"
+#include "platform/exec/Task.h"
+#include "platform/intuition/Intuition.h"
+#include "platform/mui/ApplicationClass.h"
+#include "platform/mui/MUIClass.h"
+#include "platform/mui/NotifyClass.h"
+#include "platform/mui/Requester.h"
+#include "platform/display/Display.h"
+#include "ui/WindowList.h"
+
+std::string App_SettingsPath = APP_DEFAULT_SETTINGS;
+std::vector<std::string> App_StartURLs;
+BOOL App_StartIconified = FALSE;
+BOOL App_ShowSplash = TRUE;
+BPTR App_UrlTestFile = 0;
+std::string App_ProgramPath;
+BOOL App_StartupComplete = FALSE;
+Object *App_NotifyObject = nullptr;
+Object *App_SplashWindow = nullptr;
+BOOL App_HandedOver = FALSE;
+
+namespace {
+
+struct StartupStep {
+    const char *name;
+    BOOL (*run)();
+    bool stops;  // a failure ends start-up
+};
+
+BOOL step_toolkit() { return Toolkit_Open(); }
+BOOL step_session_urls() { return SessionURLs_Init(); }
+BOOL step_cookies_init() { Cookies_Init(); return TRUE; }
+BOOL step_window_list() { WindowList_Init(); return TRUE; }
+BOOL step_timer() { return Timer_Open(); }
+BOOL step_prefs() { return Prefs_Init() != nullptr; }
+BOOL step_program_name() { Toolkit_SetProgramName(); return TRUE; }
+BOOL step_dns() { return Dns_Init(); }
+BOOL step_method_queue() { return MethodQueue_Init() != nullptr; }
+BOOL step_defaults() { return Prefs_InitDefaults(); }
+BOOL step_mui() { return App_OpenMUI(); }
+// WORKAROUND: Auth_Cleanup is not safe before Auth_Init (its cache list is
+// not set up yet), so shut-down calls it only after a start.
+bool g_authStarted = false;
+BOOL step_auth()
+{
+    g_authStarted = Auth_Init() != 0;
+    return g_authStarted;
+}
+BOOL step_progdir() { ProgDir_Init(); return TRUE; }
+BOOL step_net_server() { return NetServer_Start(); }
+BOOL step_locale() { return Locale_Open(); }
+BOOL step_ipc()
+{
+    Ipc_SetHandler(App_ServeIpcMessage);
+    return Ipc_Open();
+}
+BOOL step_nlist() { NList_Detect(); return TRUE; }
+BOOL step_args() { return App_ParseArgs(); }
+BOOL step_app_class() { return App_CreateClass(); }
+BOOL step_setup() { return App_Setup(); }
+BOOL step_cookies_load() { (void)Cookies_Load(); return TRUE; }
+BOOL step_auth_load() { (void)AuthCache_Load(); return TRUE; }
+BOOL step_detect_os() { System_DetectOS(); return TRUE; }
+BOOL step_history_load() { (void)URLHistory_Load(); return TRUE; }
+
+// The order of start-up. Modules that are not built yet have no row; each
+// takes its place in this order when it arrives.
+constexpr StartupStep STEPS[] = {
+    {"Toolkit_Open", step_toolkit, true},
+    {"SessionURLs_Init", step_session_urls, false},
+    {"Cookies_Init", step_cookies_init, false},
+    {"WindowList_Init", step_window_list, false},
+    {"Timer_Open", step_timer, true},
+    {"Prefs_Init", step_prefs, true},
+    {"Toolkit_SetProgramName", step_program_name, false},
+    {"Dns_Init", step_dns, false},
+    {"MethodQueue_Init", step_method_queue, true},
+    {"Prefs_InitDefaults", step_defaults, false},
+    {"App_OpenMUI", step_mui, true},
+    {"Auth_Init", step_auth, true},
+    {"ProgDir_Init", step_progdir, false},
+    {"NetServer_Start", step_net_server, true},
+    {"Locale_Open", step_locale, true},
+    {"Ipc_Open", step_ipc, false},
+    {"NList_Detect", step_nlist, false},
+    {"App_ParseArgs", step_args, true},
+    {"App_CreateClass", step_app_class, true},
+    {"App_Setup", step_setup, true},
+    {"Cookies_Load", step_cookies_load, false},
+    {"AuthCache_Load", step_auth_load, false},
+    {"System_DetectOS", step_detect_os, false},
+    {"URLHistory_Load", step_history_load, false},
+};
+constexpr ULONG STEP_COUNT = sizeof STEPS / sizeof STEPS[0];
+
+LONG g_faultStep = -1;
+std::vector<std::string> g_trace;
+RDArgs *g_args = nullptr;
+bool g_muiOpen = false;
+
+// The outside classes the program needs, with their minimum versions.
+struct RequiredClass {
+    const char *name;
+    ULONG version;
+    ULONG revision;
+};
+constexpr RequiredClass RequiredMUIClasses[] = {
+    {"Inkline.mcc", 28, 0},      {"Inklinescroll.mcc", 28, 0}, {"SpeedBar.mcc", 11, 5},
+    {"SpeedButton.mcc", 11, 0},  {"TearOffPanel.mcc", 13, 5},  {"TearOffBay.mcc", 13, 5},
+    {"Popplaceholder.mcc", 14, 5},
+};
+
+// One catalog text used as a format (catalog texts keep the built-in
+// conversions, so the arguments always fit).
+template <typename... Args>
+std::string format_text(ULONG number, Args... args)
+{
+    const char *format = reinterpret_cast<const char *>(CatalogStrings[number]);
+    int length = std::snprintf(nullptr, 0, format, args...);
+    if (length <= 0)
+        return std::string();
+    std::string text(size_t(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, args...);
+    text.resize(size_t(length));
+    return text;
+}
+
+bool needs_escape(unsigned char c)
+{
+    return c <= 0x20 || c == '%' || c == '#' || c == '?' || c == 0x7F;
+}
+
+std::string program_path()
+{
+    std::string path(4096, '\0');
+    ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || size_t(length) >= path.size())
+        return std::string();
+    path.resize(size_t(length));
+    return path;
+}
+
+}  // namespace
+
+void App_SetStartupFault(LONG step)
+{
+    g_faultStep = step;
+}
+
+ULONG App_StartupStepCount()
+{
+    return STEP_COUNT;
+}
+
+const char *App_StartupStepName(ULONG step)
+{
+    return step < STEP_COUNT ? STEPS[step].name : nullptr;
+}
+
+BOOL App_StartupStepStops(ULONG step)
+{
+    return step < STEP_COUNT && STEPS[step].stops;
+}
+
+const std::vector<std::string> &App_StartupTrace()
+{
+    return g_trace;
+}
+
+BOOL App_Init()
+{
+    g_trace.clear();
+    for (ULONG i = 0; i < STEP_COUNT; ++i) {
+        const StartupStep &step = STEPS[i];
+        BOOL ok = FALSE;
+        if (LONG(i) != g_faultStep) {
+            g_trace.push_back(step.name);
+            ok = step.run();
+        }
+        if (!ok && step.stops)
+            return FALSE;
+    }
+    return TRUE;
+}
+
+void App_Cleanup()
+{
+    // 1. From here on, calls queued by other tasks are dropped.
+    MethodQueue_Exit();
+    WindowList_CloseAll();
+    // 2. Data kept across runs. The history is written only after a
+    // complete start, so a failed start never replaces it with nothing.
+    if (App_StartupComplete)
+        (void)URLHistory_Save();
+    URLHistory_Free();
+    (void)AuthCache_Save();
+    (void)Cookies_Save();
+    Cookies_Free();
+    // 3. The application object with its windows and menus.
+    App_DeleteApplication();
+    // 4. Classes, in the reverse order of their creation, and the arguments.
+    App_DeleteClass();
+    App_FreeArgs();
+    // 5. Modules. The network side stops before the catalog closes, since
+    // its tasks format catalog texts.
+    SessionURLs_Free();
+    Ipc_Close();
+    NetServer_Stop();
+    Locale_Close();
+    if (g_authStarted)
+        Auth_Cleanup();
+    g_authStarted = false;
+    ProgDir_Exit();
+    App_CloseMUI();
+    Prefs_Cleanup();
+    Dns_Cleanup();
+    Timer_Close();
+    Toolkit_Close();
+}
+
+int App_Main(int argc, char **argv)
+{
+    (void)Exec_Init(reinterpret_cast<CONST_STRPTR>("Trevane"));
+    (void)Exec_InstallBreakHandler();
+    Dos_SetCommandLine(argc, argv);
+    if (!App_Init()) {
+        App_Cleanup();
+        return App_HandedOver ? APP_EXIT_OK : APP_EXIT_FAILED;
+    }
+    App_StartupComplete = TRUE;
+    // No window opens yet: browser windows are not built. The loop runs
+    // until the quit id or Ctrl-C.
+    App_MainLoop();
+    App_Cleanup();
+    return APP_EXIT_OK;
+}
+
+BOOL App_OpenMUI()
+{
+    // The toolkit's classes are built in; what it needs is the window
+    // system, which the support library's session normally opened already.
+    if (g_muiOpen || Display_IsOpen())
+        return TRUE;
+    if (!Intuition_Open(DisplayBackendKind::Auto)) {
+        std::fprintf(stderr, "%s: the display could not be opened\n", APP_FAULT_HEADER);
+        return FALSE;
+    }
+    g_muiOpen = true;
+    return TRUE;
+}
+
+void App_CloseMUI()
+{
+    if (!g_muiOpen)
+        return;
+    Intuition_Close();
+    g_muiOpen = false;
+}
+
+std::string App_MUIClassReport(BOOL *allGood)
+{
+    std::string report = reinterpret_cast<const char *>(CatalogStrings[MSG_SOME_OF_THE_REQUIRED]);
+    bool good = true;
+    for (const RequiredClass &row : RequiredMUIClasses) {
+        std::string installed = "-";
+        ULONG state = MSG_MISSING;
+        if (Object *probe = MUI_NewObject(reinterpret_cast<CONST_STRPTR>(row.name), TAG_DONE)) {
+            IPTR version = 0;
+            IPTR revision = 0;
+            GetAttr(MUIA_Version, probe, &version);
+            GetAttr(MUIA_Revision, probe, &revision);
+            MUI_DisposeObject(probe);
+            installed = std::to_string(version) + "." + std::to_string(revision);
+            bool old = version < row.version || (version == row.version && revision < row.revision);
+            state = old ? MSG_OLD_UPGRADE_OR_REBOOT : MSG_OK_581;
+        }
+        if (state != MSG_OK_581)
+            good = false;
+        report += format_text(MSG_REQUIRED_V_INSTALLED, row.name, unsigned(row.version), unsigned(row.revision),
+                              installed.c_str());
+        report += ": ";
+        report += reinterpret_cast<const char *>(CatalogStrings[state]);
+    }
+    *allGood = good ? TRUE : FALSE;
+    return report;
+}
+
+BOOL App_CheckMUIClasses()
+{
+    BOOL good = FALSE;
+    std::string report = App_MUIClassReport(&good);
+    if (good)
+        return TRUE;
+    (void)MUI_Request(nullptr, nullptr, 0, CatalogStrings[MSG_AN_ERROR_OCCURED], CatalogStrings[MSG_CANCEL], "%s",
+                      report.c_str());
+    return FALSE;
+}
+
+std::string App_URLFromArgument(const std::string &argument)
+{
+    CONST_STRPTR name = reinterpret_cast<CONST_STRPTR>(argument.c_str());
+    if (BPTR lock = Lock(name, SHARED_LOCK)) {
+        std::string path(4096, '\0');
+        BOOL named = NameFromLock(lock, reinterpret_cast<STRPTR>(path.data()), LONG(path.size()));
+        UnLock(lock);
+        if (named) {
+            path.resize(std::strlen(path.c_str()));
+            std::string url = "file://";
+            static const char HEX[] = "0123456789ABCDEF";
+            for (unsigned char c : path) {
+                if (needs_escape(c)) {
+                    url += '%';
+                    url += HEX[c >> 4];
+                    url += HEX[c & 15];
+                } else {
+                    url += char(c);
+                }
+            }
+            return url;
+        }
+    }
+    if (URL_HasScheme(name))
+        return argument;
+    return "http://" + argument;
+}
+
+BOOL App_ParseArgs()
+{
+    App_SettingsPath = APP_DEFAULT_SETTINGS;
+    enum { ARG_ICONIFIED, ARG_URL, ARG_MIMETYPE, ARG_CONFIG, ARG_NOSPLASHWIN, ARG_URLTESTFILE, ARG_COUNT };
+    IPTR array[ARG_COUNT] = {};
+    FreeArgs(g_args);
+    g_args = ReadArgs(reinterpret_cast<CONST_STRPTR>(APP_TEMPLATE), array, nullptr);
+    if (!g_args) {
+        (void)PrintFault(IoErr(), reinterpret_cast<CONST_STRPTR>(APP_FAULT_HEADER));
+        return FALSE;
+    }
+    if (array[ARG_CONFIG])
+        App_SettingsPath = reinterpret_cast<const char *>(array[ARG_CONFIG]);
+    App_StartURLs.clear();
+    if (auto urls = reinterpret_cast<STRPTR *>(array[ARG_URL]))
+        for (; *urls; ++urls)
+            App_StartURLs.push_back(App_URLFromArgument(reinterpret_cast<const char *>(*urls)));
+    if (array[ARG_URLTESTFILE])
+        App_UrlTestFile = Open(reinterpret_cast<CONST_STRPTR>(array[ARG_URLTESTFILE]), MODE_OLDFILE);
+    App_ShowSplash = array[ARG_NOSPLASHWIN] ? FALSE : TRUE;
+    App_StartIconified = array[ARG_ICONIFIED] ? TRUE : FALSE;
+    // MIMETYPE is accepted and not used. The current directory stays as it
+    // is: paths are made absolute where they are used.
+    App_ProgramPath = program_path();
+    return TRUE;
+}
+
+void App_FreeArgs()
+{
+    FreeArgs(g_args);
+    g_args = nullptr;
+    if (App_UrlTestFile) {
+        Close(App_UrlTestFile);
+        App_UrlTestFile = 0;
+    }
+}
+
+BOOL App_CreateApplication()
+{
+    Menu_Localize();
+    App_MenuStrip = MUI_MakeMenustrip(MainMenuTable);
+    MUI_CustomClass *appClass = App_GetClass();
+    if (appClass)
+        App_Object = NewObject(
+            appClass->mcc_Class, nullptr, MUIA_Application_Title, "Trevane PPC", MUIA_Application_Version,
+            "$VER: Trevane PPC-BETA 3.3.123 (2.4.2002)", MUIA_Application_Copyright, "Trevane developers",
+            MUIA_Application_Author, "Trevane developers", MUIA_Application_Description,
+            CatalogStrings[MSG_THE_LEADING_AMIGA_WWW], MUIA_Application_Base, "TREVANE", MUIA_Application_HelpFile,
+            CatalogStrings[MSG_TREVANE_GUIDE], MUIA_Application_SingleTask, TRUE, MUIA_Application_Menustrip,
+            App_MenuStrip, MUIA_Application_Iconified, App_StartIconified, TAG_DONE);
+    if (!App_Object) {
+        LONG code = appClass ? MUI_Error() : MUIE_OutOfMemory;
+        // The application disposes of the strip handed to it, also when
+        // it fails; only a strip never handed over is ours to free.
+        if (!appClass && App_MenuStrip)
+            MUI_DisposeObject(App_MenuStrip);
+        App_MenuStrip = nullptr;
+        // Another instance runs (and was told to open a window): end quietly.
+        if (code == MUIE_OK || code == MUIE_SingleTask) {
+            App_HandedOver = TRUE;
+            return FALSE;
+        }
+        std::string text = format_text(MSG_INTERNAL_ERROR_FAILED_TO, int(code));
+        (void)MUI_Request(nullptr, nullptr, 0, reinterpret_cast<CONST_STRPTR>("Trevane PPC"), CatalogStrings[MSG_CANCEL],
+                          "%s", text.c_str());
+        return FALSE;
+    }
+    // The splash window is not built yet: none is made.
+    App_NotifyObject = MUI_NewObject(reinterpret_cast<CONST_STRPTR>("Notify.mui"), TAG_DONE);
+    (void)DoMethod(App_Object, MUIM_Notify, MUIA_Application_DoubleStart, IPTR(TRUE), MUIV_Notify_Self, 1,
+                   MM_App_NewWindow);
+    if (App_MenuStrip && App_NotifyObject) {
+        (void)MainMenu_Connect(App_Object, App_MenuStrip, App_NotifyObject);
+        MainMenu_InstallPrefsHooks();
+    }
+    return TRUE;
+}
+
+void App_DeleteApplication()
+{
+    if (!App_Object)
+        return;
+    if (Prefs_GetInt(PREF_GENERAL_SAVEONEXIT, 1) != 0)
+        (void)Prefs_StoreAndSave(reinterpret_cast<CONST_STRPTR>(App_SettingsPath.c_str()));
+    MainMenu_RemovePrefsHooks();
+    MUI_DisposeObject(App_Object);
+    App_Object = nullptr;
+    App_MenuStrip = nullptr;
+    if (App_NotifyObject) {
+        MUI_DisposeObject(App_NotifyObject);
+        App_NotifyObject = nullptr;
+    }
+}
+
+BOOL App_Setup()
+{
+    if (!App_CreateApplication())
+        return FALSE;
+    (void)Prefs_LoadAndApply(reinterpret_cast<CONST_STRPTR>(App_SettingsPath.c_str()));
+    return TRUE;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// Start-up and shut-down: App_Init brings up every module of the program in
+// one fixed order and stops at the first failure; App_Cleanup takes them
+// all down again in a fixed order and tolerates modules that never started.
+// Also the command line, the application object with its menu strip, and
+// the program's entry (App_Main).
+//
+// Modules that are not built yet have no step (their place in the order is
+// kept in Startup.cpp's tables as they arrive).
+//
+// Threads: everything here in the main task; the state below is written at
+// start-up and read by other modules of the main task.
+
+#include <string>
+#include <vector>
+
+#include "core/AppClass.h"
+#include "platform/base/Types.h"
+#include "platform/intuition/Object.h"
+
+// Exit codes of the program: a normal end (or a hand-over to the running
+// instance) and a start-up that failed.
+constexpr int APP_EXIT_OK = 0;
+constexpr int APP_EXIT_FAILED = 20;
+
+// The command-line template and the header of its fault text.
+constexpr const char APP_TEMPLATE[] = "ICONIFIED=ICONIFY/S,URL/M,MIMETYPE=MT/K,CONFIG=PREFS/K,NOSPLASHWIN/S,URLTESTFILE/K";
+constexpr const char APP_FAULT_HEADER[] = "Trevane PPC";
+constexpr const char APP_DEFAULT_SETTINGS[] = "PROGDIR:Trevane.prefs";
+
+// Start-up state (App_Object and App_MenuStrip are in core/AppClass.h).
+extern std::string App_SettingsPath;          // the settings file (CONFIG, else the default)
+extern std::vector<std::string> App_StartURLs;  // URLs of the command line, in order
+extern BOOL App_StartIconified;
+extern BOOL App_ShowSplash;                   // cleared by NOSPLASHWIN
+extern BPTR App_UrlTestFile;                  // the URL test file, 0 when none
+extern std::string App_ProgramPath;           // the program file's full path
+extern BOOL App_StartupComplete;              // set by App_Main once App_Init succeeded
+extern Object *App_NotifyObject;              // target of the check items' flag writes
+extern Object *App_SplashWindow;              // NULL: no splash window is built yet
+// Set when the application object could not be made because another
+// instance runs (it was told to open a window): the start ends silently.
+extern BOOL App_HandedOver;
+
+// The program: start-up, main loop, shut-down; answers the exit code.
+// argv[1...] are the command line. Call once, from the main thread.
+int App_Main(int argc, char **argv);
+
+// 1 when every step succeeded, 0 at the first failure (App_Cleanup then
+// still has to run).
+[[nodiscard]] BOOL App_Init();
+// Takes every module down; safe after a partial App_Init and twice.
+void App_Cleanup();
+
+// Opens and closes the toolkit's display (the window system, or memory
+// when headless). App_OpenMUI answers 1, or 0 when no display can be opened
+// (the reason goes to standard error).
+[[nodiscard]] BOOL App_OpenMUI();
+void App_CloseMUI();
+
+// 1 when every class of RequiredMUIClasses can be made and is new enough;
+// otherwise a requester lists every row and the answer is 0.
+[[nodiscard]] BOOL App_CheckMUIClasses();
+// The report App_CheckMUIClasses shows, and whether every row was good.
+[[nodiscard]] std::string App_MUIClassReport(BOOL *allGood);
+
+// Reads the command line (Dos_SetCommandLine) against APP_TEMPLATE: 1, or 0
+// after printing the fault text when it does not match. App_FreeArgs frees
+// what it read and closes the URL test file.
+[[nodiscard]] BOOL App_ParseArgs();
+void App_FreeArgs();
+// A URL argument as a URL: an existing file or drawer becomes a file: URL
+// of its absolute path, a text with a scheme stays, anything else gets
+// "http://" in front.
+[[nodiscard]] std::string App_URLFromArgument(const std::string &argument);
+
+// The application object, then the settings file. 0 when the object could
+// not be made.
+[[nodiscard]] BOOL App_Setup();
+[[nodiscard]] BOOL App_CreateApplication();
+void App_DeleteApplication();
+
+// Fault injection (tests): the start-up step of that index fails as its
+// module would (-1: none). App_StartupStepCount and App_StartupStepName
+// list the steps in order; App_StartupStepStops says whether a failure of
+// the step stops start-up. App_StartupTrace lists the steps that ran in the
+// last App_Init.
+void App_SetStartupFault(LONG step);
+[[nodiscard]] ULONG App_StartupStepCount();
+[[nodiscard]] const char *App_StartupStepName(ULONG step);
+[[nodiscard]] BOOL App_StartupStepStops(ULONG step);
+[[nodiscard]] const std::vector<std::string> &App_StartupTrace();

@@ -1,0 +1,367 @@
+// Start-up and shut-down: a failure at every step that stops start-up
+// leaves nothing running after shut-down and writes no history; a full
+// start and shut-down in this process; the real program started headless
+// and ended by Ctrl-C (SIGINT) or its IPC port; a command line that does
+// not match the template; URL arguments.
+
+#include "core/Startup.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/IPCPort.h"
+#include "core/Locale.h"
+#include "core/Prefs.h"
+#include "core/Timer.h"
+#include "core/Toolkit.h"
+#include "platform/display/Display.h"
+#include "platform/dos/DosError.h"
+#include "platform/dos/ReadArgs.h"
+#include "platform/exec/Task.h"
+#include "platform/mui/Requester.h"
+
+extern char **environ;
+
+namespace {
+
+struct TempDir {
+    std::string path;
+    TempDir()
+    {
+        char dir[] = "/tmp/trevane-startup-test-XXXXXX";
+        path = mkdtemp(dir) ? dir : "";
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+// Everything start-up brings up is down again.
+void expect_all_down()
+{
+    uint64_t ticks = 0;
+    EXPECT_FALSE(Timer_StartTicks(&ticks));
+    EXPECT_FALSE(Locale_IsOpen());
+    EXPECT_EQ(Ipc_SignalMask(), 0u);
+    EXPECT_EQ(App_Object, nullptr);
+    EXPECT_EQ(App_MenuStrip, nullptr);
+    EXPECT_EQ(App_NotifyObject, nullptr);
+    EXPECT_EQ(App_UrlTestFile, 0);
+    EXPECT_EQ(Toolkit_Base(), nullptr);
+    EXPECT_FALSE(Display_IsOpen());
+}
+
+struct StartupTest : ::testing::Test {
+    TempDir home;
+    void SetUp() override
+    {
+        ASSERT_FALSE(home.path.empty());
+        (void)Exec_Init(nullptr);
+        setenv("XDG_RUNTIME_DIR", home.path.c_str(), 1);
+        setenv("TREVANEDIR", home.path.c_str(), 1);
+        std::string config = "CONFIG=" + home.path + "/test.prefs";
+        const char *argv[] = {"trevane", "NOSPLASHWIN", config.c_str(), nullptr};
+        Dos_SetCommandLine(3, argv);
+        App_SetStartupFault(-1);
+        App_StartupComplete = FALSE;
+        App_HandedOver = FALSE;
+    }
+    void TearDown() override
+    {
+        App_SetStartupFault(-1);
+        App_StartupComplete = FALSE;
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("TREVANEDIR");
+    }
+};
+
+TEST_F(StartupTest, FullStartAndCleanShutDown)
+{
+    ASSERT_TRUE(App_Init());
+    EXPECT_EQ(App_StartupTrace().size(), App_StartupStepCount());
+    EXPECT_NE(App_Object, nullptr);
+    EXPECT_NE(App_MenuStrip, nullptr);
+    EXPECT_NE(App_NotifyObject, nullptr);
+    EXPECT_NE(Ipc_SignalMask(), 0u);
+    EXPECT_FALSE(App_ShowSplash);
+    EXPECT_EQ(App_SettingsPath, home.path + "/test.prefs");
+    std::string socket;
+    ASSERT_TRUE(Ipc_SocketPath(&socket));
+    EXPECT_EQ(access(socket.c_str(), F_OK), 0);
+    App_StartupComplete = TRUE;
+    App_Cleanup();
+    expect_all_down();
+    EXPECT_NE(access(socket.c_str(), F_OK), 0);
+    // Shut-down twice changes nothing.
+    App_Cleanup();
+    expect_all_down();
+}
+
+// Fault injection: each step that stops start-up fails in turn.
+TEST_F(StartupTest, FailureAtEveryStopStepShutsDownWhatStarted)
+{
+    ULONG tried = 0;
+    for (ULONG step = 0; step < App_StartupStepCount(); ++step) {
+        if (!App_StartupStepStops(step))
+            continue;
+        SCOPED_TRACE(App_StartupStepName(step));
+        ++tried;
+        App_SetStartupFault(LONG(step));
+        EXPECT_FALSE(App_Init());
+        // Exactly the steps before it ran, in order.
+        const std::vector<std::string> &trace = App_StartupTrace();
+        ASSERT_EQ(trace.size(), step);
+        for (ULONG i = 0; i < step; ++i)
+            EXPECT_EQ(trace[i], App_StartupStepName(i));
+        App_Cleanup();
+        expect_all_down();
+        // A start that failed writes no history.
+        EXPECT_FALSE(std::filesystem::exists(home.path + "/Cache/URL-History.1"));
+    }
+    EXPECT_GE(tried, 10u);
+    App_SetStartupFault(-1);
+    ASSERT_TRUE(App_Init());
+    App_Cleanup();
+    expect_all_down();
+}
+
+// A step whose result is ignored does not stop start-up when it fails.
+TEST_F(StartupTest, FailureOfAnIgnoredStepGoesOn)
+{
+    for (ULONG step = 0; step < App_StartupStepCount(); ++step) {
+        if (App_StartupStepStops(step))
+            continue;
+        SCOPED_TRACE(App_StartupStepName(step));
+        App_SetStartupFault(LONG(step));
+        EXPECT_TRUE(App_Init());
+        EXPECT_EQ(App_StartupTrace().size(), App_StartupStepCount() - 1);
+        App_Cleanup();
+        expect_all_down();
+    }
+}
+
+TEST_F(StartupTest, CommandLineFillsTheStartState)
+{
+    std::string file = home.path + "/page.html";
+    std::ofstream(file) << "<p>x</p>";
+    std::string test = home.path + "/urls.txt";
+    std::ofstream(test) << "http://a/\n";
+    std::string config = "PREFS=" + home.path + "/other.prefs";
+    std::string urltest = "URLTESTFILE=" + test;
+    const char *argv[] = {"trevane", "ICONIFY", file.c_str(), "www.example.org", "MT=text/html",
+                          config.c_str(), urltest.c_str(), "ftp://h/p", nullptr};
+    Dos_SetCommandLine(8, argv);
+    ASSERT_TRUE(App_ParseArgs());
+    EXPECT_TRUE(App_StartIconified);
+    EXPECT_TRUE(App_ShowSplash);
+    EXPECT_EQ(App_SettingsPath, home.path + "/other.prefs");
+    ASSERT_EQ(App_StartURLs.size(), 3u);
+    EXPECT_EQ(App_StartURLs[0], "file://" + std::filesystem::canonical(file).string());
+    EXPECT_EQ(App_StartURLs[1], "http://www.example.org");
+    EXPECT_EQ(App_StartURLs[2], "ftp://h/p");
+    EXPECT_NE(App_UrlTestFile, 0);
+    EXPECT_FALSE(App_ProgramPath.empty());
+    App_FreeArgs();
+    EXPECT_EQ(App_UrlTestFile, 0);
+    App_StartURLs.clear();
+    App_StartIconified = FALSE;
+}
+
+TEST_F(StartupTest, URLArguments)
+{
+    std::string drawer = home.path + "/a drawer";
+    std::filesystem::create_directory(drawer);
+    struct Case {
+        std::string argument;
+        std::string url;
+    } cases[] = {
+        // An existing drawer: its absolute path, the blank escaped.
+        {drawer, "file://" + std::filesystem::canonical(home.path).string() + "/a%20drawer"},
+        {"about:", "about:"},
+        {"http://x.example/", "http://x.example/"},
+        {"no-such-file.example", "http://no-such-file.example"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(App_URLFromArgument(c.argument), c.url) << c.argument;
+}
+
+TEST_F(StartupTest, MissingOutsideClassesAreListedRowByRow)
+{
+    ASSERT_TRUE(App_OpenMUI());
+    BOOL good = TRUE;
+    std::string report = App_MUIClassReport(&good);
+    EXPECT_FALSE(good);
+    EXPECT_EQ(report.rfind("Some of the required MUI custom classes are missing or too old:", 0), 0u);
+    EXPECT_NE(report.find("\nSpeedBar.mcc: required v11.5, installed -: missing"), std::string::npos) << report;
+    EXPECT_NE(report.find("\nPopplaceholder.mcc: required v14.5, installed -: missing"), std::string::npos);
+    MUI_ScriptRequestAnswer(0);
+    EXPECT_FALSE(App_CheckMUIClasses());
+    App_CloseMUI();
+}
+
+// The program itself.
+struct Program {
+    pid_t pid = -1;
+    int errorFd = -1;
+};
+
+Program start_program(const std::vector<std::string> &args, const std::string &home)
+{
+    std::string binary = std::string(TREVANE_BINARY_DIR) + "/trevane";
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0 && entry.rfind("TREVANEDIR=", 0) != 0 &&
+            entry.rfind("TREVANE_DISPLAY=", 0) != 0)
+            env.push_back(entry);
+    }
+    env.push_back("XDG_RUNTIME_DIR=" + home);
+    env.push_back("TREVANEDIR=" + home);
+    env.push_back("TREVANE_DISPLAY=headless");
+    std::vector<char *> envp;
+    for (std::string &entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> all = {binary};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    for (std::string &arg : all)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    int pipeFds[2];
+    Program program;
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return program;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    if (posix_spawn(&program.pid, binary.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        program.pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    program.errorFd = pipeFds[0];
+    return program;
+}
+
+// Waits (bounded) for the end; answers the exit status, -1 when it did not
+// end in time (it is then killed). The error output goes to *errors.
+int finish_program(Program &program, std::string *errors)
+{
+    int status = -1;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        pollfd p{program.errorFd, POLLIN, 0};
+        if (poll(&p, 1, 100) == 1) {
+            ssize_t got = read(program.errorFd, buffer, sizeof buffer);
+            if (got > 0)
+                text.append(buffer, size_t(got));
+        }
+        if (waitpid(program.pid, &status, WNOHANG) == program.pid)
+            break;
+        if (std::chrono::steady_clock::now() > end) {
+            kill(program.pid, SIGKILL);
+            waitpid(program.pid, &status, 0);
+            status = -1;
+            break;
+        }
+    }
+    ssize_t got;
+    while ((got = read(program.errorFd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, size_t(got));
+    close(program.errorFd);
+    *errors = text;
+    return status;
+}
+
+bool wait_for_port(const std::string &home)
+{
+    std::string socket = home + "/trevane/webbrowser_ipc";
+    for (int i = 0; i < 600; ++i) {
+        if (access(socket.c_str(), F_OK) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+TEST(Program, StartsHeadlessServesItsPortAndEndsCleanlyOnCtrlC)
+{
+    TempDir home;
+    Program program = start_program({"NOSPLASHWIN", "CONFIG=" + home.path + "/t.prefs"}, home.path);
+    ASSERT_GT(program.pid, 0);
+    ASSERT_TRUE(wait_for_port(home.path));
+    setenv("XDG_RUNTIME_DIR", home.path.c_str(), 1);
+    EXPECT_EQ(Ipc_Send(reinterpret_cast<CONST_STRPTR>("http://a.example/"), IPC_FLAG_NEWWINDOW, 10000), IPC_SEND_OK);
+    unsetenv("XDG_RUNTIME_DIR");
+    kill(program.pid, SIGINT);
+    std::string errors;
+    int status = finish_program(program, &errors);
+    ASSERT_TRUE(WIFEXITED(status)) << errors;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+    EXPECT_EQ(errors.find("LeakSanitizer"), std::string::npos) << errors;
+    // The port is gone with the program.
+    EXPECT_FALSE(std::filesystem::exists(home.path + "/trevane/webbrowser_ipc"));
+}
+
+TEST(Program, SecondStartHandsOverAndEndsQuietly)
+{
+    TempDir home;
+    Program first = start_program({"NOSPLASHWIN", "CONFIG=" + home.path + "/t.prefs"}, home.path);
+    ASSERT_GT(first.pid, 0);
+    ASSERT_TRUE(wait_for_port(home.path));
+    Program second = start_program({"NOSPLASHWIN", "CONFIG=" + home.path + "/t.prefs"}, home.path);
+    std::string errors;
+    int status = finish_program(second, &errors);
+    ASSERT_TRUE(WIFEXITED(status)) << errors;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+    // The first keeps its port.
+    EXPECT_TRUE(std::filesystem::exists(home.path + "/trevane/webbrowser_ipc"));
+    kill(first.pid, SIGTERM);
+    status = finish_program(first, &errors);
+    ASSERT_TRUE(WIFEXITED(status)) << errors;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << errors;
+}
+
+TEST(Program, CommandLineThatDoesNotMatchPrintsTheFaultAndExits20)
+{
+    struct Case {
+        std::vector<std::string> args;
+        LONG error;
+    } cases[] = {
+        {{"NOSPLASHWIN", "CONFIG"}, ERROR_KEY_NEEDS_ARG},
+        {{"URLTESTFILE"}, ERROR_KEY_NEEDS_ARG},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        TempDir home;
+        Program program = start_program(c.args, home.path);
+        ASSERT_GT(program.pid, 0);
+        std::string errors;
+        int status = finish_program(program, &errors);
+        ASSERT_TRUE(WIFEXITED(status)) << errors;
+        EXPECT_EQ(WEXITSTATUS(status), 20) << errors;
+        char fault[256];
+        ASSERT_GT(Fault(c.error, reinterpret_cast<CONST_STRPTR>("Trevane PPC"), reinterpret_cast<STRPTR>(fault),
+                        sizeof fault),
+                  0);
+        EXPECT_NE(errors.find(std::string(fault) + "\n"), std::string::npos) << errors;
+    }
+}
+
+}  // namespace
