@@ -40,7 +40,7 @@ struct CredentialRequest {
 [[nodiscard]] BOOL Auth_Init();
 
 // Closes the open questions (answered "cancel"), frees the cache and
-// deletes the port. Main task.
+// deletes the port. Safe without a successful Auth_Init. Main task.
 void Auth_Cleanup();
 
 // Credentials found without asking (retry count 0 only): the URL's user and

@@ -1,5 +1,6 @@
 #include "net/AuthCache.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,7 +17,10 @@
 #include "platform/toolkit/BufferedFile.h"
 
 SignalSemaphore AuthCache_Semaphore;
-MinList AuthCache_List;
+// Empty from the start, so a look-up or clean-up before AuthCache_Init
+// finds nothing instead of a torn list.
+MinList AuthCache_List = {reinterpret_cast<MinNode *>(&AuthCache_List.mlh_Tail), nullptr,
+                          reinterpret_cast<MinNode *>(&AuthCache_List)};
 
 namespace {
 
@@ -24,6 +28,7 @@ namespace {
 std::string g_keyPath = "PROGDIR:Trevane.key";
 void (*g_addedHook)(AuthCacheEntry *) = nullptr;
 bool g_loaded = false;  // a load ran: saving may replace the file
+std::atomic<bool> g_ready{false};  // AuthCache_Init ran: the semaphore is usable
 
 bool fits(CONST_STRPTR text, ULONG size) { return text && strlen(text) < size; }
 
@@ -171,13 +176,18 @@ bool any_remembered()
 
 void AuthCache_Init()
 {
-    InitSemaphore(&AuthCache_Semaphore);
-    NewMinList(&AuthCache_List);
+    if (!g_ready) {
+        InitSemaphore(&AuthCache_Semaphore);
+        NewMinList(&AuthCache_List);
+    }
     g_loaded = false;
+    g_ready = true;
 }
 
 void AuthCache_Free()
 {
+    if (!g_ready)
+        return;
     ObtainSemaphore(&AuthCache_Semaphore);
     while (MinNode *node = RemHeadMinList(&AuthCache_List))
         free_entry(reinterpret_cast<AuthCacheEntry *>(node));
@@ -191,7 +201,7 @@ void AuthCache_SetAddedHook(void (*hook)(AuthCacheEntry *entry)) { g_addedHook =
 LONG AuthCache_Lookup(CONST_STRPTR scheme, CONST_STRPTR server, LONG port, CONST_STRPTR realm, STRPTR output,
                       BOOL ftp)
 {
-    if (ftp || !scheme || !server || !realm || !output)
+    if (ftp || !scheme || !server || !realm || !output || !g_ready)
         return 0;
     ObtainSemaphoreShared(&AuthCache_Semaphore);
     AuthCacheEntry *entry = find(scheme, server, port, realm);
@@ -204,8 +214,8 @@ LONG AuthCache_Lookup(CONST_STRPTR scheme, CONST_STRPTR server, LONG port, CONST
 AuthCacheEntry *AuthCache_Store(CONST_STRPTR scheme, CONST_STRPTR server, LONG port, CONST_STRPTR realm,
                                 CONST_STRPTR user, CONST_STRPTR password, BOOL remember, BOOL ftp)
 {
-    if (!fits(scheme, AUTH_SCHEME_SIZE) || !fits(server, AUTH_SERVER_SIZE) || !fits(realm, AUTH_REALM_SIZE) ||
-        !fits(user, AUTH_USER_SIZE) || !fits(password, AUTH_PASSWORD_SIZE))
+    if (!g_ready || !fits(scheme, AUTH_SCHEME_SIZE) || !fits(server, AUTH_SERVER_SIZE) ||
+        !fits(realm, AUTH_REALM_SIZE) || !fits(user, AUTH_USER_SIZE) || !fits(password, AUTH_PASSWORD_SIZE))
         return nullptr;
     ObtainSemaphore(&AuthCache_Semaphore);
     AuthCacheEntry *entry = find(scheme, server, port, realm);
@@ -232,6 +242,7 @@ AuthCacheLoadResult AuthCache_Load()
 
 AuthCacheLoadResult AuthCache_LoadFile(CONST_STRPTR path)
 {
+    AuthCache_Init();
     g_loaded = true;
     BufferedFile *file = BufferedFile_Open(path, BUFFEREDFILE_READ, 0);
     if (!file) {
@@ -310,7 +321,7 @@ BOOL AuthCache_Save()
 
 BOOL AuthCache_SaveFile(CONST_STRPTR path)
 {
-    if (!g_loaded)
+    if (!g_loaded || !g_ready)
         return TRUE;
     std::string fresh = std::string(path) + ".new";
     std::string backup = std::string(path) + ".bak";

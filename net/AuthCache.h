@@ -66,10 +66,13 @@ enum AuthCacheLoadResult : LONG {
     AUTHCACHE_LOAD_NO_MEMORY = 3,  // the entries before it were loaded
 };
 
-// Makes the list and lock ready (Auth_Init calls it). Main task.
+// Makes the list and lock ready (Auth_Init calls it); a later call keeps
+// the entries and only forgets that a load ran. Before it, look-ups find
+// nothing and stores store nothing. Main task.
 void AuthCache_Init();
 
-// Frees every entry, clearing the passwords (shut-down, tests). Main task.
+// Frees every entry, clearing the passwords (shut-down, tests); nothing
+// before AuthCache_Init. Main task.
 void AuthCache_Free();
 
 // Where the key file is (a dos name); "PROGDIR:Trevane.key" until set.

@@ -304,3 +304,19 @@ TEST_F(AuthTest, TooLongQuestionTextsAreNotPosted)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AuthLifecycle, CleanupWithoutOrAfterAStartIsHarmless)
+{
+    Auth_Cleanup();
+    ASSERT_TRUE(Auth_Init());
+    ASSERT_NE(AuthCache_Store("http", "h", 80, "R", "u", "p", TRUE, FALSE), nullptr);
+    Auth_Cleanup();
+    Auth_Cleanup();
+    char out[AUTH_CREDENTIALS_SIZE];
+    EXPECT_EQ(AuthCache_Lookup("http", "h", 80, "R", out, FALSE), 0);
+    EXPECT_EQ(Auth_Ask("http", "h", 80, "R", 0, FALSE, nullptr, 0), nullptr);  // no port any more
+}
+
+}  // namespace
