@@ -28,6 +28,7 @@
 #include "platform/mui/RectangleClass.h"
 #include "platform/mui/RegisterClass.h"
 #include "platform/mui/ScrollgroupClass.h"
+#include "platform/mui/SliderClass.h"
 #include "platform/mui/TextClass.h"
 #include "platform/mui/VirtgroupClass.h"
 #include "platform/mui/WindowClass.h"
@@ -88,6 +89,7 @@ void add_builtins(Registry &reg)
         {"Image.mui", ImageClass_Create},
         {"Cycle.mui", CycleClass_Create},
         {"Gauge.mui", GaugeClass_Create},
+        {"Slider.mui", SliderClass_Create},
         {"Bitmap.mui", BitmapClass_Create},
         {"Bodychunk.mui", BodychunkClass_Create},
         {"Dataspace.mui", DataspaceClass_Create},

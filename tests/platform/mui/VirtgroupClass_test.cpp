@@ -237,3 +237,39 @@ TEST_F(Virtual, BalanceMovesRoomBetweenItsNeighbours)
 }
 
 }  // namespace
+
+#include "platform/mui/MakeObject.h"
+#include "platform/mui/SliderClass.h"
+
+namespace {
+
+TEST_F(Virtual, SlidersKeepTheirValueInRangeUnderBothNames)
+{
+    MUI_InitRenderInfo(&ri, nullptr);
+    Object *slider = MUI_MakeObject(MUIO_Slider, "_Level", 1, 9);
+    ASSERT_NE(slider, nullptr);
+    ULONG told = 0;
+    DoMethod(slider, MUIM_Notify, MUIA_Slider_Level, MUIV_EveryTime, MUIV_Notify_Self, 3, MUIM_WriteLong,
+             MUIV_TriggerValue, &told);
+    SetAttrs(slider, MUIA_Numeric_Value, 20, TAG_DONE);
+    EXPECT_EQ(get(slider, MUIA_Slider_Level), 9u);
+    EXPECT_EQ(told, 9u);  // the kept value, under the other name too
+    ASSERT_TRUE(MUI_LayoutInto(slider, &ri, 0, 0, 200, 20));
+    // A click left of the knob steps down; dragging to the far left gives
+    // the minimum.
+    IntuiMessage left = mouse(IDCMP_MOUSEBUTTONS, SELECTDOWN, _mleft(slider) + 2, 10);
+    DoMethod(slider, MUIM_HandleEvent, &left, MUIKEY_NONE);
+    EXPECT_EQ(get(slider, MUIA_Numeric_Value), 8u);
+    SetAttrs(slider, MUIA_Numeric_Value, 5, TAG_DONE);
+    LONG knobMiddle = _mleft(slider) + _mwidth(slider) / 2;
+    IntuiMessage grab = mouse(IDCMP_MOUSEBUTTONS, SELECTDOWN, knobMiddle, 10);
+    DoMethod(slider, MUIM_HandleEvent, &grab, MUIKEY_NONE);
+    IntuiMessage drag = mouse(IDCMP_MOUSEMOVE, IECODE_NOBUTTON, _mleft(slider) - 50, 10);
+    DoMethod(slider, MUIM_HandleEvent, &drag, MUIKEY_NONE);
+    EXPECT_EQ(get(slider, MUIA_Numeric_Value), 1u);
+    EXPECT_EQ(told, 1u);
+    MUI_DisposeObject(slider);
+    MUI_FreeRenderInfo(&ri);
+}
+
+}  // namespace
