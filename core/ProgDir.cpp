@@ -23,6 +23,12 @@ void ProgDir_Init()
     BPTR lock = Lock(value, SHARED_LOCK);
     if (!lock)
         return;
+    // A file is no program drawer.
+    FileInfoBlock info{};
+    if (!Examine(lock, &info) || info.fib_DirEntryType <= 0) {
+        UnLock(lock);
+        return;
+    }
     g_previous = SetProgramDir(lock);
     g_override = lock;
 }

@@ -9,8 +9,8 @@
 constexpr const char *PROGDIR_VARIABLE = "TREVANEDIR";
 constexpr ULONG PROGDIR_VALUE_SIZE = 256;
 
-// Installs the override when TREVANEDIR is set and its drawer can be
-// locked; otherwise nothing changes, silently. A second call while an
+// Installs the override when TREVANEDIR is set and names a drawer that can
+// be locked; otherwise nothing changes, silently. A second call while an
 // override is installed does nothing.
 void ProgDir_Init();
 

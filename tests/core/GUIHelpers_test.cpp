@@ -139,6 +139,13 @@ TEST_F(Scratch, TheProgramDirectoryFollowsTrevanedirUntilExit)
     ASSERT_TRUE(SetVar(PROGDIR_VARIABLE, (dir + "/missing").c_str(), -1, GVF_LOCAL_ONLY));
     ProgDir_Init();
     EXPECT_EQ(ProgDir_Lock(), BPTR(0));
+    const std::string file = dir + "/a-file";
+    FILE *out = fopen(file.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    fclose(out);
+    ASSERT_TRUE(SetVar(PROGDIR_VARIABLE, file.c_str(), -1, GVF_LOCAL_ONLY));
+    ProgDir_Init();
+    EXPECT_EQ(ProgDir_Lock(), BPTR(0));
 
     ASSERT_TRUE(SetVar(PROGDIR_VARIABLE, dir.c_str(), -1, GVF_LOCAL_ONLY));
     ProgDir_Init();
