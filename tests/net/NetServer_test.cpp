@@ -1,0 +1,175 @@
+// The network server's memory cache limit and flush, and its keep-alive
+// pool over loopback links.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "fixtures/net/TransferOwner.h"
+
+using namespace transfer_test;
+
+namespace {
+
+class NetServerTest : public TransferTest {
+protected:
+    void SetUp() override
+    {
+        TransferTest::SetUp();
+        char pattern[] = "/tmp/netserver-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override
+    {
+        TransferTest::TearDown();
+        std::filesystem::remove_all(dir_);
+    }
+    std::string File(const std::string &name, size_t size)
+    {
+        std::ofstream(dir_ + "/" + name, std::ios::binary) << std::string(size, 'm');
+        return "file://" + dir_ + "/" + name;
+    }
+    std::string dir_;
+};
+
+TEST_F(NetServerTest, TheMemoryCacheLimitFreesIdleEntriesOldestFirst)
+{
+    ASSERT_TRUE(Prefs_SetInt(PREF_CACHE_MEMSIZE, 8));  // KB
+    std::string urls[3] = {File("1", 5000), File("2", 5000), File("3", 5000)};
+    for (const std::string &url : urls) {
+        Owner &owner = NewOwner();
+        Open(owner, url);
+        ASSERT_TRUE(Pump([&] { return owner.done(); }));
+    }
+    // Two 5001-byte buffers do not fit in 8 KB: only the newest is kept.
+    ASSERT_TRUE(Pump([] { return NetServer_ConnectionCount() == 1; }));
+    Owner &again = NewOwner(Answer::Wait);
+    NetRequest *cached = Open(again, urls[2]);
+    ASSERT_TRUE(Pump([&] { return !again.events.empty(); }));
+    EXPECT_EQ(NetServer_ConnectionCount(), 1u);  // joined the kept entry
+    Owner &oldest = NewOwner(Answer::Wait);
+    NetRequest *fresh = Open(oldest, urls[0]);
+    ASSERT_TRUE(Pump([&] { return !oldest.events.empty(); }));
+    EXPECT_EQ(NetServer_ConnectionCount(), 2u);  // the first one was gone
+    NetRequest_Close(cached);
+    NetRequest_Close(fresh);
+    EXPECT_TRUE(DrainConnections());
+}
+
+TEST_F(NetServerTest, FlushFreesFinishedEntriesWithoutRequestsOnly)
+{
+    std::string url = File("f", 100);
+    Owner &done = NewOwner();
+    Open(done, url);
+    ASSERT_TRUE(Pump([&] { return done.done(); }));
+    Owner &waiting = NewOwner(Answer::Wait);
+    NetRequest *held = Open(waiting, File("g", 100));
+    ASSERT_TRUE(Pump([&] { return !waiting.events.empty(); }));
+    Settle(50);
+    EXPECT_TRUE(MemCache_Flush());
+    EXPECT_FALSE(MemCache_Flush());
+    EXPECT_EQ(NetServer_ConnectionCount(), 1u);  // the one with a request stays
+    NetRequest_Close(held);
+    EXPECT_TRUE(DrainConnections());
+}
+
+struct Link {
+    int client = -1, server = -1;
+};
+
+Link make_link()
+{
+    Link link;
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || listen(listener, 1) != 0 ||
+        getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        close(listener);
+        return link;
+    }
+    link.client = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(link.client, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0)
+        link.server = accept(listener, nullptr, nullptr);
+    close(listener);
+    return link;
+}
+
+bool is_open(int fd)
+{
+    return fcntl(fd, F_GETFD) != -1;
+}
+
+TEST_F(NetServerTest, KeepAlivePoolTakesOnlyMatchingLinksAndClosesTheOldestFirst)
+{
+    NetServer_Stop();  // the pool is the server task's; nothing else runs now
+    Link a = make_link(), b = make_link();
+    ASSERT_GE(a.server, 0);
+    ASSERT_GE(b.server, 0);
+    NetConnection conn;
+    conn.nc_ControlSocket = a.client;
+    KeepAlive_Park(&conn, 0x7f000001, "localhost", 80, PROTO_HTTP, nullptr);
+    EXPECT_EQ(conn.nc_ControlSocket, -1);
+    EXPECT_TRUE(is_open(a.client));
+
+    struct Miss {
+        ULONG address;
+        const char *host;
+        LONG port, protocol;
+    } misses[] = {{0x7f000002, "localhost", 80, PROTO_HTTP},
+                  {0x7f000001, "LOCALHOST", 80, PROTO_HTTP},
+                  {0x7f000001, "localhost", 81, PROTO_HTTP},
+                  {0x7f000001, "localhost", 80, PROTO_FTP}};
+    for (const Miss &m : misses)
+        EXPECT_EQ(KeepAlive_Take(m.address, m.host, m.port, m.protocol, nullptr), -1) << m.host << m.port;
+    EXPECT_EQ(KeepAlive_Take(0x7f000001, "localhost", 80, PROTO_HTTP, nullptr), a.client);
+    EXPECT_EQ(KeepAlive_Take(0x7f000001, "localhost", 80, PROTO_HTTP, nullptr), -1);  // taken once
+
+    conn.nc_ControlSocket = a.client;
+    KeepAlive_Park(&conn, 0x7f000001, "localhost", 80, PROTO_HTTP, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));  // park times are in seconds
+    conn.nc_ControlSocket = b.client;
+    std::string directory;
+    KeepAlive_Park(&conn, 0x7f000001, "ftp.local", 21, PROTO_FTP, "/pub");
+    EXPECT_TRUE(KeepAlive_CloseOldest());
+    EXPECT_FALSE(is_open(a.client));
+    EXPECT_TRUE(is_open(b.client));
+    EXPECT_EQ(KeepAlive_Take(0x7f000001, "ftp.local", 21, PROTO_FTP, &directory), b.client);
+    EXPECT_EQ(directory, "/pub");
+    close(b.client);
+    EXPECT_FALSE(KeepAlive_CloseOldest());
+    close(a.server);
+    close(b.server);
+    ASSERT_TRUE(NetServer_Start());
+}
+
+TEST_F(NetServerTest, AParkedLinkThatItsServerClosesIsReleased)
+{
+    NetServer_Stop();
+    Link link = make_link();
+    ASSERT_GE(link.server, 0);
+    NetConnection conn;
+    conn.nc_ControlSocket = link.client;
+    KeepAlive_Park(&conn, 0x7f000001, "localhost", 80, PROTO_HTTP, nullptr);
+    ASSERT_TRUE(NetServer_Start());
+    close(link.server);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (is_open(link.client) && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(is_open(link.client));
+}
+
+}  // namespace
