@@ -93,23 +93,22 @@ double run_child(const std::string &program, const std::string &file)
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-std::map<std::string, std::pair<double, double>> &totals()
-{
-    static std::map<std::string, std::pair<double, double>> table;
-    return table;
-}
-
+// CPU seconds per script: this engine, Duktape. Printed as ratios when the
+// program ends (the table lives as long as the report that prints it).
 struct Report {
+    std::map<std::string, std::pair<double, double>> table;
     ~Report()
     {
-        if (totals().empty())
+        if (table.empty())
             return;
         std::printf("\nCPU ratio (this engine / Duktape), per script:\n");
-        for (const auto &[name, t] : totals())
+        for (const auto &[name, t] : table)
             if (t.first > 0 && t.second > 0)
                 std::printf("  %-20s %6.2f\n", name.c_str(), t.first / t.second);
     }
 } report;
+
+std::map<std::string, std::pair<double, double>> &totals() { return report.table; }
 
 void BM_Script(benchmark::State &state, size_t index, bool duktape)
 {

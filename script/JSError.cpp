@@ -56,6 +56,9 @@ void append_log(const std::string &entry)
         return;
     std::string name;
     Prefs_CopyString(PREF_JS_LOGFILE, "PROGDIR:JSERROR.LOG", name);
+    // A bare file name lives in the program drawer, not wherever the program was started.
+    if (name.find(':') == std::string::npos && (name.empty() || name[0] != '/'))
+        name = "PROGDIR:" + name;
     BPTR file = Open(name.c_str(), MODE_OLDFILE);
     if (file)
         Seek(file, 0, OFFSET_END);

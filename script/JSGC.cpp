@@ -1,9 +1,11 @@
 #include "script/JSGC.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
+#include "core/MainLoop.h"
 #include "platform/intuition/Object.h"
 #include "script/JSBlock.h"
 #include "script/JSContext.h"
@@ -92,7 +94,15 @@ void JSGC_Register(JSObject *object)
         table[place] = object;
     } else {
         place = table.size();
-        table.push_back(object);
+        try {
+            if (table.size() == table.capacity())
+                table.reserve(table.size() + 1024);
+            table.push_back(object);
+        } catch (const std::bad_alloc &) {
+            // The object stays unregistered (and is never disposed).
+            App_InternalError("Out of mem for GC (%ld)", long(table.size()));
+            return;
+        }
     }
     if (data)
         data->gcPlace = LONG(place);

@@ -16,6 +16,7 @@
 #include "script/JSCode.h"
 #include "script/JSError.h"
 #include "script/JSRun.h"
+#include "tests/script/ScriptCompile.h"
 #include "tests/script/ScriptRun.h"
 
 namespace {
@@ -148,6 +149,18 @@ TEST(JSRun, ResultTextsAndCallStubs)
     ScriptRun::output().clear();
     (void)JSRun_Execute(run.window, run.document, run.document, nullptr, run.runtime, stub, nullptr);
     EXPECT_EQ(ScriptRun::output(), "x2\n");
+}
+
+TEST(JSRun, EvalCompilesEachTextOnce)
+{
+    ScriptRun run;
+    run.run("x = 0");
+    EXPECT_EQ(run.run("debug(eval('x + 1'))"), "1\n");
+    ULONG used = run.runtime->used;
+    EXPECT_EQ(run.run("x = 5; debug(eval('x + 1')); debug(eval('x + 1'))"), "6\n6\n");
+    // Only the new program's own code was added: the eval text came from the cache.
+    CompiledScript alone("x = 5; debug(eval('x + 1')); debug(eval('x + 1'))");
+    EXPECT_EQ(run.runtime->used - used, alone.runtime->used - 1);
 }
 
 TEST(JSRun, DeepRecursionIsAnErrorNotACrash)
