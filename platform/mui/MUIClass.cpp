@@ -25,6 +25,7 @@
 #include "platform/mui/MenustripClass.h"
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/PropClass.h"
+#include "platform/mui/RadioClass.h"
 #include "platform/mui/RectangleClass.h"
 #include "platform/mui/RegisterClass.h"
 #include "platform/mui/ScrollgroupClass.h"
@@ -90,6 +91,7 @@ void add_builtins(Registry &reg)
         {"Cycle.mui", CycleClass_Create},
         {"Gauge.mui", GaugeClass_Create},
         {"Slider.mui", SliderClass_Create},
+        {"Radio.mui", RadioClass_Create},
         {"Bitmap.mui", BitmapClass_Create},
         {"Bodychunk.mui", BodychunkClass_Create},
         {"Dataspace.mui", DataspaceClass_Create},

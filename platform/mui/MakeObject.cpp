@@ -93,6 +93,9 @@ Object *MUI_MakeObjectA(LONG type, const IPTR *params)
         return MUI_NewObject("Slider.mui", MUIA_Numeric_Min, params[1], MUIA_Numeric_Max, params[2], MUIA_Numeric_Value,
                              params[1], MUIA_ControlChar, label_key(text_of(params[0])), MUIA_CycleChain, TRUE,
                              TAG_DONE);
+    case MUIO_Radio:
+        return MUI_NewObject("Radio.mui", MUIA_Radio_Entries, params[1], MUIA_ControlChar, label_key(text_of(params[0])),
+                             TAG_DONE);
     case MUIO_PopButton:
         return MUI_NewObject("Image.mui", MUIA_Image_Spec, params[0], MUIA_InputMode, MUIV_InputMode_RelVerify,
                              MUIA_Frame, MUIV_Frame_ImageButton, MUIA_Background, MUII_ButtonBack, TAG_DONE);
@@ -108,7 +111,7 @@ Object *MUI_MakeObjectA(LONG type, const IPTR *params)
                              (entry.nm_Flags & NM_ITEMDISABLED) == 0, MUIA_UserData, entry.nm_UserData, TAG_DONE);
     }
     default:
-        // Radio and String need classes this toolkit does not have yet.
+        // String needs the text field class this toolkit does not have yet.
         MUI_SetError(MUIE_MissingLibrary);
         return nullptr;
     }

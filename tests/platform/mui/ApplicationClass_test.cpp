@@ -1044,3 +1044,50 @@ TEST_F(Apps, TheMenuBarPullsDownItsMenus)
 }
 
 }  // namespace
+
+#include "platform/mui/RadioClass.h"
+
+namespace {
+
+TEST_F(Apps, RadioButtonsChooseOneOfThem)
+{
+    static CONST_STRPTR entries[] = {"_Left", "_Centre", "_Right", nullptr};
+    Object *radio = MUI_MakeObject(MUIO_Radio, "Align", entries);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, radio, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    ASSERT_TRUE(radio && app);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    ULONG told = 99;
+    DoMethod(radio, MUIM_Notify, MUIA_Radio_Active, MUIV_EveryTime, MUIV_Notify_Self, 3, MUIM_WriteLong,
+             MUIV_TriggerValue, &told);
+    // The third row's button: rows are groups of {button, label}.
+    MinList *rows = reinterpret_cast<MinList *>(get_attr(radio, MUIA_Group_ChildList));
+    APTR state = rows->mlh_Head;
+    NextObject(&state);
+    NextObject(&state);
+    Object *third = NextObject(&state);
+    MinList *parts = reinterpret_cast<MinList *>(get_attr(third, MUIA_Group_ChildList));
+    APTR partState = parts->mlh_Head;
+    Object *button = NextObject(&partState);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    DisplayEvent click;
+    click.kind = DisplayEventKind::ButtonDown;
+    click.window = Intuition_DisplayWindow(w);
+    click.code = SELECTDOWN;
+    click.x = _left(button) + 2;
+    click.y = _top(button) + 2;
+    Display_InjectEvent(click);
+    rounds(app, 2);
+    EXPECT_EQ(get_attr(radio, MUIA_Radio_Active), 2u);
+    EXPECT_EQ(told, 2u);
+    EXPECT_TRUE(get_attr(button, MUIA_Selected));
+    SetAttrs(radio, MUIA_Radio_Active, 9, TAG_DONE);
+    EXPECT_EQ(told, 2u);  // kept at the last one
+    SetAttrs(radio, MUIA_Radio_Active, 0, TAG_DONE);
+    EXPECT_FALSE(get_attr(button, MUIA_Selected));
+    EXPECT_EQ(told, 0u);
+    MUI_DisposeObject(app);
+}
+
+}  // namespace
