@@ -763,7 +763,11 @@ void apply_tag(Object *obj, WindowData *data, const TagItem *tag, bool creating)
         if (data->window)
             SetWindowTitles(data->window, data->title->c_str(), WindowTitleUnchanged());
         break;
-    case MUIA_Window_ScreenTitle: copy_text(data->screenTitle, value); break;
+    case MUIA_Window_ScreenTitle:
+        copy_text(data->screenTitle, value);
+        if (data->window)
+            SetWindowTitles(data->window, WindowTitleUnchanged(), data->screenTitle->c_str());
+        break;
     case MUIA_Window_ID: data->id = value; break;
     case MUIA_Window_LeftEdge: data->left = value; break;
     case MUIA_Window_TopEdge: data->top = value; break;
