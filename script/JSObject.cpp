@@ -7,6 +7,7 @@
 #include "platform/intuition/RootClass.h"
 #include "script/JSClasses.h"
 #include "script/JSGC.h"
+#include "script/JSRuntime.h"
 #include "script/JSStack.h"
 
 namespace {
@@ -35,10 +36,14 @@ void parse_tags(JSObjectData *data, const TagItem *tags)
     const TagItem *state = tags;
     while (TagItem *tag = NextTagItem(&state)) {
         switch (tag->ti_Tag) {
-        case MA_JsName:
+        case MA_JsName: {
+            const char *name = reinterpret_cast<const char *>(tag->ti_Data);
+            if (data->name && name && std::strcmp(data->name, name) == 0)
+                break;  // the same name again (a reused variable object)
             std::free(data->name);
-            data->name = copy_text(reinterpret_cast<const char *>(tag->ti_Data));
+            data->name = copy_text(name);
             break;
+        }
         case MA_JsId:
             std::free(data->id);
             data->id = copy_text(reinterpret_cast<const char *>(tag->ti_Data));
@@ -336,6 +341,7 @@ void JS_Cleanup()
     if (!initialised)
         return;
     JSGC_FreeAll();
+    JSRuntime_FlushRecycled();
     JSClasses_Delete();
     FreeClass(object_class);
     object_class = nullptr;

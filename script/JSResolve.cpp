@@ -60,9 +60,27 @@ JSObject *make_variable(JSContext *context, const char *name, LONG level)
     JSValue *value = JSStack_Peek(context, 0);
     JSObject *object = nullptr;
     switch (value->type) {
-    case JSVALUE_NUMBER: object = JSNumber_New(value->number, true); break;
-    case JSVALUE_STRING: object = JSString_New(value->text, value->textLength, true); break;
-    case JSVALUE_BOOLEAN: object = JSBoolean_New(value->boolean, true); break;
+    case JSVALUE_NUMBER:
+        if ((object = JSRuntime_TakeRecycled(JSNumber_GetClass())))
+            DoMethod(static_cast<Object *>(object), MM_JsSetValue, &value->number, 8);
+        else
+            object = JSNumber_New(value->number, true);
+        break;
+    case JSVALUE_STRING:
+        if ((object = JSRuntime_TakeRecycled(JSString_GetClass())) &&
+            !DoMethod(static_cast<Object *>(object), MM_JsSetValue, value->text, value->textLength)) {
+            JSRuntime_ReleaseVariableObject(object);
+            object = nullptr;
+        }
+        if (!object)
+            object = JSString_New(value->text, value->textLength, true);
+        break;
+    case JSVALUE_BOOLEAN:
+        if ((object = JSRuntime_TakeRecycled(JSBoolean_GetClass())))
+            DoMethod(static_cast<Object *>(object), MM_JsSetValue, &value->boolean, 4);
+        else
+            object = JSBoolean_New(value->boolean, true);
+        break;
     case JSVALUE_OBJECT:
         object = JS_NewObjectTags(JSObjRef_GetClass(), MA_JsObjRef_Target, value->object);
         break;

@@ -135,12 +135,60 @@ bool JSRuntime_IsPrivateVariable(JSObject *object)
     return data->implicit && (cl == JSNumber_GetClass() || cl == JSString_GetClass() || cl == JSBoolean_GetClass());
 }
 
+namespace {
+
+// Value wrappers let go of by their variables, kept for the next variable
+// of the same class instead of being disposed and made again.
+constexpr size_t recycle_limit = 256;
+std::vector<JSObject *> recycled_numbers, recycled_strings, recycled_booleans;
+
+std::vector<JSObject *> *recycle_bin(IClass *cl)
+{
+    if (cl == JSNumber_GetClass())
+        return &recycled_numbers;
+    if (cl == JSString_GetClass())
+        return &recycled_strings;
+    if (cl == JSBoolean_GetClass())
+        return &recycled_booleans;
+    return nullptr;
+}
+
+}  // namespace
+
 void JSRuntime_ReleaseVariableObject(JSObject *object)
 {
     if (!JSRuntime_IsPrivateVariable(object))
         return;
     JSGC_Unregister(object);
+    std::vector<JSObject *> *bin = recycle_bin(OCLASS(static_cast<Object *>(object)));
+    if (bin && bin->size() < recycle_limit) {
+        try {
+            bin->push_back(object);
+            return;
+        } catch (const std::bad_alloc &) {
+        }
+    }
     DisposeObject(static_cast<Object *>(object));
+}
+
+JSObject *JSRuntime_TakeRecycled(IClass *cl)
+{
+    std::vector<JSObject *> *bin = recycle_bin(cl);
+    if (!bin || bin->empty())
+        return nullptr;
+    JSObject *object = bin->back();
+    bin->pop_back();
+    JSGC_Register(object);
+    return object;
+}
+
+void JSRuntime_FlushRecycled()
+{
+    for (auto *bin : {&recycled_numbers, &recycled_strings, &recycled_booleans}) {
+        for (JSObject *object : *bin)
+            DisposeObject(static_cast<Object *>(object));
+        bin->clear();
+    }
 }
 
 void JSRuntime_RemoveVariable(JSRuntime *runtime, const std::string &name, JSVariable *variable)

@@ -83,6 +83,11 @@ std::vector<JSVariable> *JSRuntime_VariableList(JSRuntime *runtime, std::string_
 // The visible variable in a list (as JSRuntime_FindVariable).
 JSVariable *JSRuntime_FindIn(std::vector<JSVariable> *list, LONG level, bool exact);
 
+// A private value wrapper of the class kept for reuse (registered again),
+// or NULL; JSRuntime_FlushRecycled disposes the kept ones (at clean-up).
+JSObject *JSRuntime_TakeRecycled(struct IClass *cl);
+void JSRuntime_FlushRecycled();
+
 // Unlinks one variable.
 void JSRuntime_RemoveVariable(JSRuntime *runtime, const std::string &name, JSVariable *variable);
 // Sends the message to every variable object and every object on the
