@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/CatalogStrings.h"
+#include "core/GUI.h"
 #include "core/IPCPort.h"
 #include "core/MainMenuTable.h"
 #include "core/MethodQueue.h"
@@ -21,6 +22,7 @@
 #include "platform/intuition/Screen.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/Requester.h"
+#include "ui/WindowList.h"
 
 namespace {
 
@@ -55,6 +57,41 @@ void flush_history()
                       CatalogStrings[MSG_HISTORY_OF_FOLLOWED_HYPERLINKS]);
 }
 
+// A settings file chosen in a requester that starts at the settings path;
+// FALSE on cancel.
+bool choose_settings_file(ULONG title, BOOL saveMode, char (&path)[GUI_PATH_SIZE])
+{
+    std::snprintf(path, sizeof path, "%s", App_SettingsPath.c_str());
+    return GUI_FileRequest(CatalogStrings[title], saveMode, reinterpret_cast<STRPTR>(path),
+                           reinterpret_cast<CONST_STRPTR>("#?.prefs")) != 0;
+}
+
+// Id 5039: other settings, applied to every window; the settings path
+// stays.
+void load_settings()
+{
+    char path[GUI_PATH_SIZE];
+    if (!choose_settings_file(MSG_LOAD_CONFIGURATION, FALSE, path))
+        return;
+    SetAttrs(App_Object, MUIA_Application_Iconified, TRUE, TAG_DONE);
+    (void)Prefs_LoadAndApply(reinterpret_cast<CONST_STRPTR>(path));
+    // The logo button and toolbar rebuilds join when the browser window
+    // has them.
+    WindowList_Broadcast(MM_Browser_BuildFastlinks);
+    SetAttrs(App_Object, MUIA_Application_Iconified, FALSE, TAG_DONE);
+}
+
+// Id 5041: the settings under another name, which becomes the settings
+// path.
+void save_settings_as()
+{
+    char path[GUI_PATH_SIZE];
+    if (!choose_settings_file(MSG_SAVE_CONFIGURATION, TRUE, path))
+        return;
+    (void)Prefs_StoreAndSave(reinterpret_cast<CONST_STRPTR>(path));
+    App_SettingsPath = path;
+}
+
 // Cuts a test-file line at its first blank, tab or line feed.
 void cut_line(char *line)
 {
@@ -80,12 +117,18 @@ void App_ServeReturnID(IPTR id)
     case MAINMENU_ID_FLUSHHISTORY:
         flush_history();
         break;
+    case MAINMENU_ID_LOADSETTINGS:
+        load_settings();
+        break;
     case MAINMENU_ID_SAVESETTINGS:
         (void)Prefs_StoreAndSave(reinterpret_cast<CONST_STRPTR>(App_SettingsPath.c_str()));
         break;
+    case MAINMENU_ID_SAVESETTINGSAS:
+        save_settings_as();
+        break;
     default:
-        // Ids whose modules (file requester, bookmarks, image decoder,
-        // editors, browser windows) are not built yet are ignored, as every
+        // Ids whose modules (bookmarks, image decoder, editors, browser
+        // windows, plug-ins) are not built yet are ignored, as every
         // unknown id is.
         break;
     }

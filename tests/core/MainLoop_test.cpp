@@ -16,10 +16,19 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/AppClass.h"
+#include "core/GUI.h"
+#include "core/Prefs.h"
+#include "core/PrefsDefaults.h"
+#include "core/PrefsMenu.h"
+#include "include/PrefIds.h"
+#include "platform/base/Hook.h"
+#include "platform/mui/NotifyClass.h"
 #include "core/IPCPort.h"
 #include "core/MainMenuTable.h"
 #include "core/MethodQueue.h"
@@ -145,6 +154,19 @@ TEST_F(MainLoopTest, QuitIdEndsTheTurnAtOnceAndCtrlCEndsTheLoop)
     SUCCEED();
 }
 
+// Another task queues a call and sends Ctrl-E: the sleeping loop wakes and
+// runs it (here: the quit id, so the loop then ends).
+TEST_F(MainLoopTest, CallQueuedByAnotherTaskWakesTheLoop)
+{
+    std::thread other([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        MethodQueue_Push(App_Object, 2, MUIM_Application_ReturnID, MUIV_Application_ReturnID_Quit);
+    });
+    App_MainLoop();
+    other.join();
+    SUCCEED();
+}
+
 TEST_F(MainLoopTest, WithoutApplicationTheLoopDoesNotRun)
 {
     Object *app = App_Object;
@@ -172,6 +194,78 @@ TEST_F(MainLoopTest, HistoryFlushAsksFirstAndCancelKeepsTheHistory)
     EXPECT_EQ(URLHistory_Count(), 0u);
     EXPECT_STREQ(reinterpret_cast<const char *>(MUI_LastRequestText()), "History of followed hyperlinks flushed.");
     URLHistory_Free();
+}
+
+// The settings requesters: a scripted file requester answers.
+std::string g_chosenDrawer;  // empty: the requester is cancelled
+std::string g_chosenFile;
+std::vector<std::string> g_requestTitles;
+int g_iconifySets = 0;
+
+LONG scripted_requester(const GUIFileRequestSpec *spec, STRPTR drawer, ULONG drawerSize, STRPTR file, ULONG fileSize)
+{
+    g_requestTitles.push_back(reinterpret_cast<const char *>(spec->title));
+    if (g_chosenDrawer.empty())
+        return GUI_FILEREQ_CANCEL;
+    std::snprintf(reinterpret_cast<char *>(drawer), drawerSize, "%s", g_chosenDrawer.c_str());
+    std::snprintf(reinterpret_cast<char *>(file), fileSize, "%s", g_chosenFile.c_str());
+    return GUI_FILEREQ_CHOSEN;
+}
+
+IPTR count_iconify(Hook *, APTR, APTR)
+{
+    ++g_iconifySets;
+    return 0;
+}
+Hook g_iconifyHook{count_iconify, nullptr};
+
+TEST_F(MainLoopTest, SettingsRequestersLoadAndSaveAsChosen)
+{
+    ASSERT_NE(Prefs_Init(), nullptr);
+    (void)Prefs_InitDefaults();
+    GUI_SetFileRequester(scripted_requester);
+    (void)DoMethod(App_Object, MUIM_Notify, MUIA_Application_Iconified, MUIV_EveryTime, MUIV_Notify_Self, 2,
+                   MUIM_CallHook, &g_iconifyHook);
+    g_iconifySets = 0;
+    g_requestTitles.clear();
+    std::string saved = runtime + "/saved.prefs";
+    App_SettingsPath = runtime + "/start.prefs";
+    // As at start-up: the settings file is read (here: found missing) first.
+    (void)Prefs_LoadAndApply(reinterpret_cast<CONST_STRPTR>(App_SettingsPath.c_str()));
+
+    // Cancelled: nothing changes, the application is not iconified.
+    g_chosenDrawer.clear();
+    App_ServeReturnID(MAINMENU_ID_LOADSETTINGS);
+    App_ServeReturnID(MAINMENU_ID_SAVESETTINGSAS);
+    EXPECT_EQ(g_iconifySets, 0);
+    EXPECT_EQ(App_SettingsPath, runtime + "/start.prefs");
+    EXPECT_FALSE(std::filesystem::exists(saved));
+    ASSERT_EQ(g_requestTitles.size(), 2u);
+    EXPECT_EQ(g_requestTitles[0], "Load Configuration...");
+    EXPECT_EQ(g_requestTitles[1], "Save Configuration...");
+
+    // Save as: the file is written and becomes the settings path.
+    ASSERT_TRUE(Prefs_SetString(PREF_HOME_URL, reinterpret_cast<CONST_STRPTR>("http://saved.example/")));
+    g_chosenDrawer = runtime;
+    g_chosenFile = "saved.prefs";
+    App_ServeReturnID(MAINMENU_ID_SAVESETTINGSAS);
+    EXPECT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(App_SettingsPath, saved);
+
+    // Load: the chosen file applies, under iconify; the path stays.
+    App_SettingsPath = runtime + "/start.prefs";
+    ASSERT_TRUE(Prefs_SetString(PREF_HOME_URL, reinterpret_cast<CONST_STRPTR>("http://changed.example/")));
+    App_ServeReturnID(MAINMENU_ID_LOADSETTINGS);
+    EXPECT_STREQ(reinterpret_cast<const char *>(Prefs_GetString(PREF_HOME_URL, nullptr)), "http://saved.example/");
+    EXPECT_EQ(App_SettingsPath, runtime + "/start.prefs");
+    EXPECT_EQ(g_iconifySets, 2);
+    IPTR iconified = 1;
+    GetAttr(MUIA_Application_Iconified, App_Object, &iconified);
+    EXPECT_EQ(iconified, 0u);
+
+    GUI_SetFileRequester(nullptr);
+    Prefs_Cleanup();
+    App_SettingsPath = APP_DEFAULT_SETTINGS;
 }
 
 // The URL test mode: fixtures of tests/fixtures/startup, stepped with a
