@@ -111,6 +111,8 @@ TEST_F(NetRequestTest, TwoRequestsForOneURLShareAConnectionAndAReloadGetsItsOwn)
     NetRequest *b = Open(second, URL("a.txt"));
     ASSERT_TRUE(Pump([&] { return !first.events.empty() && !second.events.empty(); }));
     EXPECT_EQ(NetServer_ConnectionCount(), 1u);
+    NetConnection *shared = a->nr_Connection.load();
+    EXPECT_EQ(b->nr_Connection.load(), shared);
     NetRequest_Complete(a);
     NetRequest_Complete(b);
     ASSERT_TRUE(Pump([&] { return first.done() && second.done(); }));
@@ -128,7 +130,9 @@ TEST_F(NetRequestTest, TwoRequestsForOneURLShareAConnectionAndAReloadGetsItsOwn)
     EXPECT_EQ(NetServer_ConnectionCount(), 1u);
     NetRequest *r = Open(reload, URL("a.txt"), nullptr, NETREQF_RELOAD);
     ASSERT_TRUE(Pump([&] { return !reload.events.empty(); }));
-    EXPECT_EQ(NetServer_ConnectionCount(), 2u);
+    // Its own connection; the old one, no longer kept, goes.
+    EXPECT_NE(r->nr_Connection.load(), shared);
+    EXPECT_TRUE(Pump([] { return NetServer_ConnectionCount() == 1; }));
     NetRequest_Close(r);
     EXPECT_TRUE(DrainConnections());
 }
