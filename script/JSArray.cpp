@@ -32,6 +32,8 @@ const JSPropDesc array_table[] = {
     {nullptr, 0, 0},
 };
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 std::string index_name(LONG index)
 {
     char buffer[16];
@@ -218,7 +220,8 @@ IPTR array_dispatch(IClass *cl, Object *obj, Msg msg)
     switch (msg->MethodID) {
     case MM_JsGetProperty: {
         auto *m = reinterpret_cast<MP_JsGetProperty *>(msg);
-        const JSPropDesc *row = JSProps_Find(array_table, m->name);
+        // Element names start with a digit; no member name does.
+        const JSPropDesc *row = is_digit(m->name[0]) ? nullptr : JSProps_Find(array_table, m->name);
         if (row && row->type == JSVALUE_FUNCTION) {
             JSReply_Method(m->reply, -row->id);
             return 1;
@@ -231,7 +234,7 @@ IPTR array_dispatch(IClass *cl, Object *obj, Msg msg)
     }
     case MM_JsFindProperty: {
         const char *name = reinterpret_cast<MP_JsFindProperty *>(msg)->name;
-        if (const JSPropDesc *row = JSProps_Find(array_table, name))
+        if (const JSPropDesc *row = is_digit(name[0]) ? nullptr : JSProps_Find(array_table, name))
             return row->type;
         return DoSuperMethodA(cl, obj, msg);
     }
