@@ -34,6 +34,7 @@
 #include "core/MethodQueue.h"
 #include "core/Startup.h"
 #include "net/URLHistory.h"
+#include "platform/display/Display.h"
 #include "platform/dos/File.h"
 #include "platform/exec/Signal.h"
 #include "platform/exec/Task.h"
@@ -312,6 +313,13 @@ TEST_F(MainLoopTest, UrlTestFileCases)
             App_UrlTestFile = 0;
         }
     }
+}
+
+TEST_F(MainLoopTest, BeepReachesTheDisplay)
+{
+    ULONG before = Display_BeepCount();
+    App_Beep();
+    EXPECT_EQ(Display_BeepCount(), before + 1);
 }
 
 TEST(InternalError, GoesToStandardErrorCutWithItsFrame)

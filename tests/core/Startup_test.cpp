@@ -33,6 +33,7 @@
 #include "platform/dos/DosError.h"
 #include "platform/dos/ReadArgs.h"
 #include "platform/exec/Task.h"
+#include "platform/mui/MUIClass.h"
 #include "platform/mui/Requester.h"
 
 extern char **environ;
@@ -198,6 +199,17 @@ TEST_F(StartupTest, URLArguments)
         EXPECT_EQ(App_URLFromArgument(c.argument), c.url) << c.argument;
 }
 
+// A stand-in for an outside class: a plain subclass of Notify.mui.
+IPTR pass_on(IClass *cl, Object *obj, Msg msg)
+{
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+MUI_CustomClass *outside_class()
+{
+    return MUI_CreateCustomClass(nullptr, reinterpret_cast<CONST_STRPTR>("Notify.mui"), nullptr, 0, pass_on);
+}
+
 TEST_F(StartupTest, MissingOutsideClassesAreListedRowByRow)
 {
     ASSERT_TRUE(App_OpenMUI());
@@ -209,6 +221,16 @@ TEST_F(StartupTest, MissingOutsideClassesAreListedRowByRow)
     EXPECT_NE(report.find("\nPopplaceholder.mcc: required v14.5, installed -: missing"), std::string::npos);
     MUI_ScriptRequestAnswer(0);
     EXPECT_FALSE(App_CheckMUIClasses());
+
+    // Present classes report their version; one revision too old fails.
+    ASSERT_TRUE(MUI_RegisterClass(reinterpret_cast<CONST_STRPTR>("SpeedBar.mcc"), 11, 4, outside_class));
+    ASSERT_TRUE(MUI_RegisterClass(reinterpret_cast<CONST_STRPTR>("Inkline.mcc"), 28, 0, outside_class));
+    report = App_MUIClassReport(&good);
+    EXPECT_FALSE(good);
+    EXPECT_NE(report.find("\nSpeedBar.mcc: required v11.5, installed 11.4: old - upgrade or reboot?"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("\nInkline.mcc: required v28.0, installed 28.0: Ok"), std::string::npos) << report;
     App_CloseMUI();
 }
 
