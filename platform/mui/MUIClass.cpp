@@ -30,6 +30,7 @@
 #include "platform/mui/RegisterClass.h"
 #include "platform/mui/ScrollgroupClass.h"
 #include "platform/mui/SliderClass.h"
+#include "platform/mui/StringClass.h"
 #include "platform/mui/TextClass.h"
 #include "platform/mui/VirtgroupClass.h"
 #include "platform/mui/WindowClass.h"
@@ -92,6 +93,8 @@ void add_builtins(Registry &reg)
         {"Gauge.mui", GaugeClass_Create},
         {"Slider.mui", SliderClass_Create},
         {"Radio.mui", RadioClass_Create},
+        {"String.mui", StringClass_Create},
+        {"Inkline.mcc", InklineClass_Create},
         {"Bitmap.mui", BitmapClass_Create},
         {"Bodychunk.mui", BodychunkClass_Create},
         {"Dataspace.mui", DataspaceClass_Create},

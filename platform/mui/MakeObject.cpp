@@ -96,6 +96,9 @@ Object *MUI_MakeObjectA(LONG type, const IPTR *params)
     case MUIO_Radio:
         return MUI_NewObject("Radio.mui", MUIA_Radio_Entries, params[1], MUIA_ControlChar, label_key(text_of(params[0])),
                              TAG_DONE);
+    case MUIO_String:
+        return MUI_NewObject("String.mui", MUIA_String_MaxLen, params[1], MUIA_ControlChar, label_key(text_of(params[0])),
+                             MUIA_CycleChain, TRUE, TAG_DONE);
     case MUIO_PopButton:
         return MUI_NewObject("Image.mui", MUIA_Image_Spec, params[0], MUIA_InputMode, MUIV_InputMode_RelVerify,
                              MUIA_Frame, MUIV_Frame_ImageButton, MUIA_Background, MUII_ButtonBack, TAG_DONE);
@@ -111,7 +114,6 @@ Object *MUI_MakeObjectA(LONG type, const IPTR *params)
                              (entry.nm_Flags & NM_ITEMDISABLED) == 0, MUIA_UserData, entry.nm_UserData, TAG_DONE);
     }
     default:
-        // String needs the text field class this toolkit does not have yet.
         MUI_SetError(MUIE_MissingLibrary);
         return nullptr;
     }

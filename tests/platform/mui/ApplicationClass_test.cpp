@@ -1091,3 +1091,89 @@ TEST_F(Apps, RadioButtonsChooseOneOfThem)
 }
 
 }  // namespace
+
+#include "platform/mui/StringClass.h"
+
+namespace {
+
+TEST_F(Apps, TextFieldsTypeMarkCopyAndAcknowledge)
+{
+    Object *field = MUI_NewObject("Inkline.mcc", MUIA_String_MaxLen, 8, MUIA_String_Reject, "#", MUIA_CycleChain,
+                                  TRUE, TAG_DONE);
+    Object *secret = MUI_NewObject("String.mui", MUIA_Inkline_Secret, TRUE, MUIA_Inkline_Contents, "pw", TAG_DONE);
+    Object *root = MUI_NewObject("Group.mui", MUIA_Group_Child, field, MUIA_Group_Child, secret, TAG_DONE);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, root, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    ASSERT_TRUE(field && secret && app);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    ULONG contentsTold = 0;
+    DoMethod(field, MUIM_Notify, MUIA_Inkline_Contents, MUIV_EveryTime, MUIV_Notify_Self, 3, MUIM_WriteLong, 1,
+             &contentsTold);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    auto event = [&](DisplayEventKind kind, UWORD code, UWORD qualifier, const char *text, UWORD character = 0) {
+        DisplayEvent e;
+        e.kind = kind;
+        e.window = Intuition_DisplayWindow(w);
+        e.code = code;
+        e.qualifier = qualifier;
+        e.character = character;
+        e.x = _left(field) + 3;
+        e.y = _top(field) + 3;
+        if (text)
+            std::snprintf(e.text, sizeof e.text, "%s", text);
+        Display_InjectEvent(e);
+        rounds(app, 2);
+    };
+    auto contents = [](Object *obj) { return std::string(reinterpret_cast<CONST_STRPTR>(get_attr(obj, MUIA_String_Contents))); };
+
+    // Typing goes nowhere until the field is clicked (or reached by Tab).
+    event(DisplayEventKind::Text, 0, 0, "x");
+    EXPECT_EQ(contents(field), "");
+    event(DisplayEventKind::ButtonDown, SELECTDOWN, 0, nullptr);
+    EXPECT_EQ(get_attr(window, MUIA_Window_ActiveObject), reinterpret_cast<IPTR>(field));
+    // At most MaxLen - 1 characters; rejected ones are left out.
+    event(DisplayEventKind::Text, 0, 0, "ab#cdefghij");
+    EXPECT_EQ(contents(field), "abcdefg");
+    EXPECT_EQ(contentsTold, 1u);
+    event(DisplayEventKind::KeyDown, RAWKEY_LEFT, 0, nullptr);
+    event(DisplayEventKind::KeyDown, RAWKEY_BACKSPACE, 0, "\b");
+    EXPECT_EQ(contents(field), "abcdeg");
+    // Ctrl+A marks all, Ctrl+C copies, typing replaces the mark, Ctrl+V
+    // pastes (the clipboard is UTF-8, the field ISO-8859-1).
+    event(DisplayEventKind::KeyDown, RAWKEY_A, IEQUALIFIER_CONTROL, nullptr, 'a');
+    EXPECT_EQ(get_attr(field, MUIA_Inkline_MarkEnd), 6u);
+    event(DisplayEventKind::KeyDown, RAWKEY_A + 2, IEQUALIFIER_CONTROL, nullptr, 'c');
+    std::string clip;
+    ASSERT_TRUE(Display_GetClipboardText(&clip));
+    EXPECT_EQ(clip, "abcdeg");
+    event(DisplayEventKind::Text, 0, 0, "\xc3\xa9");  // e-acute
+    EXPECT_EQ(contents(field), "\xe9");
+    event(DisplayEventKind::KeyDown, RAWKEY_A + 21, IEQUALIFIER_CONTROL, nullptr, 'v');
+    EXPECT_EQ(contents(field), "\xe9" "abcdeg");
+    // Return acknowledges with the contents.
+    static char ack[16];
+    DoMethod(field, MUIM_Notify, MUIA_String_Acknowledge, MUIV_EveryTime, MUIV_Notify_Self, 3, MUIM_WriteString,
+             MUIV_TriggerValue, ack);
+    event(DisplayEventKind::KeyDown, RAWKEY_RETURN, 0, "\r");
+    EXPECT_STREQ(ack, "\xe9" "abcdeg");
+
+    // Secret fields give nothing to the clipboard; integers read and write.
+    SetAttrs(window, MUIA_Window_ActiveObject, secret, TAG_DONE);
+    Display_SetClipboardText("before");
+    event(DisplayEventKind::KeyDown, RAWKEY_A, IEQUALIFIER_CONTROL, nullptr, 'a');
+    event(DisplayEventKind::KeyDown, RAWKEY_A + 2, IEQUALIFIER_CONTROL, nullptr, 'c');
+    ASSERT_TRUE(Display_GetClipboardText(&clip));
+    EXPECT_EQ(clip, "before");
+    SetAttrs(field, MUIA_String_Integer, -42, TAG_DONE);
+    EXPECT_EQ(contents(field), "-42");
+    EXPECT_EQ(static_cast<LONG>(get_attr(field, MUIA_String_Integer)), -42);
+    SetAttrs(field, MUIA_Inkline_ReadOnly, TRUE, TAG_DONE);
+    SetAttrs(window, MUIA_Window_ActiveObject, field, TAG_DONE);
+    event(DisplayEventKind::Text, 0, 0, "z");
+    EXPECT_EQ(contents(field), "-42");
+    MUI_DisposeObject(app);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <thread>
 
 #include "platform/mui/MUIIdentifiers.h"
@@ -115,8 +116,11 @@ TEST(MUIIdentifiers, NoTwoIdentifiersShareAValue)
     for (const MUI_IdentifierEntry *entry = MUI_Identifiers(); entry->name; ++entry) {
         auto [it, fresh] = seen.emplace(entry->value, entry->name);
         EXPECT_TRUE(fresh) << entry->name << " and " << it->second;
-        // Apart from the program's own identifiers.
-        EXPECT_NE(entry->value >> 16, 0x851bu) << entry->name;
+        // Apart from the program's own identifiers, except the text field's,
+        // whose numbers the program states.
+        if (std::string(entry->name).rfind("MUIA_Inkline_", 0) != 0) {
+            EXPECT_NE(entry->value >> 16, 0x851bu) << entry->name;
+        }
     }
     EXPECT_STREQ(MUI_IdentifierName(MUIM_DragQuery), "MUIM_DragQuery");
     EXPECT_EQ(MUIM_DragQuery, 0x80420261u);

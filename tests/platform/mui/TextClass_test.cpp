@@ -154,7 +154,7 @@ TEST_F(TextFixture, MadeLabelsButtonsAndBars)
     EXPECT_EQ(_maxwidth(space), 8);
     MUI_DisposeObject(row);
     MUI_SetError(MUIE_OK);
-    EXPECT_EQ(MUI_MakeObject(MUIO_String, "x", 80), nullptr);
+    EXPECT_EQ(MUI_MakeObject(99, "x", 80), nullptr);  // no such kind
     EXPECT_EQ(MUI_Error(), MUIE_MissingLibrary);
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// String.mui (also registered as Inkline.mcc): a one-line text field.
+//
+// Attributes: MUIA_String_Contents / MUIA_Inkline_Contents (copied; a set
+// notifies under both names), MUIA_String_MaxLen / MUIA_Inkline_MaxLen (the
+// buffer size: at most MaxLen - 1 characters; default 80),
+// MUIA_String_Secret / MUIA_Inkline_Secret (shown as '*'), MUIA_Inkline_
+// ReadOnly, MUIA_String_Accept / MUIA_String_Reject (the characters that
+// may / may not be typed; copied), MUIA_String_Integer (the contents as a
+// number), MUIA_String_BufferPos (the cursor), MUIA_Inkline_MarkStart /
+// MarkEnd (a marked part, end exclusive; equal: none) and
+// MUIA_String_Acknowledge (set to the contents when Return is pressed).
+//
+// Input while it is the window's active object (a click makes it so, and
+// places the cursor): typed characters, Backspace, Delete, cursor left and
+// right (with Shift to the ends), Ctrl+A marks all, Ctrl+C/X/V copy, cut and
+// paste through the window system's clipboard (ISO-8859-1 here, UTF-8
+// there). Main task only.
+
+#include "platform/mui/AreaClass.h"
+
+extern "C" {
+
+// The class (String.mui, and Inkline.mcc below it); made by the registry.
+MUI_CustomClass *StringClass_Create(void);
+MUI_CustomClass *InklineClass_Create(void);
+
+}  // extern "C"
