@@ -10,6 +10,8 @@
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
 #include "net/AboutPages.h"
+#include "net/ConnConnect.h"
+#include "net/NetServer.h"
 #include "net/FileProto.h"
 #include "net/URL.h"
 #include "platform/base/Latin1.h"
@@ -78,8 +80,15 @@ void Conn_Start(NetConnection *conn)
             fail(conn, "Not in the cache");
             return;
         }
-        // The HTTP, TLS, FTP and disk-cache modules take these once they
-        // are part of the program; until then the method is unknown here.
+        // http (and gopher, wais) and ftp go to their protocol machines once
+        // those modules are part of the program; https, the disk cache and
+        // proxies come with them. Until then the method is unknown here.
+        LONG kind = is_scheme(scheme, "ftp") ? PROTO_FTP : PROTO_HTTP;
+        if (!is_scheme(scheme, "https") && NetServer_ProtocolMachine(kind) && conn->nc_Parts.host) {
+            conn->nc_Protocol = kind;
+            Conn_Lookup(conn, conn->nc_Parts.host, conn->nc_Parts.port);
+            return;
+        }
         unknown_method(conn, scheme.c_str());
         return;
     }

@@ -18,7 +18,8 @@ bool g_handlerAdded = false;
 bool is_idle_entry(const NetConnection *conn)
 {
     return conn->nc_Requests.empty() && (conn->nc_State == CONN_FAILED || conn->nc_State == CONN_DONE) &&
-           !conn->nc_CacheLock && !conn->nc_LocalFile;
+           !conn->nc_CacheLock && !conn->nc_LocalFile &&
+           !(conn->nc_LookupOut && !Message_IsReplied(&conn->nc_Lookup.dl_Message));
 }
 
 BOOL flush_locked()
@@ -79,7 +80,7 @@ void MemCache_ApplyLimit(ULONG limitBytes)
     uint64_t sum = MemCache_TotalSize();
     for (NetConnection *conn = NetServer_FirstConnection(); conn && sum > limitBytes;) {
         NetConnection *next = conn->nc_Next;
-        if (conn->nc_Requests.empty()) {
+        if (conn->nc_Requests.empty() && !(conn->nc_LookupOut && !Message_IsReplied(&conn->nc_Lookup.dl_Message))) {
             sum -= conn->nc_Size;
             NetServer_FreeConnection(conn);
         }

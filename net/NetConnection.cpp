@@ -14,6 +14,7 @@
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
 #include "net/NetRequest.h"
+#include "net/NetServer.h"
 #include "net/NetShared.h"
 #include "platform/base/Latin1.h"
 #include "platform/bsdsocket/Socket.h"
@@ -216,8 +217,11 @@ CONST_STRPTR Conn_GetHeader(const NetConnection *conn, CONST_STRPTR name)
 
 void Conn_CloseSockets(NetConnection *conn)
 {
-    if (conn->nc_ControlSocket >= 0)
+    if (conn->nc_ControlSocket >= 0) {
         CloseSocket(conn->nc_ControlSocket);
+        NetServer_AddOpenSockets(-1);
+        Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_OFF);
+    }
     if (conn->nc_DataSocket >= 0)
         CloseSocket(conn->nc_DataSocket);
     conn->nc_ControlSocket = -1;

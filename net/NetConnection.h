@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "net/DnsServer.h"
 #include "net/TransferStatus.h"
 #include "net/URLParts.h"
 #include "platform/base/Types.h"
@@ -92,6 +93,11 @@ struct NetConnection {
     std::atomic<LONG> nc_Expected{-1};
 
     LONG nc_StatusSlot = -1;
+    DnsLookupMsg nc_Lookup{};      // out to a resolver while nc_LookupOut and not replied
+    bool nc_LookupOut = false;
+    std::string nc_HostName;       // the host to reach (the URL's or the proxy's)
+    DnsHostEntry *nc_Host = nullptr;
+    bool nc_Reused = false;        // the link came from the keep-alive pool
     BPTR nc_LocalFile = 0;       // open local file being delivered
     BPTR nc_CacheLock = 0;
     LONG nc_Port = 0;

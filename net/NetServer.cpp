@@ -12,6 +12,7 @@
 #include "core/Prefs.h"
 #include "core/Time.h"
 #include "include/PrefIds.h"
+#include "net/ConnConnect.h"
 #include "net/ConnStart.h"
 #include "net/DnsServer.h"
 #include "net/MemCache.h"
@@ -67,6 +68,7 @@ struct ServerState {
     uint64_t passTime = 0;
     bool passDue = false;  // a notification is due at the next pass at once
     KeepAliveSlot slots[KEEPALIVE_SLOTS];
+    NetProtocolMachine machines[2] = {nullptr, nullptr};
     ServerState()
     {
         InitSemaphore(&listLock);
@@ -421,9 +423,17 @@ void run_states(NetConnection *conn)
         LONG before = conn->nc_State;
         switch (before) {
         case CONN_NEW: Conn_Start(conn); break;
+        case CONN_LOOKUP: Conn_DnsDone(conn); break;
+        case CONN_CONNECT: Conn_Connect(conn); break;
+        case CONN_CONNECTING: Conn_CheckConnect(conn); break;
+        case CONN_PROTOCOL:
+        case CONN_DATA:
+            if (NetProtocolMachine machine = NetServer_ProtocolMachine(conn->nc_Protocol))
+                machine(conn);
+            break;
         case CONN_DECIDE: conn_deliver(conn); break;
         case CONN_DONE: conn_complete(conn); break;
-        default: break;  // lookups, links and protocol machines live in their modules
+        default: break;
         }
         if (conn->nc_State == before)
             break;
@@ -663,6 +673,32 @@ BOOL NetServer_PutRequest(NetRequest *request)
     return port ? TRUE : FALSE;
 }
 
+void NetServer_SetProtocolMachine(LONG protocol, NetProtocolMachine machine)
+{
+    if (protocol == PROTO_HTTP || protocol == PROTO_FTP)
+        server().machines[protocol] = machine;
+}
+
+NetProtocolMachine NetServer_ProtocolMachine(LONG protocol)
+{
+    return protocol == PROTO_HTTP || protocol == PROTO_FTP ? server().machines[protocol] : nullptr;
+}
+
+void NetServer_AddOpenSockets(LONG delta)
+{
+    server().openSockets += delta;
+}
+
+LONG NetServer_OpenSockets()
+{
+    return server().openSockets;
+}
+
+MsgPort *NetServer_LookupPort()
+{
+    return server().lookupPort;
+}
+
 void NetServer_Wake()
 {
     Signal(server().task.load(), SIGBREAKF_CTRL_D);
@@ -680,6 +716,10 @@ NetConnection *NetServer_FirstConnection()
 
 void NetServer_FreeConnection(NetConnection *conn)
 {
+    // A replied look-up may still sit at the reply port: take it off first.
+    if (conn->nc_LookupOut && server().lookupPort)
+        while (GetMsg(server().lookupPort)) {
+        }
     unlink(conn);
     Conn_Free(conn);
 }
@@ -731,7 +771,7 @@ void Conn_Step(NetConnection *conn)
         release_closed(conn);
     if (conn->nc_Abort.load() && conn->nc_State != CONN_FAILED && conn->nc_State != CONN_DONE) {
         abort_connection(conn);
-    } else if (conn->nc_Requests.empty() &&
+    } else if (conn->nc_Requests.empty() && !(conn->nc_LookupOut && !Message_IsReplied(&conn->nc_Lookup.dl_Message)) &&
                (!conn->nc_Data || conn->nc_Error != 0 || !conn->nc_KeepAsCache.load() ||
                 (conn->nc_State != CONN_DONE && conn->nc_State != CONN_FAILED))) {
         NetServer_FreeConnection(conn);
@@ -763,8 +803,6 @@ void KeepAlive_Park(NetConnection *conn, ULONG address, CONST_STRPTR host, LONG 
         Conn_CloseSockets(conn);
         return;
     }
-    if (conn->nc_ControlSocket >= 0)
-        s.openSockets--;
     Conn_CloseSockets(conn);
 }
 

@@ -63,6 +63,21 @@ void NetServer_FreeConnection(NetConnection *conn);
 /// Any task (takes the list lock).
 [[nodiscard]] ULONG NetServer_ConnectionCount();
 
+/// The protocol machine of a kind (PROTO_HTTP, PROTO_FTP), run in states 4
+/// and 7; NULL removes it. A kind without a machine cannot be fetched (its
+/// scheme fails as unknown). Set before NetServer_Start.
+using NetProtocolMachine = void (*)(NetConnection *conn);
+void NetServer_SetProtocolMachine(LONG protocol, NetProtocolMachine machine);
+[[nodiscard]] NetProtocolMachine NetServer_ProtocolMachine(LONG protocol);
+
+/// Open sockets (parked ones included): counted by whoever opens or closes
+/// a control socket. Server task.
+void NetServer_AddOpenSockets(LONG delta);
+[[nodiscard]] LONG NetServer_OpenSockets();
+
+/// The port the resolvers reply look-ups to. Server task.
+[[nodiscard]] MsgPort *NetServer_LookupPort();
+
 /// Keep-alive pool: parks the connection's control socket for the host;
 /// takes a parked link back (socket or -1); closes the one parked longest
 /// ago (FALSE when none). Server task.

@@ -16,6 +16,9 @@
 #include <thread>
 
 #include "fixtures/net/TransferOwner.h"
+#include "net/ConnConnect.h"
+#include "net/Dns.h"
+#include "net/DnsServer.h"
 
 using namespace transfer_test;
 
@@ -170,6 +173,114 @@ TEST_F(NetServerTest, AParkedLinkThatItsServerClosesIsReleased)
     while (is_open(link.client) && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(is_open(link.client));
+}
+
+// A protocol machine of the test: the header is known at once; the data
+// phase reads until the peer closes the link.
+void test_machine(NetConnection *conn)
+{
+    if (conn->nc_State == CONN_PROTOCOL) {
+        conn->nc_MimeType = "text/plain";
+        conn->nc_State = CONN_DECIDE;
+        return;
+    }
+    if (!(conn->nc_Interest & CONN_CONTROL_READ)) {
+        conn->nc_Interest = CONN_CONTROL_READ;
+        return;
+    }
+    if (!(conn->nc_Ready & CONN_CONTROL_READ))
+        return;
+    conn->nc_Ready &= ~CONN_CONTROL_READ;
+    char buffer[2048];
+    LONG got = Conn_Recv(conn, buffer, sizeof buffer);
+    if (got > 0) {
+        Conn_Write(conn, buffer, got);
+        conn->nc_ReportNow = true;
+        return;
+    }
+    Conn_CloseSockets(conn);
+    conn->nc_State = got == 0 ? CONN_DONE : CONN_FAILED;
+}
+
+LONG no_such_host(CONST_STRPTR, HostLookupResult &)
+{
+    return HOSTLOOKUP_NOT_FOUND;
+}
+
+class NetServerLinkTest : public NetServerTest {
+protected:
+    void SetUp() override
+    {
+        NetServerTest::SetUp();
+        ASSERT_TRUE(Dns_Init());
+        Dns_SetLookupFunction(no_such_host);
+        NetServer_Stop();
+        NetServer_SetProtocolMachine(PROTO_HTTP, test_machine);
+        ASSERT_TRUE(NetServer_Start());
+    }
+    void TearDown() override
+    {
+        NetServerTest::TearDown();
+        NetServer_SetProtocolMachine(PROTO_HTTP, nullptr);
+        Dns_SetLookupFunction(nullptr);
+        Dns_Cleanup();
+    }
+};
+
+TEST_F(NetServerLinkTest, AHostIsLookedUpConnectedAndReadToTheEnd)
+{
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    int port = ntohs(address.sin_port);
+    std::thread peer([listener] {
+        int link = accept(listener, nullptr, nullptr);
+        if (link >= 0) {
+            const char reply[] = "hello from the peer";
+            (void)!write(link, reply, sizeof reply - 1);
+            close(link);
+        }
+    });
+    Owner &owner = NewOwner();
+    Open(owner, "http://localhost:" + std::to_string(port) + "/x");
+    bool done = Pump([&] { return owner.done(); });
+    peer.join();
+    close(listener);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(owner.doneState, 1);
+    EXPECT_EQ(owner.sequence(), "A P D");
+    EXPECT_EQ(owner.data, "hello from the peer");
+    EXPECT_TRUE(DrainConnections());
+}
+
+TEST_F(NetServerLinkTest, UnknownHostsAndRefusedLinksFailWithTheirTexts)
+{
+    Owner &unknown = NewOwner();
+    Open(unknown, "http://no-such-host.invalid/");
+    ASSERT_TRUE(Pump([&] { return unknown.done(); }));
+    EXPECT_EQ(unknown.doneState, -1);
+    EXPECT_EQ(unknown.errorText, "Unable to find host name \"no-such-host.invalid\".");
+
+    // A port that nothing listens on: take one and close it again.
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(getsockname(probe, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    close(probe);
+    Owner &refused = NewOwner();
+    Open(refused, "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/");
+    ASSERT_TRUE(Pump([&] { return refused.done(); }));
+    EXPECT_EQ(refused.doneState, -1);
+    EXPECT_EQ(refused.errorText.rfind("Unable to connect (111, ", 0), 0u) << refused.errorText;
+    EXPECT_TRUE(DrainConnections());
 }
 
 }  // namespace

@@ -1,0 +1,190 @@
+// Name look-up, connect and the socket helpers of a connection.
+
+#include "net/ConnConnect.h"
+
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/CatalogStrings.h"
+#include "core/Prefs.h"
+#include "include/CatalogIds.h"
+#include "include/PrefIds.h"
+#include "net/NetServer.h"
+#include "platform/bsdsocket/HostLookup.h"
+#include "platform/bsdsocket/SocketBaseTags.h"
+#include "platform/bsdsocket/Socket.h"
+#include "ui/ErrorLog.h"
+
+namespace {
+
+void fail(NetConnection *conn, LONG error, CONST_STRPTR text)
+{
+    Conn_SetText(conn, text);
+    conn->nc_Error = error;
+    conn->nc_State = CONN_FAILED;
+    conn->nc_NotCacheable = true;
+    conn->nc_ReportNow = true;
+    Conn_CloseSockets(conn);
+    Conn_Fail(conn);
+}
+
+ULONG ipv4_of(const DnsHostEntry *host)
+{
+    return host && host->dh_AddressCount ? HostLookup_ToIPv4(host->dh_Addresses[0]) : 0;
+}
+
+}  // namespace
+
+void Conn_Lookup(NetConnection *conn, CONST_STRPTR host, LONG port)
+{
+    conn->nc_HostName = host ? host : "";
+    conn->nc_Port = port;
+    if ((conn->nc_Host = Dns_FindHost(conn->nc_HostName.c_str()))) {
+        conn->nc_State = CONN_CONNECT;
+        return;
+    }
+    Transfer_StatusPrintf(Conn_Transfer(conn), CatalogStrings[MSG_LOOKING_UP_HOST_NAME], conn->nc_HostName.c_str());
+    conn->nc_Lookup = DnsLookupMsg{};
+    conn->nc_Lookup.dl_Message.mn_ReplyPort = NetServer_LookupPort();
+    conn->nc_Lookup.dl_Host = conn->nc_HostName.c_str();
+    conn->nc_LookupOut = true;
+    conn->nc_State = CONN_LOOKUP;
+    Dns_SendRequest(&conn->nc_Lookup);
+}
+
+void Conn_DnsDone(NetConnection *conn)
+{
+    if (!Message_IsReplied(&conn->nc_Lookup.dl_Message))
+        return;
+    conn->nc_Host = conn->nc_Lookup.dl_Result;
+    if (conn->nc_Host && conn->nc_Host->dh_AddressCount) {
+        conn->nc_State = CONN_CONNECT;
+        return;
+    }
+    char text[CONN_TEXT_MAX + 1];
+    std::snprintf(text, sizeof text, CatalogStrings[MSG_UNABLE_TO_FIND_HOST], conn->nc_HostName.c_str());
+    fail(conn, -2, text);
+}
+
+void Conn_Connect(NetConnection *conn)
+{
+    const HostAddress &address = conn->nc_Host->dh_Addresses[0];
+    ULONG ipv4 = ipv4_of(conn->nc_Host);
+    std::string directory;
+    LONG parked = KeepAlive_Take(ipv4, conn->nc_HostName.c_str(), conn->nc_Port, conn->nc_Protocol, &directory);
+    if (parked >= 0) {
+        conn->nc_ControlSocket = parked;
+        conn->nc_Reused = true;
+        Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_CONNECTED);
+        conn->nc_State = CONN_PROTOCOL;
+        return;
+    }
+    if (NetServer_OpenSockets() >= Prefs_GetInt(PREF_NET_MAXCONNECTIONS, 8) && !KeepAlive_CloseOldest())
+        return;  // wait for a free place
+
+    LONG fd = bsdsocket::socket(address.family, SOCK_STREAM, 0);
+    if (fd < 0) {
+        fail(conn, 253, CatalogStrings[MSG_UNABLE_TO_OBTAIN_A]);
+        return;
+    }
+    conn->nc_ControlSocket = fd;
+    NetServer_AddOpenSockets(1);
+    Net_SetNonBlocking(fd, TRUE);
+    Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_CONNECTING);
+    std::string dotted = HostLookup_FormatAddress(address);
+    Transfer_StatusPrintf(Conn_Transfer(conn), CatalogStrings[MSG_CONNECTING_TO], conn->nc_HostName.c_str(),
+                          dotted.c_str(), unsigned(conn->nc_Port));
+    if (conn->nc_Timeout) {
+        struct timeval limit{time_t(conn->nc_Timeout), 0};
+        bsdsocket::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
+    struct sockaddr_storage target{};
+    LONG length = HostLookup_ToSockaddr(address, UWORD(conn->nc_Port), &target);
+    if (bsdsocket::connect(fd, reinterpret_cast<sockaddr *>(&target), length) < 0 && Errno() != EINPROGRESS) {
+        LONG error = Errno();
+        char text[CONN_TEXT_MAX + 1];
+        std::snprintf(text, sizeof text, CatalogStrings[MSG_UNABLE_TO_CONNECT], unsigned(error),
+                      Socket_ErrorText(error));
+        fail(conn, error, text);
+        return;
+    }
+    conn->nc_Interest = CONN_CONTROL_WRITE;
+    conn->nc_State = CONN_CONNECTING;
+}
+
+void Conn_CheckConnect(NetConnection *conn)
+{
+    if (!(conn->nc_Ready & CONN_CONTROL_WRITE))
+        return;
+    conn->nc_Ready &= ~CONN_CONTROL_WRITE;
+    conn->nc_Interest = 0;
+    LONG error = 0;
+    LONG length = sizeof error;
+    if (bsdsocket::getsockopt(conn->nc_ControlSocket, SOL_SOCKET, SO_ERROR, &error, &length) < 0)
+        error = Errno();
+    if (error) {
+        char text[CONN_TEXT_MAX + 1];
+        std::snprintf(text, sizeof text, CatalogStrings[MSG_UNABLE_TO_CONNECT], unsigned(error),
+                      Socket_ErrorText(error));
+        ErrorLog_Add(ERRORLOG_TYPE_NET, ERRORLOG_LEVEL_ERROR, error, conn->nc_WorkingURL.c_str(), text);
+        fail(conn, error, text);
+        return;
+    }
+    Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_CONNECTED);
+    conn->nc_State = CONN_PROTOCOL;
+}
+
+BOOL Net_SetNonBlocking(LONG socket, BOOL on)
+{
+    LONG value = on ? 1 : 0;
+    return IoctlSocket(socket, FIONBIO, reinterpret_cast<char *>(&value)) == 0 ? TRUE : FALSE;
+}
+
+LONG Conn_Send(NetConnection *conn, CONST_APTR bytes, LONG length)
+{
+    auto *data = static_cast<const char *>(bytes);
+    if (length < 0)
+        length = LONG(std::strlen(data));
+    while (length > 0) {
+        LONG sent = bsdsocket::send(conn->nc_ControlSocket, data, length, 0);
+        if (sent <= 0)
+            return sent;
+        data += sent;
+        length -= sent;
+    }
+    return 1;
+}
+
+LONG Conn_Recv(NetConnection *conn, APTR buffer, LONG size)
+{
+    auto *data = static_cast<char *>(buffer);
+    LONG total = 0;
+    while (total < size) {
+        LONG got = bsdsocket::recv(conn->nc_ControlSocket, data + total, size - total, 0);
+        if (got <= 0)
+            return total ? total : got;
+        total += got;
+        LONG pending = 0;
+        if (IoctlSocket(conn->nc_ControlSocket, FIONREAD, reinterpret_cast<char *>(&pending)) != 0 || pending <= 0)
+            break;
+    }
+    return total;
+}
+
+LONG Conn_RecvData(NetConnection *conn, APTR buffer, LONG size)
+{
+    return bsdsocket::recv(conn->nc_DataSocket, buffer, size, 0);
+}
+
+void Conn_SocketError(NetConnection *conn, CONST_STRPTR format, LONG error)
+{
+    conn->nc_Error = error;
+    char text[CONN_TEXT_MAX + 1];
+    std::snprintf(text, sizeof text, format, unsigned(error), Socket_ErrorText(error));
+    Conn_SetText(conn, text);
+    ErrorLog_Add(ERRORLOG_TYPE_NET, ERRORLOG_LEVEL_ERROR, error, conn->nc_WorkingURL.c_str(), text);
+    Transfer_NotifyEnd(Conn_Transfer(conn));
+}

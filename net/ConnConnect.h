@@ -1,0 +1,48 @@
+#pragma once
+// Reaching a host: the name look-up through the resolvers (state 1), the
+// non-blocking connect with the connection limit and parked links (states 2
+// and 3), and the socket helpers of the protocol machines. The machines
+// themselves (HTTP, FTP) are modules of their own that register with
+// NetServer_SetProtocolMachine; they run in states 4 and 7.
+//
+// Threads: the network server task only.
+
+#include <string>
+
+#include "net/NetConnection.h"
+#include "platform/base/Types.h"
+
+/// Where the connection is to go: looks the host up (cache hit: state 2 at
+/// once; else a look-up message to the resolvers and state 1).
+void Conn_Lookup(NetConnection *conn, CONST_STRPTR host, LONG port);
+
+/// State 1: once the look-up is replied, state 2 with the host entry, or
+/// "Unable to find host name "%s"." (error -2) and state 6.
+void Conn_DnsDone(NetConnection *conn);
+
+/// State 2: a parked link for the same address, host, port and protocol,
+/// or a new non-blocking connect (state 3); stays in 2 at the connection
+/// limit (PREF_NET_MAXCONNECTIONS) when no parked link can be closed.
+void Conn_Connect(NetConnection *conn);
+
+/// State 3: acts when the control socket is writable: state 4, or "Unable
+/// to connect (%u, %s)" and state 6.
+void Conn_CheckConnect(NetConnection *conn);
+
+/// Switches a socket to non-blocking (on) or blocking.
+BOOL Net_SetNonBlocking(LONG socket, BOOL on);
+
+/// Sends all of bytes (length -1: a text) on the control socket; 1, or the
+/// failing send's result.
+LONG Conn_Send(NetConnection *conn, CONST_APTR bytes, LONG length);
+
+/// Reads from the control socket while more is pending and size allows;
+/// the bytes read (0 at the end, -1 on an error).
+LONG Conn_Recv(NetConnection *conn, APTR buffer, LONG size);
+
+/// One read from the data socket.
+LONG Conn_RecvData(NetConnection *conn, APTR buffer, LONG size);
+
+/// Sets the error code and the text format filled with the number and the
+/// socket library's text for it, logs it and tells the displays the end.
+void Conn_SocketError(NetConnection *conn, CONST_STRPTR format, LONG error);
