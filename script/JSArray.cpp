@@ -53,6 +53,26 @@ JSPropertyNode *last_node(JSPropertyList *list)
     return n->mln_Pred ? reinterpret_cast<JSPropertyNode *>(n) : nullptr;
 }
 
+// A value for another array: a wrapper the engine made belongs to one
+// array only, so the other array gets a copy of it.
+JSObject *shareable(JSObject *value)
+{
+    JSObjectData *data = JSObject_Data(value);
+    if (!data || !data->implicit)
+        return value;
+    double number;
+    LONG boolean;
+    const char *chars;
+    ULONG length;
+    if (JSNumber_Value(value, &number))
+        return JSNumber_New(number, true);
+    if (JSString_Value(value, &chars, &length))
+        return JSString_New(chars, length, true);
+    if (JSBoolean_Value(value, &boolean))
+        return JSBoolean_New(boolean, true);
+    return value;
+}
+
 bool append(JSPropertyList *list, JSObject *value)
 {
     std::string name = index_name(JSArray_HighestIndex(list) + 1);
@@ -60,9 +80,11 @@ bool append(JSPropertyList *list, JSObject *value)
 }
 
 // Takes the elements off into a table by position (reverse, sort).
-std::vector<JSObject *> take_table(JSPropertyList *list, bool *present, std::vector<bool> *has)
+std::vector<JSObject *> take_table(JSContext *context, JSPropertyList *list, bool *present, std::vector<bool> *has)
 {
     LONG length = JSArray_HighestIndex(list) + 1;
+    if (ULONG(length) > list->count * 4 + 1024)
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);  // a table of places this sparse would not fit
     std::vector<JSObject *> table(size_t(length), nullptr);
     has->assign(size_t(length), false);
     LONG position = -1;
@@ -103,10 +125,12 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
             JSContext_Raise(context, JSERR_OUTOFMEMORY);
         JSPropertyList *target = JSObject_PropertyList(result);
         for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
-            append(target, reinterpret_cast<JSPropertyNode *>(n)->value);
+            if (!append(target, shareable(reinterpret_cast<JSPropertyNode *>(n)->value)))
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
         if (JSPropertyList *od = JSObject_PropertyList(JSObjRef_Target(other)))
             for (MinNode *n = od->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
-                append(target, reinterpret_cast<JSPropertyNode *>(n)->value);
+                if (!append(target, shareable(reinterpret_cast<JSPropertyNode *>(n)->value)))
+                    JSContext_Raise(context, JSERR_OUTOFMEMORY);
         JSReply_Object(m->reply, result);
         return 1;
     }
@@ -164,7 +188,7 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
     case 114: {  // sort
         bool present;
         std::vector<bool> has;
-        std::vector<JSObject *> table = take_table(list, &present, &has);
+        std::vector<JSObject *> table = take_table(context, list, &present, &has);
         if (m->member == 110) {
             std::reverse(table.begin(), table.end());
             std::reverse(has.begin(), has.end());
@@ -321,14 +345,38 @@ std::string JSArray_Join(JSObject *array, const char *separator)
     if (data->joining)
         return {};
     data->joining = true;
-    std::string result;
-    bool first = true;
-    for (MinNode *n = data->elements->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+    // In the order of the indexes, not of setting: a[0] = x after a[1]
+    // still joins x first. A name that is no index follows the one before.
+    JSPropertyList *list = data->elements;
+    LONG length = JSArray_HighestIndex(list) + 1;
+    if (ULONG(length) > list->count * 4 + 1024)
+        length = 0;  // far too sparse for a table of places: joined in list order below
+    std::vector<JSPropertyNode *> places(size_t(length > 0 ? length : 0), nullptr);
+    LONG position = -1;
+    for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
         auto *node = reinterpret_cast<JSPropertyNode *>(n);
-        if (!first)
+        position = node->nameLength && JS_IsIndexName(node->name) ? LONG(std::strtol(node->name, nullptr, 10))
+                                                                 : position + 1;
+        if (position >= 0 && position < length)
+            places[size_t(position)] = node;
+    }
+    std::string result;
+    if (places.empty() && list->count) {
+        bool first = true;
+        for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ, first = false) {
+            auto *node = reinterpret_cast<JSPropertyNode *>(n);
+            if (!first)
+                result += separator;
+            std::string text;
+            if (node->value)
+                result += JSObject_ToText(node->value, &text) ? text : std::string("(unnamed)");
+        }
+    }
+    for (size_t i = 0; i < places.size(); i++) {
+        if (i)
             result += separator;
-        first = false;
-        if (!node->value)
+        JSPropertyNode *node = places[i];
+        if (!node || !node->value)
             continue;
         std::string text;
         if (JSObject_ToText(node->value, &text))

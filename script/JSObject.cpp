@@ -85,6 +85,15 @@ JSPropertyList *ensure_list(JSObjectData *data)
     return data->properties;
 }
 
+// Plain Objects and Arrays hold the value wrappers of their properties
+// alone (the interpreter makes a new one for every write, and reads give the
+// primitive), so a replaced or deleted wrapper can go at once.
+bool owns_its_values(Object *obj)
+{
+    IClass *cl = OCLASS(obj);
+    return cl == object_class || cl == JSArray_GetClass();
+}
+
 // The node at a position of the list (0 = first), or NULL.
 JSPropertyNode *node_at(const JSPropertyList *list, ULONG position)
 {
@@ -184,7 +193,14 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
             return 0;
         JSObject *value = *static_cast<JSObject *const *>(m->value);
         JSPropertyList *list = ensure_list(data);
-        return list && JS_SetProperty(list, m->name, value) ? 1 : 0;
+        if (!list)
+            return 0;
+        JSPropertyNode *old = owns_its_values(obj) ? JS_FindProperty(list, m->name) : nullptr;
+        JSObject *replaced = old && old->value != value ? old->value : nullptr;
+        if (!JS_SetProperty(list, m->name, value))
+            return 0;
+        JSRuntime_ReleaseVariableObject(replaced);  // only a wrapper nothing else sees
+        return 1;
     }
     case MM_JsFindProperty: {
         auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
@@ -233,10 +249,15 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         *reinterpret_cast<MP_JsToNumber *>(msg)->value = value;
         return 1;
     }
-    case MM_JsDeleteProperty:
-        JS_DeleteProperty(list_of(static_cast<JSObjectData *>(INST_DATA(cl, obj))),
-                          reinterpret_cast<MP_JsDeleteProperty *>(msg)->name);
+    case MM_JsDeleteProperty: {
+        JSPropertyList *list = list_of(static_cast<JSObjectData *>(INST_DATA(cl, obj)));
+        const char *name = reinterpret_cast<MP_JsDeleteProperty *>(msg)->name;
+        JSPropertyNode *node = JS_FindProperty(list, name);
+        JSObject *value = node && owns_its_values(obj) ? node->value : nullptr;
+        JS_DeleteProperty(list, name);
+        JSRuntime_ReleaseVariableObject(value);
         return 1;
+    }
     case MM_JsFindByName: {
         auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
         const char *text = reinterpret_cast<MP_JsFind *>(msg)->text;

@@ -126,6 +126,23 @@ bool update_in_place(JSContext *context, JSObject *object)
     }
 }
 
+// A primitive written over a wrapper of its kind in a plain Object or Array
+// goes into that wrapper (which nothing else sees); the property moves to the
+// end as any write does.
+bool write_in_place(JSContext *context, JSObject *target, const char *name)
+{
+    IClass *cl = OCLASS(static_cast<Object *>(target));
+    if (cl != JSObject_GetClass() && cl != JSArray_GetClass())
+        return false;
+    JSObjectData *data = JSObject_Data(target);
+    if (!data || !data->properties)
+        return false;
+    JSPropertyNode *node = JS_FindProperty(data->properties, name);
+    if (!node || !update_in_place(context, node->value))
+        return false;
+    return JS_SetProperty(data->properties, name, node->value);
+}
+
 void write_property(JSContext *context, JSObject *target, const char *name, ULONG type)
 {
     JSValue *value = JSStack_Peek(context, 0);
@@ -307,6 +324,8 @@ void JSRun_Assign(JSContext *context, int mode)
         if (!target)
             JSContext_Raise(context, JSERR_UNDEFINEDNAME);
         ULONG type = find_property(target, name);
+        if (type == JSVALUE_OBJECT && write_in_place(context, target, name))
+            return;
         write_property(context, target, name, type ? type : JSVALUE_OBJECT);
         return;
     }

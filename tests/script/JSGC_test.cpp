@@ -119,6 +119,13 @@ TEST_F(Collector, VariablesLetGoOfTheirValuesAtOnce)
               "1999a1999\n");
     EXPECT_LT(JSGC_Count(), before + 20);
     EXPECT_EQ(run.run("debug(typeof o + typeof f)"), "objectfunction\n");
+    // So do the elements of an array and the properties of an object.
+    run.run("a = [0, 0, 0]; p = new Object(); p.v = 0");
+    before = JSGC_Count();
+    EXPECT_EQ(run.run("for (i = 0; i < 2000; i++) { a[i % 3] = i; p.v = 'v' + i; p.w = i; delete p.w }\n"
+                      "debug(a.join() + p.v)"),
+              "1998,1999,1997v1999\n");
+    EXPECT_LT(JSGC_Count(), before + 20);
 }
 
 TEST_F(Collector, NestedRunsKeepTheLocalsOfTheOuterRun)
