@@ -712,6 +712,12 @@ LONG muikey_of(const IntuiMessage *imsg)
     case RAWKEY_LEFT: return MUIKEY_LEFT;
     case RAWKEY_RIGHT: return MUIKEY_RIGHT;
     case RAWKEY_SPACE: return MUIKEY_PRESS;
+    case RAWKEY_PAGEUP: return MUIKEY_PAGEUP;
+    case RAWKEY_PAGEDOWN: return MUIKEY_PAGEDOWN;
+    case RAWKEY_HOME: return MUIKEY_TOP;
+    case RAWKEY_END: return MUIKEY_BOTTOM;
+    case RAWKEY_HELP: return MUIKEY_HELP;
+    case RAWKEY_ESCAPE: return MUIKEY_WINDOW_CLOSE;
     default: return MUIKEY_NONE;
     }
 }

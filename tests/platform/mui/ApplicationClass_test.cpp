@@ -404,6 +404,12 @@ TEST_F(Apps, EventHandlersByPriorityAndTheCycleChain)
     rounds(app, 2);
     EXPECT_EQ(g_calls, (std::vector<IPTR>{2000 + MUIKEY_UP + 10, 2000 + MUIKEY_UP + 10}));
     g_calls.clear();
+    inject(window, DisplayEventKind::KeyDown, RAWKEY_PAGEDOWN);
+    inject(window, DisplayEventKind::KeyDown, RAWKEY_HOME);
+    rounds(app, 2);
+    EXPECT_EQ(g_calls, (std::vector<IPTR>{2000 + MUIKEY_PAGEDOWN + 10, 2000 + MUIKEY_PAGEDOWN + 10,
+                                          2000 + MUIKEY_TOP + 10, 2000 + MUIKEY_TOP + 10}));
+    g_calls.clear();
     SetAttrs(two, MUIA_UserData, 99, TAG_DONE);  // now it eats
     inject(window, DisplayEventKind::KeyDown, RAWKEY_TAB);
     rounds(app, 2);
