@@ -135,12 +135,7 @@ RDArgs *g_args = nullptr;
 bool g_muiOpen = false;
 
 // The outside classes the program needs, with their minimum versions.
-struct RequiredClass {
-    const char *name;
-    ULONG version;
-    ULONG revision;
-};
-constexpr RequiredClass RequiredMUIClasses[] = {
+constexpr RequiredMUIClass RequiredMUIClasses[] = {
     {"Inkline.mcc", 28, 0},      {"Inklinescroll.mcc", 28, 0}, {"SpeedBar.mcc", 11, 5},
     {"SpeedButton.mcc", 11, 0},  {"TearOffPanel.mcc", 13, 5},  {"TearOffBay.mcc", 13, 5},
     {"Popplaceholder.mcc", 14, 5},
@@ -293,11 +288,16 @@ void App_CloseMUI()
     g_muiOpen = false;
 }
 
-std::string App_MUIClassReport(BOOL *allGood)
+std::string App_MUIClassReport(const RequiredMUIClass *rows, ULONG count, BOOL *allGood)
 {
+    if (!rows) {
+        rows = RequiredMUIClasses;
+        count = sizeof RequiredMUIClasses / sizeof RequiredMUIClasses[0];
+    }
     std::string report = reinterpret_cast<const char *>(CatalogStrings[MSG_SOME_OF_THE_REQUIRED]);
     bool good = true;
-    for (const RequiredClass &row : RequiredMUIClasses) {
+    for (ULONG i = 0; i < count; ++i) {
+        const RequiredMUIClass &row = rows[i];
         std::string installed = "-";
         ULONG state = MSG_MISSING;
         if (Object *probe = MUI_NewObject(reinterpret_cast<CONST_STRPTR>(row.name), TAG_DONE)) {
@@ -324,7 +324,7 @@ std::string App_MUIClassReport(BOOL *allGood)
 BOOL App_CheckMUIClasses()
 {
     BOOL good = FALSE;
-    std::string report = App_MUIClassReport(&good);
+    std::string report = App_MUIClassReport(nullptr, 0, &good);
     if (good)
         return TRUE;
     (void)MUI_Request(nullptr, nullptr, 0, CatalogStrings[MSG_AN_ERROR_OCCURED], CatalogStrings[MSG_CANCEL], "%s",

@@ -61,8 +61,15 @@ void App_CloseMUI();
 // 1 when every class of RequiredMUIClasses can be made and is new enough;
 // otherwise a requester lists every row and the answer is 0.
 [[nodiscard]] BOOL App_CheckMUIClasses();
-// The report App_CheckMUIClasses shows, and whether every row was good.
-[[nodiscard]] std::string App_MUIClassReport(BOOL *allGood);
+// One outside class the program needs, with its minimum version.
+struct RequiredMUIClass {
+    const char *name;
+    ULONG version;
+    ULONG revision;
+};
+// The report App_CheckMUIClasses shows for rows (RequiredMUIClasses when
+// NULL), and whether every row was present and new enough.
+[[nodiscard]] std::string App_MUIClassReport(const RequiredMUIClass *rows, ULONG count, BOOL *allGood);
 
 // Reads the command line (Dos_SetCommandLine) against APP_TEMPLATE: 1, or 0
 // after printing the fault text when it does not match. App_FreeArgs frees

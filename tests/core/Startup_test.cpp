@@ -129,8 +129,10 @@ TEST_F(StartupTest, FailureAtEveryStopStepShutsDownWhatStarted)
             EXPECT_EQ(trace[i], App_StartupStepName(i));
         App_Cleanup();
         expect_all_down();
-        // A start that failed writes no history.
-        EXPECT_FALSE(std::filesystem::exists(home.path + "/Cache/URL-History.1"));
+        // A start that failed overwrites none of the files kept across runs.
+        for (const char *name : {"URL-History.1", "Cookies.1", "Authcache.1"})
+            EXPECT_FALSE(std::filesystem::exists(home.path + "/Cache/" + name)) << name;
+        EXPECT_FALSE(std::filesystem::exists(home.path + "/test.prefs"));
     }
     EXPECT_GE(tried, 10u);
     App_SetStartupFault(-1);
@@ -210,27 +212,30 @@ MUI_CustomClass *outside_class()
     return MUI_CreateCustomClass(nullptr, reinterpret_cast<CONST_STRPTR>("Notify.mui"), nullptr, 0, pass_on);
 }
 
-TEST_F(StartupTest, MissingOutsideClassesAreListedRowByRow)
+TEST_F(StartupTest, OutsideClassReportListsEveryRow)
 {
     ASSERT_TRUE(App_OpenMUI());
+    // Every row of the program's own table is listed, good ones too.
     BOOL good = TRUE;
-    std::string report = App_MUIClassReport(&good);
-    EXPECT_FALSE(good);
+    std::string report = App_MUIClassReport(nullptr, 0, &good);
     EXPECT_EQ(report.rfind("Some of the required MUI custom classes are missing or too old:", 0), 0u);
-    EXPECT_NE(report.find("\nSpeedBar.mcc: required v11.5, installed -: missing"), std::string::npos) << report;
-    EXPECT_NE(report.find("\nPopplaceholder.mcc: required v14.5, installed -: missing"), std::string::npos);
-    MUI_ScriptRequestAnswer(0);
-    EXPECT_FALSE(App_CheckMUIClasses());
+    for (const char *name : {"Inkline.mcc", "Inklinescroll.mcc", "SpeedBar.mcc", "SpeedButton.mcc", "TearOffPanel.mcc",
+                             "TearOffBay.mcc", "Popplaceholder.mcc"})
+        EXPECT_NE(report.find(std::string("\n") + name + ": required v"), std::string::npos) << name;
 
-    // Present classes report their version; one revision too old fails.
-    ASSERT_TRUE(MUI_RegisterClass(reinterpret_cast<CONST_STRPTR>("SpeedBar.mcc"), 11, 4, outside_class));
-    ASSERT_TRUE(MUI_RegisterClass(reinterpret_cast<CONST_STRPTR>("Inkline.mcc"), 28, 0, outside_class));
-    report = App_MUIClassReport(&good);
+    // Present, too old by one revision, and missing.
+    ASSERT_TRUE(MUI_RegisterClass(reinterpret_cast<CONST_STRPTR>("StartupTestOld.mcc"), 11, 4, outside_class));
+    ASSERT_TRUE(MUI_RegisterClass(reinterpret_cast<CONST_STRPTR>("StartupTestGood.mcc"), 28, 0, outside_class));
+    const RequiredMUIClass rows[] = {
+        {"StartupTestGood.mcc", 28, 0}, {"StartupTestOld.mcc", 11, 5}, {"StartupTestMissing.mcc", 14, 5}};
+    report = App_MUIClassReport(rows, 3, &good);
     EXPECT_FALSE(good);
-    EXPECT_NE(report.find("\nSpeedBar.mcc: required v11.5, installed 11.4: old - upgrade or reboot?"),
-              std::string::npos)
-        << report;
-    EXPECT_NE(report.find("\nInkline.mcc: required v28.0, installed 28.0: Ok"), std::string::npos) << report;
+    EXPECT_EQ(report, "Some of the required MUI custom classes are missing or too old:"
+                      "\nStartupTestGood.mcc: required v28.0, installed 28.0: Ok"
+                      "\nStartupTestOld.mcc: required v11.5, installed 11.4: old - upgrade or reboot?"
+                      "\nStartupTestMissing.mcc: required v14.5, installed -: missing");
+    report = App_MUIClassReport(rows, 1, &good);
+    EXPECT_TRUE(good);
     App_CloseMUI();
 }
 
