@@ -444,6 +444,16 @@ void MUI_Redraw(Object *obj, ULONG flags)
     bits = (bits & ~MADF_DRAWMASK) | (flags & MADF_DRAWMASK);
     DoMethod(obj, MUIM_Draw, flags);
     bits = (bits & ~MADF_DRAWMASK) | before;
+    // Disabled objects are ghosted: a sparse dot pattern over what they drew.
+    RastPort *rp = _rp(obj);
+    if ((bits & MADF_DISABLED) && (flags & MADF_DRAWOBJECT) && rp && _width(obj) > 0 && _height(obj) > 0) {
+        static const UWORD ghost[] = {0x8888, 0x2222};
+        SetAfPt(rp, ghost, 1);
+        SetAPen(rp, _pens(obj)[MPEN_BACKGROUND]);
+        SetDrMd(rp, JAM1);
+        RectFill(rp, _left(obj), _top(obj), _right(obj), _bottom(obj));
+        SetAfPt(rp, nullptr, 0);
+    }
     if (MUI_RenderInfo *ri = muiRenderInfo(obj))
         ri->mri_Flags |= MUI_RI_DRAWN;
 }

@@ -123,3 +123,27 @@ TEST_F(Drawing, GroupFrameTitleTakesRoomAtTheTop)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Drawing, DisabledObjectsAreGhosted)
+{
+    Object *area = MUI_NewObject("Area.mui", MUIA_Background, MUII_Fill, MUIA_FixWidth, 16, MUIA_FixHeight, 8, TAG_DONE);
+    ASSERT_TRUE(MUI_LayoutInto(area, &ri, 0, 0, 16, 8));
+    MUI_Redraw(area, MADF_DRAWOBJECT);
+    ULONG fill = Graphics_PenColor(MUI_DefaultPens()[MPEN_FILL]);
+    auto filled = [&]() {
+        int count = 0;
+        for (LONG y = 0; y < 8; ++y)
+            for (LONG x = 0; x < 16; ++x)
+                count += (Graphics_ReadRGB(&rp, x, y) & 0xFFFFFF) == fill;
+        return count;
+    };
+    EXPECT_EQ(filled(), 16 * 8);
+    SetAttrs(area, MUIA_Disabled, TRUE, TAG_DONE);
+    // One dot in four is covered: most of the object still shows.
+    EXPECT_EQ(filled(), 16 * 8 - 32);
+    MUI_DisposeObject(area);
+}
+
+}  // namespace
