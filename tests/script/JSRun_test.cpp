@@ -110,8 +110,25 @@ TEST(JSRun, ErrorLogIsCreatedThenAppended)
               "DESCRIPTION: property \"a b\" is undefined\n\n"
               "EXECUTION ERROR 11\nVERSION: 3.3.123 (2.4.2002)\nURL: http://host/page.js\nLINE: 1\n"
               "DESCRIPTION: undefined object/variable u\n\n");
-    Prefs_SetInt(PREF_JS_LOGERRORS, 0);
+    // ESC and the character after it are left out of the log; with the
+    // error window switched off only the log gets the entry.
     std::remove(path.c_str());
+    Prefs_SetInt(PREF_JS_WARNERRORS, 0);
+    {
+        ScriptRun run;
+        EXPECT_EQ(run.run("o = new Object()\no[\"a\x1b[b\"].z"), "");
+    }
+    Prefs_SetInt(PREF_JS_WARNERRORS, 1);
+    EXPECT_EQ(read_file(path), "EXECUTION ERROR 17\nVERSION: 3.3.123 (2.4.2002)\nURL: test.js\nLINE: 2\n"
+                               "DESCRIPTION: property \"ab\" is undefined\n\n");
+    // Logging off: no file.
+    std::remove(path.c_str());
+    Prefs_SetInt(PREF_JS_LOGERRORS, 0);
+    {
+        ScriptRun run;
+        EXPECT_EQ(run.run("u.v"), "ERROR 1: undefined object/variable u\n");
+    }
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
     rmdir(dir);
 }
 
