@@ -1,5 +1,6 @@
 #include "script/JSResolve.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -95,7 +96,18 @@ JSObject *make_variable(JSContext *context, const char *name, LONG level)
     }
     if (!object)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
-    SetAttrs(static_cast<Object *>(object), MA_JsName, name, MA_JsLevel, level);
+    // Name and level straight into the base data: this runs for every new value of a variable.
+    JSObjectData *data = JSObject_Data(object);
+    if (!data->name || std::strcmp(data->name, name) != 0) {
+        size_t length = std::strlen(name);
+        auto *copy = static_cast<char *>(std::malloc(length + 1));
+        if (!copy)
+            JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        std::memcpy(copy, name, length + 1);
+        std::free(data->name);
+        data->name = copy;
+    }
+    data->level = level;
     return object;
 }
 
