@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,6 +27,7 @@ constexpr int READ_BUDGET_MS = 1000;
 
 struct PortState {
     int listenFd = -1;
+    int lockFd = -1;  // held while we own the socket name
     BYTE signalBit = -1;
     std::string path;
     dev_t device = 0;
@@ -206,17 +208,27 @@ BOOL Ipc_Open()
     sockaddr_un address;
     if (!Ipc_SocketPath(&path) || !sockaddr_for(path, &address))
         return FALSE;
-    // A socket that still answers belongs to a running instance: leave it.
-    if (someone_listens(path))
+    // The lock beside the socket says who owns the name: a program that
+    // holds it (or a socket that still answers) is a running instance, whose
+    // port stays; a socket left without owner is stale.
+    int lockFd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lockFd < 0)
         return FALSE;
+    if (flock(lockFd, LOCK_EX | LOCK_NB) != 0 || someone_listens(path)) {
+        close(lockFd);
+        return FALSE;
+    }
     unlink(path.c_str());
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    if (fd < 0) {
+        close(lockFd);
         return FALSE;
+    }
     struct stat st;
     if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || chmod(path.c_str(), 0600) != 0 ||
         listen(fd, 16) != 0 || stat(path.c_str(), &st) != 0) {
         close(fd);
+        close(lockFd);
         return FALSE;
     }
     BYTE bit = AllocSignal(-1);
@@ -225,9 +237,11 @@ BOOL Ipc_Open()
             FreeSignal(bit);
         close(fd);
         unlink(path.c_str());
+        close(lockFd);
         return FALSE;
     }
     g_port.listenFd = fd;
+    g_port.lockFd = lockFd;
     g_port.signalBit = bit;
     g_port.path = path;
     g_port.device = st.st_dev;
@@ -287,6 +301,7 @@ void Ipc_Close()
     struct stat st;
     if (stat(g_port.path.c_str(), &st) == 0 && st.st_dev == g_port.device && st.st_ino == g_port.inode)
         unlink(g_port.path.c_str());
+    close(g_port.lockFd);  // gives the name up
     IpcHandler handler = g_port.handler;
     g_port = PortState{};
     g_port.handler = handler;

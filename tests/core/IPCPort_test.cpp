@@ -195,6 +195,48 @@ TEST_F(IpcPortTest, MalformedAndLeftOverMessagesAreRefusedUnserved)
     EXPECT_TRUE(g_served.empty());
 }
 
+// The port of a running instance is left alone; a stale socket without an
+// owner is replaced.
+TEST_F(IpcPortTest, RunningInstanceKeepsItsPortAndStaleSocketsAreReplaced)
+{
+    std::string path;
+    ASSERT_TRUE(Ipc_SocketPath(&path));
+    int done[2];
+    int ready[2];
+    ASSERT_EQ(pipe(done), 0);
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte = Ipc_Open() ? 'y' : 'n';
+        (void)write(ready[1], &byte, 1);
+        (void)read(done[0], &byte, 1);
+        Ipc_Close();
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    EXPECT_FALSE(Ipc_Open());
+    struct stat before;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    (void)write(done[1], "x", 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    for (int fd : {done[0], done[1], ready[0], ready[1]})
+        close(fd);
+
+    // A socket file nobody listens on (a program that died).
+    int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    close(stale);
+    ASSERT_TRUE(Ipc_Open());
+    EXPECT_EQ(Ipc_Send(reinterpret_cast<CONST_STRPTR>("http://x/"), 0, 0), IPC_SEND_FAILED);  // no answer: nobody serves
+}
+
 TEST_F(IpcPortTest, SendReportsNoPortWhenNothingListens)
 {
     EXPECT_EQ(Ipc_Send(reinterpret_cast<CONST_STRPTR>("http://x/"), 0, 1000), IPC_SEND_NOPORT);
