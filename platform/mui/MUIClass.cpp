@@ -17,6 +17,7 @@
 #include "platform/mui/CycleClass.h"
 #include "platform/mui/DataspaceClass.h"
 #include "platform/mui/FamilyClass.h"
+#include "platform/mui/FloattextClass.h"
 #include "platform/mui/GaugeClass.h"
 #include "platform/mui/GroupClass.h"
 #include "platform/mui/ImageClass.h"
@@ -91,6 +92,7 @@ void add_builtins(Registry &reg)
         {"Image.mui", ImageClass_Create},
         {"Cycle.mui", CycleClass_Create},
         {"Gauge.mui", GaugeClass_Create},
+        {"Floattext.mui", FloattextClass_Create},
         {"Slider.mui", SliderClass_Create},
         {"Radio.mui", RadioClass_Create},
         {"String.mui", StringClass_Create},

@@ -290,3 +290,36 @@ TEST_F(TextFixture, BodychunkPicturesDrawTheirPaletteColours)
 }
 
 }  // namespace
+
+#include "platform/mui/FloattextClass.h"
+
+namespace {
+
+TEST_F(TextFixture, FloattextWrapsAtSpacesToTheWidth)
+{
+    TextFont *font = ri.mri_Fonts[1];
+    ASSERT_NE(font, nullptr);
+    LONG width = width_of("alpha beta");
+    struct Case {
+        const char *text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"alpha beta gamma", {"alpha beta", "gamma"}},
+        {"alpha\n\nbeta", {"alpha", "", "beta"}},
+        {"unbreakablewordthatiswide x", {"unbreakablewordthatiswide", "x"}},
+        {"  alpha   beta  ", {"alpha beta"}},
+        {"", {""}},
+        {"\x1b" "balpha\tbeta", {"balpha beta"}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MUI_WrapText(c.text, font, width), c.lines) << c.text;
+    Object *text = MUI_NewObject("Floattext.mui", MUIA_Floattext_Text, "\x1b" "bplug-in text", TAG_DONE);
+    ASSERT_TRUE(MUI_LayoutInto(text, &ri, 0, 0, 200, 50));
+    STRPTR stored = nullptr;
+    GetAttr(MUIA_Floattext_Text, text, reinterpret_cast<IPTR *>(&stored));
+    EXPECT_STREQ(stored, "\x1b" "bplug-in text");
+    MUI_DisposeObject(text);
+}
+
+}  // namespace
