@@ -37,9 +37,10 @@ struct IpcMessage {
 typedef void (*IpcHandler)(const IpcMessage *message);
 void Ipc_SetHandler(IpcHandler handler);
 
-// Creates the port and records its signal. A failure (no private drawer,
-// another instance listening, no signal free) is not an error: the program
-// runs without the port and Ipc_SignalMask is 0. Main task.
+// Creates the port and records its signal; the name is held through a lock
+// file beside the socket while the port lives. A failure (no private
+// drawer, another program holds the port, no signal free) is not an error:
+// the program runs without the port and Ipc_SignalMask is 0. Main task.
 BOOL Ipc_Open();
 // Serves every message waiting, in arrival order. Does nothing without a
 // port. Main task.

@@ -141,6 +141,11 @@ constexpr RequiredMUIClass RequiredMUIClasses[] = {
     {"Popplaceholder.mcc", 14, 5},
 };
 
+// The outside classes handed to the toolkit as the application's used
+// classes.
+const char *const UsedClassesList[] = {"Listtree.mcc", "Inkline.mcc",  "CManager.mcc",  "Busy.mcc",       "TearOff.mcc",
+                                       "SpeedBar.mcc", "Pophotkey.mcc", "TearOff.mcp", "NListviews.mcc", nullptr};
+
 // One catalog text used as a format (catalog texts keep the built-in
 // conversions, so the arguments always fit).
 template <typename... Args>
@@ -406,7 +411,8 @@ BOOL App_CreateApplication()
         App_Object = NewObject(
             appClass->mcc_Class, nullptr, MUIA_Application_Title, "Trevane PPC", MUIA_Application_Version,
             "$VER: Trevane PPC-BETA 3.3.123 (2.4.2002)", MUIA_Application_Copyright, "Trevane developers",
-            MUIA_Application_Author, "Trevane developers", MUIA_Application_Description,
+            MUIA_Application_Author, "Trevane developers", MUIA_Application_UsedClasses, UsedClassesList,
+            MUIA_Application_Description,
             CatalogStrings[MSG_THE_LEADING_AMIGA_WWW], MUIA_Application_Base, "TREVANE", MUIA_Application_HelpFile,
             CatalogStrings[MSG_TREVANE_GUIDE], MUIA_Application_SingleTask, TRUE, MUIA_Application_Menustrip,
             App_MenuStrip, MUIA_Application_Iconified, App_StartIconified, TAG_DONE);

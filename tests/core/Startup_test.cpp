@@ -33,6 +33,7 @@
 #include "platform/dos/DosError.h"
 #include "platform/dos/ReadArgs.h"
 #include "platform/exec/Task.h"
+#include "platform/mui/ApplicationClass.h"
 #include "platform/mui/MUIClass.h"
 #include "platform/mui/Requester.h"
 
@@ -96,6 +97,16 @@ TEST_F(StartupTest, FullStartAndCleanShutDown)
     EXPECT_NE(App_Object, nullptr);
     EXPECT_NE(App_MenuStrip, nullptr);
     EXPECT_NE(App_NotifyObject, nullptr);
+    IPTR value = 0;
+    GetAttr(MUIA_Application_Title, App_Object, &value);
+    EXPECT_STREQ(reinterpret_cast<const char *>(value), "Trevane PPC");
+    value = 0;
+    GetAttr(MUIA_Application_Menustrip, App_Object, &value);
+    EXPECT_EQ(reinterpret_cast<Object *>(value), App_MenuStrip);
+    value = 0;
+    GetAttr(MUIA_Application_UsedClasses, App_Object, &value);
+    ASSERT_NE(value, 0u);
+    EXPECT_STREQ(reinterpret_cast<const char *const *>(value)[0], "Listtree.mcc");
     EXPECT_NE(Ipc_SignalMask(), 0u);
     EXPECT_FALSE(App_ShowSplash);
     EXPECT_EQ(App_SettingsPath, home.path + "/test.prefs");
