@@ -310,7 +310,7 @@ TEST_F(TextFixture, FloattextWrapsAtSpacesToTheWidth)
         {"unbreakablewordthatiswide x", {"unbreakablewordthatiswide", "x"}},
         {"  alpha   beta  ", {"alpha beta"}},
         {"", {""}},
-        {"\x1b" "balpha\tbeta", {"balpha beta"}},
+        {"\x1b" "balpha\tbeta", {"balpha", "beta"}},  // one letter wider than the width
     };
     for (const Case &c : cases)
         EXPECT_EQ(MUI_WrapText(c.text, font, width), c.lines) << c.text;
