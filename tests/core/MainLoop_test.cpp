@@ -155,6 +155,19 @@ TEST_F(MainLoopTest, QuitIdEndsTheTurnAtOnceAndCtrlCEndsTheLoop)
     SUCCEED();
 }
 
+TEST_F(MainLoopTest, CtrlFLeavesTheIconifiedState)
+{
+    SetAttrs(App_Object, MUIA_Application_Iconified, TRUE, TAG_DONE);
+    Signal(FindTask(nullptr), SIGBREAKF_CTRL_F);
+    MainLoopState state;
+    IPTR iconified = 1;
+    for (int turn = 0; turn < 5 && iconified; ++turn) {
+        EXPECT_TRUE(App_MainLoopTurn(&state));
+        GetAttr(MUIA_Application_Iconified, App_Object, &iconified);
+    }
+    EXPECT_EQ(iconified, 0u);
+}
+
 // Another task queues a call and sends Ctrl-E: the sleeping loop wakes and
 // runs it (here: the quit id, so the loop then ends).
 TEST_F(MainLoopTest, CallQueuedByAnotherTaskWakesTheLoop)
