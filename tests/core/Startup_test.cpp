@@ -132,13 +132,15 @@ TEST_F(StartupTest, FailureAtEveryStopStepShutsDownWhatStarted)
         SCOPED_TRACE(App_StartupStepName(step));
         ++tried;
         App_SetStartupFault(LONG(step));
-        EXPECT_FALSE(App_Init());
+        // The program's entry ends with exit code 20 after shutting down.
+        std::string config = "CONFIG=" + home.path + "/test.prefs";
+        char *argv[] = {const_cast<char *>("trevane"), const_cast<char *>("NOSPLASHWIN"), config.data(), nullptr};
+        EXPECT_EQ(App_Main(3, argv), APP_EXIT_FAILED);
         // Exactly the steps before it ran, in order.
         const std::vector<std::string> &trace = App_StartupTrace();
         ASSERT_EQ(trace.size(), step);
         for (ULONG i = 0; i < step; ++i)
             EXPECT_EQ(trace[i], App_StartupStepName(i));
-        App_Cleanup();
         expect_all_down();
         // A start that failed overwrites none of the files kept across runs.
         for (const char *name : {"URL-History.1", "Cookies.1", "Authcache.1"})
