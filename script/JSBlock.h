@@ -38,6 +38,7 @@ struct JSBlock {
     ULONG stackDepth;        // values on the stack when the block began
     ULONG scopeDepth;        // scope entries when the block began
     bool constructor;        // kind 3: the call is a script constructor
+    LONG slotBase;           // kind 3: the caller's first reference slot
 };
 
 // Pushes a marker of `kind` for the code position (no for-in record).

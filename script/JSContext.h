@@ -7,6 +7,7 @@
 // Main task only.
 
 #include <string>
+#include <vector>
 
 #include "platform/base/List.h"
 #include "platform/base/Types.h"
@@ -17,6 +18,17 @@ constexpr int JSCONTEXT_SLOTS = 33;
 constexpr int JSCONTEXT_NAMESIZE = 256;
 constexpr int JSCONTEXT_PEEKBUFFERS = 4;
 constexpr int JSCONTEXT_PEEKSIZE = 256;
+
+// One reference slot: the name of a variable or property being read or
+// written (cut to 255 characters); for a property, whether its object lies
+// on the stack below, or the object itself once a resolve with KEEP took it;
+// the code position of the name instruction (0: none).
+struct JSReferenceSlot {
+    std::string name;
+    bool property = false;
+    JSObject *base = nullptr;
+    ULONG position = 0;
+};
 
 struct JSContext {
     MinList stack;          // JSValue nodes; the head is the top
@@ -35,14 +47,11 @@ struct JSContext {
     char errorText[128];    // the regular-expression library's message
     JSObject *errorObject;  // the object a failed write or call concerned
     LONG referenceIndex;    // -1: no slot in use
-    char references[JSCONTEXT_SLOTS][JSCONTEXT_NAMESIZE];
-    LONG referenceObject[JSCONTEXT_SLOTS];
-    // The base object a slot resolved with KEEP holds for the assignment
-    // that follows (o.p += 1): kept here, not on the stack.
-    JSObject *referenceBase[JSCONTEXT_SLOTS];
-    // The code position of the name instruction that took a slot (0: none),
-    // for the runtime's per-position cache of variable lists.
-    ULONG referencePosition[JSCONTEXT_SLOTS];
+    // The reference slots of the run. Each script call has its own 33 (a
+    // caller's slots held across the call stay below them): slotBase is the
+    // first slot of the current call.
+    std::vector<JSReferenceSlot> slots;
+    LONG slotBase;
     // Texts of JSStack_PeekString for values that are not strings, taken in
     // turn: at most four stay valid at once.
     char peekBuffers[JSCONTEXT_PEEKBUFFERS][JSCONTEXT_PEEKSIZE];

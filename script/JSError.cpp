@@ -75,8 +75,8 @@ void append_log(const std::string &entry)
 std::string JSError_Message(const JSContext *context, LONG code)
 {
     const char *slot = "";
-    if (context && context->referenceIndex >= 0 && context->referenceIndex < JSCONTEXT_SLOTS)
-        slot = context->references[context->referenceIndex];
+    if (context && context->referenceIndex >= 0 && size_t(context->referenceIndex) < context->slots.size())
+        slot = context->slots[context->referenceIndex].name.c_str();
     const char *className = nullptr;
     if (context && context->errorObject)
         className = JSObject_ClassName(context->errorObject);

@@ -51,8 +51,8 @@ void mark_context(JSContext *context, LONG gen)
     JSGC_MarkLater(context->errorObject, gen);
     for (MinNode *n = context->scopes.mlh_Head; n->mln_Succ; n = n->mln_Succ)
         JSGC_MarkLater(reinterpret_cast<JSScopeEntry *>(n)->saved, gen);
-    for (int i = 0; i < JSCONTEXT_SLOTS; i++)
-        JSGC_MarkLater(context->referenceBase[i], gen);
+    for (const JSReferenceSlot &slot : context->slots)
+        JSGC_MarkLater(slot.base, gen);
 }
 
 void mark_runtime(JSRuntime *runtime, LONG gen)

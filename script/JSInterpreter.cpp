@@ -160,6 +160,7 @@ struct Interp {
         AddHeadMinList(&context->stack, &value->node);
         context->depth++;
         *ip = call->position;
+        context->slotBase = call->slotBase;
         JSBlock_Pop(context);
         JSRun_DropLocals(context);
         if (--context->level <= context->levelBase)
@@ -222,6 +223,8 @@ struct Interp {
         JSBlock *block = JSBlock_Top(context);
         block->stackDepth = context->depth - argc - 1;
         block->constructor = constructor;
+        block->slotBase = context->slotBase;
+        context->slotBase = context->referenceIndex + 1;
         context->level = (context->level == 0 ? context->levelBase : context->level) + 1;
         *ip = ULONG(position);
     }
@@ -535,10 +538,8 @@ void Interp::run(ULONG start)
             break;
         }
         case JSOP_SETIFUNSET: {
-            const char *name = context->references[context->referenceIndex < 0 ? 0 : context->referenceIndex];
             if (context->referenceIndex < 0)
                 JSContext_Raise(context, JSERR_MISMATCH);
-            (void)name;
             if (!JSRuntime_FindIn(JSRun_SlotVariables(context), context->level, true)) {
                 JSStack_PushUndefined(context);
                 JSRun_Assign(context, JSASSIGN_DECLARE);
@@ -760,7 +761,7 @@ void Interp::run(ULONG start)
         case JSOP_NEW: {
             if (context->referenceIndex < 0)
                 JSContext_Raise(context, JSERR_MISMATCH);
-            std::string name = context->references[context->referenceIndex];
+            std::string name = context->slots[context->referenceIndex].name.c_str();
             bool script = false;
             JSObject *made = JSRun_Construct(context, name.c_str(), &script);
             if (script) {
@@ -879,7 +880,7 @@ void Interp::run(ULONG start)
                 delete record;
                 JSContext_Raise(context, JSERR_MISMATCH);
             }
-            record->name = context->references[context->referenceIndex];
+            record->name = context->slots[context->referenceIndex].name.c_str();
             JSRun_ReleaseSlot(context);
             try {
                 JSBlock_Push(context, JSBLOCK_FORIN, ip);

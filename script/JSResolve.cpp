@@ -211,26 +211,33 @@ void write_property(JSContext *context, JSObject *target, const char *name, ULON
 
 void JSRun_TakeSlot(JSContext *context, const char *name, ULONG length, bool property)
 {
-    if (context->referenceIndex >= JSCONTEXT_SLOTS - 1)
+    if (context->referenceIndex - context->slotBase >= JSCONTEXT_SLOTS - 1)
         JSContext_Raise(context, JSERR_TOOMANYREFS);
-    LONG index = ++context->referenceIndex;
+    LONG index = context->referenceIndex + 1;
     if (length > JSCONTEXT_NAMESIZE - 1)
         length = JSCONTEXT_NAMESIZE - 1;
-    std::memcpy(context->references[index], name, length);
-    context->references[index][length] = 0;
-    context->referenceObject[index] = property;
-    context->referenceBase[index] = nullptr;
-    context->referencePosition[index] = 0;
+    try {
+        if (context->slots.size() <= size_t(index))
+            context->slots.resize(size_t(index) + 8);
+        context->slots[size_t(index)].name.assign(name, length);
+    } catch (const std::bad_alloc &) {
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    }
+    JSReferenceSlot &slot = context->slots[size_t(index)];
+    slot.property = property;
+    slot.base = nullptr;
+    slot.position = 0;
+    context->referenceIndex = index;
 }
 
 std::vector<JSVariable> *JSRun_SlotVariables(JSContext *context)
 {
     LONG index = context->referenceIndex;
     JSRuntime *runtime = context->runtime;
-    ULONG position = context->referencePosition[index];
+    ULONG position = context->slots[index].position;
     if (position && position < runtime->nameCache.size() && runtime->nameCache[position])
         return runtime->nameCache[position];
-    std::vector<JSVariable> *list = JSRuntime_VariableList(runtime, context->references[index]);
+    std::vector<JSVariable> *list = JSRuntime_VariableList(runtime, context->slots[index].name.c_str());
     if (list && position) {
         try {
             if (runtime->nameCache.size() <= position)
@@ -246,7 +253,7 @@ void JSRun_ReleaseSlot(JSContext *context)
 {
     if (context->referenceIndex < 0)
         JSContext_Raise(context, JSERR_MISMATCH);
-    context->referenceBase[context->referenceIndex] = nullptr;
+    context->slots[context->referenceIndex].base = nullptr;
     context->referenceIndex--;
 }
 
@@ -279,13 +286,13 @@ void JSRun_ResolveReference(JSContext *context, bool required, bool keep)
     LONG index = context->referenceIndex;
     if (index < 0)
         JSContext_Raise(context, JSERR_MISMATCH);
-    const char *name = context->references[index];
-    if (context->referenceObject[index]) {
-        JSObject *base = context->referenceBase[index];
+    const char *name = context->slots[index].name.c_str();
+    if (context->slots[index].property) {
+        JSObject *base = context->slots[index].base;
         if (!base) {
             JSStack_PopObject(context, &base);
             if (keep)
-                context->referenceBase[index] = base;
+                context->slots[index].base = base;
         }
         read_property(context, base, name);
         return;
@@ -322,13 +329,13 @@ void JSRun_Assign(JSContext *context, int mode)
     LONG index = context->referenceIndex;
     if (index < 0)
         JSContext_Raise(context, JSERR_MISMATCH);
-    const char *name = context->references[index];
+    const char *name = context->slots[index].name.c_str();
     if (mode == JSASSIGN_INITIALISER) {
         write_property(context, context->withObject, name, JSVALUE_OBJECT);
         return;
     }
-    if (context->referenceObject[index]) {
-        JSObject *target = context->referenceBase[index];
+    if (context->slots[index].property) {
+        JSObject *target = context->slots[index].base;
         if (!target) {
             JSStack_Swap(context);
             JSStack_PopObject(context, &target);
@@ -369,7 +376,7 @@ void JSRun_Assign(JSContext *context, int mode)
     try {
         list->push_back(JSVariable{object, level});
         if (level > 0)
-            runtime->locals.emplace_back(name, level);
+            runtime->locals.emplace_back(list, level);
     } catch (const std::bad_alloc &) {
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
     }
@@ -381,13 +388,13 @@ void JSRun_Delete(JSContext *context)
     if (index < 0)
         JSContext_Raise(context, JSERR_MISMATCH);
     JSObject *target = context->withObject;
-    if (context->referenceObject[index]) {
-        target = context->referenceBase[index];
+    if (context->slots[index].property) {
+        target = context->slots[index].base;
         if (!target)
             JSStack_PopObject(context, &target);
     }
     if (target) {
-        MP_JsDeleteProperty m{MM_JsDeleteProperty, context->references[index]};
+        MP_JsDeleteProperty m{MM_JsDeleteProperty, context->slots[index].name.c_str()};
         JS_Do(target, reinterpret_cast<Msg>(&m));
     }
 }

@@ -17,7 +17,7 @@ void JSRun_ReleaseSlot(JSContext *context);
 // Notes the code position of the name instruction that took the top slot.
 inline void JSRun_SetSlotPosition(JSContext *context, ULONG position)
 {
-    context->referencePosition[context->referenceIndex] = position;
+    context->slots[context->referenceIndex].position = position;
 }
 // The variables of the top slot's name (NULL when memory is short).
 std::vector<JSVariable> *JSRun_SlotVariables(JSContext *context);

@@ -60,9 +60,10 @@ void JSRuntime_Free(JSRuntime *runtime)
 bool JSRuntime_AddVariable(JSRuntime *runtime, const std::string &name, JSObject *object, LONG level)
 {
     try {
-        runtime->variables[name].push_back(JSVariable{object, level});
+        std::vector<JSVariable> &list = runtime->variables[name];
+        list.push_back(JSVariable{object, level});
         if (level > 0)
-            runtime->locals.emplace_back(name, level);
+            runtime->locals.emplace_back(&list, level);
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -74,14 +75,16 @@ void JSRuntime_DropLocals(JSRuntime *runtime, LONG level)
     if (level < 1)
         level = 1;
     while (!runtime->locals.empty() && runtime->locals.back().second >= level) {
-        auto it = runtime->variables.find(runtime->locals.back().first);
-        if (it != runtime->variables.end()) {
-            auto &list = it->second;
-            for (size_t i = list.size(); i-- > 0;)
-                if (list[i].level >= level) {
-                    JSRuntime_ReleaseVariableObject(list[i].object);
-                    list.erase(list.begin() + long(i));
-                }
+        std::vector<JSVariable> &list = *runtime->locals.back().first;
+        // Variables made since the call began are at the end; one of an
+        // outer call (level above 0, below this one) marks where they start.
+        for (size_t i = list.size(); i-- > 0;) {
+            if (list[i].level >= level) {
+                JSRuntime_ReleaseVariableObject(list[i].object);
+                list.erase(list.begin() + long(i));
+            } else if (list[i].level > 0) {
+                break;
+            }
         }
         runtime->locals.pop_back();
     }

@@ -42,9 +42,9 @@ struct JSRuntime {
     std::unordered_map<std::string, std::vector<JSVariable>, JSNameHash, std::equal_to<>> variables;
     // For each code position of a name instruction, the list of that name.
     std::vector<std::vector<JSVariable> *> nameCache;
-    // Names of variables made at call levels above 0, in order of making, so
-    // a returning call unlinks its locals without a search.
-    std::vector<std::pair<std::string, LONG>> locals;
+    // The lists of variables made at call levels above 0, in order of making,
+    // so a returning call unlinks its locals without a search.
+    std::vector<std::pair<std::vector<JSVariable> *, LONG>> locals;
     std::unordered_map<std::string, LONG> evalCache;  // text -> code position
     bool usesArguments = false;  // some code reads a function's arguments
     // Objects the runtime keeps besides its variables (marked by the collector).

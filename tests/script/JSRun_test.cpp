@@ -68,7 +68,8 @@ TEST(JSRun, MessagesOfEveryCode)
 
     JSContext *context = JSContext_New();
     ASSERT_NE(context, nullptr);
-    std::snprintf(context->references[0], JSCONTEXT_NAMESIZE, "%s", "name");
+    context->slots.resize(1);
+    context->slots[0].name = "name";
     context->referenceIndex = 0;
     std::snprintf(context->errorText, sizeof context->errorText, "%s", "bad pattern");
     EXPECT_EQ(JSError_Message(context, 11), "undefined object/variable name");
