@@ -493,8 +493,48 @@ namespace {
 
 constexpr ULONG index_threshold = 8;
 
+// The number of a plain decimal index name ("0", "17"; not "017"), or -1.
+LONG dense_index(std::string_view name)
+{
+    if (name.empty() || name.size() > 8 || (name[0] == '0' && name.size() > 1))
+        return -1;
+    LONG value = 0;
+    for (char c : name) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+void dense_put(JSPropertyList *list, JSPropertyNode *node)
+{
+    LONG index = dense_index(std::string_view(node->name, node->nameLength));
+    // Only as far as the elements reach, so a far index makes no big table.
+    if (index < 0 || ULONG(index) > 2 * list->count + 64)
+        return;
+    try {
+        if (list->dense.size() <= size_t(index))
+            list->dense.resize(size_t(index) + 1 + size_t(index) / 2, nullptr);
+        list->dense[size_t(index)] = node;
+    } catch (const std::bad_alloc &) {
+    }
+}
+
+void dense_erase(JSPropertyList *list, const JSPropertyNode *node)
+{
+    LONG index = dense_index(std::string_view(node->name, node->nameLength));
+    if (index >= 0 && size_t(index) < list->dense.size() && list->dense[size_t(index)] == node)
+        list->dense[size_t(index)] = nullptr;
+}
+
 JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name)
 {
+    if (!list->dense.empty()) {
+        LONG index = dense_index(name);
+        if (index >= 0 && size_t(index) < list->dense.size() && list->dense[size_t(index)])
+            return list->dense[size_t(index)];
+    }
     if (list->index) {
         auto it = list->index->find(name);
         return it == list->index->end() ? nullptr : it->second;
@@ -509,6 +549,7 @@ JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name)
 
 void index_erase(JSPropertyList *list, const JSPropertyNode *node)
 {
+    dense_erase(list, node);
     if (list->index)
         list->index->erase(std::string_view(node->name, node->nameLength));
 }
@@ -517,6 +558,7 @@ void index_erase(JSPropertyList *list, const JSPropertyNode *node)
 // list has grown past the threshold. False when memory is short.
 bool index_put(JSPropertyList *list, JSPropertyNode *node)
 {
+    dense_put(list, node);
     try {
         if (!list->index) {
             if (list->count + 1 <= index_threshold)
@@ -531,6 +573,7 @@ bool index_put(JSPropertyList *list, JSPropertyNode *node)
         }
         (*list->index)[std::string_view(node->name, node->nameLength)] = node;
     } catch (const std::bad_alloc &) {
+        dense_erase(list, node);
         return false;
     }
     return true;
@@ -684,6 +727,7 @@ void JS_FreePropertyList(JSPropertyList *list)
     NewMinList(&list->list);
     delete list->index;
     list->index = nullptr;
+    list->dense.clear();
     list->count = 0;
     list->otherNames = 0;
     list->highestCache = -2;

@@ -114,6 +114,10 @@ struct JSPropertyList {
     ULONG count = 0;
     // Made once the list grows past a few names; small objects search the list.
     std::unordered_map<std::string_view, JSPropertyNode *> *index = nullptr;
+    // Elements by number for names that are plain decimal indexes (no
+    // leading zero), so element access needs no hashing; may miss a node
+    // (then the name index or the list has it).
+    std::vector<JSPropertyNode *> dense;
     // The highest index while every name is an index (-2: not known); kept
     // up to date by appends so growing an array stays linear.
     LONG highestCache = -2;
