@@ -320,6 +320,10 @@ struct Interp {
             left->number = sum;
             return;
         }
+        if (left->type == JSVALUE_STRING && right->type == JSVALUE_STRING) {
+            JSStack_JoinStrings(context);
+            return;
+        }
         if (joins_as_text(left) || joins_as_text(right)) {
             std::string r = JSStack_PopText(context);
             std::string l = JSStack_PopText(context);

@@ -204,6 +204,29 @@ void JSStack_PushString(JSContext *context, const char *chars, ULONG length)
     link(context, v);
 }
 
+void JSStack_JoinStrings(JSContext *context)
+{
+    JSValue *right = top(context);
+    MinNode *below = right->node.mln_Succ;
+    if (!below->mln_Succ)
+        JSContext_Raise(context, JSERR_STACKEMPTY);
+    auto *left = reinterpret_cast<JSValue *>(below);
+    if (left->type != JSVALUE_STRING || right->type != JSVALUE_STRING)
+        JSContext_Raise(context, JSERR_CONVERSION);
+    size_t length = size_t(left->textLength) + right->textLength;
+    if (length > 0xFFFFFFF0u)
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    JSValue *v = take(context, JSVALUE_STRING, value_header + length + 1);
+    char *text = v->text;
+    std::memcpy(text, left->text, left->textLength);
+    std::memcpy(text + left->textLength, right->text, right->textLength);
+    text[length] = 0;
+    v->textLength = ULONG(length);
+    JSStack_Drop(context);
+    JSStack_Drop(context);
+    link(context, v);
+}
+
 void JSStack_PushBoolean(JSContext *context, LONG value)
 {
     JSValue *v = take(context, JSVALUE_BOOLEAN);

@@ -47,6 +47,9 @@ void JSStack_PushNumber(JSContext *context, double value);
 void JSStack_PushInteger(JSContext *context, LONG value);
 void JSStack_PushString(JSContext *context, const char *chars, ULONG length);
 void JSStack_PushBoolean(JSContext *context, LONG value);
+// Replaces the two top values, both strings, by the lower one's text
+// followed by the top one's (error 3 for other types).
+void JSStack_JoinStrings(JSContext *context);
 void JSStack_PushUndefined(JSContext *context);
 void JSStack_PushMarker(JSContext *context);
 void JSStack_PushFunction(JSContext *context, LONG position, JSObject *owner, JSObject *scope);

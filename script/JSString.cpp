@@ -20,13 +20,17 @@ struct StringData {
 
 bool set_value(StringData *data, const char *chars, ULONG length)
 {
-    auto *copy = static_cast<char *>(std::malloc(length + 1));
+    // The block grows in place unless the new text lies inside it.
+    bool inside = data->chars && chars >= data->chars && chars <= data->chars + data->length;
+    auto *copy = static_cast<char *>(inside ? std::malloc(size_t(length) + 1)
+                                            : std::realloc(data->chars, size_t(length) + 1));
     if (!copy)
         return false;
     if (length)
-        std::memcpy(copy, chars, length);
+        std::memmove(copy, chars, length);
+    if (inside)
+        std::free(data->chars);
     copy[length] = 0;
-    std::free(data->chars);
     data->chars = copy;
     data->length = length;
     return true;
