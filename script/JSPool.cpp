@@ -62,6 +62,14 @@ void JSPool_Delete(JSPool *pool)
 
 void *JSPool_Alloc(JSPool *pool, size_t size)
 {
+    void *block = JSPool_AllocUncleared(pool, size);
+    if (block && pool->clear)
+        std::memset(block, 0, round_up(size ? size : 1));
+    return block;
+}
+
+void *JSPool_AllocUncleared(JSPool *pool, size_t size)
+{
     size_t rounded = round_up(size ? size : 1);
     void *block = nullptr;
     if (rounded > pool->threshold) {
@@ -97,8 +105,6 @@ void *JSPool_Alloc(JSPool *pool, size_t size)
         pool->cursor += rounded;
         pool->left -= rounded;
     }
-    if (pool->clear)
-        std::memset(block, 0, rounded);
     return block;
 }
 

@@ -24,5 +24,8 @@ void JSPool_Delete(JSPool *pool);
 // is short.
 [[nodiscard]] void *JSPool_Alloc(JSPool *pool, size_t size);
 
+// The same, never cleared (for blocks the caller fills completely).
+[[nodiscard]] void *JSPool_AllocUncleared(JSPool *pool, size_t size);
+
 // Gives a block back; `size` is the size it was taken with. NULL is ignored.
 void JSPool_Free(JSPool *pool, void *block, size_t size);

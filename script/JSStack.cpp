@@ -17,7 +17,8 @@ JSValue *take(JSContext *context, ULONG type, size_t size = sizeof(JSValue))
 {
     if (size < sizeof(JSValue))
         size = sizeof(JSValue);
-    auto *value = static_cast<JSValue *>(JSPool_Alloc(context->pool, size));
+    // Every field is set by the caller: no clearing (strings can be long).
+    auto *value = static_cast<JSValue *>(JSPool_AllocUncleared(context->pool, size));
     if (!value)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
     value->allocSize = ULONG(size);
