@@ -8,3 +8,6 @@ void FormStore_Init()
     PostData_Init();
     FormMemory_Init();
 }
+
+// Emptying the stores frees everything they hold.
+void FormStore_Cleanup() { FormStore_Init(); }

@@ -5,3 +5,7 @@
 // Makes both stores empty. Called once by start-up, before the network
 // server runs. Main task.
 void FormStore_Init();
+
+// Frees what both stores hold. Called by shut-down after the network server
+// has stopped. Main task.
+void FormStore_Cleanup();

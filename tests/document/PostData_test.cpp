@@ -15,6 +15,7 @@ namespace {
 class PostDataTest : public ::testing::Test {
 protected:
     void SetUp() override { FormStore_Init(); }
+    void TearDown() override { FormStore_Cleanup(); }
 };
 
 TEST_F(PostDataTest, NumbersStartAtOneAndAreNeverReused)
@@ -133,6 +134,7 @@ TEST(PostDataMarker, OnlyAnExactMarkerAtTheEndCounts)
 class FormMemoryTest : public ::testing::Test {
 protected:
     void SetUp() override { FormStore_Init(); }
+    void TearDown() override { FormStore_Cleanup(); }
 };
 
 TEST_F(FormMemoryTest, StoringTheSameFieldAgainKeepsTheLastValue)
