@@ -10,6 +10,7 @@
 
 #include "core/CatalogStrings.h"
 #include "core/Prefs.h"
+#include "core/Time.h"
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
 #include "net/NetServer.h"
@@ -78,6 +79,7 @@ void Conn_Connect(NetConnection *conn)
     if (parked >= 0) {
         conn->nc_ControlSocket = parked;
         conn->nc_Reused = true;
+        conn->nc_LastDataTime = ULONG(Time_SecondsSinceStart());
         Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_CONNECTED);
         conn->nc_State = CONN_PROTOCOL;
         return;
@@ -134,7 +136,21 @@ void Conn_CheckConnect(NetConnection *conn)
         return;
     }
     Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_CONNECTED);
+    conn->nc_LastDataTime = ULONG(Time_SecondsSinceStart());
     conn->nc_State = CONN_PROTOCOL;
+}
+
+BOOL Conn_CheckTimeout(NetConnection *conn, ULONG now)
+{
+    if (!conn->nc_Timeout || conn->nc_ControlSocket < 0 ||
+        (conn->nc_State != CONN_PROTOCOL && conn->nc_State != CONN_DATA) || now - conn->nc_LastDataTime < conn->nc_Timeout)
+        return FALSE;
+    Conn_SocketError(conn, CatalogStrings[MSG_LINK_BROKEN], ETIMEDOUT);
+    conn->nc_State = CONN_FAILED;
+    conn->nc_NotCacheable = true;
+    conn->nc_ReportNow = true;
+    Conn_CloseSockets(conn);
+    return TRUE;
 }
 
 BOOL Net_SetNonBlocking(LONG socket, BOOL on)

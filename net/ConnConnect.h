@@ -29,6 +29,12 @@ void Conn_Connect(NetConnection *conn);
 /// to connect (%u, %s)" and state 6.
 void Conn_CheckConnect(NetConnection *conn);
 
+/// The owner's receive time-out: a link that has carried no data for that
+/// many seconds fails ("Link broken", ETIMEDOUT). Reads happen only after
+/// the wait reported a socket readable, so the socket option alone would
+/// never fire. TRUE when the connection failed now. Server task.
+BOOL Conn_CheckTimeout(NetConnection *conn, ULONG now);
+
 /// Switches a socket to non-blocking (on) or blocking.
 BOOL Net_SetNonBlocking(LONG socket, BOOL on);
 

@@ -11,6 +11,7 @@
 
 #include "core/CatalogStrings.h"
 #include "core/Prefs.h"
+#include "core/Time.h"
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
 #include "net/NetRequest.h"
@@ -95,10 +96,9 @@ BOOL write_files(NetConnection *conn, const UBYTE *bytes, ULONG length)
 
 BOOL Conn_Write(NetConnection *conn, CONST_APTR bytes, LONG length)
 {
-    if (length < 0)
+    if (length <= 0)
         return TRUE;
-    if (length == 0)
-        return TRUE;
+    conn->nc_LastDataTime = ULONG(Time_SecondsSinceStart());
     auto *data = static_cast<const UBYTE *>(bytes);
     if (conn->nc_KeepInMemory)
         return write_memory(conn, data, ULONG(length));

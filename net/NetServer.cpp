@@ -778,6 +778,7 @@ void Conn_Step(NetConnection *conn)
         return;
     } else {
         run_states(conn);
+        Conn_CheckTimeout(conn, ULONG(Time_SecondsSinceStart()));
     }
     notify_requests(conn);
 }

@@ -283,4 +283,67 @@ TEST_F(NetServerLinkTest, UnknownHostsAndRefusedLinksFailWithTheirTexts)
     EXPECT_TRUE(DrainConnections());
 }
 
+// A peer that accepts one link and says nothing until the link is closed.
+struct SilentPeer {
+    int listener = -1;
+    int port = 0;
+    std::thread thread;
+    SilentPeer()
+    {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || listen(listener, 4) != 0 ||
+            getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        thread = std::thread([this] {
+            int link = accept(listener, nullptr, nullptr);
+            if (link < 0)
+                return;
+            char byte;
+            while (read(link, &byte, 1) > 0) {
+            }
+            close(link);
+        });
+    }
+    ~SilentPeer()
+    {
+        shutdown(listener, SHUT_RDWR);
+        if (thread.joinable())
+            thread.join();
+        close(listener);
+    }
+};
+
+TEST_F(NetServerLinkTest, AnAbortInTheDataPhaseEndsTheTransferWithTheBanner)
+{
+    SilentPeer peer;
+    ASSERT_GT(peer.port, 0);
+    Owner &owner = NewOwner();
+    NetRequest *request = Open(owner, "http://127.0.0.1:" + std::to_string(peer.port) + "/slow");
+    ASSERT_TRUE(Pump([&] { return owner.count(MM_Transfer_Progress) > 0; }));
+    EXPECT_FALSE(owner.done());
+    NetRequest_Abort(request);
+    ASSERT_TRUE(Pump([&] { return owner.done(); }));
+    EXPECT_EQ(owner.doneState, -1);
+    EXPECT_EQ(owner.data, "></TABLE></TABLE></TABLE></TABLE><CENTER><HR><FONT SIZE=4><B>*** TRANSFER ABORTED ***");
+    EXPECT_TRUE(DrainConnections());
+}
+
+TEST_F(NetServerLinkTest, TheOwnersReceiveTimeOutEndsASilentLink)
+{
+    SilentPeer peer;
+    ASSERT_GT(peer.port, 0);
+    Owner &owner = NewOwner();
+    std::string url = "http://127.0.0.1:" + std::to_string(peer.port) + "/silent";
+    ASSERT_NE(NetRequest_Open(url.c_str(), nullptr, owner.object, nullptr, nullptr, 1, 0), nullptr);
+    ASSERT_TRUE(Pump([&] { return owner.done(); }, 20000));
+    EXPECT_EQ(owner.doneState, -1);
+    EXPECT_EQ(owner.errorText.rfind("Link broken (110, ", 0), 0u) << owner.errorText;
+    EXPECT_TRUE(DrainConnections());
+}
+
 }  // namespace

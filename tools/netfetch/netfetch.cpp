@@ -14,6 +14,7 @@
 
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
+#include "core/Timer.h"
 #include "include/NetIds.h"
 #include "net/NetRequest.h"
 #include "net/NetServer.h"
@@ -83,7 +84,7 @@ int main(int argc, char **argv)
         return 20;
     }
     Exec_Init("netfetch");
-    if (!MethodQueue_Init() || !Prefs_Init() || !NetServer_Start()) {
+    if (!MethodQueue_Init() || !Prefs_Init() || !Timer_Open() || !NetServer_Start()) {
         std::fprintf(stderr, "netfetch: the network server did not start\n");
         return 20;
     }
@@ -139,6 +140,7 @@ int main(int argc, char **argv)
         DisposeObject(fetch.owner);
     FreeClass(cl);
     MethodQueue_Exit();
+    Timer_Close();
     Prefs_Cleanup();
     return result;
 }
