@@ -74,14 +74,7 @@ BOOL step_dns() { return Dns_Init(); }
 BOOL step_method_queue() { return MethodQueue_Init() != nullptr; }
 BOOL step_defaults() { return Prefs_InitDefaults(); }
 BOOL step_mui() { return App_OpenMUI(); }
-// WORKAROUND: Auth_Cleanup is not safe before Auth_Init (its cache list is
-// not set up yet), so shut-down calls it only after a start.
-bool g_authStarted = false;
-BOOL step_auth()
-{
-    g_authStarted = Auth_Init() != 0;
-    return g_authStarted;
-}
+BOOL step_auth() { return Auth_Init() != 0; }
 BOOL step_progdir() { ProgDir_Init(); return TRUE; }
 BOOL step_net_server() { return NetServer_Start(); }
 BOOL step_locale() { return Locale_Open(); }
@@ -243,9 +236,7 @@ void App_Cleanup()
     Ipc_Close();
     NetServer_Stop();
     Locale_Close();
-    if (g_authStarted)
-        Auth_Cleanup();
-    g_authStarted = false;
+    Auth_Cleanup();
     ProgDir_Exit();
     App_CloseMUI();
     Prefs_Cleanup();
