@@ -346,4 +346,28 @@ TEST_F(NetServerLinkTest, TheOwnersReceiveTimeOutEndsASilentLink)
     EXPECT_TRUE(DrainConnections());
 }
 
+TEST_F(NetServerLinkTest, AtTheConnectionLimitASecondTransferWaitsForAFreePlace)
+{
+    NetServer_Stop();
+    ASSERT_TRUE(Prefs_SetInt(PREF_NET_MAXCONNECTIONS, 1));
+    ASSERT_TRUE(NetServer_Start());
+    SilentPeer first, second;
+    ASSERT_GT(first.port, 0);
+    ASSERT_GT(second.port, 0);
+    Owner &a = NewOwner(Answer::Wait);
+    Owner &b = NewOwner(Answer::Wait);
+    NetRequest *ra = Open(a, "http://127.0.0.1:" + std::to_string(first.port) + "/");
+    ASSERT_TRUE(Pump([&] { return !a.events.empty(); }));
+    NetRequest *rb = Open(b, "http://127.0.0.1:" + std::to_string(second.port) + "/");
+    Settle(300);
+    EXPECT_TRUE(b.events.empty());  // still waiting for a place
+    NetRequest_Close(ra);           // the first link closes: the second goes on
+    ASSERT_TRUE(Pump([&] { return !b.events.empty(); }));
+    NetRequest_Close(rb);
+    EXPECT_TRUE(DrainConnections());
+    NetServer_Stop();
+    ASSERT_TRUE(Prefs_SetInt(PREF_NET_MAXCONNECTIONS, 8));
+    ASSERT_TRUE(NetServer_Start());
+}
+
 }  // namespace
