@@ -276,7 +276,10 @@ void JSRun_PushRead(JSContext *context, JSObject *object)
             if (JSBoolean_Value(object, &boolean))
                 return JSStack_PushBoolean(context, boolean);
         }
-        object = JSObjRef_Target(object);
+        if (OCLASS(static_cast<Object *>(object)) == JSObjRef_GetClass())
+            object = JSObjRef_Target(object);  // a reference never holds the undefined marker
+        else
+            return JSStack_PushObjectAsIs(context, object);
     }
     JSStack_PushObject(context, object);
 }

@@ -259,6 +259,13 @@ void JSStack_PushObject(JSContext *context, JSObject *object)
     link(context, v);
 }
 
+void JSStack_PushObjectAsIs(JSContext *context, JSObject *object)
+{
+    JSValue *v = take(context, JSVALUE_OBJECT);
+    v->object = object;
+    link(context, v);
+}
+
 void JSStack_FreeValue(JSContext *context, JSValue *value)
 {
     if (value)

@@ -56,6 +56,9 @@ void JSStack_PushFunction(JSContext *context, LONG position, JSObject *owner, JS
 // NULL pushes null; an undefined marker object pushes undefined; an object
 // reference pushes its target.
 void JSStack_PushObject(JSContext *context, JSObject *object);
+// Pushes the object itself (the caller has looked through references and
+// the undefined marker already).
+void JSStack_PushObjectAsIs(JSContext *context, JSObject *object);
 
 void JSStack_Drop(JSContext *context);
 void JSStack_FreeValue(JSContext *context, JSValue *value);
