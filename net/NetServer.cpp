@@ -572,6 +572,14 @@ LONG server_main()
         return 20;
     }
     s.task = FindTask(nullptr);
+    // Every socket of a former run was closed at its end.
+    s.openSockets = 0;
+    s.parkedSockets = 0;
+    for (KeepAliveSlot &slot : s.slots)
+        if (slot.address) {
+            s.openSockets++;
+            s.parkedSockets++;
+        }
     s.requestPort = requestPort;
     ULONG portSignals = (1u << requestPort->mp_SigBit) | (1u << s.lookupPort->mp_SigBit);
     while (!s.stop.load())

@@ -124,6 +124,7 @@ TEST_F(NetServerTest, KeepAlivePoolTakesOnlyMatchingLinksAndClosesTheOldestFirst
     ASSERT_GE(b.server, 0);
     NetConnection conn;
     conn.nc_ControlSocket = a.client;
+    NetServer_AddOpenSockets(2);  // counted as the connect would count them
     KeepAlive_Park(&conn, 0x7f000001, "localhost", 80, PROTO_HTTP, nullptr);
     EXPECT_EQ(conn.nc_ControlSocket, -1);
     EXPECT_TRUE(is_open(a.client));
@@ -153,7 +154,9 @@ TEST_F(NetServerTest, KeepAlivePoolTakesOnlyMatchingLinksAndClosesTheOldestFirst
     EXPECT_EQ(KeepAlive_Take(0x7f000001, "ftp.local", 21, PROTO_FTP, &directory), b.client);
     EXPECT_EQ(directory, "/pub");
     close(b.client);
+    NetServer_AddOpenSockets(-1);
     EXPECT_FALSE(KeepAlive_CloseOldest());
+    EXPECT_EQ(NetServer_OpenSockets(), 0);
     close(a.server);
     close(b.server);
     ASSERT_TRUE(NetServer_Start());
