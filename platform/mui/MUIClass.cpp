@@ -21,6 +21,7 @@
 #include "platform/mui/GaugeClass.h"
 #include "platform/mui/GroupClass.h"
 #include "platform/mui/ImageClass.h"
+#include "platform/mui/ListClass.h"
 #include "platform/mui/MenuClass.h"
 #include "platform/mui/MenuitemClass.h"
 #include "platform/mui/MenustripClass.h"
@@ -93,6 +94,8 @@ void add_builtins(Registry &reg)
         {"Cycle.mui", CycleClass_Create},
         {"Gauge.mui", GaugeClass_Create},
         {"Floattext.mui", FloattextClass_Create},
+        {"List.mui", ListClass_Create},
+        {"Listview.mui", ListviewClass_Create},
         {"Slider.mui", SliderClass_Create},
         {"Radio.mui", RadioClass_Create},
         {"String.mui", StringClass_Create},

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "MUITestClasses.h"
@@ -1179,6 +1180,97 @@ TEST_F(Apps, TextFieldsTypeMarkCopyAndAcknowledge)
     SetAttrs(window, MUIA_Window_ActiveObject, field, TAG_DONE);
     event(DisplayEventKind::Text, 0, 0, "z");
     EXPECT_EQ(contents(field), "-42");
+    MUI_DisposeObject(app);
+}
+
+}  // namespace
+
+#include "platform/mui/ListClass.h"
+
+namespace {
+
+// Entries "name|size": two columns.
+IPTR display_two(Hook *, APTR array, APTR entry)
+{
+    auto columns = static_cast<const char **>(array);
+    static thread_local std::string name, size;
+    if (!entry) {
+        columns[0] = "Name";
+        columns[1] = "Size";
+        return 0;
+    }
+    std::string text = static_cast<const char *>(entry);
+    size_t bar = text.find('|');
+    name = text.substr(0, bar);
+    size = bar == std::string::npos ? "" : text.substr(bar + 1);
+    columns[0] = name.c_str();
+    columns[1] = size.c_str();
+    return 0;
+}
+
+TEST_F(Apps, ListsKeepEntriesAndReportClicks)
+{
+    Hook display{display_two, nullptr};
+    Object *list = MUI_NewObject("List.mui", MUIA_List_ConstructHook, MUI_LIST_CONSTRUCT_STRING,
+                                 MUIA_List_DestructHook, MUI_LIST_DESTRUCT_STRING, MUIA_List_DisplayHook, &display,
+                                 MUIA_List_Format, "BAR,", MUIA_List_Title, TRUE, TAG_DONE);
+    Object *view = MUI_NewObject("Listview.mui", MUIA_Listview_List, list, TAG_DONE);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, view, MUIA_Window_Height, 200, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    ASSERT_TRUE(list && view && app);
+    EXPECT_EQ(get_attr(view, MUIA_Listview_List), reinterpret_cast<IPTR>(list));
+    char buffer[32];
+    for (const char *entry : {"pear|3", "apple|10", "fig|7"}) {
+        std::snprintf(buffer, sizeof buffer, "%s", entry);
+        DoMethod(list, MUIM_List_InsertSingle, buffer, MUIV_List_Insert_Sorted);
+        std::strcpy(buffer, "overwritten");  // the list has its own copies
+    }
+    EXPECT_EQ(get_attr(list, MUIA_List_Entries), 3u);
+    APTR entry = nullptr;
+    DoMethod(list, MUIM_List_GetEntry, 0, &entry);
+    EXPECT_STREQ(static_cast<const char *>(entry), "apple|10");
+    DoMethod(list, MUIM_List_GetEntry, 2, &entry);
+    EXPECT_STREQ(static_cast<const char *>(entry), "pear|3");
+    EXPECT_EQ(get_attr(list, MUIA_List_Active), MUIV_List_Active_Off);
+
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    ULONG active = 99, doubled = 0;
+    DoMethod(list, MUIM_Notify, MUIA_List_Active, MUIV_EveryTime, MUIV_Notify_Self, 3, MUIM_WriteLong,
+             MUIV_TriggerValue, &active);
+    DoMethod(view, MUIM_Notify, MUIA_Listview_DoubleClick, TRUE, MUIV_Notify_Self, 3, MUIM_WriteLong, 1, &doubled);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    // The second row below the title row.
+    LONG line = _font(list)->tf_YSize;
+    auto click = [&]() {
+        DisplayEvent e;
+        e.kind = DisplayEventKind::ButtonDown;
+        e.window = Intuition_DisplayWindow(w);
+        e.code = SELECTDOWN;
+        e.x = _mleft(list) + 5;
+        e.y = _mtop(list) + line + line + line / 2;
+        Display_InjectEvent(e);
+        DisplayEvent up = e;
+        up.kind = DisplayEventKind::ButtonUp;
+        up.code = SELECTUP;
+        Display_InjectEvent(up);
+        rounds(app, 2);
+    };
+    click();
+    EXPECT_EQ(active, 1u);
+    EXPECT_EQ(doubled, 0u);
+    click();
+    EXPECT_EQ(doubled, 1u);
+
+    // Removing the active row makes the next one active.
+    DoMethod(list, MUIM_List_Remove, MUIV_List_Remove_Active);
+    EXPECT_EQ(get_attr(list, MUIA_List_Entries), 2u);
+    DoMethod(list, MUIM_List_GetEntry, MUIV_List_GetEntry_Active, &entry);
+    EXPECT_STREQ(static_cast<const char *>(entry), "pear|3");
+    DoMethod(list, MUIM_List_Clear);
+    EXPECT_EQ(get_attr(list, MUIA_List_Entries), 0u);
+    EXPECT_EQ(active, static_cast<ULONG>(MUIV_List_Active_Off));
     MUI_DisposeObject(app);
 }
 
