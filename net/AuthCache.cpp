@@ -349,15 +349,6 @@ BOOL AuthCache_SaveFile(CONST_STRPTR path)
         DeleteFile(fresh.c_str());
         return FALSE;
     }
-    DeleteFile(backup.c_str());
-    bool hadOld = Rename(path, backup.c_str());
-    if (!Rename(fresh.c_str(), path)) {
-        if (hadOld)
-            Rename(backup.c_str(), path);
-        DeleteFile(fresh.c_str());
-        return FALSE;
-    }
-    // The old file may hold clear text: it goes.
-    DeleteFile(backup.c_str());
-    return TRUE;
+    // The old file may hold clear text: no backup of it is kept.
+    return Dos_ReplaceFile(fresh.c_str(), path, backup.c_str(), FALSE);
 }

@@ -304,17 +304,7 @@ BOOL Cookies_SaveFile(CONST_STRPTR path, int64_t now)
         DeleteFile(fresh.c_str());
         return FALSE;
     }
-    DeleteFile(backup.c_str());
-    bool hadOld = Rename(path, backup.c_str());
-    if (!Rename(fresh.c_str(), path)) {
-        if (hadOld)
-            Rename(backup.c_str(), path);
-        DeleteFile(fresh.c_str());
-        return FALSE;
-    }
-    if (hadOld)
-        DeleteFile(backup.c_str());
-    return TRUE;
+    return Dos_ReplaceFile(fresh.c_str(), path, backup.c_str(), FALSE);
 }
 
 void Cookies_Free()

@@ -444,6 +444,23 @@ BOOL Rename(CONST_STRPTR oldName, CONST_STRPTR newName)
     return TRUE;
 }
 
+BOOL Dos_ReplaceFile(CONST_STRPTR fresh, CONST_STRPTR name, CONST_STRPTR backup, BOOL keepBackup)
+{
+    DeleteFile(backup);
+    bool hadOld = Rename(name, backup);
+    if (!Rename(fresh, name)) {
+        LONG error = IoErr();
+        if (hadOld)
+            Rename(backup, name);
+        DeleteFile(fresh);
+        SetIoErr(error);
+        return FALSE;
+    }
+    if (hadOld && !keepBackup)
+        DeleteFile(backup);
+    return TRUE;
+}
+
 BOOL SetProtection(CONST_STRPTR name, ULONG protect)
 {
     std::string path;

@@ -209,3 +209,51 @@ TEST_F(LockTest, ProtectionAndDates)
 }
 
 }  // namespace
+
+namespace {
+
+std::string read_all(const std::string &path)
+{
+    FILE *f = fopen(path.c_str(), "rb");
+    if (!f)
+        return "<none>";
+    std::string text;
+    char buf[64];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
+    fclose(f);
+    return text;
+}
+
+TEST(ReplaceFile, NewFileTakesThePlaceOfTheOld)
+{
+    struct Case {
+        const char *what;
+        bool old_exists, fresh_exists, keep_backup;
+        bool ok;
+        const char *file, *backup, *fresh;
+    } cases[] = {
+        {"replace, no backup", true, true, false, true, "new", "<none>", "<none>"},
+        {"replace, keep backup", true, true, true, true, "new", "old", "<none>"},
+        {"first write", false, true, false, true, "new", "<none>", "<none>"},
+        {"nothing to move in: old file stays", true, false, true, false, "old", "<none>", "<none>"},
+    };
+    for (const Case &c : cases) {
+        DosTestDir dir;
+        ASSERT_TRUE(dir.ok());
+        std::string file = dir / "Data.1", backup = dir / "Data.1.bak", fresh = dir / "Data.1.new";
+        if (c.old_exists)
+            put(file, "old");
+        if (c.fresh_exists)
+            put(fresh, "new");
+        put(backup, "stale");
+        EXPECT_EQ(Dos_ReplaceFile(fresh.c_str(), file.c_str(), backup.c_str(), c.keep_backup), c.ok ? TRUE : FALSE)
+            << c.what;
+        EXPECT_EQ(read_all(file), c.file) << c.what;
+        EXPECT_EQ(read_all(backup), c.backup) << c.what;
+        EXPECT_EQ(read_all(fresh), c.fresh) << c.what;
+    }
+}
+
+}  // namespace
