@@ -27,6 +27,7 @@
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
 #include "net/DiskCache.h"
+#include "platform/dos/Comment.h"
 #include "platform/exec/Signal.h"
 #include "platform/exec/Task.h"
 #include "platform/intuition/IClass.h"
@@ -346,6 +347,26 @@ TEST_F(CachePrunerTest, WrongEstimateWithTheWindowDeletesNothing)
         "progress:" + std::to_string(total_ / 1024) + "/1",
     };
     EXPECT_EQ(heard, expected);
+}
+
+TEST_F(CachePrunerTest, TheCommentStoreFileIsNoStrayFile)
+{
+    Dos_ForceCommentStore(TRUE);
+    DiskCacheDocument doc;
+    const std::string body(500, 'k');
+    doc.dcd_URL = "http://store.example/";
+    doc.dcd_MimeType = "text/plain";
+    doc.dcd_Data = body.data();
+    doc.dcd_Length = ULONG(body.size());
+    ASSERT_TRUE(DiskCache_StoreEntry(&doc, nullptr));
+    ULONG logged = ErrorLog_Count();
+    CachePruner_SetTarget(1 << 20);
+    EXPECT_EQ(CachePruner_Prune(), CACHEPRUNER_DONE);
+    EXPECT_EQ(ErrorLog_Count(), logged);
+    DiskCacheHit hit;
+    EXPECT_TRUE(DiskCache_Lookup(doc.dcd_URL, &hit));
+    DiskCache_ReleaseHit(&hit);
+    Dos_ForceCommentStore(FALSE);
 }
 
 }  // namespace

@@ -596,3 +596,34 @@ TEST_F(DiskCacheTest, VerifiedListKeepsWholeURLs)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DiskCacheTest, ShutdownWritesTheIndexOnlyAfterACompleteStart)
+{
+    DiskCache_SetCounter(DISKCACHE_TOTAL_HITS, 7);
+    DiskCache_SetStartupComplete(FALSE);
+    DiskCache_Shutdown();
+    EXPECT_FALSE(fs::exists(dir_ + "/Global.1"));
+    DiskCache_SetStartupComplete(TRUE);
+    DiskCache_Shutdown();
+    DiskCache_SetStartupComplete(FALSE);
+    ASSERT_TRUE(fs::exists(dir_ + "/Global.1"));
+    DiskCache_SetCounter(DISKCACHE_TOTAL_HITS, 0);
+    ASSERT_TRUE(DiskCache_ReadIndex());
+    EXPECT_EQ(DiskCache_GetCounter(DISKCACHE_TOTAL_HITS), 7u);
+}
+
+TEST_F(DiskCacheTest, EntriesWorkWithTheCommentStoreFile)
+{
+    // Where the file system refuses attributes the comments live in a store
+    // file beside the entries; it must not disturb them.
+    Dos_ForceCommentStore(TRUE);
+    Doc doc(kURL, kMime, kBody, kExpiry);
+    EXPECT_TRUE(DiskCache_StoreEntry(doc.get(), nullptr));
+    EXPECT_EQ(comment_of(dir_ + "/" + kEntryName), fixture_comment(kEntryName));
+    EXPECT_EQ(deliver(kURL), kBody);
+    Dos_ForceCommentStore(FALSE);
+}
+
+}  // namespace
