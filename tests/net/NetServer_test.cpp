@@ -19,6 +19,7 @@
 #include "net/ConnConnect.h"
 #include "net/Dns.h"
 #include "net/DnsServer.h"
+#include "platform/exec/MemHandler.h"
 
 using namespace transfer_test;
 
@@ -85,6 +86,21 @@ TEST_F(NetServerTest, FlushFreesFinishedEntriesWithoutRequestsOnly)
     EXPECT_EQ(NetServer_ConnectionCount(), 1u);  // the one with a request stays
     NetRequest_Close(held);
     EXPECT_TRUE(DrainConnections());
+}
+
+TEST_F(NetServerTest, TheLowMemoryHandlerFreesIdleEntriesWhenTheLockIsFree)
+{
+    std::string url = File("low", 3000);
+    Owner &owner = NewOwner();
+    Open(owner, url);
+    ASSERT_TRUE(Pump([&] { return owner.done(); }));
+    Settle(50);
+    ASSERT_EQ(NetServer_ConnectionCount(), 1u);  // kept as the memory cache
+    ASSERT_TRUE(MemCache_AddLowMemHandler());
+    EXPECT_EQ(Exec_RunMemHandlers(4096, 0), 1);  // it freed something
+    EXPECT_EQ(NetServer_ConnectionCount(), 0u);
+    EXPECT_EQ(Exec_RunMemHandlers(4096, 0), 0);  // nothing left to free
+    MemCache_RemLowMemHandler();
 }
 
 struct Link {
