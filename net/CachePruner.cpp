@@ -41,7 +41,9 @@ std::mutex task_mutex;  // guards pruner_task
 Task *pruner_task = nullptr;
 
 std::atomic<int64_t> target{-1};
-std::atomic<Object *> window{nullptr};
+// The window, and the lock that keeps a push and a change of window apart.
+std::mutex window_mutex;
+Object *window = nullptr;
 
 struct ScanRecord {
     ULONG size;
@@ -56,17 +58,9 @@ int64_t default_target() { return int64_t(Prefs_Globals.diskCacheSize.load()) * 
 
 IPTR kbytes(int64_t bytes) { return IPTR(std::max<int64_t>(0, bytes) / 1024); }
 
-void push_status(Object *win, ULONG message)
-{
-    if (win)
-        MethodQueue_Push(win, 2, MM_Pruner_Status, IPTR(CatalogStrings[message]));
-}
+void push_status(ULONG message) { CachePruner_TellWindow(2, MM_Pruner_Status, IPTR(CatalogStrings[message])); }
 
-void push_done(Object *win)
-{
-    if (win)
-        MethodQueue_Push(win, 2, MM_Pruner_Done, IPTR(0));
-}
+void push_done() { CachePruner_TellWindow(2, MM_Pruner_Done, 0); }
 
 // Ticks since 1978 of an entry's date, for ordering.
 int64_t entry_ticks(const ExAllData *ed)
@@ -186,7 +180,6 @@ LONG CachePruner_ProcessMain()
 
 CachePrunerResult CachePruner_Prune()
 {
-    Object *win = window.load();
     std::vector<ScanRecord> records;
     auto buffer = std::unique_ptr<uint64_t[]>(new (std::nothrow) uint64_t[kScanBufferSize / 8]);
     auto *control = static_cast<ExAllControl *>(AllocDosObject(DOS_EXALLCONTROL, nullptr));
@@ -205,7 +198,7 @@ CachePrunerResult CachePruner_Prune()
     }
 
     // 1. Scan every drawer.
-    push_status(win, MSG_SCANNING_CACHE_DIRECTORY);
+    push_status(MSG_SCANNING_CACHE_DIRECTORY);
     int64_t scanned = 0;
     bool scanAborted = false;
     for (ULONG i = 0; i < DISKCACHE_DIR_COUNT && !scanAborted; i++) {
@@ -225,13 +218,13 @@ CachePrunerResult CachePruner_Prune()
 
     // 2. With the window there, its size must be the one found.
     bool sizeWrong = false;
-    if (win && !scanAborted) {
+    if (CachePruner_GetWindow() && !scanAborted) {
         if (scanned == DiskCache_TotalSize()) {
-            push_status(win, MSG_DELETING_OLD_FILES);
+            push_status(MSG_DELETING_OLD_FILES);
         } else {
-            MethodQueue_Push(win, 2, MM_Pruner_Size, kbytes(scanned));
-            push_status(win, MSG_ESTIMATED_CACHE_SIZE_WAS);
-            push_done(win);
+            CachePruner_TellWindow(2, MM_Pruner_Size, kbytes(scanned));
+            push_status(MSG_ESTIMATED_CACHE_SIZE_WAS);
+            push_done();
             sizeWrong = true;
         }
     }
@@ -262,22 +255,19 @@ CachePrunerResult CachePruner_Prune()
             if (!DeleteFile(path.c_str()) && IoErr() != ERROR_OBJECT_NOT_FOUND)
                 continue;
             remaining -= record.size;
-            if (win)
-                MethodQueue_Push(win, 3, MM_Pruner_Progress, kbytes(remaining), IPTR(0));
+            CachePruner_TellWindow(3, MM_Pruner_Progress, kbytes(remaining), 0);
         }
         if (!aborted) {
-            push_status(win, MSG_CACHE_PRUNING_COMPLETE);
-            push_done(win);
+            push_status(MSG_CACHE_PRUNING_COMPLETE);
+            push_done();
         }
     }
 
     // 4. The size found becomes the recorded one.
-    if (win) {
-        if (aborted && remaining != 0)
-            MethodQueue_Push(win, 2, MM_Pruner_Size, kbytes(remaining));
-        else
-            MethodQueue_Push(win, 3, MM_Pruner_Progress, kbytes(remaining), IPTR(1));
-    }
+    if (aborted && remaining != 0)
+        CachePruner_TellWindow(2, MM_Pruner_Size, kbytes(remaining));
+    else
+        CachePruner_TellWindow(3, MM_Pruner_Progress, kbytes(remaining), 1);
     DiskCache_SetTotalSize(scanAborted ? 0 : remaining);
     DiskCache_SetPruneTime(Time_Now());
     DiskCache_WriteIndex();
@@ -312,5 +302,22 @@ void CachePruner_Stop()
 int64_t CachePruner_GetTarget() { return target.load(); }
 void CachePruner_SetTarget(int64_t bytes) { target = bytes; }
 
-void CachePruner_SetWindow(Object *win) { window = win; }
-Object *CachePruner_GetWindow() { return window.load(); }
+void CachePruner_SetWindow(Object *win)
+{
+    std::lock_guard<std::mutex> hold(window_mutex);
+    window = win;
+}
+
+Object *CachePruner_GetWindow()
+{
+    std::lock_guard<std::mutex> hold(window_mutex);
+    return window;
+}
+
+void CachePruner_TellWindow(LONG count, IPTR method, IPTR a, IPTR b)
+{
+    const IPTR words[3] = {method, a, b};
+    std::lock_guard<std::mutex> hold(window_mutex);
+    if (window)
+        MethodQueue_PushA(window, std::clamp<LONG>(count, 1, 3), words);
+}

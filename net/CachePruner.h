@@ -88,6 +88,10 @@ void CachePruner_Stop();
 [[nodiscard]] int64_t CachePruner_GetTarget();
 void CachePruner_SetTarget(int64_t bytes);
 
-/// The window that hears of runs (NULL: none). Main task.
+/// The window that hears of runs (NULL: none). Once SetWindow returned,
+/// nothing more is queued for the window it replaced. Main task.
 void CachePruner_SetWindow(Object *window);
 [[nodiscard]] Object *CachePruner_GetWindow();
+/// Queues {method, a, b} (count words, 1-3) for the registered window;
+/// nothing when there is none. Any task.
+void CachePruner_TellWindow(LONG count, IPTR method, IPTR a = 0, IPTR b = 0);

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "core/CatalogStrings.h"
-#include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "core/PrefsGlobals.h"
 #include "core/Time.h"
@@ -462,7 +461,7 @@ BOOL DiskCache_Lookup(CONST_STRPTR url, DiskCacheHit *hit)
         return FALSE;
     FileInfoBlock fib;
     DiskCacheComment c;
-    bool good = Examine(lock, &fib) && fib.fib_DirEntryType < 0 && DiskCache_CommentValid(fib.fib_Comment, &c) &&
+    bool good = Examine(lock, &fib) && fib.fib_DirEntryType == ST_FILE && DiskCache_CommentValid(fib.fib_Comment, &c) &&
                 c.dcc_URLLength == length &&
                 fib.fib_Size >= int64_t(c.dcc_URLLength) + c.dcc_MimeLength + c.dcc_BodySize;
     if (good) {
@@ -604,7 +603,7 @@ BOOL DiskCache_StoreEntry(const DiskCacheDocument *doc, DiskCacheHit *held)
     const size_t mimeLength = std::strlen(mime);
     // A cut transfer is a failed one, never a cache entry; the comment's
     // 32-bit sizes bound what fits.
-    if (mimeLength > DISKCACHE_MIME_MAX || urlLength > 0xFFFFFFFFu - mimeLength - doc->dcd_Length ||
+    if (mimeLength > DISKCACHE_MIME_MAX || uint64_t(urlLength) + mimeLength + doc->dcd_Length > 0xFFFFFFFFu ||
         (doc->dcd_Expected >= 0 && doc->dcd_Length < ULONG(doc->dcd_Expected)))
         return FALSE;
     DiskCache_Count(DISKCACHE_STORED);
@@ -622,7 +621,7 @@ BOOL DiskCache_StoreEntry(const DiskCacheDocument *doc, DiskCacheHit *held)
     BPTR old = Lock(path.c_str(), EXCLUSIVE_LOCK);
     if (old) {
         FileInfoBlock fib;
-        bool isFile = Examine(old, &fib) && fib.fib_DirEntryType < 0;
+        bool isFile = Examine(old, &fib) && fib.fib_DirEntryType == ST_FILE;
         oldSize = isFile ? fib.fib_Size : 0;
         UnLock(old);
         if (!isFile)
@@ -645,8 +644,7 @@ BOOL DiskCache_StoreEntry(const DiskCacheDocument *doc, DiskCacheHit *held)
     }
     add_total(int64_t(urlLength) + int64_t(mimeLength) + doc->dcd_Length);
 
-    if (Object *window = CachePruner_GetWindow())
-        MethodQueue_Push(window, 3, MM_Pruner_Progress, IPTR(DiskCache_TotalSize() / 1024), IPTR(0));
+    CachePruner_TellWindow(3, MM_Pruner_Progress, IPTR(DiskCache_TotalSize() / 1024), 0);
     DiskCache_WriteSizeComment();
     DiskCache_AddVerified(doc->dcd_URL);
     return TRUE;

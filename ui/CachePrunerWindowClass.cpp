@@ -8,6 +8,7 @@
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
 #include "core/MainLoop.h"
+#include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
@@ -93,8 +94,12 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
 
 IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
 {
+    // No call may reach the window once it is gone: the pruner is told
+    // first, a run is stopped, and what was queued meanwhile is dropped.
     if (CachePruner_GetWindow() == obj)
         CachePruner_SetWindow(nullptr);
+    CachePruner_Stop();
+    MethodQueue_Forget(obj);
     if (g_window == obj)
         g_window = nullptr;
     return DoSuperMethodA(cl, obj, msg);
