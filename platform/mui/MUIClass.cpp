@@ -29,6 +29,7 @@
 #include "platform/mui/PropClass.h"
 #include "platform/mui/RadioClass.h"
 #include "platform/mui/RectangleClass.h"
+#include "platform/mui/MUIExtraClasses.h"
 #include "platform/mui/RegisterClass.h"
 #include "platform/mui/ScrollgroupClass.h"
 #include "platform/mui/SliderClass.h"
@@ -112,6 +113,20 @@ void add_builtins(Registry &reg)
     };
     for (const Builtin &builtin : builtins)
         reg.entries.push_back({builtin.name, kToolkitVersion, kToolkitRevision, builtin.builder, nullptr, false});
+    // The further lists may also restate a core class (an outside class
+    // implemented in the core, such as Inkline.mcc) with its own version.
+    MUI_AddBuiltin add = [](CONST_STRPTR name, ULONG version, ULONG revision, MUI_ClassBuilder builder) {
+        for (Registration &entry : registry().entries) {
+            if (entry.name == name) {
+                entry.version = version;
+                entry.revision = revision;
+                return;
+            }
+        }
+        registry().entries.push_back({name, version, revision, builder, nullptr, false});
+    };
+    MUI_AddGadgetClasses(add);
+    MUI_AddOutsideClasses(add);
 }
 
 Registration *find_registration(CONST_STRPTR name)
