@@ -13,6 +13,7 @@
 
 #include "fixtures/net/TransferOwner.h"
 #include "net/FileProto.h"
+#include "platform/dos/Comment.h"
 #include "platform/intuition/Object.h"
 
 using namespace transfer_test;
@@ -211,6 +212,45 @@ TEST_F(FileURLTest, SchemesWithoutAModuleFailWithTheErrorPage)
     }
     ASSERT_TRUE(Prefs_SetInt(PREF_NET_OFFLINE, 1));
     EXPECT_EQ(Fetch("http://127.0.0.1/").errorText, "Not in the cache");
+    EXPECT_TRUE(DrainConnections());
+}
+
+std::string read_all(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(FileURLTest, SavingToAFileCopiesTheDocumentAndResumesAtTheStartOffset)
+{
+    Write("src.bin", "0123456789");
+    Owner &whole = NewOwner(Answer::Save);
+    whole.savePath = dir_ + "/copy.bin";
+    Open(whole, URL("src.bin"));
+    ASSERT_TRUE(Pump([&] { return whole.done(); }));
+    EXPECT_EQ(whole.doneState, 1);
+    EXPECT_EQ(read_all(whole.savePath), "0123456789");
+    char comment[80] = {};
+    ASSERT_GE(GetComment(whole.savePath.c_str(), comment, sizeof comment), 0);
+    EXPECT_EQ(std::string(comment), URL("src.bin").substr(0, 79));
+
+    // A resumed download: the first five bytes are there already.
+    Write("part.bin", "01234");
+    Owner &resumed = NewOwner(Answer::Wait);
+    NetRequest *request = Open(resumed, URL("src.bin"), nullptr, NETREQF_RELOAD);
+    ASSERT_TRUE(Pump([&] { return !resumed.events.empty(); }));
+    NetRequest_SaveToFile(request, (dir_ + "/part.bin").c_str(), 5);
+    ASSERT_TRUE(Pump([&] { return resumed.done(); }));
+    EXPECT_EQ(resumed.doneState, 1);
+    EXPECT_EQ(read_all(dir_ + "/part.bin"), "0123456789");
+    EXPECT_EQ(resumed.events.back().position, IPTR(10));  // 5 received past the start offset of 5
+
+    // A file that cannot be made fails the transfer.
+    Owner &nowhere = NewOwner(Answer::Save);
+    nowhere.savePath = dir_ + "/no/such/drawer/x";
+    Open(nowhere, URL("src.bin"), nullptr, NETREQF_RELOAD);
+    ASSERT_TRUE(Pump([&] { return nowhere.done(); }));
+    EXPECT_EQ(nowhere.doneState, -1);
     EXPECT_TRUE(DrainConnections());
 }
 
