@@ -313,7 +313,10 @@ BOOL DiskCache_WriteIndex() { return DiskCache_WriteIndexFile(index_path().c_str
 BOOL DiskCache_WriteIndexFile(CONST_STRPTR path)
 {
     std::lock_guard<std::mutex> hold(index_mutex);
-    BufferedFile *file = BufferedFile_Open(path, BUFFEREDFILE_PRIVATE, kIndexBuffer);
+    // Written aside and put in place whole: an interrupted write never
+    // leaves a cut index behind.
+    const std::string fresh = std::string(path) + ".new", backup = std::string(path) + ".bak";
+    BufferedFile *file = BufferedFile_Open(fresh.c_str(), BUFFEREDFILE_PRIVATE, kIndexBuffer);
     if (!file)
         return FALSE;
     char text[128];
@@ -325,8 +328,10 @@ BOOL DiskCache_WriteIndexFile(CONST_STRPTR path)
     // whole in the program.
     bool ok = BufferedFile_WriteByte(file, '$') == '$' && BufferedFile_Write(file, text, length) == length;
     ok = BufferedFile_Close(file) && ok;
-    if (!ok)
+    if (!ok || !Dos_ReplaceFile(fresh.c_str(), path, backup.c_str(), FALSE)) {
+        DeleteFile(fresh.c_str());
         return FALSE;
+    }
     char comment[9];
     std::snprintf(comment, sizeof comment, "%08X", clamp32(total_size.load()));
     return SetComment(path, comment);

@@ -39,7 +39,6 @@
 //       DiskCache_ReleaseHit.
 //   transfer complete and cacheable:  DiskCache_StoreEntry.
 
-#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -153,8 +152,9 @@ void DiskCache_Shutdown();
 /// leaves them as they were (0 at start-up). TRUE when taken. Main task.
 BOOL DiskCache_ReadIndex();
 BOOL DiskCache_ReadIndexFile(CONST_STRPTR path);
-/// Writes "Global.1" (0600) and its size comment. FALSE when the file could
-/// not be written whole. Any task (under the index mutex).
+/// Writes "Global.1" (0600) as "Global.1.new", puts it in place whole, then
+/// sets its size comment. FALSE when it could not be written whole (the old
+/// file then stays). Any task (under the index mutex).
 BOOL DiskCache_WriteIndex();
 BOOL DiskCache_WriteIndexFile(CONST_STRPTR path);
 /// Sets "Global.1"'s comment to the total size. FALSE when it cannot be set

@@ -254,6 +254,11 @@ TEST_F(DiskCacheTest, IndexWrittenAsTheFixture)
     EXPECT_EQ(read_file(path), read_file(fixtures() + "/drawer/Global.1"));
     EXPECT_EQ(comment_of(path), fixture_comment("Global.1"));
     EXPECT_EQ(mode_of(path), 0600u);
+    // Written aside and moved into place: nothing else is left.
+    ASSERT_TRUE(DiskCache_WriteIndex());
+    EXPECT_FALSE(fs::exists(path + ".new"));
+    EXPECT_FALSE(fs::exists(path + ".bak"));
+    EXPECT_EQ(read_file(path), read_file(fixtures() + "/drawer/Global.1"));
 
     // A store rewrites only the comment.
     std::string body(1000, 'x');
