@@ -369,4 +369,22 @@ TEST_F(CachePrunerTest, TheCommentStoreFileIsNoStrayFile)
     Dos_ForceCommentStore(FALSE);
 }
 
+TEST_F(CachePrunerTest, AStoreTellsTheWindowTheNewSize)
+{
+    make_window();
+    DiskCache_SetTotalSize(10 * 1024);
+    const std::string body(3000, 's');
+    DiskCacheDocument doc;
+    doc.dcd_URL = "http://told.example/";
+    doc.dcd_MimeType = "text/plain";
+    doc.dcd_Data = body.data();
+    doc.dcd_Length = ULONG(body.size());
+    ASSERT_TRUE(DiskCache_StoreEntry(&doc, nullptr));
+    CachePruner_SetWindow(nullptr);
+    ASSERT_TRUE(DiskCache_StoreEntry(&doc, nullptr));  // no window: nothing queued
+    MethodQueue_Dispatch();
+    const int64_t kb = (10 * 1024 + 20 + 10 + 3000) / 1024;
+    EXPECT_EQ(heard, std::vector<std::string>{"progress:" + std::to_string(kb) + "/0"});
+}
+
 }  // namespace
