@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <atomic>
 #include <thread>
 
 #include "fixtures/net/TransferOwner.h"
@@ -386,6 +387,89 @@ TEST_F(NetServerLinkTest, AtTheConnectionLimitASecondTransferWaitsForAFreePlace)
     EXPECT_TRUE(DrainConnections());
     NetServer_Stop();
     ASSERT_TRUE(Prefs_SetInt(PREF_NET_MAXCONNECTIONS, 8));
+    ASSERT_TRUE(NetServer_Start());
+}
+
+// A machine that asks with one line and takes one line as the document,
+// then parks the link for the next transfer to the same host.
+void line_machine(NetConnection *conn)
+{
+    if (conn->nc_State == CONN_PROTOCOL) {
+        Conn_Send(conn, "GET\n", -1);
+        conn->nc_MimeType = "text/plain";
+        conn->nc_State = CONN_DECIDE;
+        return;
+    }
+    if (!(conn->nc_Interest & CONN_CONTROL_READ)) {
+        conn->nc_Interest = CONN_CONTROL_READ;
+        return;
+    }
+    if (!(conn->nc_Ready & CONN_CONTROL_READ))
+        return;
+    conn->nc_Ready &= ~CONN_CONTROL_READ;
+    char buffer[256];
+    LONG got = Conn_Recv(conn, buffer, sizeof buffer);
+    if (got <= 0) {
+        Conn_CloseSockets(conn);
+        conn->nc_State = CONN_FAILED;
+        return;
+    }
+    Conn_Write(conn, buffer, got);
+    if (buffer[got - 1] == '\n') {
+        conn->nc_Interest = 0;
+        KeepAlive_Park(conn, HostLookup_ToIPv4(conn->nc_Host->dh_Addresses[0]), conn->nc_HostName.c_str(),
+                       conn->nc_Port, conn->nc_Protocol, nullptr);
+        conn->nc_State = CONN_DONE;
+    }
+}
+
+TEST_F(NetServerLinkTest, AParkedLinkServesTheNextTransferToTheSameHost)
+{
+    NetServer_Stop();
+    NetServer_SetProtocolMachine(PROTO_HTTP, line_machine);
+    ASSERT_TRUE(NetServer_Start());
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    std::atomic<int> accepted{0};
+    std::thread peer([&] {
+        for (;;) {
+            int link = accept(listener, nullptr, nullptr);
+            if (link < 0)
+                return;
+            accepted++;
+            std::string line;
+            char byte;
+            int answers = 0;
+            while (read(link, &byte, 1) == 1) {
+                if (byte != '\n')
+                    continue;
+                std::string reply = "answer " + std::to_string(++answers) + "\n";
+                (void)!write(link, reply.data(), reply.size());
+            }
+            close(link);
+        }
+    });
+    std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/";
+    Owner &first = NewOwner();
+    Open(first, url, nullptr, NETREQF_RELOAD);
+    ASSERT_TRUE(Pump([&] { return first.done(); }));
+    Owner &second = NewOwner();
+    Open(second, url, nullptr, NETREQF_RELOAD);
+    ASSERT_TRUE(Pump([&] { return second.done(); }));
+    EXPECT_EQ(first.data, "answer 1\n");
+    EXPECT_EQ(second.data, "answer 2\n");  // the same link answered again
+    EXPECT_EQ(accepted.load(), 1);
+    EXPECT_TRUE(DrainConnections());
+    NetServer_Stop();  // closes the parked link: the peer's read ends
+    shutdown(listener, SHUT_RDWR);
+    peer.join();
+    close(listener);
     ASSERT_TRUE(NetServer_Start());
 }
 
