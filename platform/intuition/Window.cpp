@@ -327,6 +327,24 @@ void ChangeWindowBox(Window *window, LONG left, LONG top, LONG width, LONG heigh
         Intuition_PostMessage(window, IDCMP_NEWSIZE, 0, 0, nullptr);
 }
 
+BOOL WindowLimits(Window *window, LONG minWidth, LONG minHeight, LONG maxWidth, LONG maxHeight)
+{
+    if (!Intuition_IsWindow(window))
+        return FALSE;
+    LONG minW = minWidth ? minWidth : window->MinWidth;
+    LONG minH = minHeight ? minHeight : window->MinHeight;
+    LONG maxW = maxWidth ? maxWidth : window->MaxWidth;
+    LONG maxH = maxHeight ? maxHeight : window->MaxHeight;
+    auto in_range = [](LONG v) { return v >= 1 && v <= kMaxSize; };
+    if (!in_range(minW) || !in_range(minH) || !in_range(maxW) || !in_range(maxH) || minW > maxW || minH > maxH)
+        return FALSE;
+    window->MinWidth = minW;
+    window->MinHeight = minH;
+    window->MaxWidth = maxW;
+    window->MaxHeight = maxH;
+    return TRUE;
+}
+
 void MoveWindow(Window *window, LONG dx, LONG dy)
 {
     if (Intuition_IsWindow(window))

@@ -137,6 +137,10 @@ BOOL ModifyIDCMP(Window *window, ULONG flags);
 // size changed, IDCMP_NEWSIZE follow. The RastPort and layer cover the new
 // surface at once.
 void ChangeWindowBox(Window *window, LONG left, LONG top, LONG width, LONG height);
+// Sets the limits of the user's resizing (inner size); 0 keeps a limit as
+// it is. FALSE, and nothing changed, when a limit is out of 1..32767 or a
+// minimum exceeds its maximum. The window's size is not changed here.
+BOOL WindowLimits(Window *window, LONG minWidth, LONG minHeight, LONG maxWidth, LONG maxHeight);
 void MoveWindow(Window *window, LONG dx, LONG dy);
 void SizeWindow(Window *window, LONG dx, LONG dy);
 

@@ -265,12 +265,14 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
         CoerceMethod(cl, obj, OM_DISPOSE);
         return 0;
     }
+    MUI_EasyRequestHookAdd(obj);
     return reinterpret_cast<IPTR>(obj);
 }
 
 IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
 {
     ApplicationData *data = data_of(obj);
+    MUI_EasyRequestHookRemove(obj);
     if (data->hidden)
         dispose_windows(obj, data);
     DisposeObject(data->menustrip);

@@ -3,12 +3,16 @@
 #include "platform/mui/Requester.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/display/RawKey.h"
 #include "platform/exec/Signal.h"
+#include "platform/intuition/EasyRequest.h"
+#include "platform/intuition/Window.h"
+#include "platform/mui/NotifyClass.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/GroupClass.h"
 #include "platform/mui/MUIIdentifiers.h"
@@ -142,9 +146,78 @@ Object *build_root(Keys *keys, const std::string &text, std::vector<Button> &but
                      MUIA_Group_Child, row, TAG_DONE);
 }
 
+// The applications alive, oldest first; the hook asks through the first
+// one that owns the intuition window (or the oldest).
+std::vector<Object *> &live_apps()
+{
+    static auto *apps = new std::vector<Object *>;
+    return *apps;
+}
+Hook g_easyHook{};
+Hook *g_previousHook = nullptr;
+
+Object *window_object_of(Object *app, Window *window)
+{
+    if (!window)
+        return nullptr;
+    IPTR list = 0;
+    GetAttr(MUIA_Application_WindowList, app, &list);
+    auto *windows = reinterpret_cast<MinList *>(list);
+    APTR state = windows ? windows->mlh_Head : nullptr;
+    while (Object *candidate = NextObject(&state)) {
+        IPTR w = 0;
+        GetAttr(MUIA_Window_Window, candidate, &w);
+        if (reinterpret_cast<Window *>(w) == window)
+            return candidate;
+    }
+    return nullptr;
+}
+
+IPTR easy_request(Hook *, APTR object, APTR message)
+{
+    auto *msg = static_cast<EasyRequestMsg *>(message);
+    auto *window = reinterpret_cast<Window *>(object);
+    if (live_apps().empty())
+        return 0;
+    Object *app = live_apps().front(), *win = nullptr;
+    for (Object *candidate : live_apps())
+        if ((win = window_object_of(candidate, window))) {
+            app = candidate;
+            break;
+        }
+    // The program's texts may carry page or server words: no escapes.
+    std::string body = msg->body ? msg->body : "";
+    body.erase(std::remove(body.begin(), body.end(), '\033'), body.end());
+    const IPTR words[] = {reinterpret_cast<IPTR>(body.c_str()), 0};
+    return static_cast<IPTR>(MUI_RequestA(app, win, 0, msg->title, msg->gadgets, "%s", words));
+}
+
 }  // namespace
 
 extern "C" {
+
+void MUI_EasyRequestHookAdd(Object *app)
+{
+    auto &apps = live_apps();
+    if (!app || std::find(apps.begin(), apps.end(), app) != apps.end())
+        return;
+    apps.push_back(app);
+    if (apps.size() == 1) {
+        g_easyHook.h_Entry = easy_request;
+        g_previousHook = Intuition_SetEasyRequestHook(&g_easyHook);
+    }
+}
+
+void MUI_EasyRequestHookRemove(Object *app)
+{
+    auto &apps = live_apps();
+    auto it = std::find(apps.begin(), apps.end(), app);
+    if (it == apps.end())
+        return;
+    apps.erase(it);
+    if (apps.empty())
+        Intuition_SetEasyRequestHook(g_previousHook);
+}
 
 LONG MUI_RequestA(Object *app, Object *win, ULONG flags, CONST_STRPTR title, CONST_STRPTR gadgets,
                   CONST_STRPTR format, const IPTR *params)

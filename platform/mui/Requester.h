@@ -25,6 +25,13 @@ extern "C" {
 LONG MUI_RequestA(Object *app, Object *win, ULONG flags, CONST_STRPTR title, CONST_STRPTR gadgets,
                   CONST_STRPTR format, const IPTR *params);
 
+// While an application lives, intuition's EasyRequest asks through
+// MUI_RequestA (over the toolkit window of the intuition window given, or
+// over none), with the text shown literally. Application.mui calls these
+// from OM_NEW and OM_DISPOSE; the hook is set while one application lives.
+void MUI_EasyRequestHookAdd(Object *app);
+void MUI_EasyRequestHookRemove(Object *app);
+
 // Queues an answer for the next requester (tests).
 void MUI_ScriptRequestAnswer(LONG answer);
 // The text and buttons of the last requester (scripted or shown); the

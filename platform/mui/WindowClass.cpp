@@ -567,12 +567,10 @@ void layout_root(WindowData *data)
         DoMethod(data->root, MUIM_Hide);
     MUI_MinMax mm{};
     MUI_AskMinMax(data->root, &mm);
-    // FIXME: intuition has no call to change a window's size limits; the
-    // fields are set directly until it has one (#4).
-    window->MinWidth = std::max<LONG>(1, mm.MinWidth);
-    window->MinHeight = std::max<LONG>(1, mm.MinHeight + data->barHeight);
-    window->MaxWidth = std::max<LONG>(1, mm.MaxWidth);
-    window->MaxHeight = std::max<LONG>(1, mm.MaxHeight + data->barHeight);
+    auto limit = [](LONG v) { return std::clamp<LONG>(v, 1, 32767); };
+    LONG minW = limit(mm.MinWidth), minH = limit(mm.MinHeight + data->barHeight);
+    (void)WindowLimits(window, minW, minH, std::max(minW, limit(mm.MaxWidth)),
+                       std::max(minH, limit(mm.MaxHeight + data->barHeight)));
     LONG width = std::clamp(window->Width, window->MinWidth, window->MaxWidth);
     LONG height = std::clamp(window->Height, window->MinHeight, window->MaxHeight);
     if (width != window->Width || height != window->Height)

@@ -328,6 +328,35 @@ TEST_F(Windows, SizeChangesReachRastPortAndMessages)
     CloseWindow(w);
 }
 
+TEST_F(Windows, SizeLimitsChangeWhenConsistent)
+{
+    Window *w = open(0);
+    ASSERT_NE(w, nullptr);
+    struct Case {
+        LONG minW, minH, maxW, maxH;
+        BOOL ok;
+        LONG gotMinW, gotMinH, gotMaxW, gotMaxH;
+    };
+    const Case cases[] = {
+        {20, 10, 400, 300, TRUE, 20, 10, 400, 300},
+        {0, 0, 0, 0, TRUE, 20, 10, 400, 300},        // 0 keeps each limit
+        {30, 0, 0, 200, TRUE, 30, 10, 400, 200},
+        {500, 0, 0, 0, FALSE, 30, 10, 400, 200},     // minimum above the maximum
+        {0, 0, 40000, 0, FALSE, 30, 10, 400, 200},   // out of range
+        {-1, 0, 0, 0, FALSE, 30, 10, 400, 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.minW);
+        EXPECT_EQ(WindowLimits(w, c.minW, c.minH, c.maxW, c.maxH), c.ok);
+        EXPECT_EQ(w->MinWidth, c.gotMinW);
+        EXPECT_EQ(w->MinHeight, c.gotMinH);
+        EXPECT_EQ(w->MaxWidth, c.gotMaxW);
+        EXPECT_EQ(w->MaxHeight, c.gotMaxH);
+    }
+    EXPECT_FALSE(WindowLimits(nullptr, 1, 1, 1, 1));
+    CloseWindow(w);
+}
+
 TEST_F(Windows, DrawingIsShownWhenFlushed)
 {
     Window *w = open(0, 0, 64, 32);

@@ -1275,3 +1275,47 @@ TEST_F(Apps, ListsKeepEntriesAndReportClicks)
 }
 
 }  // namespace
+
+#include "platform/intuition/EasyRequest.h"
+
+namespace {
+
+// While an application lives, intuition's simple requesters ask through the
+// toolkit's requester (scripted here); the hook goes with the last one.
+TEST_F(Apps, EasyRequestAsksThroughTheToolkitWhileAnApplicationLives)
+{
+    EasyStruct es{sizeof(EasyStruct), 0, "Title", "Open \033b%s?", "Yes|No"};
+    Object *main = MUI_NewObject("Window.mui", MUIA_Window_RootObject, counting(1), TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, main, TAG_DONE);
+    SetAttrs(main, MUIA_Window_Open, TRUE, TAG_DONE);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, main, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    MUI_ScriptRequestAnswer(1);
+    EXPECT_EQ(EasyRequest(w, &es, nullptr, "page"), 1);
+    EXPECT_STREQ(MUI_LastRequestText(), "Open bpage?");  // shown without escapes
+    EXPECT_STREQ(MUI_LastRequestGadgets(), "Yes|No");
+    MUI_DisposeObject(app);
+    MUI_ScriptRequestAnswer(1);  // not taken: without an application it answers 0
+    EXPECT_EQ(EasyRequest(nullptr, &es, nullptr, "page"), 0);
+    EXPECT_EQ(MUI_Request(nullptr, nullptr, 0, "T", "A|B", "drain"), 1);
+}
+
+// The window's size limits follow the root's range.
+TEST_F(Apps, WindowLimitsFollowTheRoot)
+{
+    Object *root = MUI_NewObject("Rectangle.mui", MUIA_FixWidth, 40, MUIA_FixHeight, 30, TAG_DONE);
+    Object *main = MUI_NewObject("Window.mui", MUIA_Window_RootObject, root, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, main, TAG_DONE);
+    SetAttrs(main, MUIA_Window_Open, TRUE, TAG_DONE);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, main, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->MinWidth, w->MaxWidth);
+    EXPECT_EQ(w->MinHeight, w->MaxHeight);
+    EXPECT_EQ(w->Width, w->MinWidth);
+    EXPECT_GE(w->MinWidth, 40);
+    MUI_DisposeObject(app);
+}
+
+}  // namespace
