@@ -15,6 +15,7 @@
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "core/PrefsDefaults.h"
+#include "core/PrefsHooks.h"
 #include "core/PrefsMenu.h"
 #include "core/System.h"
 #include "core/Timer.h"
@@ -23,6 +24,8 @@
 #include "core/Toolkit.h"
 #include "include/PrefIds.h"
 #include "net/Auth.h"
+#include "net/CachePruner.h"
+#include "net/DiskCache.h"
 #include "net/AuthCache.h"
 #include "net/Cookies.h"
 #include "net/Dns.h"
@@ -42,6 +45,7 @@
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/Requester.h"
 #include "platform/display/Display.h"
+#include "ui/CachePrunerWindowClass.h"
 #include "ui/WindowList.h"
 
 std::string App_SettingsPath = APP_DEFAULT_SETTINGS;
@@ -65,6 +69,7 @@ struct StartupStep {
 
 BOOL step_toolkit() { return Toolkit_Open(); }
 BOOL step_session_urls() { return SessionURLs_Init(); }
+BOOL step_pruner_lock() { CachePruner_InitLock(); return TRUE; }
 BOOL step_cookies_init() { Cookies_Init(); return TRUE; }
 BOOL step_window_list() { WindowList_Init(); return TRUE; }
 BOOL step_timer() { return Timer_Open(); }
@@ -73,6 +78,15 @@ BOOL step_program_name() { Toolkit_SetProgramName(); return TRUE; }
 BOOL step_dns() { return Dns_Init(); }
 BOOL step_method_queue() { return MethodQueue_Init() != nullptr; }
 BOOL step_defaults() { return Prefs_InitDefaults(); }
+BOOL step_disk_cache()
+{
+    // The settings file read later goes through these to the cache index.
+    PrefsHooks hooks = Prefs_Hooks();
+    hooks.diskCacheReadIndex = [] { (void)DiskCache_ReadIndex(); };
+    hooks.diskCacheWriteSizeComment = [] { (void)DiskCache_WriteSizeComment(); };
+    Prefs_SetHooks(&hooks);
+    return DiskCache_CreatePool();
+}
 BOOL step_mui() { return App_OpenMUI(); }
 BOOL step_auth() { return Auth_Init() != 0; }
 BOOL step_progdir() { ProgDir_Init(); return TRUE; }
@@ -86,17 +100,20 @@ BOOL step_ipc()
 BOOL step_nlist() { NList_Detect(); return TRUE; }
 BOOL step_args() { return App_ParseArgs(); }
 BOOL step_app_class() { return App_CreateClass(); }
+BOOL step_pruner_window_class() { return CachePrunerWindowClass_Create(); }
 BOOL step_setup() { return App_Setup(); }
 BOOL step_cookies_load() { (void)Cookies_Load(); return TRUE; }
 BOOL step_auth_load() { (void)AuthCache_Load(); return TRUE; }
 BOOL step_detect_os() { System_DetectOS(); return TRUE; }
 BOOL step_history_load() { (void)URLHistory_Load(); return TRUE; }
+BOOL step_pruner_check() { (void)CachePruner_StartupCheck(); return TRUE; }
 
 // The order of start-up. Modules that are not built yet have no row; each
 // takes its place in this order when it arrives.
 constexpr StartupStep STEPS[] = {
     {"Toolkit_Open", step_toolkit, true},
     {"SessionURLs_Init", step_session_urls, false},
+    {"CachePruner_InitLock", step_pruner_lock, false},
     {"Cookies_Init", step_cookies_init, false},
     {"WindowList_Init", step_window_list, false},
     {"Timer_Open", step_timer, true},
@@ -105,6 +122,7 @@ constexpr StartupStep STEPS[] = {
     {"Dns_Init", step_dns, false},
     {"MethodQueue_Init", step_method_queue, true},
     {"Prefs_InitDefaults", step_defaults, false},
+    {"DiskCache_CreatePool", step_disk_cache, true},
     {"App_OpenMUI", step_mui, true},
     {"Auth_Init", step_auth, true},
     {"ProgDir_Init", step_progdir, false},
@@ -114,11 +132,13 @@ constexpr StartupStep STEPS[] = {
     {"NList_Detect", step_nlist, false},
     {"App_ParseArgs", step_args, true},
     {"App_CreateClass", step_app_class, true},
+    {"CachePrunerWindowClass_Create", step_pruner_window_class, true},
     {"App_Setup", step_setup, true},
     {"Cookies_Load", step_cookies_load, false},
     {"AuthCache_Load", step_auth_load, false},
     {"System_DetectOS", step_detect_os, false},
     {"URLHistory_Load", step_history_load, false},
+    {"CachePruner_StartupCheck", step_pruner_check, false},
 };
 constexpr ULONG STEP_COUNT = sizeof STEPS / sizeof STEPS[0];
 
@@ -228,6 +248,7 @@ void App_Cleanup()
     // 3. The application object with its windows and menus.
     App_DeleteApplication();
     // 4. Classes, in the reverse order of their creation, and the arguments.
+    CachePrunerWindowClass_Delete();
     App_DeleteClass();
     App_FreeArgs();
     // 5. Modules. The network side stops before the catalog closes, since
@@ -235,6 +256,10 @@ void App_Cleanup()
     SessionURLs_Free();
     Ipc_Close();
     NetServer_Stop();
+    // Stops a running pruner; the index is written only after a complete
+    // start.
+    DiskCache_Shutdown();
+    DiskCache_DeletePool();
     Locale_Close();
     Auth_Cleanup();
     ProgDir_Exit();
@@ -255,6 +280,7 @@ int App_Main(int argc, char **argv)
         return App_HandedOver ? APP_EXIT_OK : APP_EXIT_FAILED;
     }
     App_StartupComplete = TRUE;
+    DiskCache_SetStartupComplete(TRUE);
     // No window opens yet: browser windows are not built. The loop runs
     // until the quit id or Ctrl-C.
     App_MainLoop();
