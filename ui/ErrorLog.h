@@ -13,6 +13,7 @@
 // Ownership: entries belong to the log until ErrorLog_Clear or
 // ErrorLog_Cleanup frees them; the window's list only points at them.
 
+#include "include/UIIds.h"
 #include "platform/base/List.h"
 #include "platform/base/Types.h"
 #include "platform/intuition/Object.h"
@@ -38,10 +39,9 @@ constexpr ULONG ERRORLOG_LEVEL_COUNT = 3;
 constexpr ULONG ERRORLOG_TEXT_MAX = 1023;
 constexpr ULONG ERRORLOG_NUMBER_SIZE = 16;
 
-// The error window's methods. The window class registers itself with
+// The error window's methods (MM_ErrorWindow_Clear, MM_ErrorWindow_Add) are
+// in include/UIIds.def. The window class registers itself with
 // ErrorLog_SetWindow and receives MM_ErrorWindow_Add for every new entry.
-constexpr ULONG MM_ErrorWindow_Clear = 0x851ba14a;
-constexpr ULONG MM_ErrorWindow_Add = 0x851ba14b;
 
 struct ErrorLogEntry;
 
