@@ -795,8 +795,10 @@ void KeepAlive_Park(NetConnection *conn, ULONG address, CONST_STRPTR host, LONG 
                     CONST_STRPTR directory)
 {
     ServerState &s = server();
+    // Slots are keyed by an IPv4 word (0 marks a free slot): links to IPv6
+    // addresses are closed rather than parked.
     for (KeepAliveSlot &slot : s.slots) {
-        if (slot.address)
+        if (slot.address || !address)
             continue;
         slot.socket = conn->nc_ControlSocket;
         slot.statusSlot = conn->nc_StatusSlot;
