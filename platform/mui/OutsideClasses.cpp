@@ -1,6 +1,13 @@
+// The outside classes and the versions they report (at least those the
+// program asks for at start-up).
+
 #include "platform/mui/MUIExtraClasses.h"
+#include "platform/mui/NListviewClass.h"
+#include "platform/mui/StringClass.h"
 
 void MUI_AddOutsideClasses(MUI_AddBuiltin add)
 {
-    (void)add;
+    add("Inkline.mcc", 28, 0, InklineClass_Create);
+    add("NList.mcc", 20, 0, NListClass_Create);
+    add("NListview.mcc", 20, 0, NListviewClass_Create);
 }

@@ -1,0 +1,12 @@
+#pragma once
+// NListview.mcc: Listview.mui around an NList.mcc; the NList methods and
+// attributes given to it go on to its list. Main task only.
+
+#include "platform/mui/NListClass.h"
+
+extern "C" {
+
+// The class (NListview.mcc); made by the registry.
+MUI_CustomClass *NListviewClass_Create(void);
+
+}  // extern "C"
