@@ -62,6 +62,9 @@ struct WindowData {
     LONG barHeight;           // the menu bar's, 0 without one
     LONG barX[kMaxBarMenus + 1];  // where each menu title starts, and the end
     LONG barCount;
+    BOOL fullScreen;      // asked for; the box covers the screen while open
+    BOOL coversScreen;    // the open window was made to cover the screen
+    LONG savedLeft, savedTop, savedWidth, savedHeight;  // the box before that
 };
 
 IClass *g_class;
@@ -604,6 +607,31 @@ CONST_STRPTR application_base(WindowData *data)
     return base;
 }
 
+// Makes the open window cover the screen (within the root's limits) or
+// gives it back the box it had before.
+void apply_full_screen(WindowData *data)
+{
+    Window *window = data->window;
+    if (!window || data->fullScreen == data->coversScreen)
+        return;
+    if (data->fullScreen) {
+        data->savedLeft = window->LeftEdge;
+        data->savedTop = window->TopEdge;
+        data->savedWidth = window->Width;
+        data->savedHeight = window->Height;
+        LONG width = window->WScreen ? window->WScreen->Width : window->Width;
+        LONG height = window->WScreen ? window->WScreen->Height : window->Height;
+        ChangeWindowBox(window, 0, 0, std::clamp(width, window->MinWidth, window->MaxWidth),
+                        std::clamp(height, window->MinHeight, window->MaxHeight));
+    } else {
+        ChangeWindowBox(window, data->savedLeft, data->savedTop,
+                        std::clamp(data->savedWidth, window->MinWidth, window->MaxWidth),
+                        std::clamp(data->savedHeight, window->MinHeight, window->MaxHeight));
+    }
+    data->coversScreen = data->fullScreen;
+    layout_root(data);
+}
+
 void close_window(WindowData *data)
 {
     if (!data->window)
@@ -619,13 +647,17 @@ void close_window(WindowData *data)
             DoMethod(data->root, MUIM_Cleanup);
     }
     // Keep the last box, so opening again comes back to it; a window with
-    // an identifier remembers it across runs too.
-    data->left = static_cast<IPTR>(data->window->LeftEdge);
-    data->top = static_cast<IPTR>(data->window->TopEdge);
-    data->width = static_cast<IPTR>(data->window->Width);
-    data->height = static_cast<IPTR>(data->window->Height);
+    // an identifier remembers it across runs too. A full-screen window
+    // keeps the box it had before.
+    MUI_WindowBox box{data->window->LeftEdge, data->window->TopEdge, data->window->Width, data->window->Height};
+    if (data->coversScreen)
+        box = {data->savedLeft, data->savedTop, data->savedWidth, data->savedHeight};
+    data->coversScreen = FALSE;
+    data->left = static_cast<IPTR>(box.left);
+    data->top = static_cast<IPTR>(box.top);
+    data->width = static_cast<IPTR>(box.width);
+    data->height = static_cast<IPTR>(box.height);
     if (data->id) {
-        MUI_WindowBox box{data->window->LeftEdge, data->window->TopEdge, data->window->Width, data->window->Height};
         MUI_SaveWindowBox(application_base(data), static_cast<ULONG>(data->id), &box);
     }
     CloseWindow(data->window);
@@ -693,6 +725,7 @@ BOOL open_window(Object *obj, WindowData *data)
     if (data->ri.mri_Fonts[1])
         SetFont(data->window->RPort, data->ri.mri_Fonts[1]);
     layout_root(data);
+    apply_full_screen(data);
     if (data->defaultObject && !data->activeObject)
         set_active(obj, data, data->defaultObject);
     return TRUE;
@@ -799,6 +832,10 @@ void apply_tag(Object *obj, WindowData *data, const TagItem *tag, bool creating)
     case MUIA_Window_SizeGadget: data->sizeGadget = value ? TRUE : FALSE; break;
     case MUIA_Window_Borderless: data->borderless = value ? TRUE : FALSE; break;
     case MUIA_Window_NoMenus: data->noMenus = value ? TRUE : FALSE; break;
+    case MUIA_Window_FullScreen:
+        data->fullScreen = value ? TRUE : FALSE;
+        apply_full_screen(data);
+        break;
     case MUIA_Window_Menustrip:
         if (data->menustrip != reinterpret_cast<Object *>(value)) {
             DisposeObject(data->menustrip);
@@ -902,6 +939,7 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     case MUIA_Window_CloseRequest: value = data->closeRequest; break;
     case MUIA_Window_Activate: value = window ? ((window->Flags & WFLG_WINDOWACTIVE) ? TRUE : FALSE) : data->activate; break;
     case MUIA_Window_NoMenus: value = data->noMenus; break;
+    case MUIA_Window_FullScreen: value = data->fullScreen; break;
     case MUIA_Window_Menustrip: value = reinterpret_cast<IPTR>(data->menustrip); break;
     default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     }

@@ -21,6 +21,10 @@
 // (the root lies below it); a click on a title pulls its menu down, and
 // Ctrl or Alt with an item's shortcut letter chooses it (MUI_MenuChoose).
 //
+// Full screen: MUIA_Window_FullScreen TRUE makes the window cover the
+// screen (as far as the root allows) while it is open; FALSE gives it back
+// the box it had before, which is also the box remembered when it closes.
+//
 // Main task only.
 
 #include "platform/base/List.h"

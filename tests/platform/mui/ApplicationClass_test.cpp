@@ -1319,3 +1319,57 @@ TEST_F(Apps, WindowLimitsFollowTheRoot)
 }
 
 }  // namespace
+
+#include "platform/intuition/Screen.h"
+
+namespace {
+
+// Full screen covers the screen and gives the old box back; a root that
+// cannot grow keeps the window at its size.
+TEST_F(Apps, FullScreenCoversTheScreenAndComesBack)
+{
+    Object *root = MUI_NewObject("Rectangle.mui", TAG_DONE);
+    Object *fixed = MUI_NewObject("Rectangle.mui", MUIA_FixWidth, 50, MUIA_FixHeight, 40, TAG_DONE);
+    Object *main = MUI_NewObject("Window.mui", MUIA_Window_RootObject, root, MUIA_Window_LeftEdge, 30,
+                                 MUIA_Window_TopEdge, 40, MUIA_Window_Width, 200, MUIA_Window_Height, 100, TAG_DONE);
+    Object *small = MUI_NewObject("Window.mui", MUIA_Window_RootObject, fixed, MUIA_Window_FullScreen, TRUE, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, main, MUIA_Application_Window, small,
+                                TAG_DONE);
+    SetAttrs(main, MUIA_Window_Open, TRUE, TAG_DONE);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, main, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    const LONG screenWidth = w->WScreen->Width, screenHeight = w->WScreen->Height;
+    SetAttrs(main, MUIA_Window_FullScreen, TRUE, TAG_DONE);
+    EXPECT_EQ(w->LeftEdge, 0);
+    EXPECT_EQ(w->TopEdge, 0);
+    EXPECT_EQ(w->Width, screenWidth);
+    EXPECT_EQ(w->Height, screenHeight);
+    EXPECT_EQ(_mwidth(root), screenWidth);  // the root is laid out in the new box
+    SetAttrs(main, MUIA_Window_FullScreen, FALSE, TAG_DONE);
+    EXPECT_EQ(w->LeftEdge, 30);
+    EXPECT_EQ(w->TopEdge, 40);
+    EXPECT_EQ(w->Width, 200);
+    EXPECT_EQ(w->Height, 100);
+    // Closed while full screen, it reopens in the box it had before.
+    SetAttrs(main, MUIA_Window_FullScreen, TRUE, TAG_DONE);
+    SetAttrs(main, MUIA_Window_Open, FALSE, TAG_DONE);
+    SetAttrs(main, MUIA_Window_FullScreen, FALSE, MUIA_Window_Open, TRUE, TAG_DONE);
+    GetAttr(MUIA_Window_Window, main, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Width, 200);
+    EXPECT_EQ(w->Height, 100);
+
+    SetAttrs(small, MUIA_Window_Open, TRUE, TAG_DONE);
+    Window *s = nullptr;
+    GetAttr(MUIA_Window_Window, small, reinterpret_cast<IPTR *>(&s));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->LeftEdge, 0);
+    EXPECT_EQ(s->Width, s->MaxWidth);
+    IPTR full = FALSE;
+    GetAttr(MUIA_Window_FullScreen, small, &full);
+    EXPECT_EQ(full, TRUE);
+    MUI_DisposeObject(app);
+}
+
+}  // namespace
