@@ -3,6 +3,10 @@
 #include <algorithm>
 
 #include "document/ColorNameTable.h"
+#include "platform/graphics/ColorMap.h"
+#include "platform/intuition/Screen.h"
+#include "platform/mui/AreaClass.h"
+#include "platform/mui/MUIPen.h"
 
 namespace {
 
@@ -98,10 +102,17 @@ ULONG Color_ParsePenSpec(APTR object, CONST_STRPTR spec)
         return 0;
     const UBYTE *p = reinterpret_cast<const UBYTE *>(spec);
     if (*p == 's' || *p == 'm' || *p == 'p') {
-        // FIXME: system, toolkit and palette pens need the toolkit's pen
-        // allocation on the object's screen, which is not there yet (#10).
-        (void)object;
-        return 0;
+        // The pen's colour as the object's screen shows it.
+        if (!object)
+            return 0;
+        MUI_RenderInfo *mri = muiRenderInfo(static_cast<Object *>(object));
+        LONG pen = MUI_ObtainPen(mri, spec, 0);
+        if (pen < 0)
+            return 0;
+        ULONG rgb[3] = {0, 0, 0};
+        GetRGB32(mri->mri_Screen->ViewPort.ColorMap, pen, 1, rgb);
+        MUI_ReleasePen(mri, pen);
+        return (rgb[0] >> 24) << 16 | (rgb[1] >> 24) << 8 | rgb[2] >> 24;
     }
     if (*p == 'r')
         ++p;

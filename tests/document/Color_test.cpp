@@ -8,6 +8,15 @@
 #include <string>
 
 #include "document/ColorNameTable.h"
+#include "platform/display/Display.h"
+#include "platform/graphics/ColorMap.h"
+#include "platform/intuition/Intuition.h"
+#include "platform/intuition/Screen.h"
+#include "platform/mui/AreaClass.h"
+#include "platform/mui/ApplicationClass.h"
+#include "platform/mui/MUIClass.h"
+#include "platform/mui/MUIIdentifiers.h"
+#include "platform/mui/WindowClass.h"
 
 namespace {
 
@@ -144,6 +153,47 @@ TEST(Color, PenSpecifications)
     for (const ColourCase &c : cases)
         EXPECT_EQ(Color_ParsePenSpec(nullptr, c.text), c.colour) << c.text;
     EXPECT_EQ(Color_ParsePenSpec(nullptr, nullptr), 0u);
+}
+
+// Pen forms read the colour the object's screen gives the pen.
+TEST(Color, PenFormsOnAScreen)
+{
+    ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
+    ASSERT_TRUE(Intuition_Open());
+    Object *area = MUI_NewObject("Rectangle.mui", MUIA_FixWidth, 10, MUIA_FixHeight, 10, TAG_DONE);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, area, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(Color_ParsePenSpec(area, "s2"), 0u);  // not set up yet
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    const ColourCase cases[] = {
+        {"s1", Graphics_PenColor(1)},
+        {"s2", Graphics_PenColor(2)},
+        {"s4", Graphics_PenColor(4)},
+        {"p5", Graphics_PenColor(5)},
+        {"p3", Graphics_PenColor(3)},
+        {"m5", Graphics_PenColor(MUI_DefaultPens()[MPEN_TEXT])},
+        {"m2", Graphics_PenColor(MUI_DefaultPens()[MPEN_BACKGROUND])},
+        {"s9", 0x000000},         // no such system pen
+        {"m8", 0x000000},         // no such toolkit pen
+        {"p99999999", 0x000000},  // beyond the palette
+        {"p", 0x000000},
+        {"s2x", 0x000000},
+        {"r40000000,80000000,c0000000", 0x4080C0},
+    };
+    for (const ColourCase &c : cases)
+        EXPECT_EQ(Color_ParsePenSpec(area, c.text), c.colour) << c.text;
+    EXPECT_EQ(Color_ParsePenSpec(nullptr, "s2"), 0u);
+    // Each look-up gives its pen back: the palette does not grow.
+    Screen *screen = _screen(area);
+    ASSERT_NE(screen, nullptr);
+    ULONG count = screen->ViewPort.ColorMap->Count;
+    for (int i = 0; i < 50; ++i)
+        (void)Color_ParsePenSpec(area, "r12000000,34000000,56000000");
+    EXPECT_LE(screen->ViewPort.ColorMap->Count, count + 1);
+    MUI_DisposeObject(app);
+    Intuition_Close();
+    Display_Close();
 }
 
 }  // namespace
