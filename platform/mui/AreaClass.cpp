@@ -4,6 +4,7 @@
 #include "platform/mui/AreaClass.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -22,6 +23,8 @@ struct AreaData {
     LONG inner[4];     // left, right, top, bottom; kUnset: the frame's own
     IPTR background;
     BOOL hasBackground;
+    BOOL backgroundRGB;  // a "2:r,g,b" spec: fill with backgroundColor
+    ULONG backgroundColor;
     IPTR fontSpec;
     LONG fixWidth;
     LONG fixHeight;
@@ -104,6 +107,37 @@ TextFont *resolve_font(Object *obj, AreaData *data, MUI_RenderInfo *ri)
     return reinterpret_cast<TextFont *>(spec);
 }
 
+// A background given as a spec string: "0:<n>" is the standard background
+// n, "2:<r>,<g>,<b>" a colour of three hexadecimal 32-bit components (their
+// top bytes count). Anything else is the plain background.
+void parse_background(AreaData *data, CONST_STRPTR spec)
+{
+    data->background = MUII_BACKGROUND;
+    data->backgroundRGB = FALSE;
+    if (!spec || !spec[0] || spec[1] != ':')
+        return;
+    const char *p = spec + 2;
+    char *end = nullptr;
+    if (spec[0] == '0') {
+        unsigned long n = std::strtoul(p, &end, 10);
+        if (end != p && *end == '\0' && n <= 0xFFFF)
+            data->background = n;
+        return;
+    }
+    if (spec[0] != '2')
+        return;
+    ULONG rgb = 0;
+    for (int i = 0; i < 3; ++i) {
+        unsigned long c = std::strtoul(p, &end, 16);
+        if (end == p || end - p > 8 || *end != (i < 2 ? ',' : '\0'))
+            return;
+        rgb = (rgb << 8) | static_cast<ULONG>((c >> 24) & 0xFF);
+        p = end + 1;
+    }
+    data->backgroundRGB = TRUE;
+    data->backgroundColor = rgb;
+}
+
 // The pen a background spec fills with.
 LONG background_pen(const AreaData *data, const LONG *pens)
 {
@@ -121,6 +155,15 @@ LONG background_pen(const AreaData *data, const LONG *pens)
     }
 }
 
+// The fill of the background: its pen, or its colour.
+void set_background_pen(RastPort *rp, const AreaData *data, const LONG *pens)
+{
+    if (data->backgroundRGB)
+        SetRPAttrs(rp, RPTAG_APenColor, data->backgroundColor, TAG_DONE);
+    else
+        SetAPen(rp, background_pen(data, pens));
+}
+
 void fill_background(Object *obj, AreaData *data, LONG left, LONG top, LONG right, LONG bottom)
 {
     RastPort *rp = _rp(obj);
@@ -131,7 +174,7 @@ void fill_background(Object *obj, AreaData *data, LONG left, LONG top, LONG righ
         DoMethodA(obj, reinterpret_cast<Msg>(&backfill));
         return;
     }
-    SetAPen(rp, background_pen(data, _pens(obj)));
+    set_background_pen(rp, data, _pens(obj));
     SetDrMd(rp, JAM1);
     RectFill(rp, left, top, right, bottom);
 }
@@ -147,7 +190,17 @@ bool apply_tag(Object *obj, AreaData *data, const TagItem *tag, bool creating)
     case MUIA_InnerRight: data->inner[1] = static_cast<LONG>(value); spacing = true; break;
     case MUIA_InnerTop: data->inner[2] = static_cast<LONG>(value); spacing = true; break;
     case MUIA_InnerBottom: data->inner[3] = static_cast<LONG>(value); spacing = true; break;
-    case MUIA_Background: data->background = value; data->hasBackground = TRUE; redraw = true; break;
+    case MUIA_Background:
+        // Small values are standard backgrounds, larger ones spec strings.
+        if (value > 0xFFFF) {
+            parse_background(data, reinterpret_cast<CONST_STRPTR>(value));
+        } else {
+            data->background = value;
+            data->backgroundRGB = FALSE;
+        }
+        data->hasBackground = TRUE;
+        redraw = true;
+        break;
     case MUIA_Font: data->fontSpec = value; break;
     case MUIA_FixWidth: data->fixWidth = static_cast<LONG>(value); break;
     case MUIA_FixHeight: data->fixHeight = static_cast<LONG>(value); break;
@@ -334,7 +387,7 @@ IPTR on_Backfill(Object *obj, MUIP_Backfill *msg)
     RastPort *rp = _rp(obj);
     if (!rp)
         return 0;
-    SetAPen(rp, background_pen(data, _pens(obj)));
+    set_background_pen(rp, data, _pens(obj));
     SetDrMd(rp, JAM1);
     RectFill(rp, msg->left, msg->top, msg->right, msg->bottom);
     return 0;

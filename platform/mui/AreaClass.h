@@ -18,6 +18,13 @@
 // Drawing goes through the render info's RastPort (_rp), which the page view
 // may swap for an off-screen one for the duration of a draw.
 //
+// Backgrounds (MUIA_Background): a MUII_ number, or a spec string (read when
+// set, not kept): "0:<n>" the standard background n, "2:<r>,<g>,<b>" a
+// colour of three hexadecimal 32-bit components; any other string is the
+// plain background. Reading MUIA_Background answers the MUII_ number.
+// Frame titles (MUIA_FrameTitle, kept by pointer) sit across the top edge
+// of every frame kind that has a border.
+//
 // Boxes are in window coordinates (the render info's RastPort). Main task
 // only.
 

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 #include "platform/graphics/BitMap.h"
 #include "platform/graphics/ColorMap.h"
 #include "platform/mui/GroupClass.h"
+#include "platform/mui/MUIFrame.h"
 #include "platform/mui/MUIIdentifiers.h"
 
 namespace {
@@ -144,6 +147,67 @@ TEST_F(Drawing, DisabledObjectsAreGhosted)
     // One dot in four is covered: most of the object still shows.
     EXPECT_EQ(filled(), 16 * 8 - 32);
     MUI_DisposeObject(area);
+}
+
+}  // namespace
+
+namespace {
+
+// Spec strings fill like the numbers they stand for, or with their colour;
+// malformed ones give the plain background.
+TEST_F(Drawing, BackgroundSpecStrings)
+{
+    const LONG *pens = MUI_DefaultPens();
+    struct Case {
+        const char *spec;
+        ULONG rgb;  // expected colour
+    };
+    const Case cases[] = {
+        {"2:ffffffff,80000000,00000000", 0xFF8000},
+        {"2:00000000,0000ffff,12ffffff", 0x000012},
+        {"0:28", Graphics_PenColor(pens[MPEN_FILL])},  // MUII_Fill
+        {"2:ff,00", Graphics_PenColor(pens[MPEN_BACKGROUND])},
+        {"2:1ffffffff,0,0", Graphics_PenColor(pens[MPEN_BACKGROUND])},
+        {"9:x", Graphics_PenColor(pens[MPEN_BACKGROUND])},
+        {"", Graphics_PenColor(pens[MPEN_BACKGROUND])},
+    };
+    ASSERT_EQ(MUII_Fill, 28u);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.spec);
+        SetRast(&rp, 1);
+        Object *area = MUI_NewObject("Area.mui", MUIA_Background, c.spec, MUIA_FixWidth, 16, MUIA_FixHeight, 8,
+                                     TAG_DONE);
+        ASSERT_TRUE(MUI_LayoutInto(area, &ri, 0, 0, 16, 8));
+        MUI_Redraw(area, MADF_DRAWOBJECT);
+        EXPECT_EQ(Graphics_ReadRGB(&rp, 8, 4) & 0xFFFFFF, c.rgb);
+        MUI_DisposeObject(area);
+    }
+}
+
+// A title takes room over every bordered frame kind and is drawn.
+TEST_F(Drawing, FrameTitlesOnEveryBorderedKind)
+{
+    MUI_RenderInfo fonts{};
+    ASSERT_TRUE(MUI_InitRenderInfo(&fonts, &rp));
+    const IPTR kinds[] = {MUIV_Frame_Button, MUIV_Frame_Text, MUIV_Frame_String, MUIV_Frame_ReadList,
+                          MUIV_Frame_Gauge, MUIV_Frame_Group};
+    const ULONG text = Graphics_PenColor(MUI_DefaultPens()[MPEN_TEXT]);
+    for (IPTR kind : kinds) {
+        SCOPED_TRACE(kind);
+        SetRast(&rp, 0);
+        Object *area = MUI_NewObject("Rectangle.mui", MUIA_Frame, kind, MUIA_FrameTitle, "WWW", TAG_DONE);
+        ASSERT_TRUE(MUI_LayoutInto(area, &fonts, 0, 0, 64, 48));
+        const MUI_FrameSpec *spec = MUI_FrameOf(kind);
+        EXPECT_EQ(_mtop(area), std::max<LONG>(spec->border, fonts.mri_Fonts[1]->tf_YSize) + spec->innerTop);
+        MUI_Redraw(area, MADF_DRAWOBJECT);
+        int inked = 0;
+        for (LONG y = 0; y < fonts.mri_Fonts[1]->tf_YSize; ++y)
+            for (LONG x = 16; x < 48; ++x)
+                inked += (Graphics_ReadRGB(&rp, x, y) & 0xFFFFFF) == text;
+        EXPECT_GT(inked, 0);
+        MUI_DisposeObject(area);
+    }
+    MUI_FreeRenderInfo(&fonts);
 }
 
 }  // namespace
