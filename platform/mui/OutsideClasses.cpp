@@ -3,6 +3,7 @@
 
 #include "platform/mui/MUIExtraClasses.h"
 #include "platform/mui/NListviewClass.h"
+#include "platform/mui/SpeedBarClass.h"
 #include "platform/mui/StringClass.h"
 
 void MUI_AddOutsideClasses(MUI_AddBuiltin add)
@@ -10,4 +11,6 @@ void MUI_AddOutsideClasses(MUI_AddBuiltin add)
     add("Inkline.mcc", 28, 0, InklineClass_Create);
     add("NList.mcc", 20, 0, NListClass_Create);
     add("NListview.mcc", 20, 0, NListviewClass_Create);
+    add("SpeedBar.mcc", 11, 5, SpeedBarClass_Create);
+    add("SpeedButton.mcc", 11, 0, SpeedButtonClass_Create);
 }
