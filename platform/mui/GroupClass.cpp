@@ -30,6 +30,9 @@ struct GroupData {
     BOOL isVirtual;
     LONG virtualLeft;  // the visible part's offset in the virtual box
     LONG virtualTop;
+    LONG shownLeft;    // the offsets the children were last moved to
+    LONG shownTop;
+    BOOL smooth;       // MUIA_Virtgroup_Smooth
     LONG contentMinWidth;  // the children's need, without our frame
     LONG contentMinHeight;
 };
@@ -219,6 +222,8 @@ void layout_children(Object *obj, GroupData *data)
     clamp_offsets(obj, data);
     if (data->virtualLeft || data->virtualTop)
         shift_children(obj, data, data->virtualLeft, data->virtualTop);
+    data->shownLeft = data->virtualLeft;
+    data->shownTop = data->virtualTop;
 }
 
 void layout_plain(Object *obj, GroupData *data)
@@ -484,6 +489,8 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
             data->virtualLeft = static_cast<LONG>(tag->ti_Data);
         } else if (tag->ti_Tag == MUIA_Virtgroup_Top) {
             data->virtualTop = static_cast<LONG>(tag->ti_Data);
+        } else if (tag->ti_Tag == MUIA_Virtgroup_Smooth) {
+            data->smooth = tag->ti_Data ? TRUE : FALSE;
         } else if (tag->ti_Tag == MUIA_Group_ActivePage) {
             page = tag->ti_Data;
             hasPage = true;
@@ -532,8 +539,25 @@ void scroll_to(Object *obj, GroupData *data, LONG left, LONG top)
     clamp_offsets(obj, data);
     if (data->virtualLeft == oldLeft && data->virtualTop == oldTop)
         return;
-    shift_children(obj, data, data->virtualLeft - oldLeft, data->virtualTop - oldTop);
-    MUI_Redraw(obj, MADF_DRAWOBJECT);
+    // Subclasses may move and show their children themselves.
+    DoMethod(obj, MUIM_Virtgroup_Scroll, 0);
+}
+
+// The group's own answer to the scroll notification: children move by the
+// change since the last one (by the offsets themselves with a nonzero word).
+IPTR on_Scroll(Object *obj, GroupData *data, IPTR fromZero)
+{
+    if (!data->isVirtual || !(_flags(obj) & MADF_SETUP))
+        return 0;
+    LONG dx = data->virtualLeft - (fromZero ? 0 : data->shownLeft);
+    LONG dy = data->virtualTop - (fromZero ? 0 : data->shownTop);
+    data->shownLeft = data->virtualLeft;
+    data->shownTop = data->virtualTop;
+    if (dx || dy) {
+        shift_children(obj, data, dx, dy);
+        MUI_Redraw(obj, MADF_DRAWOBJECT);
+    }
+    return TRUE;
 }
 
 IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
@@ -559,6 +583,8 @@ IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
         } else if (tag->ti_Tag == MUIA_Disabled) {
             for (MinNode *node = data->children.mlh_Head; node->mln_Succ; node = node->mln_Succ)
                 SetAttrs(MUI_LinkObject(node), MUIA_Disabled, tag->ti_Data);
+        } else if (tag->ti_Tag == MUIA_Virtgroup_Smooth) {
+            data->smooth = tag->ti_Data ? TRUE : FALSE;
         } else if (data->isVirtual && (tag->ti_Tag == MUIA_Virtgroup_Left || tag->ti_Tag == MUIA_Virtgroup_Top)) {
             scroll_to(obj, data, tag->ti_Tag == MUIA_Virtgroup_Left ? static_cast<LONG>(tag->ti_Data) : data->virtualLeft,
                       tag->ti_Tag == MUIA_Virtgroup_Top ? static_cast<LONG>(tag->ti_Data) : data->virtualTop);
@@ -580,6 +606,7 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
         switch (msg->opg_AttrID) {
         case MUIA_Virtgroup_Left: *store = static_cast<IPTR>(data->virtualLeft); return TRUE;
         case MUIA_Virtgroup_Top: *store = static_cast<IPTR>(data->virtualTop); return TRUE;
+        case MUIA_Virtgroup_Smooth: *store = data->smooth; return TRUE;
         case MUIA_Virtgroup_Width: *store = static_cast<IPTR>(data->layoutWidth); return TRUE;
         case MUIA_Virtgroup_Height: *store = static_cast<IPTR>(data->layoutHeight); return TRUE;
         }
@@ -850,6 +877,7 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case MUIM_Hide: return on_Hide(cl, obj, msg);
     case MUIM_Draw: return on_Draw(cl, obj, reinterpret_cast<MUIP_Draw *>(msg));
     case MUIM_FindUData: return on_FindUData(cl, obj, msg);
+    case MUIM_Virtgroup_Scroll: return on_Scroll(obj, data_of(obj), reinterpret_cast<IPTR *>(msg)[1]);
     case MUIM_GetUData: return on_ToChildren(cl, obj, msg, true);
     case MUIM_SetUData: return on_ToChildren(cl, obj, msg, false);
     case MUIM_SetUDataOnce: return on_ToChildren(cl, obj, msg, true);

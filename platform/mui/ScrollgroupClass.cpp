@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/intuition/Window.h"
 #include "platform/mui/PropClass.h"
 #include "platform/mui/WindowClass.h"
 
 namespace {
+
+constexpr LONG kSmoothSteps = 4;  // shown positions of a smooth scroll
 
 struct ScrollgroupData {
     Object *contents;
@@ -127,9 +130,20 @@ IPTR on_HandleEvent(IClass *cl, Object *obj, MUIP_HandleEvent *msg)
     case MUIKEY_BOTTOM: top = height; break;
     default: return 0;
     }
-    // The group keeps the offsets in range.
-    SetAttrs(contents, MUIA_Virtgroup_Left, std::max<LONG>(0, left), MUIA_Virtgroup_Top, std::max<LONG>(0, top),
-             TAG_DONE);
+    left = std::max<LONG>(0, left);
+    top = std::max<LONG>(0, top);
+    // Smooth scrolling goes there in a few shown steps; the group keeps the
+    // offsets in range.
+    if (get(contents, MUIA_Virtgroup_Smooth)) {
+        auto fromLeft = static_cast<LONG>(get(contents, MUIA_Virtgroup_Left));
+        auto fromTop = static_cast<LONG>(get(contents, MUIA_Virtgroup_Top));
+        for (LONG step = 1; step < kSmoothSteps; ++step) {
+            SetAttrs(contents, MUIA_Virtgroup_Left, fromLeft + (left - fromLeft) * step / kSmoothSteps,
+                     MUIA_Virtgroup_Top, fromTop + (top - fromTop) * step / kSmoothSteps, TAG_DONE);
+            Intuition_Flush();
+        }
+    }
+    SetAttrs(contents, MUIA_Virtgroup_Left, left, MUIA_Virtgroup_Top, top, TAG_DONE);
     return MUI_EventHandlerRC_Eat;
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "MUITestClasses.h"
 #include "platform/graphics/BitMap.h"
 #include "platform/graphics/ColorMap.h"
@@ -270,6 +273,77 @@ TEST_F(Virtual, SlidersKeepTheirValueInRangeUnderBothNames)
     EXPECT_EQ(told, 1u);
     MUI_DisposeObject(slider);
     MUI_FreeRenderInfo(&ri);
+}
+
+}  // namespace
+
+namespace {
+
+// A virtual group that notes its scroll notifications and, when asked,
+// handles them itself (children stay where they are).
+struct ScrollLog {
+    std::vector<std::pair<LONG, LONG>> offsets;  // at each notification
+    bool handleItself = false;
+};
+ScrollLog g_scrollLog;
+
+IPTR noting_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    if (msg->MethodID == MUIM_Virtgroup_Scroll) {
+        g_scrollLog.offsets.emplace_back(static_cast<LONG>(get(obj, MUIA_Virtgroup_Left)),
+                                         static_cast<LONG>(get(obj, MUIA_Virtgroup_Top)));
+        if (g_scrollLog.handleItself)
+            return TRUE;
+    }
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+TEST_F(Virtual, OffsetChangesSendTheScrollNotification)
+{
+    MUI_CustomClass *noting = MUI_CreateCustomClass(nullptr, "Virtgroup.mui", nullptr, 0, noting_dispatch);
+    ASSERT_NE(noting, nullptr);
+    g_scrollLog = {};
+    Object *content = box(300, 400, MUI_MAXMAX, MUI_MAXMAX);
+    Object *view = NewObject(noting->mcc_Class, nullptr, MUIA_Group_Child, content, TAG_DONE);
+    ASSERT_TRUE(MUI_LayoutInto(view, &ri, 0, 0, 100, 100));
+    SetAttrs(view, MUIA_Virtgroup_Top, 40, TAG_DONE);
+    SetAttrs(view, MUIA_Virtgroup_Top, 40, TAG_DONE);  // no change, no notification
+    EXPECT_EQ(g_scrollLog.offsets, (std::vector<std::pair<LONG, LONG>>{{0, 40}}));
+    EXPECT_EQ(_top(content), -40);
+    // Handled by the subclass: the group leaves the children alone; passed
+    // on later, they move by the whole change since they last moved.
+    g_scrollLog.handleItself = true;
+    SetAttrs(view, MUIA_Virtgroup_Top, 60, MUIA_Virtgroup_Left, 10, TAG_DONE);
+    EXPECT_EQ(_top(content), -40);
+    g_scrollLog.handleItself = false;
+    DoMethod(view, MUIM_Virtgroup_Scroll, 0);
+    EXPECT_EQ(_top(content), -60);
+    EXPECT_EQ(_left(content), -10);
+    // A nonzero word moves by the offsets themselves (children laid out at 0).
+    MUI_Layout(content, 0, 0, 300, 400, 0);
+    DoMethod(view, MUIM_Virtgroup_Scroll, 1);
+    EXPECT_EQ(_top(content), -60);
+    MUI_DisposeObject(view);
+
+    // Smooth scrolling in a scroll group: the view passes through steps.
+    g_scrollLog = {};
+    content = box(300, 400, MUI_MAXMAX, MUI_MAXMAX);
+    view = NewObject(noting->mcc_Class, nullptr, MUIA_Group_Child, content, MUIA_Virtgroup_Smooth, TRUE, TAG_DONE);
+    Object *scroll = MUI_NewObject("Scrollgroup.mui", MUIA_Scrollgroup_Contents, view, TAG_DONE);
+    ASSERT_TRUE(MUI_LayoutInto(scroll, &ri, 0, 0, 114, 114));
+    EXPECT_EQ(get(view, MUIA_Virtgroup_Smooth), TRUE);
+    EXPECT_EQ(DoMethod(scroll, MUIM_HandleEvent, nullptr, MUIKEY_BOTTOM), MUI_EventHandlerRC_Eat);
+    LONG last = 400 - _mheight(view);
+    ASSERT_EQ(g_scrollLog.offsets.size(), 4u);
+    for (size_t i = 1; i < g_scrollLog.offsets.size(); ++i)
+        EXPECT_GT(g_scrollLog.offsets[i].second, g_scrollLog.offsets[i - 1].second);
+    EXPECT_EQ(g_scrollLog.offsets.back().second, last);
+    SetAttrs(view, MUIA_Virtgroup_Smooth, FALSE, TAG_DONE);
+    g_scrollLog.offsets.clear();
+    DoMethod(scroll, MUIM_HandleEvent, nullptr, MUIKEY_TOP);
+    EXPECT_EQ(g_scrollLog.offsets, (std::vector<std::pair<LONG, LONG>>{{0, 0}}));
+    MUI_DisposeObject(scroll);
+    MUI_DeleteCustomClass(noting);
 }
 
 }  // namespace
