@@ -19,6 +19,7 @@ struct AslSession {
     std::string file;
     std::string pattern = "#?";
     std::vector<char> parsed;  // the pattern as ParsePatternNoCase made it
+    std::string accept;        // ASLFR_AcceptPattern, parsed by the caller
     bool saveMode = false;
     bool doPatterns = false;
     bool rejectIcons = false;
@@ -81,6 +82,8 @@ bool read_drawer(AslSession *s, const std::string &drawer, std::vector<AslEntry>
                     continue;
                 if (!s->parsed.empty() && !MatchPatternNoCase(s->parsed.data(), name.c_str()))
                     continue;
+                if (!s->accept.empty() && !MatchPatternNoCase(s->accept.c_str(), name.c_str()))
+                    continue;
             }
             out.push_back({std::move(name), isDrawer});
         }
@@ -126,6 +129,7 @@ void apply_tags(AslSession *s, const TagItem *tags)
         case ASLFR_InitialDrawer: s->drawer = text ? text : ""; break;
         case ASLFR_InitialFile: s->file = text ? text : ""; break;
         case ASLFR_InitialPattern: s->pattern = text && *text ? text : "#?"; break;
+        case ASLFR_AcceptPattern: s->accept = text ? text : ""; break;
         case ASLFR_DoSaveMode: s->saveMode = tag->ti_Data != 0; break;
         case ASLFR_DoPatterns: s->doPatterns = tag->ti_Data != 0; break;
         case ASLFR_RejectIcons: s->rejectIcons = tag->ti_Data != 0; break;

@@ -31,6 +31,9 @@ constexpr Tag ASLFR_DoPatterns = TAG_USER + 0x0A5C0007;     // the pattern field
 constexpr Tag ASLFR_RejectIcons = TAG_USER + 0x0A5C0008;    // hide "*.info"
 constexpr Tag ASLFR_DrawersOnly = TAG_USER + 0x0A5C0009;
 constexpr Tag ASLFR_UserData = TAG_USER + 0x0A5C000A;
+// A pattern already parsed by ParsePatternNoCase: only files matching it
+// are shown (as well as the pattern field's).
+constexpr Tag ASLFR_AcceptPattern = TAG_USER + 0x0A5C000B;
 constexpr Tag ASLFO_TitleText = TAG_USER + 0x0A5C0101;
 constexpr Tag ASLFO_InitialName = TAG_USER + 0x0A5C0102;    // "name.font"
 constexpr Tag ASLFO_InitialSize = TAG_USER + 0x0A5C0103;

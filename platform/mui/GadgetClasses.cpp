@@ -1,6 +1,15 @@
 #include "platform/mui/MUIExtraClasses.h"
 
+#include "platform/mui/PopaslClass.h"
+#include "platform/mui/PoplistClass.h"
+#include "platform/mui/PopobjectClass.h"
+#include "platform/mui/PopstringClass.h"
+
 void MUI_AddGadgetClasses(MUI_AddBuiltin add)
 {
-    (void)add;
+    // Superclasses first: a subclass is made through its superclass's name.
+    add("Popstring.mui", 20, 2200, PopstringClass_Create);
+    add("Popobject.mui", 20, 2200, PopobjectClass_Create);
+    add("Poplist.mui", 20, 2200, PoplistClass_Create);
+    add("Popasl.mui", 20, 2200, PopaslClass_Create);
 }
