@@ -32,6 +32,8 @@ struct StringData {
     LONG scroll;  // pixels of the text left of the field's inner box
     MUI_EventHandlerNode handler;
     BOOL handlerAdded;
+    BOOL dragging;    // the select button went down in the field and is held
+    LONG dragAnchor;  // where it went down
 };
 
 IClass *g_class;
@@ -427,9 +429,27 @@ IPTR on_HandleEvent(Object *obj, MUIP_HandleEvent *msg)
             return 0;
         data->cursor = place_at(obj, data, imsg->MouseX);
         clear_mark(data);
+        data->dragging = TRUE;
+        data->dragAnchor = data->cursor;
         if (!data->active && _win(obj))
             SetAttrs(_win(obj), MUIA_Window_ActiveObject, obj, TAG_DONE);
         MUI_Redraw(obj, MADF_DRAWOBJECT);
+        return MUI_EventHandlerRC_Eat;
+    }
+    // Dragging with the button held marks from where it went down to the
+    // pointer; the cursor follows the pointer.
+    if (data->dragging && imsg->Class == IDCMP_MOUSEBUTTONS && imsg->Code == SELECTUP) {
+        data->dragging = FALSE;
+        return MUI_EventHandlerRC_Eat;
+    }
+    if (data->dragging && imsg->Class == IDCMP_MOUSEMOVE) {
+        LONG at = place_at(obj, data, imsg->MouseX);
+        if (at != data->cursor) {
+            data->cursor = at;
+            data->markStart = std::min(at, data->dragAnchor);
+            data->markEnd = std::max(at, data->dragAnchor);
+            MUI_Redraw(obj, MADF_DRAWOBJECT);
+        }
         return MUI_EventHandlerRC_Eat;
     }
     if (!data->active)
@@ -451,7 +471,7 @@ IPTR on_Setup(IClass *cl, Object *obj, Msg msg)
         data->handler.ehn_Priority = 2;  // keys reach the field before the window's own uses
         data->handler.ehn_Object = obj;
         data->handler.ehn_Class = g_class;
-        data->handler.ehn_Events = IDCMP_MOUSEBUTTONS | IDCMP_RAWKEY | IDCMP_VANILLAKEY;
+        data->handler.ehn_Events = IDCMP_MOUSEBUTTONS | IDCMP_MOUSEMOVE | IDCMP_RAWKEY | IDCMP_VANILLAKEY;
         data->handlerAdded = DoMethod(window, MUIM_Window_AddEventHandler, &data->handler) ? TRUE : FALSE;
     }
     return TRUE;
@@ -464,6 +484,7 @@ IPTR on_Cleanup(IClass *cl, Object *obj, Msg msg)
         DoMethod(_win(obj), MUIM_Window_RemEventHandler, &data->handler);
     data->handlerAdded = FALSE;
     data->active = FALSE;
+    data->dragging = FALSE;
     return DoSuperMethodA(cl, obj, msg);
 }
 

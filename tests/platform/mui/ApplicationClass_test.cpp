@@ -1373,3 +1373,55 @@ TEST_F(Apps, FullScreenCoversTheScreenAndComesBack)
 }
 
 }  // namespace
+
+namespace {
+
+// Dragging with the select button marks from where it went down to the
+// pointer, either way; a click without a move marks nothing.
+TEST_F(Apps, TextFieldsMarkByDragging)
+{
+    Object *field = MUI_NewObject("Inkline.mcc", MUIA_Inkline_Contents, "abcdefghij", TAG_DONE);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, field, MUIA_Window_Width, 200, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    ASSERT_TRUE(field && app);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    TextFont *font = _font(field);
+    ASSERT_NE(font, nullptr);
+    auto x_of = [&](LONG index) {  // the middle of character index (fixed test text)
+        LONG x = _mleft(field);
+        const char *text = "abcdefghij";
+        for (LONG i = 0; i < index; ++i)
+            x += font->tf_CharSpace ? font->tf_CharSpace[text[i] - font->tf_LoChar] : font->tf_XSize;
+        return x + 1;
+    };
+    auto send = [&](DisplayEventKind kind, UWORD code, LONG x) {
+        DisplayEvent e;
+        e.kind = kind;
+        e.window = Intuition_DisplayWindow(w);
+        e.code = code;
+        e.x = x;
+        e.y = _top(field) + 3;
+        Display_InjectEvent(e);
+        rounds(app, 2);
+    };
+    struct Case {
+        LONG down, move;
+        IPTR start, end;
+    };
+    const Case cases[] = {{2, 6, 2, 6}, {7, 1, 1, 7}, {3, 3, 0, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.down);
+        send(DisplayEventKind::ButtonDown, SELECTDOWN, x_of(c.down));
+        send(DisplayEventKind::MouseMove, 0, x_of(c.move));
+        send(DisplayEventKind::ButtonUp, SELECTUP, x_of(c.move));
+        send(DisplayEventKind::MouseMove, 0, x_of(9));  // released: no longer marking
+        EXPECT_EQ(get_attr(field, MUIA_Inkline_MarkStart), c.start);
+        EXPECT_EQ(get_attr(field, MUIA_Inkline_MarkEnd), c.end);
+    }
+    MUI_DisposeObject(app);
+}
+
+}  // namespace
