@@ -2,6 +2,7 @@
 // program asks for at start-up).
 
 #include "platform/mui/BusyClass.h"
+#include "platform/mui/ListtreeClass.h"
 #include "platform/mui/MUIExtraClasses.h"
 #include "platform/mui/NListviewClass.h"
 #include "platform/mui/SpeedBarClass.h"
@@ -12,6 +13,7 @@ void MUI_AddOutsideClasses(MUI_AddBuiltin add)
     add("Inkline.mcc", 28, 0, InklineClass_Create);
     add("NList.mcc", 20, 0, NListClass_Create);
     add("NListview.mcc", 20, 0, NListviewClass_Create);
+    add("Listtree.mcc", 18, 0, ListtreeClass_Create);
     add("Busy.mcc", 20, 0, BusyClass_Create);
     add("SpeedBar.mcc", 11, 5, SpeedBarClass_Create);
     add("SpeedButton.mcc", 11, 0, SpeedButtonClass_Create);
