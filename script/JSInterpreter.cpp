@@ -324,6 +324,11 @@ struct Interp {
             JSStack_JoinStrings(context);
             return;
         }
+        if (left->type == JSVALUE_STRING) {
+            std::string r = JSStack_PopText(context);
+            JSStack_AppendText(context, r.data(), ULONG(r.size()));
+            return;
+        }
         if (joins_as_text(left) || joins_as_text(right)) {
             std::string r = JSStack_PopText(context);
             std::string l = JSStack_PopText(context);

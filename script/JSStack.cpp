@@ -205,6 +205,41 @@ void JSStack_PushString(JSContext *context, const char *chars, ULONG length)
     link(context, v);
 }
 
+namespace {
+
+// Appends to `left`, a string value on the stack, in its block when there
+// is room, else in a new block (in its place) with room to spare so that a text built piece by piece is copied a few times only.
+void append_text(JSContext *context, JSValue *left, const char *chars, size_t count)
+{
+    size_t length = size_t(left->textLength) + count;
+    if (length > 0xFFFFFFF0u)
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    if (value_header + length + 1 <= left->allocSize) {
+        std::memmove(left->text + left->textLength, chars, count);
+        left->text[length] = 0;
+        left->textLength = ULONG(length);
+        return;
+    }
+    size_t room = length < 64 ? length : length + length / 2;
+    if (room > 0xFFFFFFF0u)
+        room = length;
+    JSValue *v = take(context, JSVALUE_STRING, value_header + room + 1);
+    std::memcpy(v->text, left->text, left->textLength);
+    std::memcpy(v->text + left->textLength, chars, count);
+    v->text[length] = 0;
+    v->textLength = ULONG(length);
+    // Put the new block where the old one was.
+    MinNode *pred = left->node.mln_Pred;
+    RemoveMinNode(&left->node);
+    v->node.mln_Pred = pred;
+    v->node.mln_Succ = pred->mln_Succ;
+    pred->mln_Succ->mln_Pred = &v->node;
+    pred->mln_Succ = &v->node;
+    JSStack_FreeValue(context, left);
+}
+
+}  // namespace
+
 void JSStack_JoinStrings(JSContext *context)
 {
     JSValue *right = top(context);
@@ -214,18 +249,16 @@ void JSStack_JoinStrings(JSContext *context)
     auto *left = reinterpret_cast<JSValue *>(below);
     if (left->type != JSVALUE_STRING || right->type != JSVALUE_STRING)
         JSContext_Raise(context, JSERR_CONVERSION);
-    size_t length = size_t(left->textLength) + right->textLength;
-    if (length > 0xFFFFFFF0u)
-        JSContext_Raise(context, JSERR_OUTOFMEMORY);
-    JSValue *v = take(context, JSVALUE_STRING, value_header + length + 1);
-    char *text = v->text;
-    std::memcpy(text, left->text, left->textLength);
-    std::memcpy(text + left->textLength, right->text, right->textLength);
-    text[length] = 0;
-    v->textLength = ULONG(length);
+    append_text(context, left, right->text, right->textLength);
     JSStack_Drop(context);
-    JSStack_Drop(context);
-    link(context, v);
+}
+
+void JSStack_AppendText(JSContext *context, const char *chars, ULONG length)
+{
+    JSValue *left = top(context);
+    if (left->type != JSVALUE_STRING)
+        JSContext_Raise(context, JSERR_CONVERSION);
+    append_text(context, left, chars, length);
 }
 
 void JSStack_PushBoolean(JSContext *context, LONG value)

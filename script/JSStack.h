@@ -50,6 +50,9 @@ void JSStack_PushBoolean(JSContext *context, LONG value);
 // Replaces the two top values, both strings, by the lower one's text
 // followed by the top one's (error 3 for other types).
 void JSStack_JoinStrings(JSContext *context);
+// Appends the characters to the top value, a string (error 3 otherwise).
+// The characters must not lie in that value.
+void JSStack_AppendText(JSContext *context, const char *chars, ULONG length);
 void JSStack_PushUndefined(JSContext *context);
 void JSStack_PushMarker(JSContext *context);
 void JSStack_PushFunction(JSContext *context, LONG position, JSObject *owner, JSObject *scope);
