@@ -5,6 +5,7 @@
 #include "platform/mui/ListtreeClass.h"
 #include "platform/mui/MUIExtraClasses.h"
 #include "platform/mui/NListviewClass.h"
+#include "platform/mui/PophotkeyClass.h"
 #include "platform/mui/PopplaceholderClass.h"
 #include "platform/mui/SpeedBarClass.h"
 #include "platform/mui/StringClass.h"
@@ -19,4 +20,5 @@ void MUI_AddOutsideClasses(MUI_AddBuiltin add)
     add("SpeedBar.mcc", 11, 5, SpeedBarClass_Create);
     add("SpeedButton.mcc", 11, 0, SpeedButtonClass_Create);
     add("Popplaceholder.mcc", 14, 5, PopplaceholderClass_Create);
+    add("Pophotkey.mcc", 17, 0, PophotkeyClass_Create);
 }
