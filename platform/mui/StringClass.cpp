@@ -18,6 +18,19 @@ namespace {
 
 constexpr LONG kDefaultMaxLen = 80;
 
+// Inkline options the program sets, stored and answered (no effect here).
+constexpr IPTR kOptions[] = {MUIA_Inkline_Option0776, MUIA_Inkline_Option0788, MUIA_Inkline_Option0794,
+                             MUIA_Inkline_Option079b, MUIA_Inkline_Option079e, MUIA_Inkline_Option07aa};
+constexpr size_t kOptionCount = sizeof kOptions / sizeof kOptions[0];
+
+int option_slot(Tag tag)
+{
+    for (size_t i = 0; i < kOptionCount; ++i)
+        if (kOptions[i] == tag)
+            return static_cast<int>(i);
+    return -1;
+}
+
 struct StringData {
     std::string *text;
     std::string *accept;
@@ -32,6 +45,7 @@ struct StringData {
     LONG scroll;  // pixels of the text left of the field's inner box
     MUI_EventHandlerNode handler;
     BOOL handlerAdded;
+    IPTR options[kOptionCount];  // the Inkline options kept for the program
     BOOL dragging;    // the select button went down in the field and is held
     LONG dragAnchor;  // where it went down
 };
@@ -110,7 +124,10 @@ bool typable(const StringData *data, char c)
 
 void clear_mark(StringData *data) { data->markStart = data->markEnd = 0; }
 
-bool has_mark(const StringData *data) { return data->markEnd > data->markStart; }
+// The marks are two ends in either order (either may be set first).
+LONG mark_low(const StringData *data) { return std::clamp<LONG>(std::min(data->markStart, data->markEnd), 0, length_of(data)); }
+LONG mark_high(const StringData *data) { return std::clamp<LONG>(std::max(data->markStart, data->markEnd), 0, length_of(data)); }
+bool has_mark(const StringData *data) { return mark_high(data) > mark_low(data); }
 
 // New contents through OM_SET, so notifications run; cursor afterwards.
 void replace_text(Object *obj, StringData *data, const std::string &text, LONG cursor)
@@ -126,7 +143,7 @@ bool delete_mark(Object *obj, StringData *data)
     if (!has_mark(data))
         return false;
     std::string text = *data->text;
-    LONG start = std::min(data->markStart, length_of(data)), end = std::min(data->markEnd, length_of(data));
+    LONG start = mark_low(data), end = mark_high(data);
     text.erase(static_cast<size_t>(start), static_cast<size_t>(end - start));
     clear_mark(data);
     replace_text(obj, data, text, start);
@@ -162,9 +179,14 @@ void apply_tags(StringData *data, const TagItem *tags)
         case MUIA_Inkline_ReadOnly: data->readOnly = tag->ti_Data ? TRUE : FALSE; break;
         case MUIA_String_Accept: data->accept->assign(text ? text : ""); break;
         case MUIA_String_Reject: data->reject->assign(text ? text : ""); break;
-        case MUIA_String_BufferPos: data->cursor = static_cast<LONG>(tag->ti_Data); break;
+        case MUIA_String_BufferPos:
+        case MUIA_Inkline_Cursor: data->cursor = static_cast<LONG>(tag->ti_Data); break;
         case MUIA_Inkline_MarkStart: data->markStart = static_cast<LONG>(tag->ti_Data); break;
         case MUIA_Inkline_MarkEnd: data->markEnd = static_cast<LONG>(tag->ti_Data); break;
+        default:
+            if (int slot = option_slot(tag->ti_Tag); slot >= 0)
+                data->options[slot] = tag->ti_Data;
+            break;
         }
     }
 }
@@ -240,6 +262,9 @@ IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
         return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     }
     take_contents(data, tag);
+    // A cursor or marks given with the contents are about the new contents.
+    apply_tags(data, msg->ops_AttrList);
+    data->cursor = std::clamp<LONG>(data->cursor, 0, length_of(data));
     MUI_Redraw(obj, MADF_DRAWOBJECT);
     // Both names notify, with the contents as kept.
     std::vector<TagItem> tags;
@@ -268,12 +293,18 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     case MUIA_Inkline_Secret: *store = data->secret; return TRUE;
     case MUIA_Inkline_ReadOnly: *store = data->readOnly; return TRUE;
     case MUIA_String_Integer: *store = static_cast<IPTR>(static_cast<SIPTR>(std::strtol(data->text->c_str(), nullptr, 10))); return TRUE;
-    case MUIA_String_BufferPos: *store = static_cast<IPTR>(data->cursor); return TRUE;
+    case MUIA_String_BufferPos:
+    case MUIA_Inkline_Cursor: *store = static_cast<IPTR>(data->cursor); return TRUE;
     case MUIA_Inkline_MarkStart: *store = static_cast<IPTR>(data->markStart); return TRUE;
     case MUIA_Inkline_MarkEnd: *store = static_cast<IPTR>(data->markEnd); return TRUE;
     case MUIA_String_Accept: *store = reinterpret_cast<IPTR>(data->accept->c_str()); return TRUE;
     case MUIA_String_Reject: *store = reinterpret_cast<IPTR>(data->reject->c_str()); return TRUE;
-    default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    default:
+        if (int slot = option_slot(msg->opg_AttrID); slot >= 0) {
+            *store = data->options[slot];
+            return TRUE;
+        }
+        return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     }
 }
 
@@ -315,7 +346,7 @@ IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
     LONG x = _mleft(obj) - data->scroll;
     if (has_mark(data)) {
         SetAPen(rp, pens[MPEN_FILL]);
-        RectFill(rp, x + width_of(obj, text, data->markStart), _mtop(obj), x + width_of(obj, text, data->markEnd) - 1,
+        RectFill(rp, x + width_of(obj, text, mark_low(data)), _mtop(obj), x + width_of(obj, text, mark_high(data)) - 1,
                  _mbottom(obj));
     }
     SetFont(rp, font);
@@ -363,8 +394,8 @@ bool handle_rawkey(Object *obj, StringData *data, IntuiMessage *imsg)
             // A secret field gives nothing away.
             if (has_mark(data) && !data->secret) {
                 Display_SetClipboardText(latin1_to_utf8(data->text->substr(
-                                                            static_cast<size_t>(data->markStart),
-                                                            static_cast<size_t>(data->markEnd - data->markStart)))
+                                                            static_cast<size_t>(mark_low(data)),
+                                                            static_cast<size_t>(mark_high(data) - mark_low(data))))
                                              .c_str());
                 if (imsg->KeyChar == 'x' && !data->readOnly)
                     delete_mark(obj, data);
@@ -399,7 +430,11 @@ bool handle_vanillakey(Object *obj, StringData *data, IntuiMessage *imsg)
         return false;
     if (data->readOnly)
         return code != 27;
-    if (code == 8 || code == 127) {
+    if (code == 8) {
+        DoMethod(obj, MUIM_Inkline_DeleteBack);  // subclasses may take it more than once
+        return true;
+    }
+    if (code == 127) {
         if (delete_mark(obj, data))
             return true;
         std::string text = *data->text;
@@ -413,7 +448,23 @@ bool handle_vanillakey(Object *obj, StringData *data, IntuiMessage *imsg)
     if (code == 27)
         return false;
     insert_text(obj, data, std::string(1, static_cast<char>(code)));
+    DoMethod(obj, MUIM_Inkline_Typed, static_cast<IPTR>(code));
     return true;
+}
+
+// Backspace: the mark goes, or else the character before the cursor.
+IPTR on_DeleteBack(Object *obj, StringData *data)
+{
+    if (data->readOnly)
+        return FALSE;
+    if (delete_mark(obj, data))
+        return TRUE;
+    if (data->cursor <= 0 || data->cursor > length_of(data))
+        return FALSE;
+    std::string text = *data->text;
+    text.erase(static_cast<size_t>(data->cursor - 1), 1);
+    replace_text(obj, data, text, data->cursor - 1);
+    return TRUE;
 }
 
 IPTR on_HandleEvent(Object *obj, MUIP_HandleEvent *msg)
@@ -500,6 +551,8 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case MUIM_AskMinMax: return on_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
     case MUIM_Draw: return on_Draw(cl, obj, reinterpret_cast<MUIP_Draw *>(msg));
     case MUIM_HandleEvent: return on_HandleEvent(obj, reinterpret_cast<MUIP_HandleEvent *>(msg));
+    case MUIM_Inkline_DeleteBack: return on_DeleteBack(obj, data_of(obj));
+    case MUIM_Inkline_Typed: return 0;  // for subclasses (completion)
     case MUIM_GoActive:
         data_of(obj)->active = TRUE;
         MUI_Redraw(obj, MADF_DRAWOBJECT);

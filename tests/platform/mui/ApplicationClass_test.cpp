@@ -1425,3 +1425,75 @@ TEST_F(Apps, TextFieldsMarkByDragging)
 }
 
 }  // namespace
+
+namespace {
+
+// A field subclass that completes like the location field: after a typed
+// character it appends "ple" marked; Backspace goes twice through the
+// field while something is marked.
+std::vector<IPTR> g_typed;
+IPTR completing_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    if (msg->MethodID == MUIM_Inkline_Typed) {
+        DoSuperMethodA(cl, obj, msg);
+        g_typed.push_back(reinterpret_cast<IPTR *>(msg)[1]);
+        std::string text = reinterpret_cast<CONST_STRPTR>(get_attr(obj, MUIA_Inkline_Contents));
+        if (text == "exam") {
+            // Mark end before start, as the program sets them.
+            SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_Inkline_Contents, "example", MUIA_Inkline_Cursor, 4,
+                     MUIA_Inkline_MarkEnd, 4, MUIA_Inkline_MarkStart, 7, TAG_DONE);
+        }
+        return 0;
+    }
+    if (msg->MethodID == MUIM_Inkline_DeleteBack) {
+        IPTR start = get_attr(obj, MUIA_Inkline_MarkStart), end = get_attr(obj, MUIA_Inkline_MarkEnd);
+        if (start != end)
+            DoSuperMethodA(cl, obj, msg);
+        return DoSuperMethodA(cl, obj, msg);
+    }
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+TEST_F(Apps, TextFieldsCallTheirSubclassForTypingAndBackspace)
+{
+    MUI_CustomClass *completing = MUI_CreateCustomClass(nullptr, "Inkline.mcc", nullptr, 0, completing_dispatch);
+    ASSERT_NE(completing, nullptr);
+    g_typed.clear();
+    Object *field = NewObject(completing->mcc_Class, nullptr, MUIA_Inkline_Option0776, TRUE, MUIA_Inkline_Option079e,
+                              4, TAG_DONE);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, field, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    ASSERT_TRUE(field && app);
+    EXPECT_EQ(get_attr(field, MUIA_Inkline_Option0776), TRUE);
+    EXPECT_EQ(get_attr(field, MUIA_Inkline_Option079e), 4u);
+    EXPECT_EQ(get_attr(field, MUIA_Inkline_Option07aa), 0u);
+    SetAttrs(window, MUIA_Window_Open, TRUE, MUIA_Window_ActiveObject, field, TAG_DONE);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    auto contents = [&]() { return std::string(reinterpret_cast<CONST_STRPTR>(get_attr(field, MUIA_Inkline_Contents))); };
+    auto send = [&](DisplayEventKind kind, UWORD code, const char *text) {
+        DisplayEvent e;
+        e.kind = kind;
+        e.window = Intuition_DisplayWindow(w);
+        e.code = code;
+        if (text)
+            std::snprintf(e.text, sizeof e.text, "%s", text);
+        Display_InjectEvent(e);
+        rounds(app, 2);
+    };
+    send(DisplayEventKind::Text, 0, "exam");
+    EXPECT_EQ(g_typed, (std::vector<IPTR>{'e', 'x', 'a', 'm'}));
+    EXPECT_EQ(contents(), "example");
+    EXPECT_EQ(get_attr(field, MUIA_Inkline_Cursor), 4u);
+    // Typing replaces the marked completion whichever end was set first.
+    send(DisplayEventKind::Text, 0, "i");
+    EXPECT_EQ(contents(), "exami");
+    // Backspace with the completion marked takes it and one character.
+    send(DisplayEventKind::KeyDown, RAWKEY_BACKSPACE, "\b");
+    EXPECT_EQ(contents(), "exam");
+    MUI_DisposeObject(app);
+    MUI_DeleteCustomClass(completing);
+}
+
+}  // namespace

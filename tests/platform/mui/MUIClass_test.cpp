@@ -118,7 +118,8 @@ TEST(MUIIdentifiers, NoTwoIdentifiersShareAValue)
         EXPECT_TRUE(fresh) << entry->name << " and " << it->second;
         // Apart from the program's own identifiers, except the text field's,
         // whose numbers the program states.
-        if (std::string(entry->name).rfind("MUIA_Inkline_", 0) != 0) {
+        std::string name = entry->name;
+        if (name.rfind("MUIA_Inkline_", 0) != 0 && name.rfind("MUIM_Inkline_", 0) != 0) {
             EXPECT_NE(entry->value >> 16, 0x851bu) << entry->name;
         }
     }
