@@ -9,6 +9,8 @@
 #include "platform/mui/PopplaceholderClass.h"
 #include "platform/mui/SpeedBarClass.h"
 #include "platform/mui/StringClass.h"
+#include "platform/mui/TearOffBayClass.h"
+#include "platform/mui/TearOffPanelClass.h"
 
 void MUI_AddOutsideClasses(MUI_AddBuiltin add)
 {
@@ -19,6 +21,8 @@ void MUI_AddOutsideClasses(MUI_AddBuiltin add)
     add("Busy.mcc", 20, 0, BusyClass_Create);
     add("SpeedBar.mcc", 11, 5, SpeedBarClass_Create);
     add("SpeedButton.mcc", 11, 0, SpeedButtonClass_Create);
+    add("TearOffPanel.mcc", 13, 5, TearOffPanelClass_Create);
+    add("TearOffBay.mcc", 13, 5, TearOffBayClass_Create);
     add("Popplaceholder.mcc", 14, 5, PopplaceholderClass_Create);
     add("Pophotkey.mcc", 17, 0, PophotkeyClass_Create);
 }
