@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "net/URL.h"
@@ -40,6 +41,10 @@ struct Interp {
     JSContext *context;
     JSRuntime *runtime;
     ULONG end;
+    // Closing positions found by match, by (start, opening op, closing op):
+    // the code below `end` does not change while this loop runs, and loops
+    // and branches skip the same blocks again and again.
+    std::unordered_map<uint64_t, ULONG> matches{};
 
     UWORD op(ULONG p) const { return be16(runtime->code[p]); }
     ULONG data_length(ULONG p) const { return be16(runtime->code[p + 1]); }
@@ -54,13 +59,21 @@ struct Interp {
     // instruction that brings the depth to 0; its position. Error 6 at the end.
     ULONG match(ULONG p, UWORD open1, UWORD open2, UWORD close)
     {
+        uint64_t key = (uint64_t(p) << 32) | (uint64_t(open1) << 16) | close;
+        if (auto it = matches.find(key); it != matches.end())
+            return it->second;
         int depth = 1;
         while (p < end) {
             UWORD o = op(p);
             if (o == open1 || o == open2)
                 depth++;
-            else if (o == close && --depth == 0)
+            else if (o == close && --depth == 0) {
+                try {
+                    matches.emplace(key, p);
+                } catch (const std::bad_alloc &) {
+                }
                 return p;
+            }
             p = next(p);
         }
         JSContext_Raise(context, JSERR_MISMATCH);
@@ -567,6 +580,12 @@ void Interp::run(ULONG start)
         }
         case JSOP_EX_IF:
             if (!JSStack_PopBoolean(context)) {
+                // Cached under the IF itself (an opening op no match uses).
+                uint64_t key = (uint64_t(ip) << 32) | JSOP_EX_IF;
+                if (auto it = matches.find(key); it != matches.end()) {
+                    ip = it->second;
+                    break;
+                }
                 int depth = 1;
                 ULONG p = ip;
                 for (;;) {
@@ -582,6 +601,10 @@ void Interp::run(ULONG start)
                     p = next(p);
                 }
                 ip = next(p);
+                try {
+                    matches.emplace(key, ip);
+                } catch (const std::bad_alloc &) {
+                }
             }
             break;
         case JSOP_EX_ELSE: ip = next(match(ip, JSOP_EX_IF, JSOP_EX_IF, JSOP_EX_ENDIF)); break;
