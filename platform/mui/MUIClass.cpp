@@ -33,6 +33,7 @@
 #include "platform/mui/RegisterClass.h"
 #include "platform/mui/ScrollgroupClass.h"
 #include "platform/mui/SliderClass.h"
+#include "platform/mui/InklinescrollClass.h"
 #include "platform/mui/StringClass.h"
 #include "platform/mui/TextClass.h"
 #include "platform/mui/VirtgroupClass.h"
@@ -101,6 +102,7 @@ void add_builtins(Registry &reg)
         {"Radio.mui", RadioClass_Create},
         {"String.mui", StringClass_Create},
         {"Inkline.mcc", InklineClass_Create},
+        {"Inklinescroll.mcc", InklinescrollClass_Create},
         {"Bitmap.mui", BitmapClass_Create},
         {"Bodychunk.mui", BodychunkClass_Create},
         {"Dataspace.mui", DataspaceClass_Create},

@@ -10,6 +10,13 @@
 // number), MUIA_String_BufferPos (the cursor), MUIA_Inkline_MarkStart /
 // MarkEnd (a marked part, end exclusive; equal: none) and
 // MUIA_String_Acknowledge (set to the contents when Return is pressed).
+// The marks are two ends in either order. MUIA_Inkline_Cursor (0x851b0791)
+// is the cursor too. MUIA_Inkline_Option0776 ... Option07aa are kept and
+// answered and change nothing here. A field sends itself
+// MUIM_Inkline_DeleteBack {} for Backspace (the mark goes, else the
+// character before the cursor) and MUIM_Inkline_Typed {character} after a
+// typed character went in (nothing here), so subclasses can take part.
+// Dragging with the select button marks from where it went down.
 //
 // Input while it is the window's active object (a click makes it so, and
 // places the cursor): typed characters, Backspace, Delete, cursor left and

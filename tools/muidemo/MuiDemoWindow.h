@@ -67,7 +67,7 @@ inline Object *gadgets_column()
 // virtual group.
 inline Object *pages_column()
 {
-    static const char *titles[] = {"List", "Floattext", "Scrolled", nullptr};
+    static const char *titles[] = {"List", "Floattext", "Scrolled", "Editor", nullptr};
     static const char *entries[] = {"List.mui entry one", "entry two", "entry three", "entry four", nullptr};
     Object *list = MUI_NewObject("Listview.mui", MUIA_Listview_List,
                                  MUI_NewObject("List.mui", MUIA_Frame, MUIV_Frame_ReadList, MUIA_List_SourceArray,
@@ -83,8 +83,11 @@ inline Object *pages_column()
                                TAG_DONE));
     Object *virt = MUI_NewObject("Virtgroup.mui", MUIA_Frame, MUIV_Frame_Virtual, MUIA_Group_Child, inside, TAG_DONE);
     Object *scroll = MUI_NewObject("Scrollgroup.mui", MUIA_Scrollgroup_Contents, virt, TAG_DONE);
+    Object *editor = MUI_NewObject("Inklinescroll.mcc", MUIA_Inkline_Contents,
+                                   "Inklinescroll.mcc: a multi-line editor.\nType, mark and paste here.", TAG_DONE);
     Object *reg = MUI_NewObject("Register.mui", MUIA_Register_Titles, titles, MUIA_Group_Child, list,
-                                MUIA_Group_Child, floattext, MUIA_Group_Child, scroll, TAG_DONE);
+                                MUIA_Group_Child, floattext, MUIA_Group_Child, scroll, MUIA_Group_Child, editor,
+                                TAG_DONE);
     return reg;
 }
 

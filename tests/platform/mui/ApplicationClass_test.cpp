@@ -1497,3 +1497,82 @@ TEST_F(Apps, TextFieldsCallTheirSubclassForTypingAndBackspace)
 }
 
 }  // namespace
+
+#include "platform/mui/InklinescrollClass.h"
+
+namespace {
+
+// The multi-line editor: lines, Return, moving up and down by column,
+// marking, clipboard, read-only, contents set and got, wheel scrolling.
+TEST_F(Apps, TheMultiLineEditorEditsLines)
+{
+    Object *editor = MUI_NewObject("Inklinescroll.mcc", MUIA_Inkline_Contents, "first\nsecond line\nx",
+                                   MUIA_Inkline_Option0776, TRUE, TAG_DONE);
+    ASSERT_NE(editor, nullptr);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, editor, MUIA_Window_Height, 60, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(get_attr(editor, MUIA_Inkline_Option0776), TRUE);
+    SetAttrs(window, MUIA_Window_Open, TRUE, MUIA_Window_ActiveObject, editor, TAG_DONE);
+    Window *w = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+    ASSERT_NE(w, nullptr);
+    ULONG told = 0;
+    DoMethod(editor, MUIM_Notify, MUIA_Inkline_Contents, MUIV_EveryTime, MUIV_Notify_Self, 3, MUIM_WriteLong, 1, &told);
+    auto contents = [&]() { return std::string(reinterpret_cast<CONST_STRPTR>(get_attr(editor, MUIA_Inkline_Contents))); };
+    auto send = [&](DisplayEventKind kind, UWORD code, const char *text, UWORD qualifier = 0, UWORD character = 0) {
+        DisplayEvent e;
+        e.kind = kind;
+        e.window = Intuition_DisplayWindow(w);
+        e.code = code;
+        e.qualifier = qualifier;
+        e.character = character;
+        e.x = _mleft(editor) + 2;
+        e.y = _mtop(editor) + 2;
+        if (text)
+            std::snprintf(e.text, sizeof e.text, "%s", text);
+        Display_InjectEvent(e);
+        rounds(app, 2);
+    };
+    // The cursor starts where it was put: at 2 on line 0; down keeps the column.
+    SetAttrs(editor, MUIA_Inkline_Cursor, 2, TAG_DONE);
+    send(DisplayEventKind::KeyDown, RAWKEY_DOWN, nullptr);
+    EXPECT_EQ(get_attr(editor, MUIA_Inkline_Cursor), 8u);  // "se|cond"
+    send(DisplayEventKind::KeyDown, RAWKEY_DOWN, nullptr);
+    EXPECT_EQ(get_attr(editor, MUIA_Inkline_Cursor), 19u);  // the last line is shorter: its end
+    send(DisplayEventKind::KeyDown, RAWKEY_RETURN, "\r");
+    send(DisplayEventKind::Text, 0, "new");
+    EXPECT_EQ(contents(), "first\nsecond line\nx\nnew");
+    EXPECT_GE(told, 1u);
+    send(DisplayEventKind::KeyDown, RAWKEY_BACKSPACE, "\b");
+    EXPECT_EQ(contents(), "first\nsecond line\nx\nne");
+    // Mark all, copy, and paste over a mark (either order of the ends).
+    send(DisplayEventKind::KeyDown, RAWKEY_A, nullptr, IEQUALIFIER_CONTROL, 'a');
+    send(DisplayEventKind::KeyDown, RAWKEY_A + 2, nullptr, IEQUALIFIER_CONTROL, 'c');
+    std::string clip;
+    ASSERT_TRUE(Display_GetClipboardText(&clip));
+    EXPECT_EQ(clip, "first\nsecond line\nx\nne");
+    SetAttrs(editor, MUIA_Inkline_MarkStart, 5, MUIA_Inkline_MarkEnd, 0, TAG_DONE);
+    Display_SetClipboardText("\xc3\xa9t\xc3\xa9");
+    send(DisplayEventKind::KeyDown, RAWKEY_A + 21, nullptr, IEQUALIFIER_CONTROL, 'v');
+    EXPECT_EQ(contents(), "\xe9t\xe9\nsecond line\nx\nne");
+    // A click on the first line puts the cursor there and ends any mark.
+    send(DisplayEventKind::ButtonDown, SELECTDOWN, nullptr);
+    send(DisplayEventKind::ButtonUp, SELECTUP, nullptr);
+    EXPECT_EQ(get_attr(editor, MUIA_Inkline_Cursor), 0u);
+    // Read-only: typing changes nothing, copying still works.
+    SetAttrs(editor, MUIA_Inkline_ReadOnly, TRUE, TAG_DONE);
+    send(DisplayEventKind::Text, 0, "zz");
+    send(DisplayEventKind::KeyDown, RAWKEY_RETURN, "\r");
+    EXPECT_EQ(contents(), "\xe9t\xe9\nsecond line\nx\nne");
+    SetAttrs(editor, MUIA_Inkline_MarkStart, 4, MUIA_Inkline_MarkEnd, 10, TAG_DONE);
+    send(DisplayEventKind::KeyDown, RAWKEY_A + 2, nullptr, IEQUALIFIER_CONTROL, 'c');
+    ASSERT_TRUE(Display_GetClipboardText(&clip));
+    EXPECT_EQ(clip, "second");
+    // Set contents replace everything and are got back as set.
+    SetAttrs(editor, MUIA_String_Contents, "one\ntwo", TAG_DONE);
+    EXPECT_EQ(contents(), "one\ntwo");
+    MUI_DisposeObject(app);
+}
+
+}  // namespace
