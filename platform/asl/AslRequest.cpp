@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 
+#include "platform/asl/AslWindow.h"
 #include "platform/base/Latin1.h"
 #include "platform/dos/Lock.h"
 #include "platform/dos/Path.h"
@@ -221,12 +222,17 @@ BOOL MUI_AslRequest(APTR requester, const TagItem *tags)
             s.fontName = s.families.front();
         Asl_SetFont(&s, s.fontName.c_str(), s.fontSize);
     }
-    if (g_scripts.empty())
-        return FALSE;  // no requester window yet: answered as cancel
-    ScriptStep step = g_scripts.front();
-    g_scripts.pop_front();
-    if (!step.script(&s, step.data))
-        return FALSE;
+    if (g_scripts.empty()) {
+        // The font requester has no window yet: answered as cancel.
+        if (r->type != ASL_FileRequest ||
+            !AslWindow_RunFile(&s, s.title.c_str(), s.drawersOnly, s.doPatterns))
+            return FALSE;
+    } else {
+        ScriptStep step = g_scripts.front();
+        g_scripts.pop_front();
+        if (!step.script(&s, step.data))
+            return FALSE;
+    }
     fill_answer(r);
     return TRUE;
 }

@@ -9,7 +9,15 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/asl/AslWindow.h"
+#include "platform/display/Display.h"
 #include "platform/dos/File.h"
+#include "platform/intuition/Intuition.h"
+#include "platform/mui/ApplicationClass.h"
+#include "platform/mui/ListClass.h"
+#include "platform/mui/NotifyClass.h"
+#include "platform/mui/MUIIdentifiers.h"
+#include "platform/mui/WindowClass.h"
 #include "platform/dos/Lock.h"
 #include "platform/dos/Path.h"
 
@@ -126,8 +134,6 @@ TEST_F(Fixture, SaveModeTakesATypedPathAndCancelKeepsTheAnswer)
     EXPECT_STREQ(fr->fr_File, "new.html");
     EXPECT_FALSE(MUI_AslRequest(fr, nullptr));
     EXPECT_STREQ(fr->fr_File, "new.html");
-    // No script and no window: cancel.
-    EXPECT_FALSE(MUI_AslRequest(fr, nullptr));
     MUI_FreeAslRequest(fr);
 }
 
@@ -172,6 +178,70 @@ TEST(AslFont, FamiliesSizesAndSample)
     EXPECT_EQ(fo->fo_Attr.ta_YSize, 14);
     MUI_FreeAslRequest(fo);
     EXPECT_EQ(MUI_AllocAslRequest(7, nullptr), nullptr);
+}
+
+// Without a script the requester is a window; its gadgets are driven here
+// through the return ids they send.
+struct WindowDrive {
+    std::vector<IPTR> ids;
+    std::string typed;
+    int opened = 0;
+};
+
+IPTR word_of(Object *obj, IPTR attr)
+{
+    IPTR value = 0;
+    GetAttr(attr, obj, &value);
+    return value;
+}
+
+TEST_F(Fixture, FileRequesterWindowAnsweredThroughItsGadgets)
+{
+    ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
+    ASSERT_TRUE(Intuition_Open());
+    static WindowDrive drive;
+    drive = WindowDrive{};
+    drive.ids = {ASLWIN_PATTERN, ASLWIN_OK};
+    drive.typed = "sub/typed.html";
+    AslWindow_SetOpenedHook(
+        [](Object *app, Object *window, APTR) {
+            EXPECT_TRUE(word_of(window, MUIA_Window_Open));
+            EXPECT_STREQ(reinterpret_cast<CONST_STRPTR>(word_of(window, MUIA_Window_Title)), "Save as");
+            // Walk the root: list view first, then pattern, drawer, file fields.
+            auto root = reinterpret_cast<Object *>(word_of(window, MUIA_Window_RootObject));
+            auto children = reinterpret_cast<MinList *>(word_of(root, MUIA_Group_ChildList));
+            APTR state = children->mlh_Head;
+            std::vector<Object *> parts;
+            for (Object *child; (child = NextObject(&state)) != nullptr;)
+                parts.push_back(child);
+            ASSERT_EQ(parts.size(), 5u);
+            auto list = reinterpret_cast<Object *>(word_of(parts[0], MUIA_Listview_List));
+            // First: two drawers and three files (the icon hidden); then
+            // root/sub under "#?.txt": nothing.
+            EXPECT_EQ(word_of(list, MUIA_List_Entries), drive.opened++ == 0 ? 5u : 0u);
+            SetAttrs(parts[1], MUIA_String_Contents, "#?.txt", TAG_DONE);
+            SetAttrs(parts[3], MUIA_String_Contents, drive.typed.c_str(), TAG_DONE);
+            for (IPTR id : drive.ids)
+                DoMethod(app, MUIM_Application_PushMethod, app, 2, MUIM_Application_ReturnID, id);
+        },
+        nullptr);
+    auto *fr = static_cast<FileRequester *>(MUI_AllocAslRequest(
+        ASL_FileRequest, TagList(ASLFR_TitleText, "Save as", ASLFR_InitialDrawer, root.c_str(), ASLFR_DoSaveMode, TRUE,
+                                 ASLFR_DoPatterns, TRUE, ASLFR_RejectIcons, TRUE)));
+    ASSERT_NE(fr, nullptr);
+    EXPECT_TRUE(MUI_AslRequest(fr, nullptr));
+    EXPECT_EQ(std::string(fr->fr_Drawer), root + "/sub");
+    EXPECT_STREQ(fr->fr_File, "typed.html");
+    EXPECT_STREQ(fr->fr_Pattern, "#?.txt");
+    // Cancel keeps the answer.
+    drive.ids = {ASLWIN_CANCEL};
+    drive.typed = "other.html";
+    EXPECT_FALSE(MUI_AslRequest(fr, nullptr));
+    EXPECT_STREQ(fr->fr_File, "typed.html");
+    AslWindow_SetOpenedHook(nullptr, nullptr);
+    MUI_FreeAslRequest(fr);
+    Intuition_Close();
+    Display_Close();
 }
 
 }  // namespace

@@ -1,0 +1,202 @@
+// The file requester as a toolkit window.
+
+#include "platform/asl/AslWindow.h"
+
+#include <string>
+
+#include "platform/exec/Signal.h"
+#include "platform/mui/ApplicationClass.h"
+#include "platform/mui/ListClass.h"
+#include "platform/mui/MUIIdentifiers.h"
+#include "platform/mui/MakeObject.h"
+#include "platform/mui/WindowClass.h"
+
+namespace {
+
+AslWindowOpened g_opened;
+APTR g_openedData;
+
+struct Gadgets {
+    Object *drawer;
+    Object *list;
+    Object *pattern;
+    Object *file;
+    bool volumes;  // the list shows the volumes
+};
+
+IPTR get(Object *obj, IPTR attr)
+{
+    IPTR value = 0;
+    GetAttr(attr, obj, &value);
+    return value;
+}
+
+std::string text_of(Object *string)
+{
+    auto text = string ? reinterpret_cast<CONST_STRPTR>(get(string, MUIA_String_Contents)) : nullptr;
+    return text ? text : "";
+}
+
+// Names come from the disk: shown without the text engine's escapes.
+std::string shown(const std::string &name, bool drawer)
+{
+    std::string out;
+    for (char c : name)
+        out += c == '\033' ? '?' : c;
+    return drawer ? out + "/" : out;
+}
+
+void refill(AslSession *s, Gadgets &g)
+{
+    DoMethod(g.list, MUIM_List_Clear);
+    if (g.volumes) {
+        for (const std::string &v : Asl_Volumes())
+            DoMethod(g.list, MUIM_List_InsertSingle, v.c_str(), MUIV_List_Insert_Bottom);
+    } else {
+        for (const AslEntry &e : Asl_Entries(s))
+            DoMethod(g.list, MUIM_List_InsertSingle, shown(e.name, e.drawer).c_str(), MUIV_List_Insert_Bottom);
+    }
+    SetAttrs(g.drawer, MUIA_String_Contents, Asl_Drawer(s).c_str(), MUIA_NoNotify, TRUE, TAG_DONE);
+}
+
+// A double click: a volume or drawer is entered; a file is the answer.
+bool choose(AslSession *s, Gadgets &g)
+{
+    LONG active = static_cast<LONG>(get(g.list, MUIA_List_Active));
+    if (active < 0)
+        return false;
+    if (g.volumes) {
+        std::vector<std::string> volumes = Asl_Volumes();
+        g.volumes = false;
+        if (static_cast<size_t>(active) < volumes.size())
+            Asl_SetDrawer(s, volumes[static_cast<size_t>(active)].c_str());
+        refill(s, g);
+        return false;
+    }
+    const std::vector<AslEntry> &entries = Asl_Entries(s);
+    if (static_cast<size_t>(active) >= entries.size())
+        return false;
+    AslEntry entry = entries[static_cast<size_t>(active)];
+    Asl_Choose(s, entry.name.c_str());
+    if (entry.drawer) {
+        refill(s, g);
+        return false;
+    }
+    if (g.file)
+        SetAttrs(g.file, MUIA_String_Contents, entry.name.c_str(), MUIA_NoNotify, TRUE, TAG_DONE);
+    return true;
+}
+
+void notify_id(Object *from, IPTR attr, IPTR value, IPTR id)
+{
+    DoMethod(from, MUIM_Notify, attr, value, MUIV_Notify_Application, 2, MUIM_Application_ReturnID, id);
+}
+
+}  // namespace
+
+void AslWindow_SetOpenedHook(AslWindowOpened hook, APTR data)
+{
+    g_opened = hook;
+    g_openedData = data;
+}
+
+bool AslWindow_RunFile(AslSession *s, CONST_STRPTR title, bool drawersOnly, bool doPatterns)
+{
+    Gadgets g{};
+    g.drawer = MUI_NewObject("String.mui", MUIA_Frame, MUIV_Frame_String, MUIA_CycleChain, TRUE, TAG_DONE);
+    g.list = MUI_NewObject("List.mui", MUIA_Frame, MUIV_Frame_InputList, MUIA_List_ConstructHook,
+                           MUI_LIST_CONSTRUCT_STRING, MUIA_List_DestructHook, MUI_LIST_DESTRUCT_STRING, TAG_DONE);
+    Object *view = g.list ? MUI_NewObject("Listview.mui", MUIA_Listview_List, g.list, MUIA_CycleChain, TRUE, TAG_DONE)
+                          : nullptr;
+    g.pattern = doPatterns ? MUI_NewObject("String.mui", MUIA_Frame, MUIV_Frame_String, MUIA_String_Contents,
+                                           "#?", TAG_DONE)
+                           : nullptr;
+    g.file = drawersOnly ? nullptr : MUI_NewObject("String.mui", MUIA_Frame, MUIV_Frame_String, MUIA_CycleChain, TRUE,
+                                                   TAG_DONE);
+    Object *ok = MUI_MakeObject(MUIO_Button, "_OK");
+    Object *volumes = MUI_MakeObject(MUIO_Button, "_Volumes");
+    Object *parent = MUI_MakeObject(MUIO_Button, "_Parent");
+    Object *cancel = MUI_MakeObject(MUIO_Button, "_Cancel");
+    Object *buttons = MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Child, ok, MUIA_Group_Child,
+                                    volumes, MUIA_Group_Child, parent, MUIA_Group_Child, cancel, TAG_DONE);
+    Object *root = MUI_NewObject("Group.mui", MUIA_Group_Child, view, g.pattern ? MUIA_Group_Child : TAG_IGNORE,
+                                 g.pattern, MUIA_Group_Child, g.drawer, g.file ? MUIA_Group_Child : TAG_IGNORE, g.file,
+                                 MUIA_Group_Child, buttons, TAG_DONE);
+    Object *window = root ? MUI_NewObject("Window.mui", MUIA_Window_Title, title && *title ? title : "Select a file",
+                                          MUIA_Window_RootObject, root, MUIA_Window_Width, 320, MUIA_Window_Height,
+                                          300, TAG_DONE)
+                          : nullptr;
+    Object *app = window ? MUI_NewObject("Application.mui", MUIA_Application_Title, "Requester",
+                                         MUIA_Application_Window, window, TAG_DONE)
+                         : nullptr;
+    if (!app) {
+        if (window)
+            MUI_DisposeObject(window);
+        else if (root)
+            MUI_DisposeObject(root);
+        return false;
+    }
+    if (g.pattern)
+        SetAttrs(g.pattern, MUIA_String_Contents, "#?", TAG_DONE);
+    notify_id(ok, MUIA_Pressed, FALSE, ASLWIN_OK);
+    notify_id(cancel, MUIA_Pressed, FALSE, ASLWIN_CANCEL);
+    notify_id(parent, MUIA_Pressed, FALSE, ASLWIN_PARENT);
+    notify_id(volumes, MUIA_Pressed, FALSE, ASLWIN_VOLUMES);
+    notify_id(window, MUIA_Window_CloseRequest, TRUE, ASLWIN_CANCEL);
+    notify_id(g.list, MUIA_Listview_DoubleClick, TRUE, ASLWIN_CHOOSE);
+    notify_id(g.drawer, MUIA_String_Acknowledge, MUIV_EveryTime, ASLWIN_DRAWER);
+    if (g.pattern)
+        notify_id(g.pattern, MUIA_String_Acknowledge, MUIV_EveryTime, ASLWIN_PATTERN);
+    if (g.file) {
+        notify_id(g.file, MUIA_String_Acknowledge, MUIV_EveryTime, ASLWIN_OK);
+        SetAttrs(g.file, MUIA_String_Contents, "", TAG_DONE);
+    }
+    refill(s, g);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    bool answer = false;
+    if (get(window, MUIA_Window_Open)) {
+        if (g_opened)
+            g_opened(app, window, g_openedData);
+        for (bool done = false; !done;) {
+            ULONG signals = 0;
+            IPTR id = DoMethod(app, MUIM_Application_NewInput, &signals);
+            switch (id) {
+            case ASLWIN_OK:
+                answer = done = true;
+                break;
+            case ASLWIN_CANCEL:
+            case MUIV_Application_ReturnID_Quit: done = true; break;
+            case ASLWIN_PARENT:
+                g.volumes = false;
+                Asl_Parent(s);
+                refill(s, g);
+                break;
+            case ASLWIN_VOLUMES:
+                g.volumes = true;
+                refill(s, g);
+                break;
+            case ASLWIN_CHOOSE: answer = done = choose(s, g); break;
+            case ASLWIN_DRAWER:
+                g.volumes = false;
+                Asl_SetDrawer(s, text_of(g.drawer).c_str());
+                refill(s, g);
+                break;
+            case ASLWIN_PATTERN:
+                Asl_SetPattern(s, text_of(g.pattern).c_str());
+                refill(s, g);
+                break;
+            default:
+                if (!id && signals)
+                    Wait(signals);
+                break;
+            }
+        }
+        if (answer && g.file) {
+            std::string typed = text_of(g.file);
+            if (!typed.empty())
+                Asl_TypePath(s, typed.c_str());
+        }
+    }
+    MUI_DisposeObject(app);
+    return answer;
+}
