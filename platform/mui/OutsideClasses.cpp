@@ -2,6 +2,7 @@
 // program asks for at start-up).
 
 #include "platform/mui/BusyClass.h"
+#include "platform/mui/CManagerClass.h"
 #include "platform/mui/ListtreeClass.h"
 #include "platform/mui/MUIExtraClasses.h"
 #include "platform/mui/NListviewClass.h"
@@ -25,4 +26,5 @@ void MUI_AddOutsideClasses(MUI_AddBuiltin add)
     add("TearOffBay.mcc", 13, 5, TearOffBayClass_Create);
     add("Popplaceholder.mcc", 14, 5, PopplaceholderClass_Create);
     add("Pophotkey.mcc", 17, 0, PophotkeyClass_Create);
+    add("CManager.mcc", 10, 0, CManagerClass_Create);
 }

@@ -1,0 +1,358 @@
+// CManager.mcc: bookmarks in groups, shown as a list, kept in a text file.
+
+#include "platform/mui/CManagerClass.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/dos/File.h"
+#include "platform/dos/Lock.h"
+#include "platform/mui/ListClass.h"
+#include "platform/mui/MUIIdentifiers.h"
+
+namespace {
+
+constexpr const char *kDefaultPath = "PROGDIR:Bookmarks";
+
+struct CManagerData {
+    CManager_Data data;
+    Object *list;
+    Hook *doubleClick;
+    Hook display;
+    std::string *path;
+    std::string *cells;
+    IPTR digest;
+    BOOL changed;
+};
+
+IClass *g_class;
+
+CManagerData *data_of(Object *obj) { return static_cast<CManagerData *>(INST_DATA(g_class, obj)); }
+
+void copy_field(char *out, size_t size, const std::string &text)
+{
+    snprintf(out, size, "%s", text.c_str());
+}
+
+void free_group(CManager_Group *group)
+{
+    while (group) {
+        CManager_Group *next = group->next;
+        free_group(group->subgroups);
+        for (CManager_Entry *e = group->entries; e;) {
+            CManager_Entry *after = e->next;
+            CManager_FreeEntry(e);
+            e = after;
+        }
+        delete group;
+        group = next;
+    }
+}
+
+void collect(CManager_Group *group, std::vector<CManager_Entry *> &out)
+{
+    for (; group; group = group->next) {
+        for (CManager_Entry *e = group->entries; e; e = e->next)
+            out.push_back(e);
+        collect(group->subgroups, out);
+    }
+}
+
+void show(CManagerData *data)
+{
+    std::vector<CManager_Entry *> rows;
+    collect(data->data.root, rows);
+    SetAttrs(data->list, MUIA_List_Quiet, TRUE, TAG_DONE);
+    DoMethod(data->list, MUIM_List_Clear);
+    DoMethod(data->list, MUIM_List_Insert, rows.data(), static_cast<SIPTR>(rows.size()), MUIV_List_Insert_Bottom);
+    SetAttrs(data->list, MUIA_List_Quiet, FALSE, TAG_DONE);
+}
+
+void mark_changed(Object *obj, CManagerData *data, BOOL changed)
+{
+    data->changed = changed;
+    SetAttrs(obj, MUIA_CManager_Changed, changed, TAG_DONE);
+}
+
+IPTR display_row(Hook *hook, APTR array, APTR entry)
+{
+    auto *data = static_cast<CManagerData *>(hook->h_Data);
+    auto **cells = static_cast<const char **>(array);
+    auto *e = static_cast<CManager_Entry *>(entry);
+    if (!e) {
+        cells[0] = cells[1] = "";
+        return 0;
+    }
+    // Names and addresses are the user's: no text engine escapes.
+    for (int i = 0; i < 2; ++i) {
+        data->cells[i].clear();
+        for (const char *p = i == 0 ? e->name : e->address; *p; ++p)
+            if (*p != '\033')
+                data->cells[i] += *p;
+        cells[i] = data->cells[i].c_str();
+    }
+    return 0;
+}
+
+std::vector<std::string> split_tabs(const std::string &line)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t tab = line.find('\t', start);
+        parts.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+        if (tab == std::string::npos)
+            return parts;
+        start = tab + 1;
+    }
+}
+
+CManager_Group *new_group(const std::string &name)
+{
+    auto *group = new (std::nothrow) CManager_Group{};
+    if (group)
+        copy_field(group->name, sizeof group->name, name);
+    return group;
+}
+
+// Reads the file into a new tree; NULL when the file cannot be opened.
+CManager_Group *read_file(CONST_STRPTR path)
+{
+    BPTR file = Open(path, MODE_OLDFILE);
+    if (!file)
+        return nullptr;
+    CManager_Group *root = new_group("");
+    std::vector<CManager_Group *> stack{root};
+    std::vector<CManager_Entry **> entryTails{root ? &root->entries : nullptr};
+    std::vector<CManager_Group **> groupTails{root ? &root->subgroups : nullptr};
+    char buffer[1024];
+    while (root && FGets(file, buffer, sizeof buffer)) {
+        std::string line = buffer;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        std::vector<std::string> parts = split_tabs(line);
+        if (parts[0] == "}" && stack.size() > 1) {
+            stack.pop_back();
+            entryTails.pop_back();
+            groupTails.pop_back();
+        } else if (parts[0] == "G" && parts.size() >= 2) {
+            CManager_Group *group = new_group(parts[1]);
+            if (!group)
+                break;
+            *groupTails.back() = group;
+            groupTails.back() = &group->next;
+            stack.push_back(group);
+            entryTails.push_back(&group->entries);
+            groupTails.push_back(&group->subgroups);
+        } else if (parts[0] == "E" && parts.size() >= 4) {
+            CManager_Entry *entry = CManager_AllocEntry(static_cast<LONG>(strtol(parts[1].c_str(), nullptr, 10)));
+            if (!entry)
+                break;
+            copy_field(entry->name, sizeof entry->name, parts[2]);
+            copy_field(entry->address, sizeof entry->address, parts[3]);
+            if (parts.size() >= 5)
+                copy_field(entry->alias, sizeof entry->alias, parts[4]);
+            *entryTails.back() = entry;
+            entryTails.back() = &entry->next;
+        }
+    }
+    Close(file);
+    return root;
+}
+
+// Tabs and line ends would break the line format: they become blanks.
+std::string clean(const char *text)
+{
+    std::string out = text;
+    for (char &c : out)
+        if (c == '\t' || c == '\n' || c == '\r')
+            c = ' ';
+    return out;
+}
+
+void write_group(std::string &out, const CManager_Group *group)
+{
+    for (const CManager_Entry *e = group->entries; e; e = e->next)
+        out += "E\t" + std::to_string(e->type) + "\t" + clean(e->name) + "\t" + clean(e->address) + "\t" +
+               clean(e->alias) + "\n";
+    for (const CManager_Group *g = group->subgroups; g; g = g->next) {
+        out += "G\t" + clean(g->name) + "\n";
+        write_group(out, g);
+        out += "}\n";
+    }
+}
+
+bool write_file(CONST_STRPTR path, const CManager_Group *root)
+{
+    std::string text;
+    if (root)
+        write_group(text, root);
+    std::string fresh = std::string(path) + ".new";
+    BPTR file = Open(fresh.c_str(), MODE_NEWFILE);
+    if (!file)
+        return false;
+    bool ok = Write(file, text.data(), static_cast<LONG>(text.size())) == static_cast<LONG>(text.size());
+    ok = Close(file) && ok;
+    return ok && Dos_ReplaceFile(fresh.c_str(), path, nullptr, FALSE);
+}
+
+IPTR on_Load(Object *obj, CManagerData *data, CONST_STRPTR path)
+{
+    CManager_Group *root = read_file(path ? path : data->path->c_str());
+    bool read = root != nullptr;
+    if (!root)
+        root = new_group("");
+    if (!root)
+        return FALSE;
+    free_group(data->data.root);
+    data->data.root = root;
+    show(data);
+    mark_changed(obj, data, FALSE);
+    return read ? TRUE : FALSE;
+}
+
+IPTR on_Add(Object *obj, CManagerData *data, CManager_Entry *entry)
+{
+    if (!entry)
+        return FALSE;
+    if (!data->data.root && !(data->data.root = new_group(""))) {
+        CManager_FreeEntry(entry);
+        return FALSE;
+    }
+    CManager_Entry **tail = &data->data.root->entries;
+    while (*tail)
+        tail = &(*tail)->next;
+    entry->next = nullptr;
+    *tail = entry;
+    show(data);
+    mark_changed(obj, data, TRUE);
+    return TRUE;
+}
+
+IPTR on_New(IClass *cl, Object *obj, opSet *msg)
+{
+    const TagItem *attrs = msg->ops_AttrList;
+    auto *path = new (std::nothrow) std::string(
+        reinterpret_cast<CONST_STRPTR>(GetTagData(MUIA_CManager_Path, reinterpret_cast<IPTR>(kDefaultPath), attrs)));
+    auto *cells = new (std::nothrow) std::string[2];
+    Object *list = MUI_NewObject("List.mui", MUIA_List_Format, reinterpret_cast<IPTR>("BAR,"), MUIA_Frame,
+                                 MUIV_Frame_InputList, TAG_DONE);
+    Object *view = list ? MUI_NewObject("Listview.mui", MUIA_Listview_List, list, TAG_DONE) : nullptr;
+    if (!path || !cells || !view) {
+        delete path;
+        delete[] cells;
+        MUI_DisposeObject(view ? view : list);
+        return 0;
+    }
+    TagItem tags[] = {{MUIA_Group_Child, reinterpret_cast<IPTR>(view)}, {TAG_MORE, reinterpret_cast<IPTR>(attrs)}};
+    opSet copy{OM_NEW, tags, msg->ops_GInfo};
+    obj = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&copy)));
+    if (!obj) {
+        delete path;
+        delete[] cells;
+        return 0;
+    }
+    CManagerData *data = data_of(obj);
+    *data = CManagerData{};
+    data->data.version = 1;
+    data->list = list;
+    data->path = path;
+    data->cells = cells;
+    data->doubleClick = reinterpret_cast<Hook *>(GetTagData(MUIA_CManager_DoubleClickHook, 0, attrs));
+    data->digest = GetTagData(MUIA_CManager_Digest, 0, attrs);
+    data->display = Hook{display_row, data};
+    SetAttrs(list, MUIA_List_DisplayHook, reinterpret_cast<IPTR>(&data->display), TAG_DONE);
+    DoMethod(list, MUIM_Notify, MUIA_Listview_DoubleClick, TRUE, obj, 1, MUIM_CManager_OpenActive);
+    return reinterpret_cast<IPTR>(obj);
+}
+
+IPTR dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    auto *words = reinterpret_cast<IPTR *>(msg);
+    switch (msg->MethodID) {
+    case OM_NEW: return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
+    case OM_DISPOSE: {
+        CManagerData *data = data_of(obj);
+        free_group(data->data.root);
+        delete data->path;
+        delete[] data->cells;
+        return DoSuperMethodA(cl, obj, msg);
+    }
+    case OM_SET: {
+        auto *set = reinterpret_cast<opSet *>(msg);
+        CManagerData *data = data_of(obj);
+        if (const TagItem *tag = FindTagItem(MUIA_CManager_DoubleClickHook, set->ops_AttrList))
+            data->doubleClick = reinterpret_cast<Hook *>(tag->ti_Data);
+        if (const TagItem *tag = FindTagItem(MUIA_CManager_Path, set->ops_AttrList); tag && tag->ti_Data)
+            *data->path = reinterpret_cast<CONST_STRPTR>(tag->ti_Data);
+        return DoSuperMethodA(cl, obj, msg);
+    }
+    case OM_GET: {
+        auto *get = reinterpret_cast<opGet *>(msg);
+        CManagerData *data = data_of(obj);
+        switch (get->opg_AttrID) {
+        case MUIA_CManager_Data: *get->opg_Storage = reinterpret_cast<IPTR>(&data->data); return TRUE;
+        case MUIA_CManager_Changed: *get->opg_Storage = data->changed; return TRUE;
+        case MUIA_CManager_Digest: *get->opg_Storage = data->digest; return TRUE;
+        default: return DoSuperMethodA(cl, obj, msg);
+        }
+    }
+    case MUIM_CManager_Load: return on_Load(obj, data_of(obj), reinterpret_cast<CONST_STRPTR>(words[1]));
+    case MUIM_CManager_Save: {
+        CManagerData *data = data_of(obj);
+        if (!write_file(data->path->c_str(), data->data.root))
+            return FALSE;
+        mark_changed(obj, data, FALSE);
+        return TRUE;
+    }
+    case MUIM_CManager_Add: return on_Add(obj, data_of(obj), reinterpret_cast<CManager_Entry *>(words[1]));
+    case MUIM_CManager_Prepare: return TRUE;
+    case MUIM_CManager_Import:
+    case MUIM_CManager_Export:
+    case MUIM_CManager_Search: return FALSE;
+    case MUIM_CManager_Release: {
+        CManagerData *data = data_of(obj);
+        DoMethod(data->list, MUIM_List_Clear);
+        free_group(data->data.root);
+        data->data.root = nullptr;
+        return TRUE;
+    }
+    case MUIM_CManager_OpenActive: {
+        CManagerData *data = data_of(obj);
+        APTR entry = nullptr;
+        DoMethod(data->list, MUIM_List_GetEntry, MUIV_List_GetEntry_Active, &entry);
+        if (entry && data->doubleClick)
+            CallHookPkt(data->doubleClick, obj, entry);
+        return TRUE;
+    }
+    default: return DoSuperMethodA(cl, obj, msg);
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+CManager_Entry *CManager_AllocEntry(LONG type)
+{
+    auto *entry = static_cast<CManager_Entry *>(calloc(1, sizeof(CManager_Entry)));
+    if (entry)
+        entry->type = type;
+    return entry;
+}
+
+void CManager_FreeEntry(CManager_Entry *entry) { free(entry); }
+
+MUI_CustomClass *CManagerClass_Create(void)
+{
+    MUI_CustomClass *mcc = MUI_MakeBuiltinClass(MUI_GetClass("Group.mui"), sizeof(CManagerData), dispatch);
+    if (mcc)
+        g_class = mcc->mcc_Class;
+    return mcc;
+}
+
+}  // extern "C"
