@@ -6,6 +6,7 @@
 //
 // Main task only.
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,32 @@ constexpr int JSCONTEXT_PEEKSIZE = 256;
 // written (cut to 255 characters); for a property, whether its object lies
 // on the stack below, or the object itself once a resolve with KEEP took it;
 // the code position of the name instruction (0: none).
+// A slot's name in place: taking a slot happens for every name the code
+// reads or writes, so it must not allocate.
+struct JSSlotName {
+    char text[JSCONTEXT_NAMESIZE] = {};
+    const char *c_str() const { return text; }
+    // Copies at most JSCONTEXT_NAMESIZE - 1 characters and ends them.
+    void assign(const char *chars, size_t length)
+    {
+        if (length > JSCONTEXT_NAMESIZE - 1)
+            length = JSCONTEXT_NAMESIZE - 1;
+        if (length)
+            std::memcpy(text, chars, length);
+        text[length] = 0;
+    }
+    JSSlotName &operator=(const char *chars)
+    {
+        size_t length = 0;
+        while (chars[length] && length < JSCONTEXT_NAMESIZE - 1)
+            length++;
+        assign(chars, length);
+        return *this;
+    }
+};
+
 struct JSReferenceSlot {
-    std::string name;
+    JSSlotName name;
     bool property = false;
     JSObject *base = nullptr;
     ULONG position = 0;
