@@ -17,6 +17,8 @@ struct ScrollgroupData {
     Object *contents;
     Object *vbar;
     Object *hbar;
+    Object *corner;
+    BOOL autoBars;  // bars only while the contents do not fit
 };
 
 IClass *g_class;
@@ -75,6 +77,8 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     data->contents = contents;
     data->vbar = vbar;
     data->hbar = hbar;
+    data->corner = corner;
+    data->autoBars = GetTagData(MUIA_Scrollgroup_AutoBars, FALSE, msg->ops_AttrList) ? TRUE : FALSE;
     if (vbar)
         connect(vbar, contents, MUIA_Virtgroup_Top);
     if (hbar)
@@ -89,6 +93,7 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     case MUIA_Scrollgroup_Contents: *msg->opg_Storage = reinterpret_cast<IPTR>(data->contents); return TRUE;
     case MUIA_Scrollgroup_VertBar: *msg->opg_Storage = reinterpret_cast<IPTR>(data->vbar); return TRUE;
     case MUIA_Scrollgroup_HorizBar: *msg->opg_Storage = reinterpret_cast<IPTR>(data->hbar); return TRUE;
+    case MUIA_Scrollgroup_AutoBars: *msg->opg_Storage = data->autoBars; return TRUE;
     default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     }
 }
@@ -100,11 +105,53 @@ void update_bar(Object *bar, IPTR entries, LONG visible, IPTR first)
                  first, TAG_DONE);
 }
 
+void show_bar(Object *obj, Object *bar, bool show)
+{
+    if (!bar)
+        return;
+    SetAttrs(bar, MUIA_ShowMe, show ? TRUE : FALSE, TAG_DONE);
+    if (!show && (_flags(bar) & MADF_SHOWN))
+        DoMethod(bar, MUIM_Hide);
+    else if (show && (_flags(obj) & MADF_SHOWN) && !(_flags(bar) & MADF_SHOWN))
+        DoMethod(bar, MUIM_Show, nullptr);
+}
+
+// Auto bars: the contents get all the room they can; a bar (and the corner
+// with both) is placed only while the contents do not fit that way.
+void layout_auto(Object *obj, ScrollgroupData *data)
+{
+    Object *contents = data->contents;
+    LONG width = _mwidth(obj), height = _mheight(obj);
+    LONG barWidth = data->vbar ? _minwidth(data->vbar) : 0, barHeight = data->hbar ? _minheight(data->hbar) : 0;
+    bool needV = false, needH = false;
+    // Each bar taken may make the other needed: at most three rounds.
+    for (int round = 0; round < 3; ++round) {
+        MUI_Layout(contents, 0, 0, width - (needV ? barWidth : 0), height - (needH ? barHeight : 0), 0);
+        bool v = data->vbar && static_cast<LONG>(get(contents, MUIA_Virtgroup_Height)) > _mheight(contents);
+        bool h = data->hbar && static_cast<LONG>(get(contents, MUIA_Virtgroup_Width)) > _mwidth(contents);
+        if (v == needV && h == needH)
+            break;
+        needV = v;
+        needH = h;
+    }
+    show_bar(obj, data->vbar, needV);
+    show_bar(obj, data->hbar, needH);
+    show_bar(obj, data->corner, needV && needH);
+    if (needV)
+        MUI_Layout(data->vbar, width - barWidth, 0, barWidth, height - (needH ? barHeight : 0), 0);
+    if (needH)
+        MUI_Layout(data->hbar, 0, height - barHeight, width - (needV ? barWidth : 0), barHeight, 0);
+    if (needV && needH)
+        MUI_Layout(data->corner, width - barWidth, height - barHeight, barWidth, barHeight, 0);
+}
+
 IPTR on_Layout(IClass *cl, Object *obj, Msg msg)
 {
     DoSuperMethodA(cl, obj, msg);
     ScrollgroupData *data = data_of(obj);
     Object *contents = data->contents;
+    if (data->autoBars)
+        layout_auto(obj, data);
     update_bar(data->vbar, get(contents, MUIA_Virtgroup_Height), _mheight(contents), get(contents, MUIA_Virtgroup_Top));
     update_bar(data->hbar, get(contents, MUIA_Virtgroup_Width), _mwidth(contents), get(contents, MUIA_Virtgroup_Left));
     return TRUE;

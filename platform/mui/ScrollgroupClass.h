@@ -1,7 +1,9 @@
 #pragma once
 // Scrollgroup.mui: a virtual group (MUIA_Scrollgroup_Contents, required;
 // disposed with us) with scroll bars beside and below it
-// (MUIA_Scrollgroup_FreeVert/FreeHoriz, default TRUE). The bars follow the
+// (MUIA_Scrollgroup_FreeVert/FreeHoriz, default TRUE). With
+// MUIA_Scrollgroup_AutoBars TRUE (at creation) a bar is shown only while the
+// contents do not fit without it. The bars follow the
 // group's offsets and virtual size after every layout, and moving a bar
 // moves the group. MUIM_HandleEvent {NULL, MUIKEY_...} scrolls by keys:
 // up/down/left/right an eighth of the view, page up/down a view, top and

@@ -347,3 +347,45 @@ TEST_F(Virtual, OffsetChangesSendTheScrollNotification)
 }
 
 }  // namespace
+
+namespace {
+
+// Auto bars: shown only while the contents need them; a bar taken can make
+// the other one needed.
+TEST_F(Virtual, AutoBarsComeOnlyWhenTheContentsDoNotFit)
+{
+    Object *content = box(300, 400, MUI_MAXMAX, MUI_MAXMAX);
+    Object *view = MUI_NewObject("Virtgroup.mui", MUIA_Group_Child, content, TAG_DONE);
+    Object *scroll = MUI_NewObject("Scrollgroup.mui", MUIA_Scrollgroup_Contents, view, MUIA_Scrollgroup_AutoBars,
+                                   TRUE, TAG_DONE);
+    ASSERT_NE(scroll, nullptr);
+    Object *vbar = reinterpret_cast<Object *>(get(scroll, MUIA_Scrollgroup_VertBar));
+    Object *hbar = reinterpret_cast<Object *>(get(scroll, MUIA_Scrollgroup_HorizBar));
+    ASSERT_TRUE(vbar && hbar);
+    ASSERT_TRUE(MUI_LayoutInto(scroll, &ri, 0, 0, 100, 100));
+    const LONG barWidth = _minwidth(vbar), barHeight = _minheight(hbar);
+    struct Case {
+        LONG width, height;
+        bool vert, horiz;
+    };
+    const Case cases[] = {
+        {400, 500, false, false},
+        {400, 200, true, false},             // only too low
+        {300 + barWidth - 1, 200, true, true},  // the vertical bar makes it too narrow
+        {200, 450, false, true},
+        {100, 100, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.width * 1000 + c.height);
+        ASSERT_TRUE(MUI_LayoutInto(scroll, &ri, 0, 0, c.width, c.height));
+        EXPECT_EQ(get(vbar, MUIA_ShowMe) != 0, c.vert);
+        EXPECT_EQ(get(hbar, MUIA_ShowMe) != 0, c.horiz);
+        EXPECT_EQ(_width(view), c.width - (c.vert ? barWidth : 0));
+        EXPECT_EQ(_height(view), c.height - (c.horiz ? barHeight : 0));
+        if (c.vert)
+            EXPECT_EQ(_left(vbar), c.width - barWidth);
+    }
+    MUI_DisposeObject(scroll);
+}
+
+}  // namespace
