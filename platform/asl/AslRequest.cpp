@@ -223,9 +223,9 @@ BOOL MUI_AslRequest(APTR requester, const TagItem *tags)
         Asl_SetFont(&s, s.fontName.c_str(), s.fontSize);
     }
     if (g_scripts.empty()) {
-        // The font requester has no window yet: answered as cancel.
-        if (r->type != ASL_FileRequest ||
-            !AslWindow_RunFile(&s, s.title.c_str(), s.drawersOnly, s.doPatterns))
+        bool chosen = r->type == ASL_FileRequest ? AslWindow_RunFile(&s, s.title.c_str(), s.drawersOnly, s.doPatterns)
+                                                  : AslWindow_RunFont(&s, s.title.c_str());
+        if (!chosen)
             return FALSE;
     } else {
         ScriptStep step = g_scripts.front();
@@ -324,3 +324,6 @@ void Asl_SetFont(AslSession *session, CONST_STRPTR family, ULONG size)
 }
 
 CONST_STRPTR Asl_Sample(const AslSession *session) { return session->sample.c_str(); }
+
+const std::string &Asl_FontName(const AslSession *session) { return session->fontName; }
+ULONG Asl_FontSize(const AslSession *session) { return session->fontSize; }

@@ -99,5 +99,7 @@ void Asl_TypePath(AslSession *session, CONST_STRPTR path);
 const std::vector<std::string> &Asl_Families(const AslSession *session);
 std::vector<ULONG> Asl_Sizes(const AslSession *session);
 void Asl_SetFont(AslSession *session, CONST_STRPTR family, ULONG size);
+const std::string &Asl_FontName(const AslSession *session);
+ULONG Asl_FontSize(const AslSession *session);
 // The sample text drawn in the chosen font.
 CONST_STRPTR Asl_Sample(const AslSession *session);

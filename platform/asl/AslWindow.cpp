@@ -3,6 +3,7 @@
 #include "platform/asl/AslWindow.h"
 
 #include <string>
+#include <vector>
 
 #include "platform/exec/Signal.h"
 #include "platform/mui/ApplicationClass.h"
@@ -195,6 +196,81 @@ bool AslWindow_RunFile(AslSession *s, CONST_STRPTR title, bool drawersOnly, bool
             std::string typed = text_of(g.file);
             if (!typed.empty())
                 Asl_TypePath(s, typed.c_str());
+        }
+    }
+    MUI_DisposeObject(app);
+    return answer;
+}
+
+bool AslWindow_RunFont(AslSession *s, CONST_STRPTR title)
+{
+    Object *families = MUI_NewObject("List.mui", MUIA_Frame, MUIV_Frame_InputList, MUIA_List_ConstructHook,
+                                     MUI_LIST_CONSTRUCT_STRING, MUIA_List_DestructHook, MUI_LIST_DESTRUCT_STRING, TAG_DONE);
+    Object *sizes = MUI_NewObject("List.mui", MUIA_Frame, MUIV_Frame_InputList, MUIA_List_ConstructHook,
+                                  MUI_LIST_CONSTRUCT_STRING, MUIA_List_DestructHook, MUI_LIST_DESTRUCT_STRING, TAG_DONE);
+    Object *familyView = families ? MUI_NewObject("Listview.mui", MUIA_Listview_List, families, TAG_DONE) : nullptr;
+    Object *sizeView = sizes ? MUI_NewObject("Listview.mui", MUIA_Listview_List, sizes, TAG_DONE) : nullptr;
+    Object *sample = MUI_NewObject("Text.mui", MUIA_Frame, MUIV_Frame_Text, MUIA_Text_Literal, TRUE, TAG_DONE);
+    Object *ok = MUI_MakeObject(MUIO_Button, "_OK");
+    Object *cancel = MUI_MakeObject(MUIO_Button, "_Cancel");
+    Object *lists = MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Child, familyView, MUIA_Group_Child,
+                                  sizeView, TAG_DONE);
+    Object *buttons = MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Child, ok, MUIA_Group_Child, cancel,
+                                    TAG_DONE);
+    Object *root = MUI_NewObject("Group.mui", MUIA_Group_Child, lists, MUIA_Group_Child, sample, MUIA_Group_Child,
+                                 buttons, TAG_DONE);
+    Object *window = root ? MUI_NewObject("Window.mui", MUIA_Window_Title, title && *title ? title : "Select a font",
+                                          MUIA_Window_RootObject, root, TAG_DONE)
+                          : nullptr;
+    Object *app = window ? MUI_NewObject("Application.mui", MUIA_Application_Title, "Requester",
+                                         MUIA_Application_Window, window, TAG_DONE)
+                         : nullptr;
+    if (!app) {
+        if (window)
+            MUI_DisposeObject(window);
+        else if (root)
+            MUI_DisposeObject(root);
+        return false;
+    }
+    const std::vector<std::string> &names = Asl_Families(s);
+    std::vector<ULONG> sizeList = Asl_Sizes(s);
+    for (const std::string &name : names)
+        DoMethod(families, MUIM_List_InsertSingle, name.c_str(), MUIV_List_Insert_Bottom);
+    for (ULONG size : sizeList)
+        DoMethod(sizes, MUIM_List_InsertSingle, std::to_string(size).c_str(), MUIV_List_Insert_Bottom);
+    notify_id(ok, MUIA_Pressed, FALSE, ASLWIN_OK);
+    notify_id(cancel, MUIA_Pressed, FALSE, ASLWIN_CANCEL);
+    notify_id(window, MUIA_Window_CloseRequest, TRUE, ASLWIN_CANCEL);
+    notify_id(families, MUIA_List_Active, MUIV_EveryTime, ASLWIN_FONT);
+    notify_id(sizes, MUIA_List_Active, MUIV_EveryTime, ASLWIN_FONT);
+    SetAttrs(sample, MUIA_Text_Contents, Asl_Sample(s), TAG_DONE);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    bool answer = false;
+    if (get(window, MUIA_Window_Open)) {
+        if (g_opened)
+            g_opened(app, window, g_openedData);
+        for (bool done = false; !done;) {
+            ULONG signals = 0;
+            IPTR id = DoMethod(app, MUIM_Application_NewInput, &signals);
+            if (id == ASLWIN_OK) {
+                answer = done = true;
+            } else if (id == ASLWIN_CANCEL || id == MUIV_Application_ReturnID_Quit) {
+                done = true;
+            } else if (id == ASLWIN_FONT) {
+                // The chosen rows make the font; the sample shows it.
+                LONG family = static_cast<LONG>(get(families, MUIA_List_Active));
+                LONG size = static_cast<LONG>(get(sizes, MUIA_List_Active));
+                std::string name = Asl_FontName(s);
+                if (family >= 0 && static_cast<size_t>(family) < names.size())
+                    name = names[static_cast<size_t>(family)];
+                ULONG height = size >= 0 && static_cast<size_t>(size) < sizeList.size()
+                                   ? sizeList[static_cast<size_t>(size)]
+                                   : Asl_FontSize(s);
+                Asl_SetFont(s, name.c_str(), height);
+                SetAttrs(sample, MUIA_Text_Contents, Asl_Sample(s), TAG_DONE);
+            } else if (!id && signals) {
+                Wait(signals);
+            }
         }
     }
     MUI_DisposeObject(app);

@@ -12,6 +12,9 @@
 // gadget, or when the window cannot open.
 bool AslWindow_RunFile(AslSession *session, CONST_STRPTR title, bool drawersOnly, bool doPatterns);
 
+// The font window: family list, size list, a sample line, OK and Cancel.
+bool AslWindow_RunFont(AslSession *session, CONST_STRPTR title);
+
 // Tests: called once the window is open, with its private application and
 // the window (NULL: none).
 using AslWindowOpened = void (*)(Object *app, Object *window, APTR data);
@@ -25,3 +28,4 @@ constexpr IPTR ASLWIN_VOLUMES = 4;
 constexpr IPTR ASLWIN_CHOOSE = 5;
 constexpr IPTR ASLWIN_DRAWER = 6;
 constexpr IPTR ASLWIN_PATTERN = 7;
+constexpr IPTR ASLWIN_FONT = 8;  // the family or size list changed

@@ -244,4 +244,36 @@ TEST_F(Fixture, FileRequesterWindowAnsweredThroughItsGadgets)
     Display_Close();
 }
 
+TEST(AslFont, WindowChoosesFamilyAndSizeFromItsLists)
+{
+    ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
+    ASSERT_TRUE(Intuition_Open());
+    AslWindow_SetOpenedHook(
+        [](Object *app, Object *window, APTR) {
+            auto root = reinterpret_cast<Object *>(word_of(window, MUIA_Window_RootObject));
+            auto children = reinterpret_cast<MinList *>(word_of(root, MUIA_Group_ChildList));
+            APTR state = children->mlh_Head;
+            Object *lists = NextObject(&state);
+            auto inner = reinterpret_cast<MinList *>(word_of(lists, MUIA_Group_ChildList));
+            APTR innerState = inner->mlh_Head;
+            auto families = reinterpret_cast<Object *>(word_of(NextObject(&innerState), MUIA_Listview_List));
+            auto sizes = reinterpret_cast<Object *>(word_of(NextObject(&innerState), MUIA_Listview_List));
+            ASSERT_GT(word_of(families, MUIA_List_Entries), 0u);
+            ASSERT_GT(word_of(sizes, MUIA_List_Entries), 3u);
+            SetAttrs(families, MUIA_List_Active, 0, TAG_DONE);
+            SetAttrs(sizes, MUIA_List_Active, 3, TAG_DONE);  // the fourth size: 10
+            DoMethod(app, MUIM_Application_PushMethod, app, 2, MUIM_Application_ReturnID, ASLWIN_OK);
+        },
+        nullptr);
+    auto *fo = static_cast<FontRequester *>(MUI_AllocAslRequest(ASL_FontRequest, TagList(ASLFO_TitleText, "Font")));
+    ASSERT_NE(fo, nullptr);
+    EXPECT_TRUE(MUI_AslRequest(fo, nullptr));
+    EXPECT_EQ(fo->fo_Attr.ta_YSize, 10);
+    EXPECT_GT(std::strlen(fo->fo_Attr.ta_Name), 0u);
+    AslWindow_SetOpenedHook(nullptr, nullptr);
+    MUI_FreeAslRequest(fo);
+    Intuition_Close();
+    Display_Close();
+}
+
 }  // namespace
