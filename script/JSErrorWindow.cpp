@@ -1,0 +1,29 @@
+// Script errors into the error window, and the snooper console's opener.
+
+#include "script/JSErrorWindow.h"
+
+#include "script/JSError.h"
+#include "script/JSSnooperWindowClass.h"
+#include "ui/ErrorLog.h"
+
+void JSErrorWindow_Report(int, LONG line, const char *url, const char *message)
+{
+    ErrorLog_Add(ERRORLOG_TYPE_JS, ERRORLOG_LEVEL_ERROR, line, url, message);
+}
+
+BOOL JSErrorWindow_Install()
+{
+    JSError_SetSink(JSErrorWindow_Report);
+    if (!JSSnooperWindow_CreateClass())
+        return FALSE;
+    JSSnooper_SetOpener(JSSnooperWindow_Open);
+    return TRUE;
+}
+
+void JSErrorWindow_Uninstall()
+{
+    JSError_SetSink(nullptr);
+    JSSnooper_SetOpener(nullptr);
+    JSSnooperWindow_Dispose();
+    JSSnooperWindow_DeleteClass();
+}
