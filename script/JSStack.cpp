@@ -27,9 +27,27 @@ JSValue *take(JSContext *context, ULONG type, size_t size = sizeof(JSValue))
     return value;
 }
 
+// The list calls, in line: every push and pop goes through these.
+inline void add_head(MinList *list, MinNode *node)
+{
+    MinNode *first = list->mlh_Head;
+    node->mln_Succ = first;
+    node->mln_Pred = reinterpret_cast<MinNode *>(&list->mlh_Head);
+    first->mln_Pred = node;
+    list->mlh_Head = node;
+}
+
+inline void remove_node(MinNode *node)
+{
+    node->mln_Pred->mln_Succ = node->mln_Succ;
+    node->mln_Succ->mln_Pred = node->mln_Pred;
+    node->mln_Succ = nullptr;
+    node->mln_Pred = nullptr;
+}
+
 void link(JSContext *context, JSValue *value)
 {
-    AddHeadMinList(&context->stack, &value->node);
+    add_head(&context->stack, &value->node);
     context->depth++;
 }
 
@@ -44,7 +62,7 @@ JSValue *top(JSContext *context)
 JSValue *unlink_top(JSContext *context)
 {
     JSValue *value = top(context);
-    RemoveMinNode(&value->node);
+    remove_node(&value->node);
     context->depth--;
     return value;
 }
