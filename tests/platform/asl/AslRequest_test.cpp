@@ -20,6 +20,7 @@
 #include "platform/mui/WindowClass.h"
 #include "platform/dos/Lock.h"
 #include "platform/dos/Path.h"
+#include "platform/dos/Pattern.h"
 
 namespace {
 
@@ -110,6 +111,25 @@ TEST_F(Fixture, PatternFiltersTheDrawerAndIconsAreRejected)
     EXPECT_EQ(seen.drawerAfterParent, root);
     EXPECT_STREQ(fr->fr_Drawer, root.c_str());
     EXPECT_STREQ(fr->fr_File, "Page.HTML");
+    MUI_FreeAslRequest(fr);
+}
+
+TEST_F(Fixture, AcceptPatternKeepsOnlyMatchingFiles)
+{
+    char parsed[64];
+    ASSERT_GE(ParsePatternNoCase("#?.TXT", parsed, sizeof parsed), 0);
+    std::vector<std::string> seen;
+    MUI_ScriptAslRequest(
+        [](AslSession *s, APTR data) -> BOOL {
+            *static_cast<std::vector<std::string> *>(data) = names(s);
+            return TRUE;
+        },
+        &seen);
+    auto *fr = static_cast<FileRequester *>(MUI_AllocAslRequest(
+        ASL_FileRequest, TagList(ASLFR_InitialDrawer, root.c_str(), ASLFR_AcceptPattern, parsed)));
+    ASSERT_NE(fr, nullptr);
+    ASSERT_TRUE(MUI_AslRequest(fr, nullptr));
+    EXPECT_EQ(seen, (std::vector<std::string>{"/Pictures", "/sub", "notes.txt"}));
     MUI_FreeAslRequest(fr);
 }
 
