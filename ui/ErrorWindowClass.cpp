@@ -5,6 +5,7 @@
 #include "core/AppClass.h"
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
+#include "core/Toolkit.h"
 #include "core/MethodQueue.h"
 #include "core/NList.h"
 #include "include/CatalogIds.h"
@@ -75,6 +76,7 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     TagItem tags[] = {
         {MUIA_Window_Title, IPTR(CatalogStrings[MSG_TREVANE_ERROR_WINDOW])},
         {MUIA_Window_ID, ERRORWINDOW_ID},
+        {MUIA_Window_ScreenTitle, IPTR(TOOLKIT_PROGRAM_VERSION)},
         {MUIA_Window_NoMenus, TRUE},
         {MUIA_Window_RootObject, IPTR(root)},
         {MUIA_Window_ActiveObject, IPTR(button)},

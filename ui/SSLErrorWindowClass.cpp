@@ -11,6 +11,7 @@
 #include "core/AppClass.h"
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
+#include "core/Toolkit.h"
 #include "include/CatalogIds.h"
 #include "include/UIIds.h"
 #include "net/GUIRequest.h"
@@ -104,6 +105,7 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     TagItem tags[] = {
         {MUIA_Window_Title, IPTR(CatalogStrings[MSG_TREVANE_SSL_AUTHENTICATION_ERROR])},
         {MUIA_Window_ID, SSLERRORWINDOW_ID},
+        {MUIA_Window_ScreenTitle, IPTR(TOOLKIT_PROGRAM_VERSION)},
         {MUIA_Window_NoMenus, TRUE},
         {MUIA_Window_RootObject, IPTR(root)},
         {MUIA_Window_ActiveObject, IPTR(p[REJECT])},

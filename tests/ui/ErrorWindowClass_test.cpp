@@ -16,6 +16,7 @@
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
 #include "core/MethodQueue.h"
+#include "core/Toolkit.h"
 #include "include/AppIds.h"
 #include "include/CatalogIds.h"
 #include "platform/display/Display.h"
@@ -85,6 +86,8 @@ TEST_F(ErrorWindowTest, MadeWithTitlesAndRegistered)
     EXPECT_STREQ(reinterpret_cast<CONST_STRPTR>(GUI_GetAttr(window, MUIA_Window_Title)),
                  CatalogStrings[MSG_TREVANE_ERROR_WINDOW]);
     EXPECT_NE(GUI_GetAttr(window, MUIA_Window_Open), 0u);
+    EXPECT_STREQ(reinterpret_cast<CONST_STRPTR>(GUI_GetAttr(window, MUIA_Window_ScreenTitle)),
+                 TOOLKIT_PROGRAM_VERSION);
     const char *titles[] = {"Type", "Level", "Num/Line", "URL", "Message"};
     for (ULONG c = 0; c < 5; c++)
         EXPECT_STREQ(ErrorWindow_CellText(window, -1, c), titles[c]);
