@@ -183,6 +183,16 @@ Object *ErrorWindow_Make()
     return g_window;
 }
 
+Object *ErrorWindow_Prepare()
+{
+    if (!App_Object)
+        return nullptr;
+    Object *window = ErrorWindow_Make();
+    if (window)
+        DoMethod(App_Object, OM_ADDMEMBER, window);  // refused when it is a member already
+    return window;
+}
+
 Object *ErrorWindow_List(Object *window)
 {
     return window && g_class ? data_of(g_class->mcc_Class, window)->list : nullptr;

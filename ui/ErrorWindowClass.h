@@ -37,6 +37,12 @@ void ErrorWindow_DeleteClass();
 /// window to the application (the application's opener does).
 [[nodiscard]] Object *ErrorWindow_Make();
 
+/// Makes the window (closed) and adds it to App_Object, so that the first
+/// entry of the log opens it by itself (start-up, after ErrorWindow_Install).
+/// The application's opener later finds the same window. Returns it, or
+/// NULL when it cannot be made or there is no application.
+Object *ErrorWindow_Prepare();
+
 /// The window's list object (List.mui or the configured list class), for
 /// tests; NULL when window is NULL.
 [[nodiscard]] Object *ErrorWindow_List(Object *window);

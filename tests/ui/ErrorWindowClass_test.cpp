@@ -203,6 +203,19 @@ TEST_F(ErrorWindowTest, ClosingEmptiesListAndLog)
     }
 }
 
+TEST_F(ErrorWindowTest, PreparedAtStartUpItOpensAtTheFirstEntry)
+{
+    Object *window = ErrorWindow_Prepare();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GUI_GetAttr(window, MUIA_Window_Open), 0u);
+    std::thread task([] { ErrorLog_Add(ERRORLOG_TYPE_NET, ERRORLOG_LEVEL_WARNING, 0, "http://b/", "late"); });
+    task.join();
+    run_rounds();
+    EXPECT_NE(GUI_GetAttr(window, MUIA_Window_Open), 0u);
+    EXPECT_STREQ(ErrorWindow_CellText(window, 0, 1), "Warning");
+    EXPECT_EQ(open_window(), window);  // the menu's opener finds the same window
+}
+
 TEST_F(ErrorWindowTest, NoClassNoWindow)
 {
     App_SetWindowMaker(APP_WINDOW_ERROR, nullptr);
