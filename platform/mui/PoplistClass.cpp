@@ -63,6 +63,8 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
 {
     if (msg->MethodID == OM_NEW)
         return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
+    if (msg->MethodID == OM_DISPOSE && data_of(obj)->list)
+        DoMethod(data_of(obj)->list, MUIM_KillNotifyObj, MUIA_Listview_DoubleClick, obj);
     return DoSuperMethodA(cl, obj, msg);
 }
 

@@ -105,11 +105,16 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     }
     case OM_DISPOSE: {
         PopobjectData *data = data_of(obj);
-        close_window(data);
-        if (data->window)
+        if (data->app) {
+            // Still a member of the application, which may be disposing of
+            // its windows right now: it stays there, hidden, and the
+            // application disposes of it (and the object inside).
+            SetAttrs(data->window, MUIA_Window_Open, FALSE, TAG_DONE);
+        } else if (data->window) {
             MUI_DisposeObject(data->window);  // with the object inside
-        else if (data->object)
+        } else if (data->object) {
             MUI_DisposeObject(data->object);
+        }
         data->window = data->object = nullptr;
         break;
     }

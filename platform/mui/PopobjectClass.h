@@ -8,7 +8,8 @@
 // success the MUIA_Popobject_ObjStrHook hook(object, string) runs; the window
 // closes and leaves the application. MUIA_Popobject_Window (get): the pop-up
 // window, NULL before the first opening.
-// The pop-up must be closed before the application is disposed of.
+// Disposed of while open, the pop-up window stays in the application,
+// hidden, until the application goes.
 // Main task only.
 
 #include "platform/mui/PopstringClass.h"

@@ -113,9 +113,13 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     }
     case OM_DISPOSE: {
         PoppenData *data = data_of(obj);
-        close_window(data);
-        if (data->window)
+        if (data->app) {
+            // The application may be disposing of its windows now: the
+            // chooser stays there, hidden and inert, until it goes.
+            SetAttrs(data->window, MUIA_Window_Open, FALSE, TAG_DONE);
+        } else if (data->window) {
             MUI_DisposeObject(data->window);
+        }
         delete data->title;
         break;
     }

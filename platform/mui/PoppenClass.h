@@ -7,7 +7,8 @@
 // (the close gadget is a Cancel). MUIA_Window_Title: the chooser's title
 // (copied). MUIA_Poppen_Window (get): the chooser window while it is up.
 // MUIM_Poppen_Update: the sliders changed (sent by them).
-// The chooser must be closed before the application is disposed of.
+// Disposed of while the chooser is up, the chooser stays in the
+// application, hidden, until the application goes.
 // Main task only.
 
 #include "platform/mui/PendisplayClass.h"

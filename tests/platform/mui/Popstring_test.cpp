@@ -18,6 +18,7 @@
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/MakeObject.h"
 #include "platform/mui/PopaslClass.h"
+#include "platform/mui/PoppenClass.h"
 #include "platform/mui/WindowClass.h"
 
 namespace {
@@ -170,6 +171,20 @@ TEST_F(Pops, PoplistPutsTheActiveEntryIntoTheString)
     SetAttrs(list, MUIA_Listview_DoubleClick, TRUE, TAG_DONE);
     EXPECT_FALSE(get(pop, MUIA_Popstring_IsOpen));
     EXPECT_EQ(contents(str), "gamma");
+}
+
+// The application goes while pop-ups are open: each window is freed once.
+TEST_F(Pops, ApplicationDisposedWhilePopupsAreOpen)
+{
+    static CONST_STRPTR entries[] = {"one", nullptr};
+    Object *list = MUI_NewObject("Poplist.mui", MUIA_Popstring_String, string(), MUIA_Popstring_Button,
+                                 button(MUII_PopUp), MUIA_Poplist_Array, entries, TAG_DONE);
+    Object *pen = MUI_NewObject("Poppen.mui", TAG_DONE);
+    show(MUI_NewObject("Group.mui", MUIA_Group_Child, list, MUIA_Group_Child, pen, TAG_DONE));
+    ASSERT_TRUE(DoMethod(list, MUIM_Popstring_Open));
+    ASSERT_TRUE(DoMethod(pen, MUIM_Poppen_Open));
+    MUI_DisposeObject(app);  // ASan: no double free, no leak
+    app = nullptr;
 }
 
 // Popasl on a fixture drawer in RAM:.
