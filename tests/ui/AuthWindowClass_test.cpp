@@ -233,6 +233,23 @@ TEST_F(AuthWindowTest, AnAskerThatGivesUpClosesTheWindow)
     EXPECT_EQ(AuthQuestion_First(), nullptr);
 }
 
+TEST_F(AuthWindowTest, RememberIsPresetAndTheFirstOfTwoAnswersWins)
+{
+    Prefs_SetInt(PREF_GENERAL_REMEMBERPASSWORD, 0);
+    one.ask("twice.test", "R", 0, FALSE);
+    Object *window = wait_for_window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GUI_GetAttr(AuthWindow_Part(window, 4), MUIA_Selected), 0u);
+    SetAttrs(AuthWindow_Part(window, 2), MUIA_String_Contents, IPTR("u"), TAG_DONE);
+    SetAttrs(AuthWindow_Part(window, 3), MUIA_String_Contents, IPTR("p"), TAG_DONE);
+    press(AuthWindow_Part(window, 6));
+    press(AuthWindow_Part(window, 7));  // pushed in the same round: never runs
+    run_input();
+    one.join();
+    EXPECT_EQ(one.result.load(), TRUE);
+    EXPECT_EQ(one.answer, "dTpw");  // Base64 of "u:p"
+}
+
 TEST_F(AuthWindowTest, NoWindowAnswersNoCredentials)
 {
     Object *app = App_Object;
