@@ -3,6 +3,7 @@
 
 #include "platform/mui/BusyClass.h"
 #include "platform/mui/CManagerClass.h"
+#include "platform/mui/InklinescrollClass.h"
 #include "platform/mui/ListtreeClass.h"
 #include "platform/mui/MUIExtraClasses.h"
 #include "platform/mui/NListviewClass.h"
@@ -15,7 +16,9 @@
 
 void MUI_AddOutsideClasses(MUI_AddBuiltin add)
 {
+    // Implemented in the core; restated here with the versions the program asks for.
     add("Inkline.mcc", 28, 0, InklineClass_Create);
+    add("Inklinescroll.mcc", 28, 0, InklinescrollClass_Create);
     add("NList.mcc", 20, 0, NListClass_Create);
     add("NListview.mcc", 20, 0, NListviewClass_Create);
     add("Listtree.mcc", 18, 0, ListtreeClass_Create);

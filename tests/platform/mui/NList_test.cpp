@@ -11,6 +11,12 @@
 #include <vector>
 
 #include "platform/base/Latin1.h"
+#include "platform/display/Display.h"
+#include "platform/display/RawKey.h"
+#include "platform/intuition/Intuition.h"
+#include "platform/intuition/Window.h"
+#include "platform/mui/ApplicationClass.h"
+#include "platform/mui/WindowClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
 
@@ -209,6 +215,54 @@ TEST(NList, TitleClickNotifies)
     EXPECT_EQ(get(target, MUIA_UserData), 1u);
     MUI_DisposeObject(target);
     MUI_DisposeObject(list);
+}
+
+struct NListWindow : ::testing::Test {
+    void SetUp() override
+    {
+        ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
+        ASSERT_TRUE(Intuition_Open());
+    }
+    void TearDown() override
+    {
+        Intuition_Close();
+        Display_Close();
+    }
+};
+
+// A click on the second column's title reports column 1 and leaves the
+// active row alone; a click on a row still makes it active.
+TEST_F(NListWindow, ClickOnTheTitleRowReportsTheColumn)
+{
+    Object *list = make_list(true);
+    ASSERT_NE(list, nullptr);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_RootObject, list, MUIA_Window_Width, 200,
+                                   MUIA_Window_Height, 120, TAG_DONE);
+    Object *app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+    ASSERT_NE(app, nullptr);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    auto click = [&](LONG x, LONG y) {
+        Window *w = nullptr;
+        GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
+        for (DisplayEventKind kind : {DisplayEventKind::ButtonDown, DisplayEventKind::ButtonUp}) {
+            DisplayEvent event;
+            event.kind = kind;
+            event.window = Intuition_DisplayWindow(w);
+            event.code = kind == DisplayEventKind::ButtonDown ? SELECTDOWN : SELECTUP;
+            event.x = x;
+            event.y = y;
+            Display_InjectEvent(event);
+            ULONG signals = 0;
+            DoMethod(app, MUIM_Application_NewInput, &signals);
+        }
+    };
+    click(_mleft(list) + _mwidth(list) * 3 / 4, _mtop(list) + 1);
+    EXPECT_EQ(get(list, MUIA_NList_TitleClick), 1u);
+    EXPECT_EQ(get(list, MUIA_List_Active), MUIV_List_Active_Off);
+    LONG line = _font(list) ? _font(list)->tf_YSize : 8;
+    click(_mleft(list) + 2, _mtop(list) + line + line / 2);  // the first row
+    EXPECT_EQ(get(list, MUIA_List_Active), 0u);
+    MUI_DisposeObject(app);
 }
 
 }  // namespace

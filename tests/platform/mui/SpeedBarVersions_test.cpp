@@ -16,7 +16,7 @@ TEST(OutsideVersions, RequiredClassesAreNewEnough)
         ULONG revision;
     };
     const Required required[] = {
-        {"Inkline.mcc", 28, 0},       {"SpeedBar.mcc", 11, 5},   {"SpeedButton.mcc", 11, 0},
+        {"Inkline.mcc", 28, 0},       {"Inklinescroll.mcc", 28, 0}, {"SpeedBar.mcc", 11, 5},   {"SpeedButton.mcc", 11, 0},
         {"TearOffPanel.mcc", 13, 5},  {"TearOffBay.mcc", 13, 5}, {"Popplaceholder.mcc", 14, 5},
     };
     for (const Required &r : required) {
