@@ -45,7 +45,13 @@
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/Requester.h"
 #include "platform/display/Display.h"
+#include "script/JSErrorWindow.h"
+#include "script/JSObject.h"
+#include "ui/AuthWindowClass.h"
 #include "ui/CachePrunerWindowClass.h"
+#include "ui/CookieWindowClass.h"
+#include "ui/ErrorWindowClass.h"
+#include "ui/SSLErrorWindowClass.h"
 #include "ui/WindowList.h"
 
 std::string App_SettingsPath = APP_DEFAULT_SETTINGS;
@@ -101,6 +107,14 @@ BOOL step_nlist() { NList_Detect(); return TRUE; }
 BOOL step_args() { return App_ParseArgs(); }
 BOOL step_app_class() { return App_CreateClass(); }
 BOOL step_pruner_window_class() { return CachePrunerWindowClass_Create(); }
+BOOL step_script_classes() { return JS_Init(); }
+BOOL step_window_classes()
+{
+    return ErrorWindow_Install() && AuthWindow_Install() && CookieWindow_Install() && SSLErrorWindow_Install() &&
+           JSErrorWindow_Install();
+}
+// Made closed now, so the first entry of the error log can open it.
+BOOL step_error_window() { (void)ErrorWindow_Prepare(); return TRUE; }
 BOOL step_setup() { return App_Setup(); }
 BOOL step_cookies_load() { (void)Cookies_Load(); return TRUE; }
 BOOL step_auth_load() { (void)AuthCache_Load(); return TRUE; }
@@ -129,11 +143,15 @@ constexpr StartupStep STEPS[] = {
     {"NetServer_Start", step_net_server, true},
     {"Locale_Open", step_locale, true},
     {"Ipc_Open", step_ipc, false},
+    {"App_CheckMUIClasses", App_CheckMUIClasses, true},
     {"NList_Detect", step_nlist, false},
     {"App_ParseArgs", step_args, true},
     {"App_CreateClass", step_app_class, true},
     {"CachePrunerWindowClass_Create", step_pruner_window_class, true},
+    {"JS_Init", step_script_classes, true},
+    {"ErrorWindow_Install", step_window_classes, true},
     {"App_Setup", step_setup, true},
+    {"ErrorWindow_Prepare", step_error_window, false},
     {"Cookies_Load", step_cookies_load, false},
     {"AuthCache_Load", step_auth_load, false},
     {"System_DetectOS", step_detect_os, false},
@@ -248,6 +266,12 @@ void App_Cleanup()
     // 3. The application object with its windows and menus.
     App_DeleteApplication();
     // 4. Classes, in the reverse order of their creation, and the arguments.
+    JSErrorWindow_Uninstall();
+    SSLErrorWindow_Uninstall();
+    CookieWindow_Uninstall();
+    AuthWindow_Uninstall();
+    ErrorWindow_DeleteClass();
+    JS_Cleanup();
     CachePrunerWindowClass_Delete();
     App_DeleteClass();
     App_FreeArgs();

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/AppClass.h"
+#include "script/JSObject.h"
 #include "core/GUI.h"
 #include "core/PrefsGlobals.h"
 #include "include/AppIds.h"

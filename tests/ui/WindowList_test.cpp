@@ -3,6 +3,7 @@
 // program when the last one closes, commands by number and names.
 
 #include "ui/WindowList.h"
+#include "script/JSObject.h"
 
 #include <gtest/gtest.h>
 
