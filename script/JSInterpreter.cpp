@@ -989,7 +989,9 @@ void Interp::run(ULONG start)
             break;
         }
         case JSOP_PUSH_VARNAME: case JSOP_PUSH_REFOP:
-            JSRun_TakeSlot(context, data(here), ULONG(strnlen(data(here), data_length(here))), o == JSOP_PUSH_REFOP);
+            // Names are stored without their zero; every reader of a slot
+            // name stops at the first zero anyway, so no need to look for one.
+            JSRun_TakeSlot(context, data(here), data_length(here), o == JSOP_PUSH_REFOP);
             if (o == JSOP_PUSH_VARNAME)
                 JSRun_SetSlotPosition(context, here);
             break;
