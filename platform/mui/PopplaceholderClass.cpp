@@ -3,6 +3,7 @@
 
 #include "platform/mui/PopplaceholderClass.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
