@@ -163,13 +163,18 @@ TEST_F(Scratch, TheProgramDirectoryFollowsTrevanedirUntilExit)
     (void)DeleteVar(PROGDIR_VARIABLE, GVF_LOCAL_ONLY);
 }
 
-TEST(ListClasses, WithoutNListTheToolkitsListsStay)
+TEST(ListClasses, ColumnListsAreUsedWhenThereAndResetGoesBack)
 {
     NList_Reset();
-    NList_Detect();  // the toolkit has no NList.mcc
     EXPECT_STREQ(App_ListClassName, "List.mui");
     EXPECT_STREQ(App_ListviewClassName, "Listview.mui");
     EXPECT_EQ(App_NListAvailable, 0);
+    NList_Detect();  // the toolkit offers NList.mcc
+    EXPECT_STREQ(App_ListClassName, "NList.mcc");
+    EXPECT_STREQ(App_ListviewClassName, "NListview.mcc");
+    EXPECT_EQ(App_NListAvailable, 1);
+    NList_Reset();
+    EXPECT_STREQ(App_ListClassName, "List.mui");
 }
 
 }  // namespace
