@@ -79,6 +79,17 @@ Object *GUI_MakeHelpButton(ULONG label, ULONG help)
     return make_button(label, help, false);
 }
 
+Object *GUI_MakeString(CONST_STRPTR contents, ULONG maxLength)
+{
+    return MUI_NewObject("Inkline.mcc", MUIA_Frame, MUIV_Frame_String, MUIA_String_MaxLen, IPTR(maxLength),
+                         MUIA_String_Contents, IPTR(contents ? contents : ""), MUIA_CycleChain, 1, TAG_DONE);
+}
+
+CONST_STRPTR GUI_GetString(Object *obj)
+{
+    return reinterpret_cast<CONST_STRPTR>(GUI_GetAttr(obj, MUIA_String_Contents));
+}
+
 Object *GUI_MakeHelpButtonNoVMax(ULONG label, ULONG help)
 {
     return make_button(label, help, true);

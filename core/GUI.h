@@ -31,6 +31,14 @@ constexpr ULONG GUI_INITIAL_FILE_MAX = 31;
 [[nodiscard]] Object *GUI_MakeHelpButton(ULONG label, ULONG help);
 [[nodiscard]] Object *GUI_MakeHelpButtonNoVMax(ULONG label, ULONG help);
 
+// A one-line text field ("Inkline.mcc", string frame, in the cycle chain)
+// holding a copy of contents (NULL: empty); maxLength counts the ending
+// zero, as MUIA_String_MaxLen does. NULL on failure.
+[[nodiscard]] Object *GUI_MakeString(CONST_STRPTR contents, ULONG maxLength);
+// The field's contents (owned by the field, valid until it changes); NULL
+// when obj is NULL.
+[[nodiscard]] CONST_STRPTR GUI_GetString(Object *obj);
+
 // A horizontal bar with spacing 2; NULL on failure.
 [[nodiscard]] Object *GUI_MakeHBar();
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Clipboard.h"
+#include "core/GUI.h"
 #include "core/File.h"
 #include "core/NList.h"
 #include "core/ProgDir.h"
@@ -16,6 +17,8 @@
 #include "platform/iff/Clipboard.h"
 #include "platform/iff/IFFParse.h"
 #include "platform/intuition/Intuition.h"
+#include "platform/mui/MUIClass.h"
+#include "platform/mui/MUIIdentifiers.h"
 
 namespace {
 
@@ -161,6 +164,23 @@ TEST_F(Scratch, TheProgramDirectoryFollowsTrevanedirUntilExit)
     EXPECT_EQ(after, before);
     ProgDir_Exit();  // a second time does nothing
     (void)DeleteVar(PROGDIR_VARIABLE, GVF_LOCAL_ONLY);
+}
+
+TEST(StringField, HoldsACopyCutAtItsMaximumLength)
+{
+    char text[] = "http://example.com/";
+    Object *field = GUI_MakeString(text, 10);
+    ASSERT_NE(field, nullptr);
+    text[0] = 'X';  // the field keeps its own copy
+    EXPECT_STREQ(GUI_GetString(field), "http://ex");  // the length counts the ending zero
+    EXPECT_EQ(GUI_GetAttr(field, MUIA_CycleChain), 1u);
+    MUI_DisposeObject(field);
+
+    Object *empty = GUI_MakeString(nullptr, 80);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_STREQ(GUI_GetString(empty), "");
+    MUI_DisposeObject(empty);
+    EXPECT_EQ(GUI_GetString(nullptr), nullptr);
 }
 
 TEST(ListClasses, ColumnListsAreUsedWhenThereAndResetGoesBack)
