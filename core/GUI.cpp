@@ -7,6 +7,7 @@
 
 #include "core/AppClass.h"
 #include "core/CatalogStrings.h"
+#include "platform/asl/AslRequest.h"
 #include "platform/base/Latin1.h"
 #include "platform/dos/Path.h"
 #include "platform/intuition/Screen.h"
@@ -206,4 +207,37 @@ BOOL GUI_FileRequest(CONST_STRPTR title, BOOL saveMode, STRPTR path, CONST_STRPT
         return FALSE;
     std::memcpy(path, joined, std::strlen(joined) + 1);
     return TRUE;
+}
+
+LONG GUI_AslFileRequester(const GUIFileRequestSpec *spec, STRPTR drawer, ULONG drawerSize, STRPTR file,
+                          ULONG fileSize)
+{
+    if (!spec || !drawer || !file || drawerSize == 0 || fileSize == 0)
+        return GUI_FILEREQ_NONE;
+    const TagItem tags[] = {
+        {ASLFR_TitleText, IPTR(spec->title)},
+        {ASLFR_InitialDrawer, IPTR(spec->initialDrawer ? spec->initialDrawer : "")},
+        {ASLFR_InitialFile, IPTR(spec->initialFile ? spec->initialFile : "")},
+        {ASLFR_DoSaveMode, IPTR(spec->saveMode)},
+        {ASLFR_RejectIcons, IPTR(spec->rejectIcons)},
+        {spec->initialPattern ? ASLFR_InitialPattern : TAG_IGNORE, IPTR(spec->initialPattern)},
+        {ASLFR_DoPatterns, IPTR(spec->doPatterns)},
+        {TAG_DONE, 0},
+    };
+    auto *request = static_cast<FileRequester *>(MUI_AllocAslRequest(ASL_FileRequest, tags));
+    if (!request)
+        return GUI_FILEREQ_NONE;
+    LONG result = GUI_FILEREQ_CANCEL;
+    if (MUI_AslRequest(request, nullptr)) {
+        CONST_STRPTR chosenDrawer = request->fr_Drawer ? request->fr_Drawer : "";
+        CONST_STRPTR chosenFile = request->fr_File ? request->fr_File : "";
+        // An answer that does not fit is refused rather than cut.
+        if (strlen(chosenDrawer) < drawerSize && strlen(chosenFile) < fileSize) {
+            strcpy(drawer, chosenDrawer);
+            strcpy(file, chosenFile);
+            result = GUI_FILEREQ_CHOSEN;
+        }
+    }
+    MUI_FreeAslRequest(request);
+    return result;
 }

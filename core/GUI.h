@@ -86,10 +86,14 @@ constexpr LONG GUI_FILEREQ_NONE = -1;   // no requester could be made
 using GUIFileRequester = LONG (*)(const GUIFileRequestSpec *spec, STRPTR drawer, ULONG drawerSize, STRPTR file,
                                   ULONG fileSize);
 
-// Installs the file requester (NULL: none, the start). The toolkit has no
-// file requester yet; until one is installed every GUI_FileRequest beeps
-// and answers 0.
+// Installs the file requester (NULL: none). Until one is installed every
+// GUI_FileRequest beeps and answers 0; start-up installs
+// GUI_AslFileRequester.
 void GUI_SetFileRequester(GUIFileRequester requester);
+
+// The toolkit's file requester (platform/asl) as a GUIFileRequester.
+LONG GUI_AslFileRequester(const GUIFileRequestSpec *spec, STRPTR drawer, ULONG drawerSize, STRPTR file,
+                          ULONG fileSize);
 
 // Asks for a file. path (GUI_PATH_SIZE bytes) holds the initial path and,
 // when the user chose, the chosen drawer joined with the chosen file.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/CatalogStrings.h"
+#include "core/GUI.h"
 #include "core/IPCPort.h"
 #include "core/Locale.h"
 #include "core/MainLoop.h"
@@ -93,7 +94,13 @@ BOOL step_disk_cache()
     Prefs_SetHooks(&hooks);
     return DiskCache_CreatePool();
 }
-BOOL step_mui() { return App_OpenMUI(); }
+BOOL step_mui()
+{
+    if (!App_OpenMUI())
+        return FALSE;
+    GUI_SetFileRequester(GUI_AslFileRequester);
+    return TRUE;
+}
 BOOL step_auth() { return Auth_Init() != 0; }
 BOOL step_progdir() { ProgDir_Init(); return TRUE; }
 BOOL step_net_server() { return NetServer_Start(); }
@@ -287,6 +294,7 @@ void App_Cleanup()
     Locale_Close();
     Auth_Cleanup();
     ProgDir_Exit();
+    GUI_SetFileRequester(nullptr);
     App_CloseMUI();
     Prefs_Cleanup();
     Dns_Cleanup();

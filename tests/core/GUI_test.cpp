@@ -12,6 +12,9 @@
 
 #include "core/AppClass.h"
 #include "core/CatalogStrings.h"
+#include "platform/asl/AslRequest.h"
+#include "platform/dos/File.h"
+#include "platform/dos/Lock.h"
 #include "platform/display/Display.h"
 #include "platform/intuition/Intuition.h"
 #include "platform/mui/ApplicationClass.h"
@@ -247,6 +250,36 @@ TEST_F(Gadgets, AWindowIsOnTheWorkbenchScreen)
     App_Object = nullptr;
     GUI_InputBuffered();  // without an application: nothing
     MUI_DisposeObject(app);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AslFileRequest, TheToolkitsRequesterAnswersThroughTheHelper)
+{
+    BPTR dir = CreateDir("RAM:guifilereq");
+    ASSERT_NE(dir, 0);
+    UnLock(dir);
+    BPTR fh = Open("RAM:guifilereq/page.html", MODE_NEWFILE);
+    ASSERT_NE(fh, 0);
+    Close(fh);
+    GUI_SetFileRequester(GUI_AslFileRequester);
+
+    MUI_ScriptAslRequest([](AslSession *s, APTR) -> BOOL { return Asl_Choose(s, "page.html"); }, nullptr);
+    char path[GUI_PATH_SIZE] = "RAM:guifilereq/old.html";
+    EXPECT_TRUE(GUI_FileRequest("Open", FALSE, path, "#?.html"));
+    EXPECT_STREQ(path, "RAM:guifilereq/page.html");
+
+    MUI_ScriptAslRequest([](AslSession *, APTR) -> BOOL { return FALSE; }, nullptr);
+    char kept[GUI_PATH_SIZE] = "RAM:guifilereq/old.html";
+    EXPECT_FALSE(GUI_FileRequest("Open", FALSE, kept, nullptr));
+    EXPECT_STREQ(kept, "RAM:guifilereq/old.html");
+
+    MUI_ScriptAslRequest(nullptr, nullptr);
+    GUI_SetFileRequester(nullptr);
+    (void)DeleteFile("RAM:guifilereq/page.html");
+    (void)DeleteFile("RAM:guifilereq");
 }
 
 }  // namespace
