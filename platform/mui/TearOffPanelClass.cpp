@@ -30,7 +30,7 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     IPTR contents = GetTagData(MUIA_TearOffPanel_Contents, 0, attrs);
     BOOL horizontal = GetTagData(MUIA_TearOffPanel_Horizontal, FALSE, attrs) ? TRUE : FALSE;
     TagItem tags[] = {{contents ? MUIA_Group_Child : TAG_IGNORE, contents},
-                      {MUIA_Group_Horiz, horizontal},
+                      {MUIA_Group_Horiz, IPTR(horizontal)},
                       {TAG_MORE, reinterpret_cast<IPTR>(attrs)}};
     opSet copy{OM_NEW, tags, msg->ops_GInfo};
     obj = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&copy)));
