@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "include/NetIds.h"
 #include "platform/base/Types.h"
 #include "platform/exec/Process.h"
 #include "platform/intuition/Object.h"
@@ -22,13 +23,8 @@
 constexpr const char CACHEPRUNER_TASK_NAME[] = "T's Cache Cutter";
 constexpr LONG CACHEPRUNER_PRIORITY = -20;
 
-// The pruner window's methods (queued to it from the pruner task).
-constexpr ULONG MM_Pruner_Done = 0x851ba14c;
-constexpr ULONG MM_Pruner_StartStop = 0x851ba14d;
-constexpr ULONG MM_Pruner_Progress = 0x851ba14e;
-constexpr ULONG MM_Pruner_Status = 0x851ba14f;
-constexpr ULONG MM_Pruner_Size = 0x851ba150;
-
+// The pruner window's methods (MM_Pruner_*, include/NetIds.def) are
+// queued to it from the pruner task; their messages:
 struct MP_Pruner_Done {
     IPTR MethodID;
     IPTR running;  // 1 while a run goes on

@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "include/NetIds.h"
 #include "platform/base/Types.h"
 #include "platform/intuition/IClass.h"
 
@@ -28,8 +29,8 @@ constexpr ULONG MM_TransferGauge_Progress = 0x851ba04d;  // {id, maximum, curren
 constexpr ULONG MM_TransferGauge_Text = 0x851ba04e;      // {id, text}
 constexpr ULONG MM_Browser_SetStatus = 0x851bc727;       // {id, text}
 
-// This module's own method: frees a text block once the calls before it ran.
-constexpr ULONG MM_TransferText_Release = 0x7e4e5401;    // {id, block}
+// This module's own method, MM_TransferText_Release {id, block}
+// (include/NetIds.def): frees a text block once the calls before it ran.
 
 // Lamp states (Transfer_SetLamp).
 constexpr LONG TRANSFER_LAMP_OFF = 0;
