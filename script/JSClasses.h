@@ -54,6 +54,11 @@ bool JSString_Value(JSObject *object, const char **chars, ULONG *length);
 bool JSFunction_Value(JSObject *object, LONG *position, JSObject **owner, JSObject **scope);
 JSObject *JSObjRef_Target(JSObject *object);
 
+// The interpreter's quick paths for variables: the number slot of a value
+// wrapper the engine made (class Number itself, implicit, not the undefined
+// marker), or NULL for any other object (NULL too).
+double *JSNumber_ImplicitSlot(JSObject *object);
+
 // New objects (registered); NULL on failure. `implicit` marks wrappers the
 // engine made for a primitive value.
 [[nodiscard]] JSObject *JSNumber_New(double value, bool implicit);

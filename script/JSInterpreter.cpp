@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -423,6 +424,64 @@ struct Interp {
         auto elapsed = std::chrono::steady_clock::now() - JSRun_StartTime;
         if (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() > LONG(JSRun_BudgetMillis))
             JSContext_Raise(context, JSERR_TIMELIMIT);
+    }
+
+    // The variable a plain name read at `here` finds, when no slot is
+    // needed to know it: no with-object (it would be asked first), not
+    // `this`, and the name's list already cached for this position. NULL
+    // sends the read the general way, which also fills the cache.
+    JSVariable *quick_variable(ULONG here)
+    {
+        if (context->withObject || here >= runtime->nameCache.size())
+            return nullptr;
+        std::vector<JSVariable> *list = runtime->nameCache[here];
+        if (!list)
+            return nullptr;
+        if (data_length(here) == 4 && std::memcmp(data(here), "this", 4) == 0)
+            return nullptr;
+        return JSRuntime_FindIn(list, context->level, false);
+    }
+
+    // PUSH_VARNAME at `here` and the EVAL_LVALUE (or _CHECK) at ip: pushes
+    // the variable's value. False when the general path must do it (an
+    // undefined value under _CHECK too: its error names the slot).
+    bool quick_read(ULONG here, ULONG ip)
+    {
+        UWORD o = op(ip);
+        if (o != JSOP_EVAL_LVALUE && o != JSOP_EVAL_LVALUE_CHECK)
+            return false;
+        JSVariable *variable = quick_variable(here);
+        if (!variable)
+            return false;
+        JSRun_PushRead(context, variable->object);
+        if (o == JSOP_EVAL_LVALUE_CHECK && JSStack_Peek(context, 0)->type == JSVALUE_UNDEFINED) {
+            JSStack_Drop(context);
+            return false;
+        }
+        return true;
+    }
+
+    // `name++;` and `name--;` as statements: the eight instructions the
+    // compiler makes for them, done on a number variable in place. The new
+    // position, or 0 for the general path.
+    ULONG quick_step(ULONG here, ULONG ip)
+    {
+        static constexpr UWORD shape[] = {JSOP_EVAL_LVALUE_AND_KEEP, JSOP_MAKENUMBER, JSOP_EVAL_LVALUE_AND_KEEP, 0,
+                                          JSOP_ASSIGN, JSOP_OP_POPVAL, JSOP_OP_POPVAL};
+        if (ip + std::size(shape) > end)
+            return 0;
+        for (size_t i = 0; i < std::size(shape); i++)
+            if (shape[i] && op(ip + ULONG(i)) != shape[i])
+                return 0;
+        UWORD step = op(ip + 3);
+        if (step != JSOP_OP_ADDONE && step != JSOP_OP_SUBONE)
+            return 0;
+        JSVariable *variable = quick_variable(here);
+        double *number = variable ? JSNumber_ImplicitSlot(variable->object) : nullptr;
+        if (!number)
+            return 0;
+        *number += step == JSOP_OP_ADDONE ? 1 : -1;
+        return ip + ULONG(std::size(shape));
     }
 
     void run(ULONG start);
@@ -988,7 +1047,17 @@ void Interp::run(ULONG start)
             JSStack_PushFunction(context, value, context->document, context->window);
             break;
         }
-        case JSOP_PUSH_VARNAME: case JSOP_PUSH_REFOP:
+        case JSOP_PUSH_VARNAME:
+            if (ip < end && quick_read(here, ip)) {
+                ip++;  // the evaluation has no data
+                break;
+            }
+            if (ULONG after = quick_step(here, ip)) {
+                ip = after;
+                break;
+            }
+            [[fallthrough]];
+        case JSOP_PUSH_REFOP:
             // Names are stored without their zero; every reader of a slot
             // name stops at the first zero anyway, so no need to look for one.
             JSRun_TakeSlot(context, data(here), data_length(here), o == JSOP_PUSH_REFOP);

@@ -102,6 +102,16 @@ bool JSNumber_Value(JSObject *object, double *value)
     return true;
 }
 
+double *JSNumber_ImplicitSlot(JSObject *object)
+{
+    if (!object || OCLASS(static_cast<Object *>(object)) != number_class)
+        return nullptr;
+    auto *base = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(object)));
+    if (!base->implicit || base->undefinedMarker)
+        return nullptr;
+    return &static_cast<NumberData *>(INST_DATA(number_class, static_cast<Object *>(object)))->value;
+}
+
 JSObject *JSNumber_New(double value, bool implicit)
 {
     JSObject *object = JS_NewObjectTags(number_class, MA_JsImplicit, implicit);

@@ -124,6 +124,10 @@ bool update_in_place(JSContext *context, JSObject *object)
     case JSVALUE_NUMBER:
         if (cl != JSNumber_GetClass())
             return false;
+        if (double *number = JSNumber_ImplicitSlot(object)) {
+            *number = value->number;
+            return true;
+        }
         return DoMethod(static_cast<Object *>(object), MM_JsSetValue, &value->number, 8) != 0;
     case JSVALUE_STRING:
         if (cl != JSString_GetClass())
@@ -259,6 +263,9 @@ void JSRun_ReleaseSlot(JSContext *context)
 
 void JSRun_PushRead(JSContext *context, JSObject *object)
 {
+    // Numbers in variables and elements are the common case.
+    if (const double *number = JSNumber_ImplicitSlot(object))
+        return JSStack_PushNumber(context, *number);
     if (JSObjectData *data = JSObject_Data(object)) {
         if (data->undefinedMarker) {
             JSStack_PushUndefined(context);
