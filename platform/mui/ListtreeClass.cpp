@@ -3,12 +3,16 @@
 #include "platform/mui/ListtreeClass.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/base/Latin1.h"
+#include "platform/display/RawKey.h"
+#include "platform/graphics/RastPort.h"
 #include "platform/mui/MUIIdentifiers.h"
+#include "platform/mui/WindowClass.h"
 
 namespace {
 
@@ -26,7 +30,21 @@ struct ListtreeData {
     std::string *cell;
     std::vector<Node *> *rows;  // the shown nodes in row order
     BOOL syncing;               // rows are being rebuilt: List.mui's active changes are ours
+    // Drag and drop inside the tree.
+    BOOL dragDropSort;
+    MUI_EventHandlerNode handler;
+    BOOL handlerAdded;
+    BOOL pressed;               // the select button went down over the tree
+    BOOL dragging;
+    LONG pressX, pressY;
+    LONG firstRow;              // the row shown at the top, as the last press showed it
+    LONG minLineHeight;
+    Node *dragged;
+    Node *dropped;              // the node of the last drop
+    MUIS_Listtree_TestPos_Result mark;  // where a drop would go (drawn while dragging)
 };
+
+constexpr LONG kDragDistance = 4;  // pixels the pointer moves before a node is dragged
 
 IClass *g_class;
 
@@ -184,6 +202,13 @@ IPTR on_Remove(Object *obj, MUIP_Listtree_Remove *msg)
         auto &kids = node->parent->children;
         kids.erase(std::find(kids.begin(), kids.end(), node));
     }
+    for (Node *node : doomed)
+        if (data->dropped && contains(node, data->dropped))
+            data->dropped = nullptr;
+    if (data->dragged)
+        for (Node *node : doomed)
+            if (contains(node, data->dragged))
+                data->dragged = nullptr;
     if (newActive != data->active) {
         data->active = nullptr;
         SetAttrs(obj, MUIA_Listtree_Active, MUIV_Listtree_Active_Off, TAG_DONE);
@@ -255,6 +280,273 @@ IPTR on_GetEntry(Object *obj, MUIP_Listtree_GetEntry *msg)
     return found ? reinterpret_cast<IPTR>(&found->pub) : 0;
 }
 
+// Takes node out of its parent and puts it into branch at index at.
+void relink(Node *node, Node *branch, size_t at)
+{
+    auto &old = node->parent->children;
+    old.erase(std::find(old.begin(), old.end(), node));
+    node->parent = branch;
+    at = std::min(at, branch->children.size());
+    branch->children.insert(branch->children.begin() + static_cast<std::ptrdiff_t>(at), node);
+}
+
+IPTR on_Move(Object *obj, MUIP_Listtree_Move *msg)
+{
+    ListtreeData *data = data_of(obj);
+    Node *node = resolve_node(data, msg->oldnode);
+    Node *branch = resolve_branch(data, msg->newlistnode);
+    if (!node || !branch || node == data->root || (branch != data->root && !(branch->pub.tn_Flags & TNF_LIST)))
+        return 0;
+    if (contains(node, branch))
+        return 0;  // into itself or below itself
+    size_t at = branch->children.size();
+    if (msg->newnode == MUIV_Listtree_Insert_Head) {
+        at = 0;
+    } else if (msg->newnode != MUIV_Listtree_Insert_Tail) {
+        Node *prev = resolve_node(data, msg->newnode);
+        if (prev == node)
+            return reinterpret_cast<IPTR>(&node->pub);  // after itself: where it is
+        auto &kids = branch->children;
+        auto found = std::find(kids.begin(), kids.end(), prev);
+        if (found != kids.end())
+            at = static_cast<size_t>(found - kids.begin()) + 1;
+    }
+    // The index counts the node itself when it stays in the same branch
+    // before the place.
+    if (node->parent == branch) {
+        auto &kids = branch->children;
+        size_t from = static_cast<size_t>(std::find(kids.begin(), kids.end(), node) - kids.begin());
+        if (from < at)
+            --at;
+    }
+    relink(node, branch, at);
+    rebuild(obj, data);
+    return reinterpret_cast<IPTR>(&node->pub);
+}
+
+LONG line_height(Object *obj, const ListtreeData *data)
+{
+    return std::max<LONG>({1, data->minLineHeight, _font(obj) ? _font(obj)->tf_YSize : 8});
+}
+
+void test_pos(Object *obj, ListtreeData *data, LONG x, LONG y, MUIS_Listtree_TestPos_Result *out)
+{
+    *out = MUIS_Listtree_TestPos_Result{nullptr, MUIV_Listtree_TestPos_Onto, -1};
+    if (!(_flags(obj) & MADF_SETUP) || x < _mleft(obj) || x > _mright(obj) || y < _mtop(obj) || y > _mbottom(obj))
+        return;
+    LONG line = line_height(obj, data);
+    LONG offset = y - _mtop(obj);
+    LONG row = data->firstRow + offset / line;
+    if (row < 0 || row >= static_cast<LONG>(data->rows->size()))
+        return;
+    Node *node = (*data->rows)[static_cast<size_t>(row)];
+    LONG within = offset % line;
+    out->tpr_TreeNode = &node->pub;
+    out->tpr_ListEntryPos = row;
+    if (node->pub.tn_Flags & TNF_LIST)
+        out->tpr_Flags = within < line / 4 ? MUIV_Listtree_TestPos_Above
+                         : within >= line - line / 4 ? MUIV_Listtree_TestPos_Below
+                                                     : MUIV_Listtree_TestPos_Onto;
+    else
+        out->tpr_Flags = within < line / 2 ? MUIV_Listtree_TestPos_Above : MUIV_Listtree_TestPos_Below;
+}
+
+// The move a drop at that place makes; FALSE when it would go into the
+// dragged node itself.
+bool drop_place(ListtreeData *data, const MUIS_Listtree_TestPos_Result &at, Node **branch, IPTR *after)
+{
+    auto *target = reinterpret_cast<Node *>(at.tpr_TreeNode);
+    if (!target) {
+        *branch = data->root;
+        *after = MUIV_Listtree_Insert_Tail;
+    } else if (at.tpr_Flags == MUIV_Listtree_TestPos_Onto) {
+        *branch = target;
+        *after = MUIV_Listtree_Insert_Tail;
+    } else {
+        *branch = target->parent;
+        auto &kids = target->parent->children;
+        auto found = std::find(kids.begin(), kids.end(), target);
+        if (at.tpr_Flags == MUIV_Listtree_TestPos_Below)
+            *after = reinterpret_cast<IPTR>(target);
+        else
+            *after = found == kids.begin() ? MUIV_Listtree_Insert_Head : reinterpret_cast<IPTR>(*(found - 1));
+    }
+    return data->dragged && !contains(data->dragged, *branch);
+}
+
+IPTR on_DragQuery(IClass *cl, Object *obj, MUIP_DragQuery *msg)
+{
+    ListtreeData *data = data_of(obj);
+    if (msg->obj == obj)
+        return data->dragDropSort && data->dragged ? MUIV_DragQuery_Accept : MUIV_DragQuery_Refuse;
+    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+}
+
+IPTR on_DragBegin(IClass *cl, Object *obj, MUIP_DragBegin *msg)
+{
+    if (msg->obj != obj)
+        return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    data_of(obj)->mark = MUIS_Listtree_TestPos_Result{nullptr, 0, -1};
+    return TRUE;
+}
+
+IPTR on_DragReport(IClass *cl, Object *obj, MUIP_DragReport *msg)
+{
+    ListtreeData *data = data_of(obj);
+    if (msg->obj != obj)
+        return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    MUIS_Listtree_TestPos_Result at{};
+    test_pos(obj, data, static_cast<LONG>(msg->x), static_cast<LONG>(msg->y), &at);
+    if (at.tpr_TreeNode != data->mark.tpr_TreeNode || at.tpr_Flags != data->mark.tpr_Flags) {
+        data->mark = at;
+        if (msg->update)
+            MUI_Redraw(obj, MADF_DRAWOBJECT);
+    }
+    return TRUE;
+}
+
+IPTR on_DragDrop(IClass *cl, Object *obj, MUIP_DragDrop *msg)
+{
+    ListtreeData *data = data_of(obj);
+    if (msg->obj != obj)
+        return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    MUIS_Listtree_TestPos_Result at{};
+    test_pos(obj, data, static_cast<LONG>(msg->x), static_cast<LONG>(msg->y), &at);
+    Node *branch = nullptr;
+    IPTR after = 0;
+    Node *node = data->dragged;
+    if (!node || !drop_place(data, at, &branch, &after))
+        return 0;
+    if (!DoMethod(obj, MUIM_Listtree_Move, 0, reinterpret_cast<IPTR>(node), reinterpret_cast<IPTR>(branch), after, 0))
+        return 0;
+    // A branch that takes a node shows it.
+    if (branch != data->root && !(branch->pub.tn_Flags & TNF_OPEN))
+        DoMethod(obj, MUIM_Listtree_Open, 0, reinterpret_cast<IPTR>(branch), 0);
+    set_active(obj, data, node);
+    data->dropped = node;
+    SetAttrs(obj, MUIA_Listtree_Dropped, reinterpret_cast<IPTR>(&node->pub), TAG_DONE);
+    return 0;
+}
+
+IPTR on_DragFinish(IClass *cl, Object *obj, MUIP_DragFinish *msg)
+{
+    ListtreeData *data = data_of(obj);
+    if (msg->obj != obj)
+        return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    data->mark = MUIS_Listtree_TestPos_Result{nullptr, 0, -1};
+    MUI_Redraw(obj, MADF_DRAWOBJECT);
+    return 0;
+}
+
+// The drop mark: a line between rows, or a box around the branch.
+IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
+{
+    DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    ListtreeData *data = data_of(obj);
+    RastPort *rp = _rp(obj);
+    if (!data->dragging || !rp || !(msg->flags & MADF_DRAWOBJECT))
+        return 0;
+    LONG line = line_height(obj, data);
+    LONG row = data->mark.tpr_TreeNode ? data->mark.tpr_ListEntryPos : static_cast<LONG>(data->rows->size());
+    LONG top = _mtop(obj) + (row - data->firstRow) * line;
+    SetAPen(rp, _pens(obj)[MPEN_TEXT]);
+    SetDrMd(rp, JAM1);
+    if (data->mark.tpr_TreeNode && data->mark.tpr_Flags == MUIV_Listtree_TestPos_Onto) {
+        RectFill(rp, _mleft(obj), top, _mright(obj), top);
+        RectFill(rp, _mleft(obj), top + line - 1, _mright(obj), top + line - 1);
+        RectFill(rp, _mleft(obj), top, _mleft(obj), top + line - 1);
+        RectFill(rp, _mright(obj), top, _mright(obj), top + line - 1);
+        return 0;
+    }
+    if (data->mark.tpr_TreeNode && data->mark.tpr_Flags == MUIV_Listtree_TestPos_Below)
+        top += line;
+    top = std::clamp(top, _mtop(obj), _mbottom(obj));
+    RectFill(rp, _mleft(obj), top, _mright(obj), std::min(top + 1, _mbottom(obj)));
+    return 0;
+}
+
+// The tree follows the select button itself: List.mui takes the press
+// (making the row under it active), the tree turns a move with the button
+// held into a drag of that row's node.
+IPTR on_HandleEvent(Object *obj, MUIP_HandleEvent *msg)
+{
+    ListtreeData *data = data_of(obj);
+    IntuiMessage *imsg = msg->imsg;
+    if (!imsg || !data->dragDropSort || !(_flags(obj) & MADF_SHOWN))
+        return 0;
+    LONG x = imsg->MouseX, y = imsg->MouseY;
+    bool inside = x >= _mleft(obj) && x <= _mright(obj) && y >= _mtop(obj) && y <= _mbottom(obj);
+    if (imsg->Class == IDCMP_MOUSEBUTTONS && imsg->Code == SELECTDOWN) {
+        data->pressed = inside && !(_flags(obj) & MADF_DISABLED);
+        data->pressX = x;
+        data->pressY = y;
+        data->dragged = nullptr;
+        return 0;
+    }
+    if (imsg->Class == IDCMP_MOUSEMOVE && data->pressed) {
+        if (!data->dragging) {
+            if (std::abs(x - data->pressX) < kDragDistance && std::abs(y - data->pressY) < kDragDistance)
+                return 0;
+            auto found = std::find(data->rows->begin(), data->rows->end(), data->active);
+            if (!data->active || found == data->rows->end()) {
+                data->pressed = FALSE;
+                return 0;
+            }
+            LONG activeRow = static_cast<LONG>(found - data->rows->begin());
+            data->firstRow = std::max<LONG>(0, activeRow - (data->pressY - _mtop(obj)) / line_height(obj, data));
+            data->dragged = data->active;
+            if (DoMethod(obj, MUIM_DragQuery, obj) != MUIV_DragQuery_Accept) {
+                data->pressed = FALSE;
+                data->dragged = nullptr;
+                return 0;
+            }
+            data->dragging = TRUE;
+            DoMethod(obj, MUIM_DragBegin, obj);
+        }
+        DoMethod(obj, MUIM_DragReport, obj, x, y, TRUE);
+        return MUI_EventHandlerRC_Eat;
+    }
+    if (imsg->Class == IDCMP_MOUSEBUTTONS && imsg->Code == SELECTUP && data->pressed) {
+        data->pressed = FALSE;
+        if (!data->dragging)
+            return 0;
+        if (inside)
+            DoMethod(obj, MUIM_DragDrop, obj, x, y);
+        data->dragging = FALSE;
+        DoMethod(obj, MUIM_DragFinish, obj);
+        data->dragged = nullptr;
+        return MUI_EventHandlerRC_Eat;
+    }
+    return 0;
+}
+
+IPTR on_Setup(IClass *cl, Object *obj, Msg msg)
+{
+    if (!DoSuperMethodA(cl, obj, msg))
+        return FALSE;
+    ListtreeData *data = data_of(obj);
+    if (Object *window = _win(obj)) {
+        data->handler = MUI_EventHandlerNode{};
+        data->handler.ehn_Priority = 1;  // before List.mui's own handler
+        data->handler.ehn_Object = obj;
+        data->handler.ehn_Class = g_class;
+        data->handler.ehn_Events = IDCMP_MOUSEBUTTONS | IDCMP_MOUSEMOVE;
+        data->handlerAdded = DoMethod(window, MUIM_Window_AddEventHandler, &data->handler) ? TRUE : FALSE;
+    }
+    return TRUE;
+}
+
+IPTR on_Cleanup(IClass *cl, Object *obj, Msg msg)
+{
+    ListtreeData *data = data_of(obj);
+    if (data->handlerAdded && _win(obj))
+        DoMethod(_win(obj), MUIM_Window_RemEventHandler, &data->handler);
+    data->handlerAdded = FALSE;
+    data->pressed = data->dragging = FALSE;
+    data->dragged = nullptr;
+    return DoSuperMethodA(cl, obj, msg);
+}
+
 Node *find_name(Node *branch, CONST_STRPTR name)
 {
     for (Node *child : branch->children) {
@@ -291,6 +583,9 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     data->cell = cell;
     data->rows = rows;
     data->display = Hook{display_node, data};
+    data->dragDropSort = GetTagData(MUIA_Listtree_DragDropSort, FALSE, msg->ops_AttrList) ? TRUE : FALSE;
+    data->minLineHeight = static_cast<LONG>(GetTagData(MUIA_List_MinLineHeight, 0, msg->ops_AttrList));
+    data->mark.tpr_ListEntryPos = -1;
     SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_List_DisplayHook, reinterpret_cast<IPTR>(&data->display), TAG_DONE);
     return reinterpret_cast<IPTR>(obj);
 }
@@ -298,6 +593,10 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
 IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
 {
     ListtreeData *data = data_of(obj);
+    if (const TagItem *tag = FindTagItem(MUIA_Listtree_DragDropSort, msg->ops_AttrList))
+        data->dragDropSort = tag->ti_Data ? TRUE : FALSE;
+    if (const TagItem *tag = FindTagItem(MUIA_List_MinLineHeight, msg->ops_AttrList))
+        data->minLineHeight = static_cast<LONG>(tag->ti_Data);
     if (const TagItem *tag = FindTagItem(MUIA_Listtree_Active, msg->ops_AttrList)) {
         Node *node = as_node(tag->ti_Data);
         data->active = node;
@@ -327,6 +626,17 @@ IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
     return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
 }
 
+IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
+{
+    ListtreeData *data = data_of(obj);
+    switch (msg->opg_AttrID) {
+    case MUIA_Listtree_Active: *msg->opg_Storage = data->active ? reinterpret_cast<IPTR>(&data->active->pub) : 0; return TRUE;
+    case MUIA_Listtree_DragDropSort: *msg->opg_Storage = data->dragDropSort; return TRUE;
+    case MUIA_Listtree_Dropped: *msg->opg_Storage = data->dropped ? reinterpret_cast<IPTR>(&data->dropped->pub) : 0; return TRUE;
+    default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    }
+}
+
 IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
 {
     ListtreeData *data = data_of(obj);
@@ -342,13 +652,24 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case OM_NEW: return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_DISPOSE: return on_Dispose(cl, obj, msg);
     case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
-    case OM_GET:
-        if (reinterpret_cast<opGet *>(msg)->opg_AttrID == MUIA_Listtree_Active) {
-            Node *active = data_of(obj)->active;
-            *reinterpret_cast<opGet *>(msg)->opg_Storage = active ? reinterpret_cast<IPTR>(&active->pub) : 0;
-            return TRUE;
-        }
-        return DoSuperMethodA(cl, obj, msg);
+    case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
+    case MUIM_Setup: return on_Setup(cl, obj, msg);
+    case MUIM_Cleanup: return on_Cleanup(cl, obj, msg);
+    case MUIM_Draw: return on_Draw(cl, obj, reinterpret_cast<MUIP_Draw *>(msg));
+    case MUIM_HandleEvent: return on_HandleEvent(obj, reinterpret_cast<MUIP_HandleEvent *>(msg));
+    case MUIM_DragQuery: return on_DragQuery(cl, obj, reinterpret_cast<MUIP_DragQuery *>(msg));
+    case MUIM_DragBegin: return on_DragBegin(cl, obj, reinterpret_cast<MUIP_DragBegin *>(msg));
+    case MUIM_DragReport: return on_DragReport(cl, obj, reinterpret_cast<MUIP_DragReport *>(msg));
+    case MUIM_DragDrop: return on_DragDrop(cl, obj, reinterpret_cast<MUIP_DragDrop *>(msg));
+    case MUIM_DragFinish: return on_DragFinish(cl, obj, reinterpret_cast<MUIP_DragFinish *>(msg));
+    case MUIM_Listtree_Move: return on_Move(obj, reinterpret_cast<MUIP_Listtree_Move *>(msg));
+    case MUIM_Listtree_TestPos: {
+        auto *test = reinterpret_cast<MUIP_Listtree_TestPos *>(msg);
+        if (!test->result)
+            return FALSE;
+        test_pos(obj, data_of(obj), static_cast<LONG>(test->x), static_cast<LONG>(test->y), test->result);
+        return test->result->tpr_TreeNode ? TRUE : FALSE;
+    }
     case MUIM_Listtree_Insert: return on_Insert(obj, reinterpret_cast<MUIP_Listtree_Insert *>(msg));
     case MUIM_Listtree_Remove: return on_Remove(obj, reinterpret_cast<MUIP_Listtree_Remove *>(msg));
     case MUIM_Listtree_Rename: {

@@ -7,7 +7,19 @@
 // (it may have children); TNF_OPEN shows its children. Node pointers stay
 // valid until the node is removed. MUIA_Listtree_Active (a node or
 // MUIV_Listtree_Active_Off) is set by clicks and by the caller, notifies,
-// and opens the branches above a node made active. Main task only.
+// and opens the branches above a node made active.
+//
+// Drag and drop inside the tree (MUIA_Listtree_DragDropSort TRUE, at
+// creation or set): a node dragged with the select button is dropped onto
+// a branch (the middle of its row: it becomes the branch's last child),
+// or before or after a node (the upper or lower part of its row; below the
+// last row: the end of the top level). The drag runs the drag methods on
+// the tree itself (MUIM_DragBegin, MUIM_DragReport, MUIM_DragDrop,
+// MUIM_DragFinish with the tree as the dragged object), so a subclass may
+// refuse or take the drop. A drop moves the node with everything below it
+// (MUIM_Listtree_Move), keeps it active and then sets MUIA_Listtree_Dropped
+// to it (notify on it; get: the node of the last drop). Nothing is moved
+// into itself or below itself. Main task only.
 
 #include "platform/mui/ListClass.h"
 
@@ -98,6 +110,38 @@ struct MUIP_Listtree_FindName {
     IPTR listnode;
     CONST_STRPTR name;
     IPTR flags;
+};
+
+// MUIM_Listtree_Move {oldlistnode, oldnode, newlistnode, newnode, flags}:
+// moves oldnode (Active or a node; oldlistnode is not looked at) with its
+// children into newlistnode (Root, Active, or a branch) after newnode
+// (Insert_Head, Insert_Tail, or a child of newlistnode). Answers the node,
+// NULL when a node is missing, the target is no branch, or lies at or
+// below the node.
+struct MUIP_Listtree_Move {
+    IPTR MethodID;
+    IPTR oldlistnode;
+    IPTR oldnode;
+    IPTR newlistnode;
+    IPTR newnode;
+    IPTR flags;
+};
+// MUIM_Listtree_TestPos {x, y, result}: which node (and which part of its
+// row) a window position over the tree points at; tpr_TreeNode NULL below
+// the last row or outside the tree. Answers TRUE when a node was hit.
+constexpr IPTR MUIV_Listtree_TestPos_Onto = 0;
+constexpr IPTR MUIV_Listtree_TestPos_Above = 1;
+constexpr IPTR MUIV_Listtree_TestPos_Below = 2;
+struct MUIS_Listtree_TestPos_Result {
+    MUIS_Listtree_TreeNode *tpr_TreeNode;
+    IPTR tpr_Flags;   // MUIV_Listtree_TestPos_
+    LONG tpr_ListEntryPos;  // the row, -1 for none
+};
+struct MUIP_Listtree_TestPos {
+    IPTR MethodID;
+    SIPTR x;
+    SIPTR y;
+    MUIS_Listtree_TestPos_Result *result;
 };
 
 // The class (Listtree.mcc); made by the registry.

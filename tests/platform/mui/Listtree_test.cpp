@@ -1,6 +1,7 @@
 // Listtree.mcc: inserting at places, branches opening and closing (rows
 // shown), active node with notification, rename, remove with children,
-// walking and finding.
+// walking and finding; moving nodes, and dragging them in a headless
+// window onto branches and between rows.
 
 #include "platform/mui/ListtreeClass.h"
 
@@ -8,8 +9,14 @@
 
 #include <string>
 
+#include "platform/display/Display.h"
+#include "platform/display/RawKey.h"
+#include "platform/intuition/Intuition.h"
+#include "platform/intuition/Window.h"
+#include "platform/mui/ApplicationClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
+#include "platform/mui/WindowClass.h"
 
 namespace {
 
@@ -42,6 +49,22 @@ Node *active(Object *tree)
     IPTR value = 0;
     GetAttr(MUIA_Listtree_Active, tree, &value);
     return reinterpret_cast<Node *>(value);
+}
+
+// The whole tree: "name(children)" at every level.
+std::string shape(Object *tree, IPTR branch = MUIV_Listtree_Root)
+{
+    std::string out;
+    for (SIPTR i = 0; i < 50; ++i) {
+        auto *kid = reinterpret_cast<Node *>(DoMethod(tree, MUIM_Listtree_GetEntry, branch, i, 0));
+        if (!kid)
+            break;
+        out += out.empty() ? "" : ",";
+        out += kid->tn_Name;
+        if (kid->tn_Flags & TNF_LIST)
+            out += "(" + shape(tree, w(kid)) + ")";
+    }
+    return out;
 }
 
 struct Tree : ::testing::Test {
@@ -155,6 +178,159 @@ TEST_F(Tree, RenameWalkAndFind)
     EXPECT_EQ(DoMethod(tree, MUIM_Listtree_GetEntry, w(b1), MUIV_Listtree_GetEntry_Previous, 0), 0u);
     EXPECT_EQ(DoMethod(tree, MUIM_Listtree_GetEntry, w(b), MUIV_Listtree_GetEntry_Tail, 0), w(d));
     EXPECT_EQ(DoMethod(tree, MUIM_Listtree_GetEntry, MUIV_Listtree_Root, MUIV_Listtree_GetEntry_Head, 0), w(a));
+}
+
+TEST_F(Tree, MoveTable)
+{
+    struct Case {
+        const char *what;
+        Node *Tree::*node;
+        IPTR (*branch)(Tree &);
+        IPTR (*after)(Tree &);
+        bool moved;
+        const char *expected;
+    };
+    auto root = [](Tree &) { return MUIV_Listtree_Root; };
+    auto head = [](Tree &) { return MUIV_Listtree_Insert_Head; };
+    auto tail = [](Tree &) { return MUIV_Listtree_Insert_Tail; };
+    const Case cases[] = {
+        {"into a branch", &Tree::c, [](Tree &t) { return w(t.b); }, tail, true, "a,b(b1,b2,c)"},
+        {"to the head", &Tree::b2, root, head, true, "b2,a,b(b1,c)"},
+        {"after a sibling", &Tree::a, root, [](Tree &t) { return w(t.b); }, true, "b2,b(b1,c),a"},
+        {"a branch with its children", &Tree::b, root, head, true, "b(b1,c),b2,a"},
+        {"into itself", &Tree::b, [](Tree &t) { return w(t.b); }, tail, false, "b(b1,c),b2,a"},
+        {"below itself", &Tree::b, [](Tree &t) { return w(t.b1); }, tail, false, "b(b1,c),b2,a"},
+        {"into a leaf", &Tree::a, [](Tree &t) { return w(t.b2); }, tail, false, "b(b1,c),b2,a"},
+        {"after itself", &Tree::a, root, [](Tree &t) { return w(t.a); }, true, "b(b1,c),b2,a"},
+    };
+    for (const Case &one : cases) {
+        SCOPED_TRACE(one.what);
+        Node *node = this->*one.node;
+        IPTR answer = DoMethod(tree, MUIM_Listtree_Move, MUIV_Listtree_Root, w(node), one.branch(*this),
+                               one.after(*this), 0);
+        EXPECT_EQ(answer, one.moved ? w(node) : 0u);
+        EXPECT_EQ(shape(tree), one.expected);
+    }
+}
+
+// Dragging rows of a tree shown in a headless window.
+struct DragTree : ::testing::Test {
+    static constexpr LONG kLine = 24;
+    Object *app = nullptr, *window = nullptr, *tree = nullptr;
+    Node *a = nullptr, *b = nullptr, *b1 = nullptr, *b2 = nullptr, *c = nullptr;
+    ULONG dropped = 0;  // drop notifications
+    void SetUp() override
+    {
+        ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
+        ASSERT_TRUE(Intuition_Open());
+        tree = MUI_NewObject("Listtree.mcc", MUIA_Listtree_DragDropSort, TRUE, MUIA_List_MinLineHeight, kLine,
+                             TAG_DONE);
+        ASSERT_NE(tree, nullptr);
+        window = MUI_NewObject("Window.mui", MUIA_Window_LeftEdge, 0, MUIA_Window_TopEdge, 0, MUIA_Window_Width, 200,
+                               MUIA_Window_Height, 8 * kLine, MUIA_Window_RootObject, tree, TAG_DONE);
+        app = MUI_NewObject("Application.mui", MUIA_Application_Window, window, TAG_DONE);
+        ASSERT_NE(app, nullptr);
+        a = insert(tree, "a", MUIV_Listtree_Root, MUIV_Listtree_Insert_Tail);
+        b = insert(tree, "b", MUIV_Listtree_Root, MUIV_Listtree_Insert_Tail, TNF_LIST | TNF_OPEN);
+        b1 = insert(tree, "b1", w(b), MUIV_Listtree_Insert_Tail);
+        b2 = insert(tree, "b2", w(b), MUIV_Listtree_Insert_Tail);
+        c = insert(tree, "c", MUIV_Listtree_Root, MUIV_Listtree_Insert_Tail);
+        DoMethod(tree, MUIM_Notify, MUIA_Listtree_Dropped, MUIV_EveryTime, MUIV_Notify_Self, 3, MUIM_WriteLong,
+                 1, &dropped);
+        SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    }
+    void TearDown() override
+    {
+        MUI_DisposeObject(app);
+        Intuition_Close();
+        Display_Close();
+    }
+    void send(DisplayEventKind kind, UWORD code, LONG x, LONG y)
+    {
+        Window *win = nullptr;
+        GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&win));
+        ASSERT_NE(win, nullptr);
+        DisplayEvent event;
+        event.kind = kind;
+        event.window = Intuition_DisplayWindow(win);
+        event.code = code;
+        event.x = x;
+        event.y = y;
+        Display_InjectEvent(event);
+        for (int i = 0; i < 2; ++i) {
+            ULONG signals = 0;
+            DoMethod(app, MUIM_Application_NewInput, &signals);
+        }
+    }
+    // Row r at a part: 0 the top edge, 1 the middle, 2 the bottom edge.
+    LONG row_y(LONG row, int part) { return _mtop(tree) + row * kLine + (part == 0 ? 2 : part == 1 ? kLine / 2 : kLine - 3); }
+    void drag(LONG fromRow, LONG toY)
+    {
+        LONG x = _mleft(tree) + 20;
+        send(DisplayEventKind::ButtonDown, SELECTDOWN, x, row_y(fromRow, 1));
+        send(DisplayEventKind::MouseMove, IECODE_NOBUTTON, x, row_y(fromRow, 1) + 6);
+        send(DisplayEventKind::MouseMove, IECODE_NOBUTTON, x, toY);
+        send(DisplayEventKind::ButtonUp, SELECTUP, x, toY);
+    }
+};
+
+TEST_F(DragTree, DropsOntoBranchesAndBetweenRows)
+{
+    ASSERT_EQ(rows(tree), "a,b,b1,b2,c");
+    struct Case {
+        const char *what;
+        LONG from;      // the row dragged
+        LONG toRow;     // the row dropped on
+        int part;       // its top, middle or bottom
+        bool moved;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"onto a branch: its last child", 4, 1, 1, true, "a,b(b1,b2,c)"},
+        {"below a leaf", 0, 4, 2, true, "b(b1,b2,c,a)"},
+        {"above a leaf", 4, 1, 0, true, "b(a,b1,b2,c)"},
+        {"onto its own child", 0, 2, 1, false, "b(a,b1,b2,c)"},
+        {"below the last row: the end of the top level", 2, 7, 1, true, "b(a,b2,c),b1"},
+        {"above a branch", 4, 0, 0, true, "b1,b(a,b2,c)"},
+    };
+    for (const Case &one : cases) {
+        SCOPED_TRACE(one.what);
+        dropped = 0;
+        APTR entry = nullptr;
+        DoMethod(tree, MUIM_List_GetEntry, one.from, &entry);
+        ASSERT_NE(entry, nullptr);
+        drag(one.from, row_y(one.toRow, one.part));
+        EXPECT_EQ(shape(tree), one.expected);
+        EXPECT_EQ(dropped, one.moved ? 1u : 0u);
+        if (one.moved) {
+            IPTR last = 0;
+            GetAttr(MUIA_Listtree_Dropped, tree, &last);
+            EXPECT_EQ(last, reinterpret_cast<IPTR>(entry));
+            EXPECT_EQ(active(tree), entry);  // the moved node stays active
+        }
+    }
+}
+
+TEST_F(DragTree, TestPosAndNoDragWithoutTheSwitch)
+{
+    MUIS_Listtree_TestPos_Result at{};
+    LONG x = _mleft(tree) + 5;
+    EXPECT_TRUE(DoMethod(tree, MUIM_Listtree_TestPos, x, row_y(1, 1), &at));
+    EXPECT_EQ(at.tpr_TreeNode, b);
+    EXPECT_EQ(at.tpr_Flags, MUIV_Listtree_TestPos_Onto);
+    EXPECT_EQ(at.tpr_ListEntryPos, 1);
+    EXPECT_TRUE(DoMethod(tree, MUIM_Listtree_TestPos, x, row_y(2, 2), &at));
+    EXPECT_EQ(at.tpr_TreeNode, b1);
+    EXPECT_EQ(at.tpr_Flags, MUIV_Listtree_TestPos_Below);
+    EXPECT_FALSE(DoMethod(tree, MUIM_Listtree_TestPos, x, row_y(6, 1), &at));
+    EXPECT_EQ(at.tpr_TreeNode, nullptr);
+
+    // Switched off, a drag is only a click on the first row.
+    SetAttrs(tree, MUIA_Listtree_DragDropSort, FALSE, TAG_DONE);
+    drag(4, row_y(1, 1));
+    EXPECT_EQ(shape(tree), "a,b(b1,b2),c");
+    EXPECT_EQ(dropped, 0u);
+    EXPECT_EQ(active(tree), c);
 }
 
 }  // namespace
