@@ -3,20 +3,36 @@
 #include "net/AboutPages.h"
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "core/CatalogStrings.h"
+#include "core/Time.h"
+#include "include/CatalogIds.h"
+#include "net/DiskCache.h"
 #include "net/Dns.h"
 #include "net/NetServer.h"
 #include "platform/bsdsocket/HostLookup.h"
+#include "platform/dos/DosError.h"
+#include "platform/dos/DosObject.h"
+#include "platform/dos/ExAll.h"
+#include "platform/dos/File.h"
+#include "platform/dos/Lock.h"
 #include "platform/library/Library.h"
 #include "platform/tls/TlsSessionCache.h"
 
 namespace {
 
 constexpr CONST_STRPTR VERSION_TEXT = "3.3.123 (2.4.2002)";
+// about:cache: longer URLs or MIME types mark a broken entry.
+constexpr ULONG ABOUT_CACHE_URL_MAX = 511;
+constexpr ULONG ABOUT_CACHE_MIME_MAX = 255;
+constexpr LONG ABOUT_CACHE_SCAN_BUFFER = 8192;
 constexpr CONST_STRPTR FRAME_END =
     "<HR>\n<ADDRESS>Generated internally by Trevane/3.3.123</ADDRESS>\n</BODY>\n</HTML>\n";
 
@@ -156,13 +172,14 @@ void page_sslcache(NetConnection *conn)
 void page_cachestats(NetConnection *conn)
 {
     frame_begin(conn, "Disk Cache Stats");
-    // The disk cache is not part of the program yet: every counter is 0.
     Conn_Printf(conn,
                 "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=10>\n<TR>\n"
                 "<TD ALIGN=RIGHT><TT><B>Total hits:<P>From cache:<P>Verified OK:<P>Not verified:<P>Stored after "
                 "fetch:<P>Approximate size:</B></TT></TD>\n"
-                "<TD><TT>%ld<P>%ld<P>%ld<P>%ld<P>%ld<P>%ld bytes</TD>\n</TR>\n</TABLE>\n\n",
-                0L, 0L, 0L, 0L, 0L, 0L);
+                "<TD><TT>%ld<P>%ld<P>%ld<P>%ld<P>%ld<P>%lld bytes</TD>\n</TR>\n</TABLE>\n\n",
+                long(DiskCache_GetCounter(DISKCACHE_TOTAL_HITS)), long(DiskCache_GetCounter(DISKCACHE_FROM_CACHE)),
+                long(DiskCache_GetCounter(DISKCACHE_VERIFIED_OK)), long(DiskCache_GetCounter(DISKCACHE_NOT_VERIFIED)),
+                long(DiskCache_GetCounter(DISKCACHE_STORED)), (long long)DiskCache_TotalSize());
     frame_end(conn);
 }
 
@@ -171,7 +188,11 @@ void page_verifylist(NetConnection *conn)
     frame_begin(conn, "Cache Verify List");
     Conn_WriteString(conn, "<TABLE BORDER=0 CELLSPACING=0 CELLPADDING=10>\n<TR><TD>"
                            "<B>Verified URLs in Cache</B><P>\n");
-    // No disk cache yet, so no URL was verified.
+    for (const std::string &url : DiskCache_VerifiedURLs()) {
+        std::string line = Conn_EscapeHTML(AboutPages_HideLogin(url).c_str());
+        line += "<BR>\n";
+        Conn_Write(conn, line.data(), LONG(line.size()));
+    }
     Conn_WriteString(conn, "</TD></TR>\n</TABLE>\n\n");
     frame_end(conn);
 }
@@ -203,15 +224,117 @@ void page_memcache(NetConnection *conn)
     frame_end(conn);
 }
 
+struct CacheListing {
+    NetConnection *conn;
+    long entries;
+    long bytes;
+};
+
+// One cache file of drawer dirName at path: a row, the "nuked" row, or
+// nothing when its comment does not describe a cache file or it cannot be
+// read.
+void cache_row(CacheListing &listing, CONST_STRPTR dirName, const ExAllData *ed, const std::string &path)
+{
+    DiskCacheComment c;
+    if (!ed->ed_Comment || std::strlen(ed->ed_Comment) != DISKCACHE_COMMENT_LENGTH ||
+        DiskCache_ParseComment(ed->ed_Comment, &c) != 5 ||
+        c.dcc_Check != DiskCache_CheckNumber(c.dcc_BodySize, c.dcc_URLLength, c.dcc_MimeLength, c.dcc_Expiry))
+        return;
+    std::string row;
+    if (c.dcc_URLLength > ABOUT_CACHE_URL_MAX || c.dcc_MimeLength > ABOUT_CACHE_MIME_MAX) {
+        row = "<TR BGCOLOR='White'><TD COLSPAN=6><FONT SIZE='-2' COLOR='Red'>Nuked cache entry: ";
+        row += Conn_EscapeHTML(dirName);
+        row += '/';
+        row += Conn_EscapeHTML(ed->ed_Name);
+        char lengths[64];
+        std::snprintf(lengths, sizeof lengths, ", urllen %ld, mimelen %ld</FONT></TD></TR>\n",
+                      long(c.dcc_URLLength), long(c.dcc_MimeLength));
+        row += lengths;
+        Conn_Write(listing.conn, row.data(), LONG(row.size()));
+        return;
+    }
+    // URL and MIME type are the file's first bytes.
+    std::string head(c.dcc_URLLength + c.dcc_MimeLength, '\0');
+    BPTR lock = Lock(path.c_str(), SHARED_LOCK);
+    BPTR file = lock ? OpenFromLock(lock) : 0;
+    if (!file)
+        UnLock(lock);
+    bool read = file && Read(file, head.data(), LONG(head.size())) == LONG(head.size());
+    Close(file);
+    if (!read)
+        return;
+    std::string url = Conn_EscapeHTML(AboutPages_HideLogin(head.substr(0, c.dcc_URLLength)).c_str());
+    std::string mime = Conn_EscapeHTML(head.substr(c.dcc_URLLength).c_str());
+    DateStamp written{LONG(ed->ed_Days), LONG(ed->ed_Mins), LONG(ed->ed_Ticks)};
+    std::string date = Time_FormatDateStamp(&written);
+    std::string expires = c.dcc_Expiry ? Time_Format(int64_t(c.dcc_Expiry)) : "(never)";
+    char size[24];
+    std::snprintf(size, sizeof size, "%ld", long(ed->ed_Size));
+    row.reserve(2 * url.size() + mime.size() + path.size() + 256);
+    row += "<TR BGCOLOR='White'><TD NOWRAP><FONT SIZE='-2'><A HREF='";
+    row += url;
+    row += "'>";
+    row += url;
+    row += "</A><TD><FONT SIZE='-2'>";
+    row += size;
+    row += "<TD NOWRAP><FONT SIZE='-2'>";
+    row += date;
+    row += "<TD NOWRAP><FONT SIZE='-2'>";
+    row += expires;
+    row += "<TD><FONT SIZE='-2'>";
+    row += mime;
+    row += "<TD><FONT SIZE='-2'>";
+    row += Conn_EscapeHTML(path.c_str());
+    row += "</TD></TR>\n";
+    Conn_Write(listing.conn, row.data(), LONG(row.size()));
+    listing.entries++;
+    listing.bytes += long(ed->ed_Size);
+}
+
+// Every plain file of one drawer, in scan order; a scan error ends the
+// drawer.
+void cache_dir(CacheListing &listing, UBYTE index, const std::string &dirPath, APTR buffer, ExAllControl *control)
+{
+    BPTR lock = Lock(dirPath.c_str(), SHARED_LOCK);
+    if (!lock)
+        return;
+    char dirName[7];
+    DiskCache_DirName(index, dirName);
+    control->eac_LastKey = 0;
+    control->eac_Entries = 0;
+    BOOL more;
+    do {
+        more = ExAll(lock, buffer, ABOUT_CACHE_SCAN_BUFFER, ED_COMMENT, control);
+        if (!more && IoErr() != ERROR_NO_MORE_ENTRIES)
+            break;
+        ExAllData *ed = control->eac_Entries ? Dos_ExAllFirst(buffer) : nullptr;
+        for (ULONG n = 0; ed && n < control->eac_Entries; ed = ed->ed_Next, n++)
+            if (ed->ed_Type == ST_FILE)
+                cache_row(listing, dirName, ed, dirPath + "/" + ed->ed_Name);
+    } while (more);
+    UnLock(lock);
+}
+
 void page_cache(NetConnection *conn)
 {
+    Transfer_SetStatus(Conn_Transfer(conn), CatalogStrings[MSG_READING_CACHE_DIRECTORY]);
     frame_begin(conn, "Disk Cache");
     Conn_WriteString(conn, "<TABLE BORDER=2 CELLSPACING=0 CELLPADDING=2>\n"
                            "<TR BGCOLOR='Silver'><TH>URL</TH><TH>Size</TH><TH>Date</TH><TH>Expires</TH>"
                            "<TH>MIME</TH><TH>File</TH></TR>\n");
-    // The disk cache drawer is read by its own module, not part of the
-    // program yet.
-    Conn_Printf(conn, "<TR BGCOLOR='Silver'><TH COLSPAN=6>Total %ld entries, %ld bytes used</TH></TR>\n", 0L, 0L);
+    CacheListing listing{conn, 0, 0};
+    auto buffer = std::unique_ptr<uint64_t[]>(new (std::nothrow) uint64_t[ABOUT_CACHE_SCAN_BUFFER / 8]);
+    auto *control = static_cast<ExAllControl *>(AllocDosObject(DOS_EXALLCONTROL, nullptr));
+    if (buffer && control) {
+        for (ULONG i = 0; i < DISKCACHE_DIR_COUNT; i++) {
+            std::string dirPath;
+            if (DiskCache_EnterDir(UBYTE(i), FALSE, dirPath))
+                cache_dir(listing, UBYTE(i), dirPath, buffer.get(), control);
+        }
+    }
+    FreeDosObject(DOS_EXALLCONTROL, control);
+    Conn_Printf(conn, "<TR BGCOLOR='Silver'><TH COLSPAN=6>Total %ld entries, %ld bytes used</TH></TR>\n",
+                listing.entries, listing.bytes);
     Conn_WriteString(conn, "</TABLE>\n\n");
     frame_end(conn);
 }

@@ -3,10 +3,11 @@
 // HTML (every value from outside escaped), and the about text and logos of
 // the about library "PROGDIR:Plugins/trevane_about.tlib".
 //
-// The tables of modules that are not part of the program yet (disk cache
-// and its statistics, the verify list) are shown empty;
-// the SSL session page lists the sessions of the context set with
-// AboutPages_SetTlsContext.
+// about:cache lists the files of the disk cache's drawers (those with a
+// well-formed comment), about:cachestats its counters and about:verifylist
+// the URLs verified in this session (net/DiskCache.h); URLs are shown
+// without their login part. The SSL session page lists the sessions of the
+// context set with AboutPages_SetTlsContext.
 
 #include "net/NetConnection.h"
 #include "platform/base/Types.h"

@@ -450,6 +450,12 @@ std::string DiskCache_VerifiedList(CONST_STRPTR separator)
     return out;
 }
 
+std::vector<std::string> DiskCache_VerifiedURLs()
+{
+    std::lock_guard<std::mutex> hold(verified_mutex);
+    return std::vector<std::string>(verified_order.rbegin(), verified_order.rend());
+}
+
 // ---- Entries ----
 
 BOOL DiskCache_Lookup(CONST_STRPTR url, DiskCacheHit *hit)

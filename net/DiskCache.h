@@ -41,6 +41,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/base/Types.h"
 
@@ -190,8 +191,12 @@ void DiskCache_ReleaseDirs();
 /// Remembers url as verified, unless verify mode is 1 (every time), the disk
 /// cache is off or the list does not exist.
 void DiskCache_AddVerified(CONST_STRPTR url);
-/// The verified URLs, newest first (about:verifylist). Returns a copy.
+/// The verified URLs, newest first, each followed by separator (NULL: none
+/// between them). Returns a copy.
 [[nodiscard]] std::string DiskCache_VerifiedList(CONST_STRPTR separator);
+/// The verified URLs one by one, newest first (about:verifylist). Returns a
+/// copy; empty when none was verified or the list does not exist.
+[[nodiscard]] std::vector<std::string> DiskCache_VerifiedURLs();
 
 // ---- Entries (network server) ----
 

@@ -595,9 +595,11 @@ TEST_F(DiskCacheTest, VerifiedListKeepsWholeURLs)
     EXPECT_FALSE(DiskCache_IsVerified(longURL.substr(0, longURL.size() - 1).c_str()));
     EXPECT_FALSE(DiskCache_IsVerified("http://a"));
     EXPECT_EQ(DiskCache_VerifiedList("|"), longURL + "|http://a/|");
+    EXPECT_EQ(DiskCache_VerifiedURLs(), (std::vector<std::string>{longURL, "http://a/"}));
     DiskCache_DeletePool();
     DiskCache_AddVerified("http://b/");
     EXPECT_FALSE(DiskCache_IsVerified("http://b/"));
+    EXPECT_TRUE(DiskCache_VerifiedURLs().empty());
 }
 
 }  // namespace
