@@ -92,6 +92,9 @@ struct JSContext {
     ULONG blockBase;        // markers that belong to outer interpreter calls
     LONG nesting;           // nested interpreter calls (eval)
     JSObject *lastResult;   // kept reachable between the end of a run and its caller
+    // Value blocks of the standard size given back, linked through their
+    // first word: most pushes take one of these without asking the pool.
+    JSValue *spareValues;
 };
 
 // The run-time error codes the stack raises.

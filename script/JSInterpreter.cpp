@@ -267,8 +267,37 @@ struct Interp {
         }
     }
 
+    // The top value, or NULL on an empty stack.
+    JSValue *top_value() const
+    {
+        MinNode *node = context->stack.mlh_Head;
+        return node->mln_Succ ? reinterpret_cast<JSValue *>(node) : nullptr;
+    }
+
+    // The value below the top when it and the top are both numbers (the
+    // usual operands, worked on in place); NULL otherwise.
+    JSValue *numbers_on_top() const
+    {
+        MinNode *node = context->stack.mlh_Head;
+        if (!node->mln_Succ || reinterpret_cast<JSValue *>(node)->type != JSVALUE_NUMBER)
+            return nullptr;
+        node = node->mln_Succ;
+        if (!node->mln_Succ || reinterpret_cast<JSValue *>(node)->type != JSVALUE_NUMBER)
+            return nullptr;
+        return reinterpret_cast<JSValue *>(node);
+    }
+
     void compare(UWORD o)
     {
+        if (JSValue *lower = numbers_on_top()) {
+            double r = top_value()->number, l = lower->number;
+            bool result = o == JSOP_OP_LT ? l < r : o == JSOP_OP_GT ? l > r : o == JSOP_OP_LTEQ ? l <= r
+                        : o == JSOP_OP_GTEQ ? l >= r : l == r;
+            JSStack_Drop(context);
+            lower->type = JSVALUE_BOOLEAN;
+            lower->boolean = result;
+            return;
+        }
         JSValue *right = JSStack_Peek(context, 0);
         JSValue *left = JSStack_Peek(context, 1);
         bool result;
@@ -501,14 +530,36 @@ void Interp::run(ULONG start)
         ULONG here = ip;
         ip = next(ip);
         switch (o) {
-        case JSOP_OP_SUB: { double r = JSStack_PopNumber(context); double l = JSStack_PopNumber(context); JSStack_PushNumber(context, l - r); break; }
-        case JSOP_OP_MUL: { double r = JSStack_PopNumber(context); double l = JSStack_PopNumber(context); JSStack_PushNumber(context, l * r); break; }
-        case JSOP_OP_DIV: { double r = JSStack_PopNumber(context); double l = JSStack_PopNumber(context); JSStack_PushNumber(context, l / r); break; }
-        case JSOP_OP_MOD: { double r = JSStack_PopNumber(context); double l = JSStack_PopNumber(context); JSStack_PushNumber(context, std::fmod(l, r)); break; }
+        case JSOP_OP_SUB: case JSOP_OP_MUL: case JSOP_OP_DIV: case JSOP_OP_MOD: {
+            double r, l;
+            JSValue *left = numbers_on_top();
+            if (left) {
+                r = top_value()->number;
+                l = left->number;
+                JSStack_Drop(context);
+            } else {
+                r = JSStack_PopNumber(context);
+                l = JSStack_PopNumber(context);
+            }
+            double result = o == JSOP_OP_SUB ? l - r : o == JSOP_OP_MUL ? l * r : o == JSOP_OP_DIV ? l / r
+                          : std::fmod(l, r);
+            if (left)
+                left->number = result;
+            else
+                JSStack_PushNumber(context, result);
+            break;
+        }
         case JSOP_OP_ADD: add(); break;
-        case JSOP_OP_ADDONE: JSStack_PushNumber(context, JSStack_PopNumber(context) + 1); break;
-        case JSOP_OP_SUBONE: JSStack_PushNumber(context, JSStack_PopNumber(context) - 1); break;
-        case JSOP_OP_NEGATE: JSStack_PushNumber(context, -JSStack_PopNumber(context)); break;
+        case JSOP_OP_ADDONE: case JSOP_OP_SUBONE: case JSOP_OP_NEGATE: {
+            JSValue *top = top_value();
+            if (top && top->type == JSVALUE_NUMBER) {
+                top->number = o == JSOP_OP_ADDONE ? top->number + 1 : o == JSOP_OP_SUBONE ? top->number - 1 : -top->number;
+                break;
+            }
+            double value = JSStack_PopNumber(context);
+            JSStack_PushNumber(context, o == JSOP_OP_ADDONE ? value + 1 : o == JSOP_OP_SUBONE ? value - 1 : -value);
+            break;
+        }
         case JSOP_OP_BINAND: case JSOP_OP_BINOR: case JSOP_OP_BINEOR: {
             LONG r = saturate(JSStack_PopNumber(context));
             LONG l = saturate(JSStack_PopNumber(context));

@@ -15,12 +15,18 @@ constexpr size_t value_header = offsetof(JSValue, text);
 
 JSValue *take(JSContext *context, ULONG type, size_t size = sizeof(JSValue))
 {
-    if (size < sizeof(JSValue))
+    JSValue *value = context->spareValues;
+    if (size <= sizeof(JSValue) && value) {
+        context->spareValues = *reinterpret_cast<JSValue **>(value);
         size = sizeof(JSValue);
-    // Every field is set by the caller: no clearing (strings can be long).
-    auto *value = static_cast<JSValue *>(JSPool_AllocUncleared(context->pool, size));
-    if (!value)
-        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    } else {
+        if (size < sizeof(JSValue))
+            size = sizeof(JSValue);
+        // Every field is set by the caller: no clearing (strings can be long).
+        value = static_cast<JSValue *>(JSPool_AllocUncleared(context->pool, size));
+        if (!value)
+            JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    }
     value->allocSize = ULONG(size);
     value->type = type;
     value->textLength = 0;
@@ -319,8 +325,14 @@ void JSStack_PushObjectAsIs(JSContext *context, JSObject *object)
 
 void JSStack_FreeValue(JSContext *context, JSValue *value)
 {
-    if (value)
-        JSPool_Free(context->pool, value, value->allocSize);
+    if (!value)
+        return;
+    if (value->allocSize == sizeof(JSValue)) {
+        *reinterpret_cast<JSValue **>(value) = context->spareValues;
+        context->spareValues = value;
+        return;
+    }
+    JSPool_Free(context->pool, value, value->allocSize);
 }
 
 void JSStack_Drop(JSContext *context) { JSStack_FreeValue(context, unlink_top(context)); }
