@@ -6,52 +6,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/display/RawKey.h"
 #include "platform/mui/GroupClass.h"
-#include "platform/mui/MUIClipping.h"
+#include "platform/mui/ListData.h"
 #include "platform/mui/TextEngine.h"
-#include "platform/mui/WindowClass.h"
 
 namespace {
-
-constexpr LONG kMaxColumns = 16;
-constexpr LONG kColumnGap = 6;
-constexpr ULONG kDoubleClickMicros = 500000;
-
-struct Image {
-    Object *obj;
-    char handle[17];
-};
-
-struct ListData {
-    std::vector<APTR> *entries;
-    std::vector<Image *> *images;
-    std::vector<char> *bars;  // per column: a line after it
-    Hook *construct;
-    Hook *destruct;
-    Hook *display;
-    Hook *compare;
-    LONG active;
-    LONG first;
-    LONG minLineHeight;
-    BOOL title;
-    BOOL quiet;
-    ULONG lastSeconds;
-    ULONG lastMicros;
-    LONG lastRow;
-    MUI_EventHandlerNode handler;
-    BOOL handlerAdded;
-};
 
 IClass *g_class;
 IClass *g_listviewClass;
 
-ListData *data_of(Object *obj) { return static_cast<ListData *>(INST_DATA(g_class, obj)); }
-
-LONG count_of(const ListData *data) { return static_cast<LONG>(data->entries->size()); }
+LONG count_of(const ListData *data) { return data->rows->size(); }
 
 APTR construct(ListData *data, APTR entry)
 {
@@ -70,18 +37,6 @@ void destruct(ListData *data, APTR entry)
         CallHookPkt(data->destruct, nullptr, entry);
 }
 
-LONG columns_of(const ListData *data) { return std::max<LONG>(1, static_cast<LONG>(data->bars->size())); }
-
-// The column texts of an entry (NULL entry: the titles).
-void cells(ListData *data, APTR entry, const char *out[kMaxColumns])
-{
-    std::fill(out, out + kMaxColumns, nullptr);
-    if (data->display)
-        CallHookPkt(data->display, out, entry);
-    else
-        out[0] = static_cast<const char *>(entry);
-}
-
 int compare(ListData *data, APTR a, APTR b)
 {
     if (data->compare)
@@ -89,24 +44,9 @@ int compare(ListData *data, APTR a, APTR b)
     return std::strcmp(a ? static_cast<const char *>(a) : "", b ? static_cast<const char *>(b) : "");
 }
 
-void set_format(ListData *data, CONST_STRPTR format)
-{
-    data->bars->clear();
-    std::string spec = format ? format : "";
-    size_t start = 0;
-    do {
-        size_t comma = spec.find(',', start);
-        std::string part = spec.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        data->bars->push_back(part.find("BAR") != std::string::npos ? 1 : 0);
-        start = comma == std::string::npos ? spec.size() + 1 : comma + 1;
-    } while (start <= spec.size() && static_cast<LONG>(data->bars->size()) < kMaxColumns);
-}
+bool is_set_up(Object *obj) { return (_flags(obj) & MADF_SETUP) && _font(obj); }
 
-LONG row_height(Object *obj, const ListData *data)
-{
-    return std::max<LONG>(data->minLineHeight, _font(obj) ? _font(obj)->tf_YSize : 8);
-}
-
+// A position word: a row, or activeValue for the active row.
 LONG resolve_pos(const ListData *data, IPTR pos, IPTR activeValue)
 {
     if (pos == activeValue)
@@ -114,40 +54,44 @@ LONG resolve_pos(const ListData *data, IPTR pos, IPTR activeValue)
     return static_cast<LONG>(static_cast<SIPTR>(pos));
 }
 
-void redraw(Object *obj, ListData *data)
+bool valid_row(const ListData *data, LONG row) { return row >= 0 && row < count_of(data); }
+
+// Redraws only when the change can be seen: a row at or above the last one
+// shown, or columns that got wider.
+void refresh_after_insert(Object *obj, ListData *data, LONG at, bool widened)
 {
-    if (!data->quiet)
-        MUI_Redraw(obj, MADF_DRAWOBJECT);
+    if (widened || at < data->first + List_VisibleRows(obj, data) + 1)
+        List_Refresh(obj, data);
 }
 
-void set_active(Object *obj, ListData *data, LONG row)
-{
-    if (row < 0 || row >= count_of(data))
-        row = -1;
-    SetAttrs(obj, MUIA_List_Active, row < 0 ? MUIV_List_Active_Off : static_cast<IPTR>(row), TAG_DONE);
-}
-
-LONG insert_one(ListData *data, APTR entry, IPTR pos)
+// Inserts one entry; answers its row or -1. widened tells whether the
+// natural column widths grew.
+LONG insert_one(Object *obj, ListData *data, APTR entry, IPTR pos, bool *widened)
 {
     APTR stored = construct(data, entry);
     if (!stored && entry)
         return -1;
-    auto &entries = *data->entries;
     LONG at;
     if (pos == MUIV_List_Insert_Bottom) {
         at = count_of(data);
     } else if (pos == MUIV_List_Insert_Active) {
         at = data->active >= 0 ? data->active : count_of(data);
     } else if (pos == MUIV_List_Insert_Sorted) {
-        at = 0;
-        while (at < count_of(data) && compare(data, entries[static_cast<size_t>(at)], stored) <= 0)
-            ++at;
+        at = data->rows->upper_bound(stored, [data](APTR a, APTR b) { return compare(data, a, b) < 0; });
     } else {
         at = std::clamp<LONG>(static_cast<LONG>(static_cast<SIPTR>(pos)), 0, count_of(data));
     }
-    entries.insert(entries.begin() + at, stored);
+    data->rows->insert(at, ListRow{stored, false});
     if (data->active >= at)
         ++data->active;
+    if (data->anchor >= at)
+        ++data->anchor;
+    if (!data->naturalDirty && is_set_up(obj)) {
+        if (ListDraw_Measure(obj, data, stored, false) && widened)
+            *widened = true;
+    } else {
+        data->naturalDirty = TRUE;
+    }
     return at;
 }
 
@@ -155,15 +99,31 @@ void apply_tags(ListData *data, const TagItem *tags)
 {
     const TagItem *state = tags;
     while (TagItem *tag = NextTagItem(&state)) {
+        IPTR value = tag->ti_Data;
         switch (tag->ti_Tag) {
-        case MUIA_List_ConstructHook: data->construct = reinterpret_cast<Hook *>(tag->ti_Data); break;
-        case MUIA_List_DestructHook: data->destruct = reinterpret_cast<Hook *>(tag->ti_Data); break;
-        case MUIA_List_DisplayHook: data->display = reinterpret_cast<Hook *>(tag->ti_Data); break;
-        case MUIA_List_CompareHook: data->compare = reinterpret_cast<Hook *>(tag->ti_Data); break;
-        case MUIA_List_Format: set_format(data, reinterpret_cast<CONST_STRPTR>(tag->ti_Data)); break;
-        case MUIA_List_Title: data->title = tag->ti_Data ? TRUE : FALSE; break;
-        case MUIA_List_MinLineHeight: data->minLineHeight = static_cast<LONG>(tag->ti_Data); break;
-        case MUIA_List_Quiet: data->quiet = tag->ti_Data ? TRUE : FALSE; break;
+        case MUIA_List_ConstructHook: data->construct = reinterpret_cast<Hook *>(value); break;
+        case MUIA_List_DestructHook: data->destruct = reinterpret_cast<Hook *>(value); break;
+        case MUIA_List_DisplayHook:
+            data->display = reinterpret_cast<Hook *>(value);
+            data->naturalDirty = TRUE;
+            break;
+        case MUIA_List_CompareHook: data->compare = reinterpret_cast<Hook *>(value); break;
+        case MUIA_List_Format:
+            ListFormat_Parse(reinterpret_cast<CONST_STRPTR>(value), *data->columns);
+            data->naturalDirty = TRUE;
+            break;
+        case MUIA_List_Title:
+            data->title = value ? TRUE : FALSE;
+            data->naturalDirty = TRUE;
+            break;
+        case MUIA_List_MinLineHeight: data->minLineHeight = static_cast<LONG>(value); break;
+        case MUIA_List_Quiet: data->quiet = value ? TRUE : FALSE; break;
+        case MUIA_List_AutoVisible: data->autoVisible = value ? TRUE : FALSE; break;
+        case MUIA_List_AdjustWidth: data->adjustWidth = value ? TRUE : FALSE; break;
+        case MUIA_List_DragSortable: data->dragSortable = value ? TRUE : FALSE; break;
+        case MUIA_Listview_MultiSelect: data->multiSelect = static_cast<LONG>(value); break;
+        case MUIA_Listview_Input: data->input = value ? TRUE : FALSE; break;
+        default: break;
         }
     }
 }
@@ -177,131 +137,186 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     obj = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&copy)));
     if (!obj)
         return 0;
-    ListData *data = data_of(obj);
-    data->entries = new (std::nothrow) std::vector<APTR>;
-    data->images = new (std::nothrow) std::vector<Image *>;
-    data->bars = new (std::nothrow) std::vector<char>;
-    if (!data->entries || !data->images || !data->bars) {
+    ListData *data = List_Data(obj);
+    data->rows = new (std::nothrow) ListRows;
+    data->images = new (std::nothrow) std::vector<ListImage *>;
+    data->columns = new (std::nothrow) std::vector<ListColumn>;
+    data->natural = new (std::nothrow) std::vector<LONG>;
+    if (!data->rows || !data->images || !data->columns || !data->natural) {
         CoerceMethod(cl, obj, OM_DISPOSE);
         return 0;
     }
     data->active = -1;
+    data->anchor = -1;
     data->lastRow = -1;
-    set_format(data, nullptr);
+    data->pressRow = -1;
+    data->dropMark = -1;
+    data->input = TRUE;
+    data->naturalDirty = TRUE;
+    ListFormat_Parse(nullptr, *data->columns);
     apply_tags(data, msg->ops_AttrList);
     auto source = reinterpret_cast<APTR *>(GetTagData(MUIA_List_SourceArray, 0, msg->ops_AttrList));
     for (size_t i = 0; source && source[i]; ++i)
-        insert_one(data, source[i], MUIV_List_Insert_Bottom);
+        insert_one(obj, data, source[i], MUIV_List_Insert_Bottom, nullptr);
     return reinterpret_cast<IPTR>(obj);
 }
 
 IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
 {
-    ListData *data = data_of(obj);
-    if (data->entries)
-        for (APTR entry : *data->entries)
-            destruct(data, entry);
+    ListData *data = List_Data(obj);
+    if (data->rows)
+        data->rows->each(0, count_of(data), [data](LONG, const ListRow &row) { destruct(data, row.entry); });
     if (data->images)
-        for (Image *image : *data->images) {
+        for (ListImage *image : *data->images) {
             MUI_ForgetTextObject(image->obj);
             delete image;
         }
-    delete data->entries;
+    delete data->rows;
     delete data->images;
-    delete data->bars;
-    data->entries = nullptr;
+    delete data->columns;
+    delete data->natural;
+    data->rows = nullptr;
     data->images = nullptr;
-    data->bars = nullptr;
+    data->columns = nullptr;
+    data->natural = nullptr;
     return DoSuperMethodA(cl, obj, msg);
 }
 
 IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
 {
-    ListData *data = data_of(obj);
+    ListData *data = List_Data(obj);
     bool wasQuiet = data->quiet;
+    LONG oldLineHeight = data->minLineHeight;
     apply_tags(data, msg->ops_AttrList);
+    bool redraw = (wasQuiet && !data->quiet) || oldLineHeight != data->minLineHeight ||
+                  FindTagItem(MUIA_List_Format, msg->ops_AttrList) || FindTagItem(MUIA_List_Title, msg->ops_AttrList);
     if (const TagItem *tag = FindTagItem(MUIA_List_Active, msg->ops_AttrList)) {
         LONG row = tag->ti_Data == MUIV_List_Active_Off ? -1 : static_cast<LONG>(static_cast<SIPTR>(tag->ti_Data));
-        data->active = row >= 0 && row < count_of(data) ? row : -1;
-        redraw(obj, data);
-    } else if (wasQuiet && !data->quiet) {
-        redraw(obj, data);
+        data->active = valid_row(data, row) ? row : -1;
+        if (data->active >= 0)
+            data->anchor = data->active;
+        if (data->autoVisible && data->active >= 0)
+            List_ShowRow(obj, data, data->active);
+        redraw = true;
     }
+    if (const TagItem *tag = FindTagItem(MUIA_List_First, msg->ops_AttrList)) {
+        LONG most = std::max<LONG>(0, count_of(data) - List_VisibleRows(obj, data));
+        LONG first = std::clamp<LONG>(static_cast<LONG>(static_cast<SIPTR>(tag->ti_Data)), 0, most);
+        if (first != data->first) {
+            data->first = first;
+            redraw = true;
+        }
+    }
+    if (redraw)
+        List_Refresh(obj, data);
     return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
 }
 
 IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
 {
-    ListData *data = data_of(obj);
+    ListData *data = List_Data(obj);
     IPTR *store = msg->opg_Storage;
     switch (msg->opg_AttrID) {
     case MUIA_List_Entries: *store = static_cast<IPTR>(count_of(data)); return TRUE;
     case MUIA_List_Active: *store = data->active < 0 ? MUIV_List_Active_Off : static_cast<IPTR>(data->active); return TRUE;
     case MUIA_List_Quiet: *store = data->quiet; return TRUE;
     case MUIA_List_Title: *store = data->title; return TRUE;
+    case MUIA_List_First: *store = static_cast<IPTR>(data->first); return TRUE;
+    case MUIA_List_Visible: *store = static_cast<IPTR>(List_VisibleRows(obj, data)); return TRUE;
+    case MUIA_List_DropMark: *store = static_cast<IPTR>(static_cast<SIPTR>(data->dropMark)); return TRUE;
+    case MUIA_List_AutoVisible: *store = data->autoVisible; return TRUE;
+    case MUIA_List_AdjustWidth: *store = data->adjustWidth; return TRUE;
+    case MUIA_List_DragSortable: *store = data->dragSortable; return TRUE;
+    case MUIA_List_MinLineHeight: *store = static_cast<IPTR>(data->minLineHeight); return TRUE;
+    case MUIA_Listview_MultiSelect: *store = static_cast<IPTR>(data->multiSelect); return TRUE;
+    case MUIA_Listview_Input: *store = data->input; return TRUE;
     default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     }
 }
 
 IPTR on_InsertSingle(Object *obj, MUIP_List_InsertSingle *msg)
 {
-    ListData *data = data_of(obj);
-    LONG at = insert_one(data, msg->entry, msg->pos);
+    ListData *data = List_Data(obj);
+    bool widened = false;
+    LONG at = insert_one(obj, data, msg->entry, msg->pos, &widened);
     if (at >= 0) {
         SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_List_Entries, count_of(data), TAG_DONE);
-        redraw(obj, data);
+        refresh_after_insert(obj, data, at, widened);
     }
     return static_cast<IPTR>(static_cast<SIPTR>(at));
 }
 
 IPTR on_Insert(Object *obj, MUIP_List_Insert *msg)
 {
-    ListData *data = data_of(obj);
+    ListData *data = List_Data(obj);
     IPTR pos = msg->pos;
+    bool widened = false;
+    LONG lowest = count_of(data);
     for (SIPTR i = 0; msg->entries && (msg->count < 0 ? msg->entries[i] != nullptr : i < msg->count); ++i) {
-        LONG at = insert_one(data, msg->entries[i], pos);
+        LONG at = insert_one(obj, data, msg->entries[i], pos, &widened);
+        if (at >= 0)
+            lowest = std::min(lowest, at);
         // The next one goes after it, unless the list keeps its order.
         if (at >= 0 && pos != MUIV_List_Insert_Sorted && pos != MUIV_List_Insert_Bottom)
             pos = static_cast<IPTR>(at + 1);
     }
-    redraw(obj, data);
+    SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_List_Entries, count_of(data), TAG_DONE);
+    refresh_after_insert(obj, data, lowest, widened);
     return TRUE;
+}
+
+// The rows after a removal: active, anchor and first shift up.
+void forget_row(Object *obj, ListData *data, LONG row)
+{
+    if (data->anchor == row)
+        data->anchor = -1;
+    else if (data->anchor > row)
+        --data->anchor;
+    if (data->first > 0 && data->first >= count_of(data))
+        data->first = std::max<LONG>(0, count_of(data) - 1);
+    if (data->active == row)
+        List_SetActive(obj, data, std::min(row, count_of(data) - 1));
+    else if (data->active > row)
+        --data->active;
 }
 
 IPTR on_Remove(Object *obj, MUIP_List_Remove *msg)
 {
-    ListData *data = data_of(obj);
+    ListData *data = List_Data(obj);
     LONG row = msg->pos == MUIV_List_Remove_Last ? count_of(data) - 1 : resolve_pos(data, msg->pos, MUIV_List_Remove_Active);
-    if (row < 0 || row >= count_of(data))
+    if (!valid_row(data, row))
         return FALSE;
-    destruct(data, (*data->entries)[static_cast<size_t>(row)]);
-    data->entries->erase(data->entries->begin() + row);
-    if (data->active == row)
-        set_active(obj, data, std::min(row, count_of(data) - 1));
-    else if (data->active > row)
-        --data->active;
-    redraw(obj, data);
+    ListRow gone = data->rows->erase(row);
+    destruct(data, gone.entry);
+    data->naturalDirty = TRUE;
+    forget_row(obj, data, row);
+    SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_List_Entries, count_of(data), TAG_DONE);
+    List_Refresh(obj, data);
     return TRUE;
 }
 
 IPTR on_Clear(Object *obj)
 {
-    ListData *data = data_of(obj);
-    for (APTR entry : *data->entries)
-        destruct(data, entry);
-    data->entries->clear();
+    ListData *data = List_Data(obj);
+    data->rows->each(0, count_of(data), [data](LONG, const ListRow &row) { destruct(data, row.entry); });
+    data->rows->clear();
+    data->naturalDirty = TRUE;
     data->first = 0;
+    data->anchor = -1;
+    data->pressed = data->dragging = FALSE;
+    data->dropMark = -1;
     if (data->active >= 0)
-        set_active(obj, data, -1);
-    redraw(obj, data);
+        List_SetActive(obj, data, -1);
+    SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_List_Entries, 0, TAG_DONE);
+    List_Refresh(obj, data);
     return TRUE;
 }
 
 IPTR on_GetEntry(Object *obj, MUIP_List_GetEntry *msg)
 {
-    ListData *data = data_of(obj);
+    ListData *data = List_Data(obj);
     LONG row = resolve_pos(data, msg->pos, MUIV_List_GetEntry_Active);
-    APTR entry = row >= 0 && row < count_of(data) ? (*data->entries)[static_cast<size_t>(row)] : nullptr;
+    APTR entry = valid_row(data, row) ? data->rows->entry(row) : nullptr;
     if (msg->entry)
         *msg->entry = entry;
     return reinterpret_cast<IPTR>(entry);
@@ -309,41 +324,156 @@ IPTR on_GetEntry(Object *obj, MUIP_List_GetEntry *msg)
 
 IPTR on_Jump(Object *obj, MUIP_List_Jump *msg)
 {
-    ListData *data = data_of(obj);
+    ListData *data = List_Data(obj);
     LONG row = resolve_pos(data, msg->pos, MUIV_List_Jump_Active);
-    if (row < 0 || row >= count_of(data))
+    if (!valid_row(data, row))
         return FALSE;
-    LONG visible = (_flags(obj) & MADF_SETUP) ? std::max<LONG>(1, _mheight(obj) / row_height(obj, data)) : 1;
-    if (row < data->first)
-        data->first = row;
-    else if (row >= data->first + visible)
-        data->first = row - visible + 1;
-    redraw(obj, data);
+    List_ShowRow(obj, data, row);
+    return TRUE;
+}
+
+IPTR on_Redraw(Object *obj, MUIP_List_Redraw *msg)
+{
+    ListData *data = List_Data(obj);
+    // A changed entry may have changed its texts' widths.
+    if (msg->pos == MUIV_List_Redraw_All || valid_row(data, resolve_pos(data, msg->pos, MUIV_List_Redraw_Active)))
+        data->naturalDirty = TRUE;
+    List_Refresh(obj, data);
+    return TRUE;
+}
+
+// Applies seltype to one row; answers its mark afterwards.
+bool select_row(ListData *data, LONG row, IPTR seltype)
+{
+    bool marked = data->rows->is_marked(row);
+    if (seltype == MUIV_List_Select_On || seltype == MUIV_List_Select_Off)
+        data->rows->set_marked(row, seltype == MUIV_List_Select_On);
+    else if (seltype == MUIV_List_Select_Toggle)
+        data->rows->set_marked(row, !marked);
+    return data->rows->is_marked(row);
+}
+
+IPTR on_Select(Object *obj, MUIP_List_Select *msg)
+{
+    ListData *data = List_Data(obj);
+    if (msg->pos == MUIV_List_Select_All) {
+        if (msg->seltype == MUIV_List_Select_On || msg->seltype == MUIV_List_Select_Off) {
+            data->rows->set_all_marked(msg->seltype == MUIV_List_Select_On);
+        } else if (msg->seltype == MUIV_List_Select_Toggle) {
+            for (LONG row = 0; row < count_of(data); ++row)
+                select_row(data, row, MUIV_List_Select_Toggle);
+        }
+        if (msg->state)
+            *msg->state = data->rows->marked();
+        if (msg->seltype != MUIV_List_Select_Ask)
+            List_Refresh(obj, data);
+        return TRUE;
+    }
+    LONG row = resolve_pos(data, msg->pos, MUIV_List_Select_Active);
+    if (!valid_row(data, row))
+        return FALSE;
+    bool marked = select_row(data, row, msg->seltype);
+    if (msg->state)
+        *msg->state = marked ? MUIV_List_Select_On : MUIV_List_Select_Off;
+    if (msg->seltype != MUIV_List_Select_Ask)
+        List_Refresh(obj, data);
+    return TRUE;
+}
+
+IPTR on_NextSelected(Object *obj, MUIP_List_NextSelected *msg)
+{
+    ListData *data = List_Data(obj);
+    if (!msg->pos)
+        return static_cast<IPTR>(static_cast<SIPTR>(MUIV_List_NextSelected_End));
+    LONG from = *msg->pos;
+    LONG next = MUIV_List_NextSelected_End;
+    if (data->rows->marked() == 0) {
+        // No marks: the active row stands for the selection, once.
+        if (from == MUIV_List_NextSelected_Start && data->active >= 0)
+            next = data->active;
+    } else {
+        LONG start = from < 0 ? 0 : from + 1;
+        for (LONG row = std::max<LONG>(0, start); row < count_of(data); ++row)
+            if (data->rows->is_marked(row)) {
+                next = row;
+                break;
+            }
+    }
+    *msg->pos = next;
+    (void)obj;
+    return static_cast<IPTR>(static_cast<SIPTR>(next));
+}
+
+// A Move/Exchange position word; other is the row the _Next/_Previous
+// words count from.
+LONG move_pos(const ListData *data, IPTR pos, LONG other)
+{
+    if (pos == MUIV_List_Move_Active)
+        return data->active;
+    if (pos == MUIV_List_Move_Bottom)
+        return count_of(data) - 1;
+    if (pos == MUIV_List_Move_Next)
+        return other >= 0 ? other + 1 : -1;
+    if (pos == MUIV_List_Move_Previous)
+        return other >= 0 ? other - 1 : -1;
+    return static_cast<LONG>(static_cast<SIPTR>(pos));
+}
+
+IPTR on_Move(Object *obj, MUIP_List_Move *msg)
+{
+    ListData *data = List_Data(obj);
+    LONG from = move_pos(data, msg->from, -1);
+    LONG to = move_pos(data, msg->to, from);
+    if (!valid_row(data, from) || !valid_row(data, to))
+        return FALSE;
+    List_MoveRow(data, from, to);
+    List_Refresh(obj, data);
+    return TRUE;
+}
+
+IPTR on_Exchange(Object *obj, MUIP_List_Exchange *msg)
+{
+    ListData *data = List_Data(obj);
+    LONG a = move_pos(data, msg->pos1, -1);
+    LONG b = move_pos(data, msg->pos2, a);
+    if (!valid_row(data, a) || !valid_row(data, b))
+        return FALSE;
+    if (a != b) {
+        LONG low = std::min(a, b), high = std::max(a, b);
+        List_MoveRow(data, high, low);
+        List_MoveRow(data, low + 1, high);
+    }
+    List_Refresh(obj, data);
     return TRUE;
 }
 
 IPTR on_CreateImage(Object *obj, MUIP_List_CreateImage *msg)
 {
-    ListData *data = data_of(obj);
+    ListData *data = List_Data(obj);
     if (!msg->obj)
         return 0;
-    auto image = new (std::nothrow) Image{msg->obj, {}};
+    auto image = new (std::nothrow) ListImage{msg->obj, {}};
     if (!image)
         return 0;
     MUI_TextObjectHandle(msg->obj, image->handle);
     data->images->push_back(image);
     if (_flags(obj) & MADF_SETUP && DoMethod(msg->obj, MUIM_Setup, muiRenderInfo(obj)))
         MUI_AskMinMax(msg->obj, nullptr);
-    return reinterpret_cast<IPTR>(image->handle);
+    if (_flags(obj) & MADF_SHOWN)
+        DoMethod(msg->obj, MUIM_Show, nullptr);
+    data->naturalDirty = TRUE;
+    // The handle's hexadecimal form is the text engine's name of the object.
+    return reinterpret_cast<IPTR>(msg->obj);
 }
 
 IPTR on_DeleteImage(Object *obj, MUIP_List_DeleteImage *msg)
 {
-    auto &images = *data_of(obj)->images;
+    ListData *data = List_Data(obj);
+    auto &images = *data->images;
     for (auto it = images.begin(); it != images.end(); ++it) {
-        if ((*it)->handle != msg->listimg)
+        if (reinterpret_cast<APTR>((*it)->obj) != msg->listimg)
             continue;
-        Image *image = *it;
+        ListImage *image = *it;
         if (_flags(image->obj) & MADF_SHOWN)
             DoMethod(image->obj, MUIM_Hide);
         if (_flags(image->obj) & MADF_SETUP)
@@ -351,6 +481,7 @@ IPTR on_DeleteImage(Object *obj, MUIP_List_DeleteImage *msg)
         MUI_ForgetTextObject(image->obj);
         images.erase(it);
         delete image;
+        data->naturalDirty = TRUE;
         return TRUE;
     }
     return FALSE;
@@ -359,10 +490,19 @@ IPTR on_DeleteImage(Object *obj, MUIP_List_DeleteImage *msg)
 IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
 {
     DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
-    LONG line = row_height(obj, data_of(obj));
+    ListData *data = List_Data(obj);
+    LONG line = List_RowHeight(obj);
+    LONG wide = 40;
+    if (data->adjustWidth && _font(obj)) {
+        ListDraw_Measure(obj, data, nullptr, true);
+        LONG columns = 0;
+        for (size_t c = 0; c < data->natural->size(); ++c)
+            columns += (*data->natural)[c] + (c + 1 < data->natural->size() ? (*data->columns)[c].delta : 0);
+        wide = std::max(wide, columns);
+    }
     MUI_MinMax *mm = msg->MinMaxInfo;
-    mm->MinWidth += 40;
-    mm->DefWidth += 200;
+    mm->MinWidth += wide;
+    mm->DefWidth += std::max<LONG>(wide, 200);
     mm->MaxWidth += MUI_MAXMAX;
     mm->MinHeight += 3 * line;
     mm->DefHeight += 8 * line;
@@ -370,118 +510,28 @@ IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
     return TRUE;
 }
 
-// Lays out a row's cells and, when rp is given, draws them.
-void row_cells(Object *obj, ListData *data, APTR entry, std::vector<TextLayout> &layouts)
-{
-    const char *texts[kMaxColumns];
-    cells(data, entry, texts);
-    LONG columns = columns_of(data);
-    layouts.resize(static_cast<size_t>(columns));
-    for (LONG c = 0; c < columns; ++c) {
-        TextEngine_Parse(texts[c], TextEngineOptions{}, layouts[static_cast<size_t>(c)]);
-        TextEngine_Measure(layouts[static_cast<size_t>(c)], _font(obj));
-    }
-}
-
 IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
 {
     DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
-    ListData *data = data_of(obj);
-    RastPort *rp = _rp(obj);
-    if (!(msg->flags & MADF_DRAWOBJECT) || !rp || !_font(obj))
-        return 0;
-    const LONG *pens = _pens(obj);
-    LONG line = row_height(obj, data), columns = columns_of(data);
-    // Column widths: the widest cell of each column.
-    std::vector<LONG> widths(static_cast<size_t>(columns), 0);
-    std::vector<TextLayout> layouts;
-    std::vector<std::vector<TextLayout>> rows;
-    LONG visible = std::max<LONG>(0, _mheight(obj) / line - (data->title ? 1 : 0));
-    auto measure = [&](APTR entry) {
-        row_cells(obj, data, entry, layouts);
-        for (LONG c = 0; c < columns; ++c)
-            widths[static_cast<size_t>(c)] = std::max(widths[static_cast<size_t>(c)], layouts[static_cast<size_t>(c)].width);
-        rows.push_back(layouts);
-    };
-    if (data->title)
-        measure(nullptr);
-    LONG last = std::min(count_of(data), data->first + visible + 1);
-    for (LONG r = data->first; r < last; ++r)
-        measure((*data->entries)[static_cast<size_t>(r)]);
-    APTR clip = MUI_AddClipping(muiRenderInfo(obj), _mleft(obj), _mtop(obj), _mwidth(obj), _mheight(obj));
-    LONG y = _mtop(obj);
-    for (size_t i = 0; i < rows.size(); ++i) {
-        bool titleRow = data->title && i == 0;
-        LONG row = data->first + static_cast<LONG>(i) - (data->title ? 1 : 0);
-        if (!titleRow && row == data->active) {
-            SetAPen(rp, pens[MPEN_FILL]);
-            SetDrMd(rp, JAM1);
-            RectFill(rp, _mleft(obj), y, _mright(obj), y + line - 1);
-        }
-        LONG x = _mleft(obj);
-        for (LONG c = 0; c < columns; ++c) {
-            LONG width = widths[static_cast<size_t>(c)];
-            TextEngine_Draw(rows[i][static_cast<size_t>(c)], rp, _font(obj), pens[MPEN_TEXT], x, y, width, line, pens);
-            x += width + kColumnGap;
-            if ((*data->bars)[static_cast<size_t>(c)] && c + 1 < columns) {
-                SetAPen(rp, pens[MPEN_SHADOW]);
-                RectFill(rp, x - kColumnGap / 2, y, x - kColumnGap / 2, y + line - 1);
-            }
-        }
-        if (titleRow) {
-            SetAPen(rp, pens[MPEN_SHADOW]);
-            RectFill(rp, _mleft(obj), y + line - 1, _mright(obj), y + line - 1);
-        }
-        y += line;
-    }
-    MUI_RemoveClipping(muiRenderInfo(obj), clip);
+    if ((msg->flags & MADF_DRAWOBJECT) && _rp(obj) && _font(obj))
+        ListDraw_Rows(obj, List_Data(obj));
     return 0;
-}
-
-IPTR on_HandleEvent(Object *obj, MUIP_HandleEvent *msg)
-{
-    ListData *data = data_of(obj);
-    IntuiMessage *imsg = msg->imsg;
-    if (!imsg || imsg->Class != IDCMP_MOUSEBUTTONS || imsg->Code != SELECTDOWN || !(_flags(obj) & MADF_SHOWN) ||
-        (_flags(obj) & MADF_DISABLED))
-        return 0;
-    if (imsg->MouseX < _mleft(obj) || imsg->MouseX > _mright(obj) || imsg->MouseY < _mtop(obj) ||
-        imsg->MouseY > _mbottom(obj))
-        return 0;
-    LONG line = row_height(obj, data);
-    LONG row = data->first + (imsg->MouseY - _mtop(obj)) / line - (data->title ? 1 : 0);
-    if (row < 0 || row >= count_of(data))
-        return MUI_EventHandlerRC_Eat;
-    uint64_t now = static_cast<uint64_t>(imsg->Seconds) * 1000000 + imsg->Micros;
-    uint64_t before = static_cast<uint64_t>(data->lastSeconds) * 1000000 + data->lastMicros;
-    bool twice = row == data->lastRow && now >= before && now - before < kDoubleClickMicros;
-    data->lastSeconds = imsg->Seconds;
-    data->lastMicros = imsg->Micros;
-    data->lastRow = twice ? -1 : row;
-    if (row != data->active)
-        set_active(obj, data, row);
-    if (twice) {
-        SetAttrs(obj, MUIA_Listview_DoubleClick, TRUE, TAG_DONE);
-        Object *parent = MUI_ParentOf(obj);
-        if (parent && MUI_IsKindOf(parent, g_listviewClass))
-            SetAttrs(parent, MUIA_Listview_DoubleClick, TRUE, TAG_DONE);
-    }
-    return MUI_EventHandlerRC_Eat;
 }
 
 IPTR on_Setup(IClass *cl, Object *obj, Msg msg)
 {
     if (!DoSuperMethodA(cl, obj, msg))
         return FALSE;
-    ListData *data = data_of(obj);
-    for (Image *image : *data->images)
+    ListData *data = List_Data(obj);
+    data->naturalDirty = TRUE;  // the font may be another one
+    for (ListImage *image : *data->images)
         if (DoMethod(image->obj, MUIM_Setup, muiRenderInfo(obj)))
             MUI_AskMinMax(image->obj, nullptr);
     if (Object *window = _win(obj)) {
         data->handler = MUI_EventHandlerNode{};
         data->handler.ehn_Object = obj;
         data->handler.ehn_Class = g_class;
-        data->handler.ehn_Events = IDCMP_MOUSEBUTTONS;
+        data->handler.ehn_Events = IDCMP_MOUSEBUTTONS | IDCMP_MOUSEMOVE | IDCMP_RAWKEY;
         data->handlerAdded = DoMethod(window, MUIM_Window_AddEventHandler, &data->handler) ? TRUE : FALSE;
     }
     return TRUE;
@@ -489,11 +539,13 @@ IPTR on_Setup(IClass *cl, Object *obj, Msg msg)
 
 IPTR on_Cleanup(IClass *cl, Object *obj, Msg msg)
 {
-    ListData *data = data_of(obj);
+    ListData *data = List_Data(obj);
     if (data->handlerAdded && _win(obj))
         DoMethod(_win(obj), MUIM_Window_RemEventHandler, &data->handler);
     data->handlerAdded = FALSE;
-    for (Image *image : *data->images) {
+    data->pressed = data->dragging = FALSE;
+    data->dropMark = -1;
+    for (ListImage *image : *data->images) {
         if (_flags(image->obj) & MADF_SHOWN)
             DoMethod(image->obj, MUIM_Hide);
         if (_flags(image->obj) & MADF_SETUP)
@@ -505,7 +557,7 @@ IPTR on_Cleanup(IClass *cl, Object *obj, Msg msg)
 IPTR on_Show(IClass *cl, Object *obj, Msg msg)
 {
     DoSuperMethodA(cl, obj, msg);
-    for (Image *image : *data_of(obj)->images)
+    for (ListImage *image : *List_Data(obj)->images)
         if ((_flags(image->obj) & MADF_SETUP) && !(_flags(image->obj) & MADF_SHOWN))
             DoMethod(image->obj, MUIM_Show, nullptr);
     return TRUE;
@@ -513,7 +565,7 @@ IPTR on_Show(IClass *cl, Object *obj, Msg msg)
 
 IPTR on_Hide(IClass *cl, Object *obj, Msg msg)
 {
-    for (Image *image : *data_of(obj)->images)
+    for (ListImage *image : *List_Data(obj)->images)
         if (_flags(image->obj) & MADF_SHOWN)
             DoMethod(image->obj, MUIM_Hide);
     return DoSuperMethodA(cl, obj, msg);
@@ -532,12 +584,16 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case MUIM_List_Clear: return on_Clear(obj);
     case MUIM_List_GetEntry: return on_GetEntry(obj, reinterpret_cast<MUIP_List_GetEntry *>(msg));
     case MUIM_List_Jump: return on_Jump(obj, reinterpret_cast<MUIP_List_Jump *>(msg));
-    case MUIM_List_Redraw: redraw(obj, data_of(obj)); return TRUE;
+    case MUIM_List_Redraw: return on_Redraw(obj, reinterpret_cast<MUIP_List_Redraw *>(msg));
+    case MUIM_List_Select: return on_Select(obj, reinterpret_cast<MUIP_List_Select *>(msg));
+    case MUIM_List_NextSelected: return on_NextSelected(obj, reinterpret_cast<MUIP_List_NextSelected *>(msg));
+    case MUIM_List_Move: return on_Move(obj, reinterpret_cast<MUIP_List_Move *>(msg));
+    case MUIM_List_Exchange: return on_Exchange(obj, reinterpret_cast<MUIP_List_Exchange *>(msg));
     case MUIM_List_CreateImage: return on_CreateImage(obj, reinterpret_cast<MUIP_List_CreateImage *>(msg));
     case MUIM_List_DeleteImage: return on_DeleteImage(obj, reinterpret_cast<MUIP_List_DeleteImage *>(msg));
     case MUIM_AskMinMax: return on_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
     case MUIM_Draw: return on_Draw(cl, obj, reinterpret_cast<MUIP_Draw *>(msg));
-    case MUIM_HandleEvent: return on_HandleEvent(obj, reinterpret_cast<MUIP_HandleEvent *>(msg));
+    case MUIM_HandleEvent: return ListInput_HandleEvent(obj, List_Data(obj), reinterpret_cast<MUIP_HandleEvent *>(msg));
     case MUIM_Setup: return on_Setup(cl, obj, msg);
     case MUIM_Cleanup: return on_Cleanup(cl, obj, msg);
     case MUIM_Show: return on_Show(cl, obj, msg);
@@ -546,33 +602,176 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     }
 }
 
-// Listview.mui: a group around its list (MUIA_Listview_List).
+// Listview.mui: a group around its list (MUIA_Listview_List). What it is
+// told about input, selection and drag sorting goes on to the list.
+bool is_list_attr(Tag tag)
+{
+    return tag == MUIA_Listview_MultiSelect || tag == MUIA_Listview_Input || tag == MUIA_List_DragSortable;
+}
+
+Object *list_of(Object *view)
+{
+    MinList *children = nullptr;
+    GetAttr(MUIA_Group_ChildList, view, reinterpret_cast<IPTR *>(&children));
+    APTR state = children ? children->mlh_Head : nullptr;
+    return NextObject(&state);
+}
+
+void pass_on(Object *list, const TagItem *tags)
+{
+    const TagItem *state = tags;
+    while (const TagItem *tag = NextTagItem(&state))
+        if (is_list_attr(tag->ti_Tag))
+            SetAttrs(list, tag->ti_Tag, tag->ti_Data, TAG_DONE);
+}
+
 IPTR listview_dispatch(IClass *cl, Object *obj, Msg msg)
 {
     if (msg->MethodID == OM_NEW) {
-        auto list = reinterpret_cast<Object *>(
-            GetTagData(MUIA_Listview_List, 0, reinterpret_cast<opSet *>(msg)->ops_AttrList));
+        const TagItem *attrs = reinterpret_cast<opSet *>(msg)->ops_AttrList;
+        auto list = reinterpret_cast<Object *>(GetTagData(MUIA_Listview_List, 0, attrs));
         if (!list)
             return 0;
         TagItem tags[] = {{MUIA_Group_Child, reinterpret_cast<IPTR>(list)},
                           {MUIA_Group_Spacing, 0},
-                          {TAG_MORE, reinterpret_cast<IPTR>(reinterpret_cast<opSet *>(msg)->ops_AttrList)}};
+                          {TAG_MORE, reinterpret_cast<IPTR>(attrs)}};
         opSet copy{OM_NEW, tags, nullptr};
-        return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&copy));
+        IPTR made = DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&copy));
+        if (made)
+            pass_on(list, attrs);
+        return made;
     }
-    if (msg->MethodID == OM_GET && reinterpret_cast<opGet *>(msg)->opg_AttrID == MUIA_Listview_List) {
-        MinList *children = nullptr;
-        GetAttr(MUIA_Group_ChildList, obj, reinterpret_cast<IPTR *>(&children));
-        APTR state = children ? children->mlh_Head : nullptr;
-        *reinterpret_cast<opGet *>(msg)->opg_Storage = reinterpret_cast<IPTR>(NextObject(&state));
-        return TRUE;
+    if (msg->MethodID == OM_SET)
+        if (Object *list = list_of(obj))
+            pass_on(list, reinterpret_cast<opSet *>(msg)->ops_AttrList);
+    if (msg->MethodID == OM_GET) {
+        auto *get = reinterpret_cast<opGet *>(msg);
+        if (get->opg_AttrID == MUIA_Listview_List) {
+            *get->opg_Storage = reinterpret_cast<IPTR>(list_of(obj));
+            return TRUE;
+        }
+        if (is_list_attr(get->opg_AttrID))
+            if (Object *list = list_of(obj))
+                return DoMethodA(list, msg);
     }
     return DoSuperMethodA(cl, obj, msg);
 }
 
 }  // namespace
 
+ListData *List_Data(Object *obj) { return static_cast<ListData *>(INST_DATA(g_class, obj)); }
+IClass *List_Class(void) { return g_class; }
+IClass *Listview_Class(void) { return g_listviewClass; }
+
+LONG List_VisibleRows(Object *obj, ListData *data)
+{
+    if (!(_flags(obj) & MADF_SETUP) || _mheight(obj) <= 0)
+        return 1;
+    LONG line = List_RowHeight(obj);
+    return std::max<LONG>(1, _mheight(obj) / line - (data->title ? 1 : 0));
+}
+
+void List_SetFirst(Object *obj, ListData *data, LONG first)
+{
+    LONG most = std::max<LONG>(0, count_of(data) - List_VisibleRows(obj, data));
+    first = std::clamp<LONG>(first, 0, most);
+    if (first != data->first)
+        SetAttrs(obj, MUIA_List_First, static_cast<IPTR>(first), TAG_DONE);
+}
+
+bool List_ShowRow(Object *obj, ListData *data, LONG row)
+{
+    LONG visible = List_VisibleRows(obj, data);
+    LONG first = data->first;
+    if (row < first)
+        first = row;
+    else if (row >= first + visible)
+        first = row - visible + 1;
+    if (first == data->first) {
+        List_Refresh(obj, data);
+        return false;
+    }
+    List_SetFirst(obj, data, first);
+    return true;
+}
+
+void List_SetActive(Object *obj, ListData *data, LONG row)
+{
+    if (!valid_row(data, row))
+        row = -1;
+    SetAttrs(obj, MUIA_List_Active, row < 0 ? MUIV_List_Active_Off : static_cast<IPTR>(row), TAG_DONE);
+}
+
+void List_Refresh(Object *obj, ListData *data)
+{
+    if (!data->quiet)
+        MUI_Redraw(obj, MADF_DRAWOBJECT);
+}
+
+void List_MoveRow(ListData *data, LONG from, LONG to)
+{
+    if (from == to)
+        return;
+    ListRow row = data->rows->erase(from);
+    data->rows->insert(to, row);
+    auto follow = [from, to](LONG &index) {
+        if (index == from)
+            index = to;
+        else if (from < to && index > from && index <= to)
+            --index;
+        else if (from > to && index >= to && index < from)
+            ++index;
+    };
+    follow(data->active);
+    follow(data->anchor);
+}
+
+void List_DoubleClick(Object *obj)
+{
+    SetAttrs(obj, MUIA_Listview_DoubleClick, TRUE, TAG_DONE);
+    Object *parent = MUI_ParentOf(obj);
+    if (parent && MUI_IsKindOf(parent, g_listviewClass))
+        SetAttrs(parent, MUIA_Listview_DoubleClick, TRUE, TAG_DONE);
+}
+
 extern "C" {
+
+LONG List_RowHeight(Object *list)
+{
+    ListData *data = List_Data(list);
+    return std::max<LONG>({1, data->minLineHeight, _font(list) ? _font(list)->tf_YSize : 8});
+}
+
+LONG List_ColumnAt(Object *list, LONG x)
+{
+    if (!(_flags(list) & MADF_SETUP) || x < _mleft(list) || x > _mright(list))
+        return -1;
+    std::vector<LONG> widths, left;
+    ListDraw_Columns(list, List_Data(list), widths, left);
+    LONG offset = x - _mleft(list);
+    for (size_t c = left.size(); c-- > 0;)
+        if (offset >= left[c])
+            return static_cast<LONG>(c);
+    return -1;
+}
+
+void List_SortRows(Object *list, int (*compare)(APTR a, APTR b, void *user), void *user)
+{
+    ListData *data = List_Data(list);
+    APTR active = valid_row(data, data->active) ? data->rows->entry(data->active) : nullptr;
+    std::vector<ListRow> rows = data->rows->take_all();
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const ListRow &a, const ListRow &b) { return compare(a.entry, b.entry, user) < 0; });
+    if (active)
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].entry == active) {
+                data->active = static_cast<LONG>(i);
+                break;
+            }
+    data->anchor = data->active;
+    data->rows->assign(std::move(rows));
+    List_Refresh(list, data);
+}
 
 MUI_CustomClass *ListClass_Create(void)
 {

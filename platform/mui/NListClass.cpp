@@ -8,22 +8,18 @@
 
 #include "platform/base/Latin1.h"
 #include "platform/display/RawKey.h"
+#include "platform/mui/ListFormat.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/WindowClass.h"
 
 namespace {
 
-constexpr LONG kMaxColumns = 16;
-
 struct NListData {
-    Hook *construct;
-    Hook *destruct;
     Hook *display;
     Hook *compare2;
     LONG minColSortable;
     LONG titleClick;
     IPTR sortType;  // the current order; MUIV_NList_SortType_None: unsorted
-    LONG columns;
     BOOL title;
     MUI_EventHandlerNode handler;
     BOOL handlerAdded;
@@ -33,26 +29,12 @@ IClass *g_class;
 
 NListData *data_of(Object *obj) { return static_cast<NListData *>(INST_DATA(g_class, obj)); }
 
-LONG count_columns(CONST_STRPTR format)
-{
-    if (!format)
-        return 1;
-    LONG columns = 1;
-    for (CONST_STRPTR p = format; *p; ++p)
-        if (*p == ',')
-            ++columns;
-    return std::min(columns, kMaxColumns);
-}
-
 void note_tags(NListData *data, const TagItem *tags)
 {
     const TagItem *state = tags;
     while (const TagItem *tag = NextTagItem(&state)) {
         switch (tag->ti_Tag) {
-        case MUIA_List_ConstructHook: data->construct = reinterpret_cast<Hook *>(tag->ti_Data); break;
-        case MUIA_List_DestructHook: data->destruct = reinterpret_cast<Hook *>(tag->ti_Data); break;
         case MUIA_List_DisplayHook: data->display = reinterpret_cast<Hook *>(tag->ti_Data); break;
-        case MUIA_List_Format: data->columns = count_columns(reinterpret_cast<CONST_STRPTR>(tag->ti_Data)); break;
         case MUIA_List_Title: data->title = tag->ti_Data ? TRUE : FALSE; break;
         case MUIA_NList_CompareHook2: data->compare2 = reinterpret_cast<Hook *>(tag->ti_Data); break;
         case MUIA_NList_MinColSortable: data->minColSortable = static_cast<LONG>(static_cast<SIPTR>(tag->ti_Data)); break;
@@ -65,9 +47,9 @@ CONST_STRPTR column_text(NListData *data, APTR entry, LONG column)
 {
     if (!data->display)
         return column == 0 ? static_cast<CONST_STRPTR>(entry) : "";
-    const char *cells[kMaxColumns] = {};
+    const char *cells[LIST_MAX_COLUMNS] = {};
     CallHookPkt(data->display, cells, entry);
-    return column < kMaxColumns && cells[column] ? cells[column] : "";
+    return column >= 0 && column < LIST_MAX_COLUMNS && cells[column] ? cells[column] : "";
 }
 
 int compare_entries(Object *obj, NListData *data, APTR a, APTR b, IPTR sortType)
@@ -84,45 +66,27 @@ int compare_entries(Object *obj, NListData *data, APTR a, APTR b, IPTR sortType)
     return Stricmp(first.c_str(), column_text(data, b, column));
 }
 
-// Re-orders the rows without copying or freeing entries: the hooks are off
-// while the rows go out and back in.
+struct SortContext {
+    Object *obj;
+    NListData *data;
+    IPTR sortType;
+};
+
+int compare_for_sort(APTR a, APTR b, void *user)
+{
+    auto *context = static_cast<SortContext *>(user);
+    return compare_entries(context->obj, context->data, a, b, context->sortType);
+}
+
+// Re-orders the rows in place: no entry is copied or freed, marks and the
+// active entry move with their rows.
 void sort_rows(Object *obj, NListData *data, IPTR sortType)
 {
     data->sortType = sortType;
     if (sortType == MUIV_NList_SortType_None)
         return;
-    IPTR count = 0;
-    GetAttr(MUIA_List_Entries, obj, &count);
-    if (count < 2)
-        return;
-    std::vector<APTR> rows(count);
-    for (IPTR i = 0; i < count; ++i)
-        DoMethod(obj, MUIM_List_GetEntry, i, &rows[i]);
-    IPTR active = MUIV_List_Active_Off;
-    GetAttr(MUIA_List_Active, obj, &active);
-    APTR activeEntry = active == MUIV_List_Active_Off ? nullptr : rows[active];
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&](APTR a, APTR b) { return compare_entries(obj, data, a, b, sortType) < 0; });
-    IPTR quiet = FALSE;
-    GetAttr(MUIA_List_Quiet, obj, &quiet);
-    // Our own OM_SET notes the hooks: keep the real ones aside.
-    Hook *constructHook = data->construct;
-    Hook *destructHook = data->destruct;
-    SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_List_Quiet, TRUE, MUIA_List_ConstructHook, 0, MUIA_List_DestructHook, 0,
-             MUIA_List_Active, MUIV_List_Active_Off, TAG_DONE);
-    DoMethod(obj, MUIM_List_Clear);
-    DoMethod(obj, MUIM_List_Insert, rows.data(), static_cast<SIPTR>(count), MUIV_List_Insert_Bottom);
-    IPTR newActive = MUIV_List_Active_Off;
-    if (active != MUIV_List_Active_Off)
-        for (IPTR i = 0; i < count; ++i)
-            if (rows[i] == activeEntry) {
-                newActive = i;
-                break;
-            }
-    SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_List_ConstructHook, reinterpret_cast<IPTR>(constructHook),
-             MUIA_List_DestructHook, reinterpret_cast<IPTR>(destructHook), MUIA_List_Active, newActive,
-             MUIA_List_Quiet, quiet, TAG_DONE);
-    // Quiet lists stay quiet; otherwise the re-enabled list redraws itself.
+    SortContext context{obj, data, sortType};
+    List_SortRows(obj, compare_for_sort, &context);
 }
 
 IPTR on_Sort3(Object *obj, MUIP_NList_Sort3 *msg)
@@ -148,7 +112,6 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     data->minColSortable = -1;
     data->titleClick = -1;
     data->sortType = MUIV_NList_SortType_None;
-    data->columns = 1;
     note_tags(data, msg->ops_AttrList);
     return reinterpret_cast<IPTR>(obj);
 }
@@ -177,18 +140,18 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     }
 }
 
-// A click on the title row: the column is found by even shares of the width.
+// A click on the title row: the column under the pointer.
 IPTR on_HandleEvent(IClass *cl, Object *obj, MUIP_HandleEvent *msg)
 {
     NListData *data = data_of(obj);
     IntuiMessage *imsg = msg->imsg;
     if (imsg && imsg->Class == IDCMP_MOUSEBUTTONS && imsg->Code == SELECTDOWN && data->title &&
         data->minColSortable >= 0 && (_flags(obj) & MADF_SHOWN) && !(_flags(obj) & MADF_DISABLED)) {
-        LONG line = _font(obj) ? _font(obj)->tf_YSize : 8;
+        LONG line = List_RowHeight(obj);
         if (imsg->MouseX >= _mleft(obj) && imsg->MouseX <= _mright(obj) && imsg->MouseY >= _mtop(obj) &&
             imsg->MouseY < _mtop(obj) + line && _mwidth(obj) > 0) {
-            LONG column = (imsg->MouseX - _mleft(obj)) * data->columns / _mwidth(obj);
-            if (column >= data->minColSortable)
+            LONG column = List_ColumnAt(obj, imsg->MouseX);
+            if (column >= 0 && column >= data->minColSortable)
                 SetAttrs(obj, MUIA_NList_TitleClick, static_cast<IPTR>(column), TAG_DONE);
             return MUI_EventHandlerRC_Eat;
         }
