@@ -142,7 +142,8 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     data->images = new (std::nothrow) std::vector<ListImage *>;
     data->columns = new (std::nothrow) std::vector<ListColumn>;
     data->natural = new (std::nothrow) std::vector<LONG>;
-    if (!data->rows || !data->images || !data->columns || !data->natural) {
+    data->widest = new (std::nothrow) std::vector<LONG>;
+    if (!data->rows || !data->images || !data->columns || !data->natural || !data->widest) {
         CoerceMethod(cl, obj, OM_DISPOSE);
         return 0;
     }
@@ -175,6 +176,8 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     delete data->images;
     delete data->columns;
     delete data->natural;
+    delete data->widest;
+    data->widest = nullptr;
     data->rows = nullptr;
     data->images = nullptr;
     data->columns = nullptr;
@@ -286,9 +289,9 @@ IPTR on_Remove(Object *obj, MUIP_List_Remove *msg)
     LONG row = msg->pos == MUIV_List_Remove_Last ? count_of(data) - 1 : resolve_pos(data, msg->pos, MUIV_List_Remove_Active);
     if (!valid_row(data, row))
         return FALSE;
+    ListDraw_Forget(obj, data, data->rows->entry(row));
     ListRow gone = data->rows->erase(row);
     destruct(data, gone.entry);
-    data->naturalDirty = TRUE;
     forget_row(obj, data, row);
     SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_List_Entries, count_of(data), TAG_DONE);
     List_Refresh(obj, data);

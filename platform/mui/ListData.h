@@ -21,6 +21,7 @@ struct ListData {
     std::vector<ListImage *> *images;
     std::vector<ListColumn> *columns;
     std::vector<LONG> *natural;  // widest text of each column, title included
+    std::vector<LONG> *widest;   // how many rows are that wide, a column
     Hook *construct;
     Hook *destruct;
     Hook *display;
@@ -80,6 +81,9 @@ void ListDraw_Columns(Object *obj, ListData *data, std::vector<LONG> &widths, st
 // only entry (a row just added). Needs the font (set up). Answers whether
 // a column got wider.
 bool ListDraw_Measure(Object *obj, ListData *data, APTR entry, bool all);
+// Before entry leaves the list: the natural widths are out of date when it
+// was the last of the widest rows of a column.
+void ListDraw_Forget(Object *obj, ListData *data, APTR entry);
 // MUIM_Draw of the rows.
 void ListDraw_Rows(Object *obj, ListData *data);
 

@@ -30,7 +30,8 @@ void layout_cell(Object *obj, const ListColumn &column, const char *text, TextLa
     TextEngine_Measure(layout, _font(obj));
 }
 
-// Widens the natural widths to the texts of entry; answers whether any grew.
+// Widens the natural widths to the texts of entry and counts the rows as
+// wide as the widest; answers whether any column grew.
 bool measure_entry(Object *obj, ListData *data, APTR entry, TextLayout &layout)
 {
     const char *texts[LIST_MAX_COLUMNS];
@@ -39,9 +40,13 @@ bool measure_entry(Object *obj, ListData *data, APTR entry, TextLayout &layout)
     for (LONG c = 0; c < column_count(data); ++c) {
         layout_cell(obj, (*data->columns)[static_cast<size_t>(c)], texts[c], layout);
         LONG &width = (*data->natural)[static_cast<size_t>(c)];
+        LONG &widest = (*data->widest)[static_cast<size_t>(c)];
         if (layout.width > width) {
             width = layout.width;
+            widest = 1;
             grew = true;
+        } else if (layout.width == width) {
+            ++widest;
         }
     }
     return grew;
@@ -99,6 +104,7 @@ bool ListDraw_Measure(Object *obj, ListData *data, APTR entry, bool all)
         if (!data->naturalDirty && data->natural->size() == data->columns->size())
             return false;
         data->natural->assign(data->columns->size(), 0);
+        data->widest->assign(data->columns->size(), 0);
         if (data->title)
             measure_entry(obj, data, nullptr, layout);
         data->rows->each(0, data->rows->size(),
@@ -107,6 +113,23 @@ bool ListDraw_Measure(Object *obj, ListData *data, APTR entry, bool all)
         return true;
     }
     return measure_entry(obj, data, entry, layout);
+}
+
+void ListDraw_Forget(Object *obj, ListData *data, APTR entry)
+{
+    if (data->naturalDirty || !_font(obj) || data->natural->size() != data->columns->size()) {
+        data->naturalDirty = TRUE;
+        return;
+    }
+    const char *texts[LIST_MAX_COLUMNS];
+    cells(data, entry, texts);
+    TextLayout layout;
+    for (LONG c = 0; c < column_count(data); ++c) {
+        layout_cell(obj, (*data->columns)[static_cast<size_t>(c)], texts[c], layout);
+        // The last of the widest rows going: the column may become narrower.
+        if (layout.width == (*data->natural)[static_cast<size_t>(c)] && --(*data->widest)[static_cast<size_t>(c)] <= 0)
+            data->naturalDirty = TRUE;
+    }
 }
 
 void ListDraw_Columns(Object *obj, ListData *data, std::vector<LONG> &widths, std::vector<LONG> &left)

@@ -117,10 +117,18 @@ void ListFormat_Widths(const std::vector<ListColumn> &columns, const std::vector
         for (size_t c = 0; c < n; ++c)
             spare += widths[c] - floor[c];
         int64_t cut = std::min<int64_t>(-room, spare);
+        int64_t taken = 0;
+        size_t lastShrunk = n;
         for (size_t c = 0; c < n && spare > 0; ++c) {
             int64_t share = (widths[c] - floor[c]) * cut / spare;
             widths[c] -= static_cast<LONG>(share);
+            taken += share;
+            if (widths[c] > floor[c])
+                lastShrunk = c;
         }
+        // What rounding left comes off the last column that has room above its minimum.
+        if (lastShrunk < n)
+            widths[lastShrunk] -= static_cast<LONG>(std::min<int64_t>(cut - taken, widths[lastShrunk] - floor[lastShrunk]));
     }
     LONG x = 0;
     for (size_t c = 0; c < n; ++c) {
