@@ -62,6 +62,8 @@ void refresh_after_insert(Object *obj, ListData *data, LONG at, bool widened)
 {
     if (widened || at < data->first + List_VisibleRows(obj, data) + 1)
         List_Refresh(obj, data);
+    else
+        List_SyncBar(obj, data);
 }
 
 // Inserts one entry; answers its row or -1. widened tells whether the
@@ -516,8 +518,10 @@ IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
 IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
 {
     DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
-    if ((msg->flags & MADF_DRAWOBJECT) && _rp(obj) && _font(obj))
+    if ((msg->flags & MADF_DRAWOBJECT) && _rp(obj) && _font(obj)) {
         ListDraw_Rows(obj, List_Data(obj));
+        List_SyncBar(obj, List_Data(obj));  // the rows in view may be others after a new layout
+    }
     return 0;
 }
 
@@ -527,6 +531,7 @@ IPTR on_Setup(IClass *cl, Object *obj, Msg msg)
         return FALSE;
     ListData *data = List_Data(obj);
     data->naturalDirty = TRUE;  // the font may be another one
+    data->barEntries = data->barVisible = data->barFirst = -1;
     for (ListImage *image : *data->images)
         if (DoMethod(image->obj, MUIM_Setup, muiRenderInfo(obj)))
             MUI_AskMinMax(image->obj, nullptr);
@@ -605,8 +610,9 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     }
 }
 
-// Listview.mui: a group around its list (MUIA_Listview_List). What it is
-// told about input, selection and drag sorting goes on to the list.
+// Listview.mui: a row of its list (MUIA_Listview_List) and a scroll bar.
+// What it is told about input, selection and drag sorting goes on to the
+// list.
 bool is_list_attr(Tag tag)
 {
     return tag == MUIA_Listview_MultiSelect || tag == MUIA_Listview_Input || tag == MUIA_List_DragSortable;
@@ -635,13 +641,29 @@ IPTR listview_dispatch(IClass *cl, Object *obj, Msg msg)
         auto list = reinterpret_cast<Object *>(GetTagData(MUIA_Listview_List, 0, attrs));
         if (!list)
             return 0;
+        Object *bar = MUI_NewObject("Scrollbar.mui", MUIA_HorizWeight, 0, TAG_DONE);
+        if (!bar) {
+            MUI_DisposeObject(list);
+            return 0;
+        }
         TagItem tags[] = {{MUIA_Group_Child, reinterpret_cast<IPTR>(list)},
+                          {MUIA_Group_Child, reinterpret_cast<IPTR>(bar)},
+                          {MUIA_Group_Horiz, TRUE},
                           {MUIA_Group_Spacing, 0},
                           {TAG_MORE, reinterpret_cast<IPTR>(attrs)}};
         opSet copy{OM_NEW, tags, nullptr};
         IPTR made = DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&copy));
-        if (made)
-            pass_on(list, attrs);
+        if (!made)
+            return 0;  // the group disposed of its children
+        pass_on(list, attrs);
+        if (MUI_IsKindOf(list, g_class)) {
+            ListData *data = List_Data(list);
+            data->bar = bar;
+            data->barEntries = data->barVisible = data->barFirst = -1;
+            DoMethod(bar, MUIM_Notify, MUIA_Prop_First, MUIV_EveryTime, list, 3, MUIM_Set, MUIA_List_First,
+                     MUIV_TriggerValue);
+            List_SyncBar(list, data);
+        }
         return made;
     }
     if (msg->MethodID == OM_SET)
@@ -707,8 +729,24 @@ void List_SetActive(Object *obj, ListData *data, LONG row)
 
 void List_Refresh(Object *obj, ListData *data)
 {
-    if (!data->quiet)
-        MUI_Redraw(obj, MADF_DRAWOBJECT);
+    if (data->quiet)
+        return;
+    MUI_Redraw(obj, MADF_DRAWOBJECT);
+    List_SyncBar(obj, data);
+}
+
+void List_SyncBar(Object *obj, ListData *data)
+{
+    if (!data->bar || data->quiet)
+        return;
+    LONG entries = count_of(data), visible = List_VisibleRows(obj, data), first = data->first;
+    if (entries == data->barEntries && visible == data->barVisible && first == data->barFirst)
+        return;
+    data->barEntries = entries;
+    data->barVisible = visible;
+    data->barFirst = first;
+    SetAttrs(data->bar, MUIA_NoNotify, TRUE, MUIA_Prop_Entries, static_cast<IPTR>(entries), MUIA_Prop_Visible,
+             static_cast<IPTR>(visible), MUIA_Prop_First, static_cast<IPTR>(first), TAG_DONE);
 }
 
 void List_MoveRow(ListData *data, LONG from, LONG to)

@@ -51,6 +51,12 @@ struct ListData {
     LONG dropMark;     // the gap a dragged row would go to, or -1
     MUI_EventHandlerNode handler;
     BOOL handlerAdded;
+    // The scroll bar of the Listview around the list (NULL: none), and what
+    // it was last told.
+    Object *bar;
+    LONG barEntries;
+    LONG barVisible;
+    LONG barFirst;
 };
 
 ListData *List_Data(Object *obj);
@@ -66,8 +72,11 @@ bool List_ShowRow(Object *obj, ListData *data, LONG row);
 void List_SetFirst(Object *obj, ListData *data, LONG first);
 // Sets the active row (-1: none) with notification.
 void List_SetActive(Object *obj, ListData *data, LONG row);
-// Redraws the list unless it is quiet.
+// Redraws the list unless it is quiet (and brings the scroll bar up to date).
 void List_Refresh(Object *obj, ListData *data);
+// Tells the scroll bar the rows, the rows in view and the first row, when
+// they changed and the list is not quiet.
+void List_SyncBar(Object *obj, ListData *data);
 // Moves row from to place to (both rows of the list): the entry keeps its
 // mark and the active row follows its entry.
 void List_MoveRow(ListData *data, LONG from, LONG to);

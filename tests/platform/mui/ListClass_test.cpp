@@ -17,6 +17,7 @@
 #include "platform/intuition/Intuition.h"
 #include "platform/intuition/Window.h"
 #include "platform/mui/ApplicationClass.h"
+#include "platform/mui/GroupClass.h"
 #include "platform/mui/MUIClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
@@ -475,6 +476,38 @@ TEST_F(ListWindow, ScrollingAndAutoVisible)
     key(RAWKEY_END);
     EXPECT_EQ(static_cast<LONG>(get(list, MUIA_List_First)), 50 - visible);
     EXPECT_EQ(active_of(list), 30);  // a read-only list keeps its active row
+}
+
+// The Listview's scroll bar shows the rows, those in view and the first
+// one, and scrolls the list when moved.
+TEST_F(ListWindow, ListviewScrollBarFollowsAndScrolls)
+{
+    Object *list = string_list({});
+    char text[8];
+    for (int i = 0; i < 60; ++i) {
+        std::snprintf(text, sizeof text, "r%d", i);
+        DoMethod(list, MUIM_List_InsertSingle, text, MUIV_List_Insert_Bottom);
+    }
+    Object *view = MUI_NewObject("Listview.mui", MUIA_Listview_List, list, TAG_DONE);
+    open(view, 200, 120);
+    MinList *children = reinterpret_cast<MinList *>(get(view, MUIA_Group_ChildList));
+    APTR state = children->mlh_Head;
+    EXPECT_EQ(NextObject(&state), list);
+    Object *bar = NextObject(&state);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GT(_mleft(bar), _mright(list));  // beside the list, on the right
+    LONG visible = static_cast<LONG>(get(list, MUIA_List_Visible));
+    EXPECT_EQ(get(bar, MUIA_Prop_Entries), 60u);
+    EXPECT_EQ(static_cast<LONG>(get(bar, MUIA_Prop_Visible)), visible);
+    SetAttrs(bar, MUIA_Prop_First, 10, TAG_DONE);
+    EXPECT_EQ(get(list, MUIA_List_First), 10u);
+    inject(DisplayEventKind::Wheel, NM_WHEEL_DOWN, _mleft(list) + 5, _mtop(list) + 5);
+    EXPECT_EQ(get(bar, MUIA_Prop_First), 13u);
+    DoMethod(list, MUIM_List_InsertSingle, "more", MUIV_List_Insert_Bottom);
+    EXPECT_EQ(get(bar, MUIA_Prop_Entries), 61u);
+    DoMethod(list, MUIM_List_Clear);
+    EXPECT_EQ(get(bar, MUIA_Prop_Entries), 0u);
+    EXPECT_EQ(get(bar, MUIA_Prop_First), 0u);
 }
 
 // Only the rows in view are drawn: a redraw of a 2000-row list asks the
