@@ -193,9 +193,12 @@ void apply_tag(Object *obj, ApplicationData *data, const TagItem *tag)
     (void)obj;
 }
 
+// A window may take other windows with it (a tool bar's torn-off panels):
+// the list is read anew after each one.
 void dispose_windows(Object *obj, ApplicationData *data)
 {
-    for (Object *window : windows_of(data)) {
+    while (!IsMinListEmpty(&data->windows)) {
+        Object *window = MUI_LinkObject(data->windows.mlh_Head);
         remove_window(obj, data, window);
         DisposeObject(window);
     }
