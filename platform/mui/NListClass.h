@@ -1,9 +1,12 @@
 #pragma once
 // NList.mcc: List.mui with sorting by column. Every List.mui attribute and
-// method works unchanged (the program treats both alike).
+// method works unchanged (the program treats both alike): marks and
+// MUIM_List_NextSelected, drag sorting, the column formats, keys, inline
+// images (see ListClass.h).
 //
 // MUIA_NList_MinColSortable: columns from this one on take title clicks
-// (-1, the default: none). A click on such a column's title sets
+// (-1, the default: none). A click on such a column's title (the column
+// under the pointer, as the format lays the columns out) sets
 // MUIA_NList_TitleClick to the column (notify with MUIV_EveryTime).
 // MUIM_NList_Sort3 {sortType, flags}: sorts by the column in the low 8 bits
 // of sortType; with MUIV_NList_Sort3_Toggle in flags a second sort of the
@@ -13,7 +16,8 @@
 // order sorts to it. MUIA_NList_CompareHook2 is called as (hook, list,
 // MUIP_NList_CompareHook2 *) and answers < 0 when entry1 comes first;
 // without one, the column texts of the display hook compare, case folded.
-// Sorting is stable, keeps the active entry and makes no entry copies.
+// Sorting is stable, keeps the active entry and the marks with their
+// entries and makes no entry copies.
 // Main task only.
 
 #include "platform/mui/ListClass.h"

@@ -1,6 +1,8 @@
 #pragma once
-// NListview.mcc: Listview.mui around an NList.mcc; the NList methods and
-// attributes given to it go on to its list. Main task only.
+// NListview.mcc: Listview.mui (the list and its scroll bar) around an
+// NList.mcc; the NList methods and attributes given to it go on to its
+// list, as Listview.mui passes on multi-select, input and drag sorting.
+// Main task only.
 
 #include "platform/mui/NListClass.h"
 
