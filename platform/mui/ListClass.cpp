@@ -780,7 +780,13 @@ extern "C" {
 LONG List_RowHeight(Object *list)
 {
     ListData *data = List_Data(list);
-    return std::max<LONG>({1, data->minLineHeight, _font(list) ? _font(list)->tf_YSize : 8});
+    LONG height = std::max<LONG>({1, data->minLineHeight, _font(list) ? _font(list)->tf_YSize : 8});
+    // Rows are as tall as the tallest inline image, so images never reach into the next row.
+    if (data->images)
+        for (const ListImage *image : *data->images)
+            if (_flags(image->obj) & MADF_SETUP)
+                height = std::max<LONG>(height, _minheight(image->obj));
+    return height;
 }
 
 LONG List_ColumnAt(Object *list, LONG x)

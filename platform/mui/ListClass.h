@@ -20,7 +20,8 @@
 // MUIA_List_AutoVisible setting it also scrolls the row into view.
 // MUIA_List_First is the first row shown (set to scroll; notifies),
 // MUIA_List_Visible how many rows fit. Only the rows in view are drawn.
-// MUIA_List_MinLineHeight is the least row height; MUIA_List_AdjustWidth
+// MUIA_List_MinLineHeight is the least row height (rows are also as tall
+// as the font and the tallest inline image); MUIA_List_AdjustWidth
 // makes the list at least as wide as its columns.
 //
 // Marks (multi-select): every row has a mark besides the active row.

@@ -606,6 +606,15 @@ TEST_F(ListWindow, InlineImagesDrawInTheirRows)
     DoMethod(list, MUIM_List_Redraw, MUIV_List_Redraw_All);
     round();
     EXPECT_NE(pixel(_mleft(list) + 6, y), 0xFF0000u);
+    // A taller image makes the rows taller.
+    Object *tall = MUI_NewObject("Colorfield.mui", MUIA_Colorfield_RGB, red, MUIA_FixWidth, 8, MUIA_FixHeight, 30,
+                                 TAG_DONE);
+    IPTR tallHandle = DoMethod(list, MUIM_List_CreateImage, tall, 0);
+    ASSERT_NE(tallHandle, 0u);
+    EXPECT_EQ(List_RowHeight(list), 30);
+    DoMethod(list, MUIM_List_DeleteImage, tallHandle);
+    EXPECT_EQ(List_RowHeight(list), 17);
+    MUI_DisposeObject(tall);
     MUI_DisposeObject(image);
 }
 
