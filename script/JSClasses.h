@@ -53,6 +53,8 @@ bool JSBoolean_Value(JSObject *object, LONG *value);
 bool JSString_Value(JSObject *object, const char **chars, ULONG *length);
 bool JSFunction_Value(JSObject *object, LONG *position, JSObject **owner, JSObject **scope);
 JSObject *JSObjRef_Target(JSObject *object);
+// Points a reference at another object (nothing for other objects).
+void JSObjRef_SetTarget(JSObject *object, JSObject *target);
 
 // The interpreter's quick paths for variables: the number slot of a value
 // wrapper the engine made (class Number itself, implicit, not the undefined

@@ -38,6 +38,66 @@ inline UWORD be16(UWORD w)
     return UWORD((b[0] << 8) | b[1]);
 }
 
+// Closing positions by key (never 0; positions are never 0 either): open
+// addressing with a multiplicative hash, doubled at half load. Loops ask it
+// on every round, so it must cost less than a general map.
+class JumpCache {
+public:
+    // The position stored for the key, 0 when none is.
+    ULONG find(uint64_t key) const
+    {
+        if (slots.empty())
+            return 0;
+        size_t mask = slots.size() - 1;
+        for (size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+            if (slots[i].key == key)
+                return slots[i].value;
+            if (slots[i].key == 0)
+                return 0;
+        }
+    }
+
+    // Stores a position; when memory is short the cache just stays smaller.
+    void put(uint64_t key, ULONG value)
+    {
+        if ((used + 1) * 2 > slots.size()) {
+            std::vector<Slot> old;
+            old.swap(slots);
+            used = 0;
+            try {
+                slots.assign(old.empty() ? 64 : old.size() * 2, Slot{0, 0});
+            } catch (const std::bad_alloc &) {
+                return;
+            }
+            for (const Slot &slot : old)
+                if (slot.key)
+                    insert(slot.key, slot.value);
+        }
+        insert(key, value);
+    }
+
+private:
+    struct Slot {
+        uint64_t key;
+        ULONG value;
+    };
+    std::vector<Slot> slots;
+    size_t used = 0;
+
+    static size_t hash(uint64_t key) { return size_t((key * 0x9E3779B97F4A7C15ull) >> 29); }
+
+    void insert(uint64_t key, ULONG value)
+    {
+        size_t mask = slots.size() - 1;
+        size_t i = hash(key) & mask;
+        while (slots[i].key != 0 && slots[i].key != key)
+            i = (i + 1) & mask;
+        if (slots[i].key == 0)
+            used++;
+        slots[i] = Slot{key, value};
+    }
+};
+
 struct Interp {
     JSContext *context;
     JSRuntime *runtime;
@@ -45,7 +105,7 @@ struct Interp {
     // Closing positions found by match, by (start, opening op, closing op):
     // the code below `end` does not change while this loop runs, and loops
     // and branches skip the same blocks again and again.
-    std::unordered_map<uint64_t, ULONG> matches{};
+    JumpCache matches{};
 
     UWORD op(ULONG p) const { return be16(runtime->code[p]); }
     ULONG data_length(ULONG p) const { return be16(runtime->code[p + 1]); }
@@ -61,18 +121,15 @@ struct Interp {
     ULONG match(ULONG p, UWORD open1, UWORD open2, UWORD close)
     {
         uint64_t key = (uint64_t(p) << 32) | (uint64_t(open1) << 16) | close;
-        if (auto it = matches.find(key); it != matches.end())
-            return it->second;
+        if (ULONG known = matches.find(key))
+            return known;
         int depth = 1;
         while (p < end) {
             UWORD o = op(p);
             if (o == open1 || o == open2)
                 depth++;
             else if (o == close && --depth == 0) {
-                try {
-                    matches.emplace(key, p);
-                } catch (const std::bad_alloc &) {
-                }
+                matches.put(key, p);
                 return p;
             }
             p = next(p);
@@ -513,6 +570,33 @@ struct Interp {
         return ip + ULONG(std::size(shape));
     }
 
+    // PUSH_ARRAYOP followed by EVAL_LVALUE on an Array and a whole number:
+    // the element straight from the element table, as the general read
+    // would find it first. False for the general path.
+    bool quick_element()
+    {
+        JSValue *index = top_value();
+        if (!index || index->type != JSVALUE_NUMBER || !(index->number >= 0 && index->number < 1e8) ||
+            index->number != std::trunc(index->number))
+            return false;
+        MinNode *below = index->node.mln_Succ;
+        if (!below->mln_Succ)
+            return false;
+        auto *base = reinterpret_cast<JSValue *>(below);
+        if (base->type != JSVALUE_OBJECT || !base->object ||
+            OCLASS(static_cast<Object *>(base->object)) != JSArray_GetClass())
+            return false;
+        JSObjectData *data = JSObject_Data(base->object);
+        JSPropertyNode *node = data ? JS_FindElement(data->properties, ULONG(index->number)) : nullptr;
+        if (!node)
+            return false;
+        JSObject *value = node->value;
+        JSStack_Drop(context);
+        JSStack_Drop(context);
+        JSRun_PushRead(context, value);
+        return true;
+    }
+
     void run(ULONG start);
 };
 
@@ -620,6 +704,10 @@ void Interp::run(ULONG start)
         case JSOP_OP_TYPEOF: typeof_top(); break;
         case JSOP_OP_POPVAL: JSStack_Drop(context); break;
         case JSOP_PUSH_ARRAYOP: {
+            if (ip < end && op(ip) == JSOP_EVAL_LVALUE && quick_element()) {
+                ip++;
+                break;
+            }
             JSValue *top = JSStack_Peek(context, 0);
             if (top->type == JSVALUE_NUMBER && top->number == std::trunc(top->number) &&
                 std::fabs(top->number) < 1e15 && !(top->number == 0 && std::signbit(top->number))) {
@@ -692,8 +780,8 @@ void Interp::run(ULONG start)
             if (!JSStack_PopBoolean(context)) {
                 // Cached under the IF itself (an opening op no match uses).
                 uint64_t key = (uint64_t(ip) << 32) | JSOP_EX_IF;
-                if (auto it = matches.find(key); it != matches.end()) {
-                    ip = it->second;
+                if (ULONG known = matches.find(key)) {
+                    ip = known;
                     break;
                 }
                 int depth = 1;
@@ -711,10 +799,7 @@ void Interp::run(ULONG start)
                     p = next(p);
                 }
                 ip = next(p);
-                try {
-                    matches.emplace(key, ip);
-                } catch (const std::bad_alloc &) {
-                }
+                matches.put(key, ip);
             }
             break;
         case JSOP_EX_ELSE: ip = next(match(ip, JSOP_EX_IF, JSOP_EX_IF, JSOP_EX_ENDIF)); break;

@@ -102,3 +102,9 @@ JSObject *JSObjRef_Target(JSObject *object)
         return object;
     return static_cast<ObjRefData *>(INST_DATA(objref_class, static_cast<Object *>(object)))->target;
 }
+
+void JSObjRef_SetTarget(JSObject *object, JSObject *target)
+{
+    if (JS_IsInstance(object, objref_class))
+        static_cast<ObjRefData *>(INST_DATA(objref_class, static_cast<Object *>(object)))->target = target;
+}

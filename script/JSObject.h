@@ -195,6 +195,13 @@ void JSReply_Boolean(JSReply *reply, LONG value);
 
 // Dynamic property lists.
 JSPropertyNode *JS_FindProperty(const JSPropertyList *list, const char *name);
+// The node of element `index` when the element table has it (what
+// JS_FindProperty finds first for that index's name); NULL says nothing
+// (the name may still be in the list).
+inline JSPropertyNode *JS_FindElement(const JSPropertyList *list, ULONG index)
+{
+    return list && index < list->dense.size() ? list->dense[index] : nullptr;
+}
 void JS_DeleteProperty(JSPropertyList *list, const char *name);
 // Replaces a property of that name by a new node at the end; false when
 // memory is short (the old node then stays).

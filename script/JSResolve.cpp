@@ -83,7 +83,10 @@ JSObject *make_variable(JSContext *context, const char *name, LONG level)
             object = JSBoolean_New(value->boolean, true);
         break;
     case JSVALUE_OBJECT:
-        object = JS_NewObjectTags(JSObjRef_GetClass(), MA_JsObjRef_Target, value->object);
+        if ((object = JSRuntime_TakeRecycled(JSObjRef_GetClass())))
+            JSObjRef_SetTarget(object, value->object);
+        else
+            object = JS_NewObjectTags(JSObjRef_GetClass(), MA_JsObjRef_Target, value->object);
         break;
     case JSVALUE_FUNCTION:
         object = JSFunction_New(value->function.position, value->function.owner, value->function.scope, false);
@@ -99,12 +102,13 @@ JSObject *make_variable(JSContext *context, const char *name, LONG level)
     // Name and level straight into the base data: this runs for every new value of a variable.
     JSObjectData *data = JSObject_Data(object);
     if (!data->name || std::strcmp(data->name, name) != 0) {
+        // A reused wrapper mostly has a name of about the same length: its
+        // block can usually stay where it is.
         size_t length = std::strlen(name);
-        auto *copy = static_cast<char *>(std::malloc(length + 1));
+        auto *copy = static_cast<char *>(std::realloc(data->name, length + 1));
         if (!copy)
             JSContext_Raise(context, JSERR_OUTOFMEMORY);
         std::memcpy(copy, name, length + 1);
-        std::free(data->name);
         data->name = copy;
     }
     data->level = level;
@@ -263,9 +267,35 @@ void JSRun_ReleaseSlot(JSContext *context)
 
 void JSRun_PushRead(JSContext *context, JSObject *object)
 {
-    // Numbers in variables and elements are the common case.
-    if (const double *number = JSNumber_ImplicitSlot(object))
-        return JSStack_PushNumber(context, *number);
+    // The engine's own classes are told apart by one class look-up: every
+    // variable read and element read comes here.
+    IClass *cl = object ? OCLASS(static_cast<Object *>(object)) : nullptr;
+    if (cl && (cl == JSNumber_GetClass() || cl == JSObjRef_GetClass() || cl == JSFunction_GetClass() ||
+               cl == JSString_GetClass() || cl == JSBoolean_GetClass() || cl == JSObject_GetClass() ||
+               cl == JSArray_GetClass())) {
+        auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(object)));
+        if (data->undefinedMarker)
+            return JSStack_PushUndefined(context);
+        if (cl == JSObjRef_GetClass())
+            return JSStack_PushObject(context, JSObjRef_Target(object));  // never the undefined marker
+        if (data->implicit) {
+            if (cl == JSNumber_GetClass()) {
+                double number;
+                if (JSNumber_Value(object, &number))
+                    return JSStack_PushNumber(context, number);
+            } else if (cl == JSString_GetClass()) {
+                const char *chars;
+                ULONG length;
+                if (JSString_Value(object, &chars, &length))
+                    return JSStack_PushString(context, chars, length);
+            } else if (cl == JSBoolean_GetClass()) {
+                LONG boolean;
+                if (JSBoolean_Value(object, &boolean))
+                    return JSStack_PushBoolean(context, boolean);
+            }
+        }
+        return JSStack_PushObjectAsIs(context, object);
+    }
     if (JSObjectData *data = JSObject_Data(object)) {
         if (data->undefinedMarker) {
             JSStack_PushUndefined(context);

@@ -143,10 +143,12 @@ namespace {
 // Value wrappers let go of by their variables, kept for the next variable
 // of the same class instead of being disposed and made again.
 constexpr size_t recycle_limit = 256;
-std::vector<JSObject *> recycled_numbers, recycled_strings, recycled_booleans;
+std::vector<JSObject *> recycled_numbers, recycled_strings, recycled_booleans, recycled_references;
 
 std::vector<JSObject *> *recycle_bin(IClass *cl)
 {
+    if (cl == JSObjRef_GetClass())
+        return &recycled_references;
     if (cl == JSNumber_GetClass())
         return &recycled_numbers;
     if (cl == JSString_GetClass())
@@ -187,7 +189,7 @@ JSObject *JSRuntime_TakeRecycled(IClass *cl)
 
 void JSRuntime_FlushRecycled()
 {
-    for (auto *bin : {&recycled_numbers, &recycled_strings, &recycled_booleans}) {
+    for (auto *bin : {&recycled_numbers, &recycled_strings, &recycled_booleans, &recycled_references}) {
         for (JSObject *object : *bin)
             DisposeObject(static_cast<Object *>(object));
         bin->clear();

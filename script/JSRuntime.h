@@ -83,7 +83,7 @@ std::vector<JSVariable> *JSRuntime_VariableList(JSRuntime *runtime, std::string_
 // The visible variable in a list (as JSRuntime_FindVariable).
 JSVariable *JSRuntime_FindIn(std::vector<JSVariable> *list, LONG level, bool exact);
 
-// A private value wrapper of the class kept for reuse (registered again),
+// A private value wrapper or object reference of the class kept for reuse (registered again),
 // or NULL; JSRuntime_FlushRecycled disposes the kept ones (at clean-up).
 JSObject *JSRuntime_TakeRecycled(struct IClass *cl);
 void JSRuntime_FlushRecycled();
