@@ -196,6 +196,35 @@ TEST(ListClass, ListviewPassesSelectionSettingsOn)
     MUI_DisposeObject(view);
 }
 
+// The list's methods, attributes and notifications given to the Listview
+// reach the list; "self" in a notification is still the Listview.
+TEST(ListClass, ListviewForwardsToItsList)
+{
+    Object *list = string_list({"a", "b"});
+    Object *view = MUI_NewObject("Listview.mui", MUIA_Listview_List, list, TAG_DONE);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(DoMethod(view, MUIM_List_InsertSingle, "c", MUIV_List_Insert_Bottom), 2u);
+    EXPECT_EQ(rows(list), "a b c");
+    EXPECT_EQ(get(view, MUIA_List_Entries), 3u);
+    Object *seen = nullptr;
+    LONG value = -5;
+    DoMethod(view, MUIM_Notify, MUIA_List_Active, MUIV_EveryTime, MUIV_Notify_Self, 3, MUIM_WriteLong,
+             MUIV_TriggerValue, &value);
+    DoMethod(view, MUIM_Notify, MUIA_List_Active, 2, MUIV_Notify_Self, 3, MUIM_WriteLong, 1, &seen);
+    SetAttrs(view, MUIA_List_Active, 1, TAG_DONE);
+    EXPECT_EQ(active_of(list), 1);
+    EXPECT_EQ(value, 1);
+    SetAttrs(list, MUIA_List_Active, 2, TAG_DONE);
+    EXPECT_EQ(value, 2);
+    EXPECT_NE(seen, nullptr);
+    SetAttrs(view, MUIA_NoNotify, TRUE, MUIA_List_Active, 0, TAG_DONE);
+    EXPECT_EQ(active_of(list), 0);
+    EXPECT_EQ(value, 2);  // quiet
+    DoMethod(view, MUIM_List_Select, 2, MUIV_List_Select_On, nullptr);
+    EXPECT_EQ(walk(view), "2");
+    MUI_DisposeObject(view);
+}
+
 // ---- In a window -------------------------------------------------------
 
 // Entries "label|url": two columns; the titles for NULL.
