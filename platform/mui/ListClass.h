@@ -49,6 +49,10 @@
 // MUIA_List_DragSortInsert is set to its new place (notify on it). The
 // list scrolls while the pointer is above or below it.
 //
+// Listview.mui: the list (MUIA_Listview_List) with a scroll bar beside it.
+// The list's attributes (set, get and notifications: "self" stays the
+// Listview) and methods may be given to the Listview; they go to the list.
+//
 // Inline images: MUIM_List_CreateImage answers a handle that a column text
 // names as "\eO[%08lx]" (the handle printed in hexadecimal); a handle of 0
 // or one deleted shows nothing.
