@@ -595,6 +595,19 @@ TEST_F(ListWindow, ColumnPositionsFollowTheFormat)
     EXPECT_EQ(List_ColumnAt(list, _mleft(list) + _mwidth(list) / 2 + 7), 1);
 }
 
+// AdjustWidth: the list is at least as wide as its columns' widest texts.
+TEST_F(ListWindow, AdjustWidthMakesRoomForTheWidestRow)
+{
+    const char *wide = "a rather long row of text that sets the width";
+    Object *plain = string_list({"x", wide});
+    Object *adjusted = string_list({"x", wide}, MUIA_List_AdjustWidth, TRUE);
+    Object *group = MUI_NewObject("Group.mui", MUIA_Group_Child, plain, MUIA_Group_Child, adjusted, TAG_DONE);
+    open(group, 10, 10);  // as small as the lists allow
+    LONG text = TextLength(_rp(adjusted), wide, static_cast<ULONG>(std::strlen(wide)));
+    EXPECT_GE(_mwidth(adjusted), text);
+    EXPECT_LT(_minwidth(plain), text);
+}
+
 // An inline image: the handle printed as "%08lx" in a row's text draws the
 // object in the row; after DeleteImage the text shows nothing there.
 const char *g_imageText;

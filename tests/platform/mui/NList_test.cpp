@@ -191,6 +191,32 @@ TEST(NList, CopiedEntriesSurviveSorting)
     MUI_DisposeObject(list);  // frees the copies once (ASan checks)
 }
 
+// Marks and the multi-select mode of List.mui work on NList; a sort moves
+// the marks with their rows.
+TEST(NList, MarksFollowTheirRowsThroughASort)
+{
+    Object *list = make_list(true);
+    Object *view = MUI_NewObject("NListview.mcc", MUIA_Listview_List, reinterpret_cast<IPTR>(list),
+                                 MUIA_Listview_MultiSelect, MUIV_Listview_MultiSelect_Shifted, TAG_DONE);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(get(list, MUIA_Listview_MultiSelect), MUIV_Listview_MultiSelect_Shifted);
+    // delta Alpha charlie bravo: mark Alpha and bravo.
+    DoMethod(list, MUIM_List_Select, 1, MUIV_List_Select_On, nullptr);
+    DoMethod(view, MUIM_List_Select, 3, MUIV_List_Select_On, nullptr);
+    DoMethod(view, MUIM_NList_Sort3, 0, 0);
+    EXPECT_EQ(names(list), "Alpha bravo charlie delta");
+    std::string marked;
+    LONG pos = MUIV_List_NextSelected_Start;
+    for (int guard = 0; guard < 10; ++guard) {
+        DoMethod(list, MUIM_List_NextSelected, &pos);
+        if (pos == MUIV_List_NextSelected_End)
+            break;
+        marked += std::to_string(pos);
+    }
+    EXPECT_EQ(marked, "01");
+    MUI_DisposeObject(view);
+}
+
 TEST(NList, ListviewPassesSortAndMarkToItsList)
 {
     Object *list = make_list(true);
