@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "script/JSList.h"
+
 JSBlock *JSBlock_Top(JSContext *context)
 {
     MinNode *node = context->blocks.mlh_Head;
@@ -21,7 +23,7 @@ void JSBlock_Push(JSContext *context, LONG kind, ULONG position)
     block->stackDepth = context->depth;
     block->scopeDepth = context->scopeDepth;
     block->constructor = false;
-    AddHeadMinList(&context->blocks, &block->node);
+    JSList_AddHead(&context->blocks, &block->node);
     context->blockDepth++;
 }
 
@@ -42,7 +44,7 @@ LONG JSBlock_TopKind(const JSContext *context)
 void JSBlock_Pop(JSContext *context)
 {
     JSBlock *block = JSBlock_Top(context);
-    RemoveMinNode(&block->node);
+    JSList_Remove(&block->node);
     context->blockDepth--;
     delete block->forIn;
     JSPool_Free(context->pool, block, sizeof(JSBlock));

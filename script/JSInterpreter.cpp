@@ -15,6 +15,7 @@
 #include "net/URL.h"
 #include "script/JSBlock.h"
 #include "script/JSClasses.h"
+#include "script/JSList.h"
 #include "script/JSObject.h"
 #include "script/JSOpcode.h"
 #include "script/JSResolve.h"
@@ -223,12 +224,12 @@ struct Interp {
         if (!call)
             return false;
         JSValue *value = JSStack_Peek(context, 0);
-        RemoveMinNode(&value->node);
+        JSList_Remove(&value->node);
         context->depth--;
         for (ULONG i = 0; i < n; i++)
             JSBlock_Pop(context);
         unwind_to(call);
-        AddHeadMinList(&context->stack, &value->node);
+        JSList_AddHead(&context->stack, &value->node);
         context->depth++;
         *ip = call->position;
         context->slotBase = call->slotBase;

@@ -7,6 +7,7 @@
 #include "platform/intuition/RootClass.h"
 #include "script/JSClasses.h"
 #include "script/JSGC.h"
+#include "script/JSList.h"
 #include "script/JSRuntime.h"
 #include "script/JSStack.h"
 
@@ -621,7 +622,7 @@ JSPropertyNode *JS_FindProperty(const JSPropertyList *list, const char *name)
 void JS_RemovePropertyNode(JSPropertyList *list, JSPropertyNode *node)
 {
     index_erase(list, node);
-    RemoveMinNode(&node->node);
+    JSList_Remove(&node->node);
     list->count--;
     note_removed(list, node);
     std::free(node);
@@ -642,9 +643,9 @@ bool JS_AppendPropertyNode(JSPropertyList *list, const char *name, ULONG nameLen
     node->nameLength = nameLength;
     std::memcpy(node->name, name, nameLength);
     node->name[nameLength] = 0;
-    AddTailMinList(&list->list, &node->node);
+    JSList_AddTail(&list->list, &node->node);
     if (!index_put(list, node)) {
-        RemoveMinNode(&node->node);
+        JSList_Remove(&node->node);
         std::free(node);
         return false;
     }
@@ -659,8 +660,8 @@ bool JS_SetProperty(JSPropertyList *list, const char *name, JSObject *object)
     // set of names (and so the highest index) stays what it was.
     if (JSPropertyNode *old = JS_FindProperty(list, name)) {
         old->value = object;
-        RemoveMinNode(&old->node);
-        AddTailMinList(&list->list, &old->node);
+        JSList_Remove(&old->node);
+        JSList_AddTail(&list->list, &old->node);
         return true;
     }
     return JS_AppendPropertyNode(list, name, ULONG(std::strlen(name)), object);
@@ -689,7 +690,7 @@ void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *n
     pred->mln_Succ->mln_Pred = &fresh->node;
     pred->mln_Succ = &fresh->node;
     if (!index_put(list, fresh)) {
-        RemoveMinNode(&fresh->node);
+        JSList_Remove(&fresh->node);
         std::free(fresh);
         return;
     }

@@ -109,14 +109,23 @@ JSVariable *JSRuntime_FindIn(std::vector<JSVariable> *list, LONG level, bool exa
     // The newest variable of the current level is the usual answer.
     if (list->back().level == level)
         return &list->back();
-    JSVariable *best = nullptr;
+    // Newest first. A variable of the current level is the answer at once;
+    // else the newest of level 0. A variable of a level between 0 and this
+    // one belongs to a caller, and every variable of the current call is
+    // newer than those (callers wait while it runs): the search ends there.
+    JSVariable *global = nullptr;
     for (size_t i = list->size(); i-- > 0;) {
         JSVariable &v = (*list)[i];
-        bool visible = exact ? v.level == level : (v.level == 0 || v.level == level);
-        if (visible && (!best || v.level > best->level))
-            best = &v;
+        if (v.level == level)
+            return &v;
+        if (v.level == 0) {
+            if (!global)
+                global = &v;
+        } else if (v.level < level) {
+            break;
+        }
     }
-    return best;
+    return exact ? nullptr : global;
 }
 
 JSVariable *JSRuntime_FindVariable(JSRuntime *runtime, std::string_view name, LONG level, bool exact)
@@ -127,15 +136,19 @@ JSVariable *JSRuntime_FindVariable(JSRuntime *runtime, std::string_view name, LO
 
 bool JSRuntime_IsPrivateVariable(JSObject *object)
 {
-    JSObjectData *data = JSObject_Data(object);
-    if (!data)
+    if (!object)
         return false;
+    // One class look-up for the engine's own classes (every returning call
+    // asks this for each of its locals).
     IClass *cl = OCLASS(static_cast<Object *>(object));
     if (cl == JSObjRef_GetClass())
         return true;
-    if (cl == JSObject_GetClass())
-        return data->undefinedMarker;
-    return data->implicit && (cl == JSNumber_GetClass() || cl == JSString_GetClass() || cl == JSBoolean_GetClass());
+    if (cl == JSNumber_GetClass() || cl == JSString_GetClass() || cl == JSBoolean_GetClass() ||
+        cl == JSObject_GetClass()) {
+        auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(object)));
+        return cl == JSObject_GetClass() ? data->undefinedMarker : data->implicit;
+    }
+    return false;
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #include "script/JSScope.h"
 
+#include "script/JSList.h"
+
 void JSScope_Push(JSContext *context, JSObject *object, LONG kind)
 {
     auto *entry = static_cast<JSScopeEntry *>(JSPool_Alloc(context->pool, sizeof(JSScopeEntry)));
@@ -9,7 +11,7 @@ void JSScope_Push(JSContext *context, JSObject *object, LONG kind)
     entry->kind = kind;
     entry->saved = slot;
     slot = object;
-    AddHeadMinList(&context->scopes, &entry->node);
+    JSList_AddHead(&context->scopes, &entry->node);
     context->scopeDepth++;
 }
 
@@ -19,7 +21,7 @@ void JSScope_Pop(JSContext *context)
     if (!node->mln_Succ)
         JSContext_Raise(context, JSERR_MARKERSTACK);
     auto *entry = reinterpret_cast<JSScopeEntry *>(node);
-    RemoveMinNode(node);
+    JSList_Remove(node);
     context->scopeDepth--;
     (entry->kind == JSSCOPE_THIS ? context->thisObject : context->withObject) = entry->saved;
     JSPool_Free(context->pool, entry, sizeof(JSScopeEntry));

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include "script/JSList.h"
+
 namespace {
 
 const JSObjectHooks *hooks = nullptr;
@@ -33,27 +35,9 @@ JSValue *take(JSContext *context, ULONG type, size_t size = sizeof(JSValue))
     return value;
 }
 
-// The list calls, in line: every push and pop goes through these.
-inline void add_head(MinList *list, MinNode *node)
-{
-    MinNode *first = list->mlh_Head;
-    node->mln_Succ = first;
-    node->mln_Pred = reinterpret_cast<MinNode *>(&list->mlh_Head);
-    first->mln_Pred = node;
-    list->mlh_Head = node;
-}
-
-inline void remove_node(MinNode *node)
-{
-    node->mln_Pred->mln_Succ = node->mln_Succ;
-    node->mln_Succ->mln_Pred = node->mln_Pred;
-    node->mln_Succ = nullptr;
-    node->mln_Pred = nullptr;
-}
-
 void link(JSContext *context, JSValue *value)
 {
-    add_head(&context->stack, &value->node);
+    JSList_AddHead(&context->stack, &value->node);
     context->depth++;
 }
 
@@ -68,7 +52,7 @@ JSValue *top(JSContext *context)
 JSValue *unlink_top(JSContext *context)
 {
     JSValue *value = top(context);
-    remove_node(&value->node);
+    JSList_Remove(&value->node);
     context->depth--;
     return value;
 }
@@ -254,7 +238,7 @@ void append_text(JSContext *context, JSValue *left, const char *chars, size_t co
     v->textLength = ULONG(length);
     // Put the new block where the old one was.
     MinNode *pred = left->node.mln_Pred;
-    RemoveMinNode(&left->node);
+    JSList_Remove(&left->node);
     v->node.mln_Pred = pred;
     v->node.mln_Succ = pred->mln_Succ;
     pred->mln_Succ->mln_Pred = &v->node;
@@ -344,7 +328,7 @@ void JSStack_Swap(JSContext *context)
     if (!second->mln_Succ)
         JSContext_Raise(context, JSERR_STACKEMPTY);
     // Move the top below the second: unlink it and link it after the second.
-    RemoveMinNode(&first->node);
+    JSList_Remove(&first->node);
     first->node.mln_Succ = second->mln_Succ;
     first->node.mln_Pred = second;
     second->mln_Succ->mln_Pred = &first->node;
@@ -493,27 +477,40 @@ LONG JSStack_PeekFunction(JSContext *context, ULONG n, JSObject **owner, JSObjec
 void JSStack_UnwindToMarker(JSContext *context, bool keep)
 {
     MinNode *node = context->stack.mlh_Head;
-    while (node->mln_Succ && reinterpret_cast<JSValue *>(node)->type != JSVALUE_MARKER)
+    ULONG count = 0;
+    while (node->mln_Succ && reinterpret_cast<JSValue *>(node)->type != JSVALUE_MARKER) {
         node = node->mln_Succ;
+        count++;
+    }
     if (!node->mln_Succ)
         JSContext_Raise(context, JSERR_NOMARKER);
     auto *marker = reinterpret_cast<JSValue *>(node);
     if (keep && !marker->node.mln_Succ->mln_Succ)
         JSContext_Raise(context, JSERR_STACKEMPTY);
-    // The arguments come off top first (last argument first) into a list
-    // in that order; linked back from its head they end with the first on top.
-    MinList arguments;
-    NewMinList(&arguments);
-    while (context->stack.mlh_Head != &marker->node)
-        AddTailMinList(&arguments, &unlink_top(context)->node);
-    RemoveMinNode(&marker->node);
-    context->depth--;
-    JSValue *function = keep ? unlink_top(context) : nullptr;
-    link(context, marker);
-    while (MinNode *argument = RemHeadMinList(&arguments))
-        link(context, reinterpret_cast<JSValue *>(argument));
+    // Every call comes here: the arguments are turned round in place. Below
+    // them: the marker, then (keep) the function, which goes on top.
+    MinNode *function = keep ? marker->node.mln_Succ : nullptr;
+    MinNode *rest = keep ? function->mln_Succ : marker->node.mln_Succ;
+    MinNode *head = reinterpret_cast<MinNode *>(&context->stack.mlh_Head);
+    // The arguments, top first, then the marker, become the new order
+    // marker, last argument, ..., first argument from the bottom up.
+    MinNode *below = rest;  // the node the next one goes on top of
+    auto place = [&](MinNode *n) {
+        n->mln_Succ = below;
+        below->mln_Pred = n;
+        below = n;
+    };
+    MinNode *argument = context->stack.mlh_Head;
+    place(&marker->node);
+    for (ULONG i = 0; i < count; i++) {
+        MinNode *next = argument->mln_Succ;
+        place(argument);
+        argument = next;
+    }
     if (function)
-        link(context, function);
+        place(function);
+    below->mln_Pred = head;
+    context->stack.mlh_Head = below;
 }
 
 bool JSStack_AreNumeric(JSContext *context, ULONG n)
