@@ -30,6 +30,7 @@
 #include "net/AuthCache.h"
 #include "net/Cookies.h"
 #include "net/Dns.h"
+#include "net/Http.h"
 #include "net/NetServer.h"
 #include "net/SessionURLs.h"
 #include "net/URL.h"
@@ -103,7 +104,11 @@ BOOL step_mui()
 }
 BOOL step_auth() { return Auth_Init() != 0; }
 BOOL step_progdir() { ProgDir_Init(); return TRUE; }
-BOOL step_net_server() { return NetServer_Start(); }
+BOOL step_net_server()
+{
+    Http_Init();  // the HTTP client is the server's machine for http and https
+    return NetServer_Start();
+}
 BOOL step_locale() { return Locale_Open(); }
 BOOL step_ipc()
 {
@@ -287,6 +292,7 @@ void App_Cleanup()
     SessionURLs_Free();
     Ipc_Close();
     NetServer_Stop();
+    Http_Cleanup();
     // Stops a running pruner; the index is written only after a complete
     // start.
     DiskCache_Shutdown();

@@ -2,6 +2,7 @@
 
 #include "net/ConnConnect.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 
@@ -17,6 +18,7 @@
 #include "platform/bsdsocket/HostLookup.h"
 #include "platform/bsdsocket/SocketBaseTags.h"
 #include "platform/bsdsocket/Socket.h"
+#include "platform/tls/TlsConnection.h"
 #include "ui/ErrorLog.h"
 
 namespace {
@@ -30,6 +32,67 @@ void fail(NetConnection *conn, LONG error, CONST_STRPTR text)
     conn->nc_ReportNow = true;
     Conn_CloseSockets(conn);
     Conn_Fail(conn);
+}
+
+// A secure send waits for the socket between TLS writes; a server that
+// takes nothing for this long has failed the link.
+constexpr int TLS_SEND_LIMIT_MS = 30000;
+
+bool wait_socket(LONG fd, TlsResult want, int *budget)
+{
+    if (*budget <= 0)
+        return false;
+    struct pollfd p{int(fd), short(want == TLS_WANT_READ ? POLLIN : POLLOUT), 0};
+    int slice = *budget < 100 ? *budget : 100;
+    *budget -= slice;
+    int result = ::poll(&p, 1, slice);
+    return result >= 0 || errno == EINTR;
+}
+
+LONG tls_send(NetConnection *conn, const char *data, LONG length)
+{
+    int budget = TLS_SEND_LIMIT_MS;
+    while (length > 0) {
+        ULONG written = 0;
+        TlsResult result = Tls_Write(conn->nc_Tls, data, ULONG(length), &written);
+        if (result == TLS_OK) {
+            data += written;
+            length -= LONG(written);
+            continue;
+        }
+        if ((result == TLS_WANT_READ || result == TLS_WANT_WRITE) && wait_socket(conn->nc_ControlSocket, result, &budget))
+            continue;
+        SetErrno(result == TLS_WANT_READ || result == TLS_WANT_WRITE ? ETIMEDOUT : ECONNRESET);
+        return -1;
+    }
+    return 1;
+}
+
+// Reads decrypted bytes while the TLS link holds more and size allows.
+LONG tls_recv(NetConnection *conn, char *data, LONG size)
+{
+    LONG total = 0;
+    while (total < size) {
+        ULONG got = 0;
+        TlsResult result = Tls_Read(conn->nc_Tls, data + total, ULONG(size - total), &got);
+        if (result == TLS_OK) {
+            total += LONG(got);
+            if (Tls_Pending(conn->nc_Tls) == 0)
+                break;
+            continue;
+        }
+        if (total)
+            return total;
+        if (result == TLS_WANT_READ || result == TLS_WANT_WRITE) {
+            SetErrno(EAGAIN);
+            return -1;
+        }
+        if (result == TLS_CLOSED || result == TLS_EOF)
+            return 0;
+        SetErrno(ECONNRESET);
+        return -1;
+    }
+    return total;
 }
 
 ULONG ipv4_of(const DnsHostEntry *host)
@@ -164,6 +227,13 @@ LONG Conn_Send(NetConnection *conn, CONST_APTR bytes, LONG length)
     auto *data = static_cast<const char *>(bytes);
     if (length < 0)
         length = LONG(std::strlen(data));
+    // A secure link never sends in the clear.
+    if (conn->nc_Tls)
+        return tls_send(conn, data, length);
+    if (conn->nc_Secure == 1) {
+        SetErrno(ENOTCONN);
+        return -1;
+    }
     while (length > 0) {
         LONG sent = bsdsocket::send(conn->nc_ControlSocket, data, length, 0);
         if (sent <= 0)
@@ -177,6 +247,8 @@ LONG Conn_Send(NetConnection *conn, CONST_APTR bytes, LONG length)
 LONG Conn_Recv(NetConnection *conn, APTR buffer, LONG size)
 {
     auto *data = static_cast<char *>(buffer);
+    if (conn->nc_Tls)
+        return tls_recv(conn, data, size);
     LONG total = 0;
     while (total < size) {
         LONG got = bsdsocket::recv(conn->nc_ControlSocket, data + total, size - total, 0);

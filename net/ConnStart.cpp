@@ -9,10 +9,15 @@
 #include "core/Prefs.h"
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
+#include "core/Time.h"
 #include "net/AboutPages.h"
 #include "net/ConnConnect.h"
-#include "net/NetServer.h"
+#include "net/DiskCache.h"
 #include "net/FileProto.h"
+#include "net/Http.h"
+#include "net/NetRequest.h"
+#include "net/NetServer.h"
+#include "net/Proxy.h"
 #include "net/URL.h"
 #include "platform/base/Latin1.h"
 
@@ -38,6 +43,77 @@ void unknown_method(NetConnection *conn, CONST_STRPTR scheme)
 bool is_scheme(const std::string &scheme, CONST_STRPTR name)
 {
     return scheme == name;
+}
+
+// A stored form body goes out only for a request the form code opened.
+void decide_form_body(NetConnection *conn)
+{
+    bool byForm = false;
+    for (const NetRequest *request : conn->nc_Requests)
+        byForm = byForm || (request->nr_Flags & NETREQF_FORM) != 0;
+    if (!byForm)
+        conn->nc_FormBody = 0;
+    conn->nc_PostBody = conn->nc_FormBody != 0;
+}
+
+// http and https: the disk cache first (SERVE delivers the copy here).
+bool consult_cache(NetConnection *conn, bool secure)
+{
+    DiskCacheHit hit;
+    DiskCacheVerdict verdict = DiskCache_Consult(conn->nc_URLKey.c_str(), conn->nc_Reload ? TRUE : FALSE,
+                                                 conn->nc_PostBody ? TRUE : FALSE, secure ? TRUE : FALSE,
+                                                 Time_Now(), &hit);
+    if (verdict == DISKCACHE_MISS)
+        return false;
+    conn->nc_CacheLock = hit.dch_Lock;
+    conn->nc_CachedDate = hit.dch_Date;
+    conn->nc_CachedExpiry = hit.dch_Expiry;
+    if (verdict == DISKCACHE_SERVE) {
+        Conn_DeliverFromCache(conn);
+        return true;
+    }
+    return false;
+}
+
+void start_network(NetConnection *conn, const std::string &scheme)
+{
+    bool http = is_scheme(scheme, "http");
+    bool https = is_scheme(scheme, "https");
+    bool ftp = is_scheme(scheme, "ftp");
+    if (!ftp)
+        DiskCache_Count(DISKCACHE_TOTAL_HITS);
+    if ((http || https) && consult_cache(conn, https))
+        return;
+    if (!Net_IsOnline()) {
+        fail(conn, "Not in the cache");
+        return;
+    }
+    if (!NetServer_ProtocolMachine(PROTO_HTTP) && !ftp) {
+        unknown_method(conn, scheme.c_str());
+        return;
+    }
+    std::string proxyHost;
+    LONG proxyPort = 0;
+    bool proxy = !is_scheme(scheme, "gopher") && !is_scheme(scheme, "wais") &&
+                 Proxy_GetForURL(conn->nc_WorkingURL.c_str(), &conn->nc_Parts, proxyHost, &proxyPort);
+    if (https) {
+        Http_OpenSecure(conn, proxy ? proxyHost.c_str() : nullptr, proxyPort);
+        return;
+    }
+    if (ftp && !proxy) {
+        if (NetServer_ProtocolMachine(PROTO_FTP) && conn->nc_Parts.host) {
+            conn->nc_Protocol = PROTO_FTP;
+            Conn_Lookup(conn, conn->nc_Parts.host, conn->nc_Parts.port);
+            return;
+        }
+        unknown_method(conn, scheme.c_str());
+        return;
+    }
+    if (ftp && !NetServer_ProtocolMachine(PROTO_HTTP)) {
+        unknown_method(conn, scheme.c_str());
+        return;
+    }
+    Http_Open(conn, proxy ? proxyHost.c_str() : nullptr, proxyPort);
 }
 
 }  // namespace
@@ -76,23 +152,32 @@ void Conn_Start(NetConnection *conn)
     bool network = is_scheme(scheme, "http") || is_scheme(scheme, "https") || is_scheme(scheme, "ftp") ||
                    is_scheme(scheme, "gopher") || is_scheme(scheme, "wais");
     if (network) {
-        if (!Net_IsOnline()) {
-            fail(conn, "Not in the cache");
-            return;
-        }
-        // http (and gopher, wais) and ftp go to their protocol machines once
-        // those modules are part of the program; https, the disk cache and
-        // proxies come with them. Until then the method is unknown here.
-        LONG kind = is_scheme(scheme, "ftp") ? PROTO_FTP : PROTO_HTTP;
-        if (!is_scheme(scheme, "https") && NetServer_ProtocolMachine(kind) && conn->nc_Parts.host) {
-            conn->nc_Protocol = kind;
-            Conn_Lookup(conn, conn->nc_Parts.host, conn->nc_Parts.port);
-            return;
-        }
-        unknown_method(conn, scheme.c_str());
+        decide_form_body(conn);
+        start_network(conn, scheme);
         return;
     }
     // mailto, news, telnet and the page plug-ins' schemes are handed over
     // by their modules; none is part of the program yet.
     unknown_method(conn, scheme.c_str());
+}
+
+void Conn_DeliverFromCache(NetConnection *conn)
+{
+    DiskCacheHit hit;
+    hit.dch_Lock = conn->nc_CacheLock;
+    conn->nc_CacheLock = 0;
+    conn->nc_FromDiskCache = true;
+    conn->nc_Protocol = PROTO_LOCAL;
+    DiskCacheFile file;
+    if (!DiskCache_OpenEntry(&hit, conn->nc_URLKey.c_str(), &file)) {
+        std::string text = DiskCache_OpenErrorText(file.dcf_Error);
+        fail(conn, text.c_str());
+        return;
+    }
+    conn->nc_LocalFile = file.dcf_File;
+    conn->nc_Expected = LONG(file.dcf_BodySize);
+    conn->nc_MimeType = file.dcf_MimeType.substr(0, CONN_SHORT_MAX);
+    conn->nc_Headers.clear();
+    conn->nc_Status = 0;
+    conn->nc_State = CONN_DECIDE;
 }

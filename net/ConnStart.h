@@ -1,8 +1,9 @@
 #pragma once
 // The first step of every connection: the scheme decides who produces the
-// document. file: and about: are answered here; http, https, ftp, gopher,
-// wais and mailto go to their protocol modules, and until such a module is
-// part of the program the transfer fails with the error page.
+// document. file: and about: are answered here; http and https ask the
+// disk cache first; http, https, gopher and wais (and ftp through a proxy)
+// go to the HTTP client (net/Http.h), ftp to its machine when there is one.
+// A scheme without a module fails with the error page.
 
 #include "net/NetConnection.h"
 #include "platform/base/Types.h"
@@ -10,6 +11,12 @@
 /// State 0 of a connection: parses the working URL and dispatches. Leaves
 /// the connection in state 5, 6 or 8 here. Server task.
 void Conn_Start(NetConnection *conn);
+
+/// Delivers the disk-cache copy whose lock the connection holds
+/// (nc_CacheLock, taken over here): protocol kind "local file" from the
+/// disk cache, state 5, the body read at delivery; or "failed to open cache
+/// file (%d)" and state 6. Server task.
+void Conn_DeliverFromCache(NetConnection *conn);
 
 /// FALSE while offline browsing is switched on (PREF_NET_OFFLINE), TRUE
 /// otherwise. Any task.

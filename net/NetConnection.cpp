@@ -14,12 +14,16 @@
 #include "core/Time.h"
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
+#include "net/DiskCache.h"
+#include "net/GUIRequest.h"
 #include "net/NetRequest.h"
 #include "net/NetServer.h"
 #include "net/NetShared.h"
 #include "platform/base/Latin1.h"
 #include "platform/bsdsocket/Socket.h"
 #include "platform/dos/File.h"
+#include "platform/exec/Pool.h"
+#include "platform/tls/TlsConnection.h"
 #include "ui/ErrorLog.h"
 
 void Conn_SetText(NetConnection *conn, CONST_STRPTR text)
@@ -217,6 +221,14 @@ CONST_STRPTR Conn_GetHeader(const NetConnection *conn, CONST_STRPTR name)
 
 void Conn_CloseSockets(NetConnection *conn)
 {
+    // The TLS link first: its closing alert goes out while the socket is open.
+    if (conn->nc_Tls) {
+        (void)Tls_Shutdown(conn->nc_Tls);
+        Tls_Close(conn->nc_Tls);
+        conn->nc_Tls = nullptr;
+    }
+    conn->nc_TlsPhase = 0;
+    LineBuffer_Stop(&conn->nc_Lines);
     if (conn->nc_ControlSocket >= 0) {
         CloseSocket(conn->nc_ControlSocket);
         NetServer_AddOpenSockets(-1);
@@ -233,6 +245,17 @@ void Conn_CloseSockets(NetConnection *conn)
 
 void Conn_Free(NetConnection *conn)
 {
+    if (conn->nc_Question) {
+        (void)GUIRequest_GiveUp(conn->nc_Question);
+        GUIRequest_Release(conn->nc_Question);
+        conn->nc_Question = nullptr;
+    }
+    if (conn->nc_CacheLock) {
+        DiskCacheHit hit;
+        hit.dch_Lock = conn->nc_CacheLock;
+        DiskCache_ReleaseHit(&hit);
+        conn->nc_CacheLock = 0;
+    }
     if (conn->nc_LocalFile)
         Close(conn->nc_LocalFile);
     conn->nc_LocalFile = 0;
@@ -244,5 +267,8 @@ void Conn_Free(NetConnection *conn)
     delete[] conn->nc_Data;
     conn->nc_Data = nullptr;
     NetShared_Unlock();
+    LineBuffer_Free(&conn->nc_Lines);
+    if (conn->nc_Pool)
+        DeletePool(conn->nc_Pool);
     delete conn;
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "net/DnsServer.h"
+#include "net/LineBuffer.h"
 #include "net/TransferStatus.h"
 #include "net/URLParts.h"
 #include "platform/base/Types.h"
@@ -106,7 +107,7 @@ struct NetConnection {
     bool nc_NotCacheable = false;
     bool nc_ReportNow = false;
     bool nc_Reload = false;
-    bool nc_Secure = false;
+    UBYTE nc_Secure = 0;         // 0 plain, 1 TLS, 2 TLS with the proxy's tunnel answer pending
     bool nc_KeepInMemory = false;
     bool nc_HTTP11 = false;
     bool nc_FromDiskCache = false;
@@ -124,6 +125,28 @@ struct NetConnection {
     // The first request's own referrer: the local-file check looks at it
     // whatever the referrer setting says.
     std::string nc_RequestReferrer;
+
+    // HTTP client (net/Http.h). Dates are program time, 0 when none.
+    int64_t nc_CachedDate = 0;     // date of the disk-cache copy held in nc_CacheLock
+    int64_t nc_CachedExpiry = 0;   // its expiry
+    int64_t nc_Expires = 0;        // the answer's Expires
+    int64_t nc_LastModified = 0;   // the answer's Last-Modified
+    APTR nc_Pool = nullptr;        // holds the line buffer; made on first need
+    LineBuffer nc_Lines;           // status, header and chunk lines
+    bool nc_ViaProxy = false;
+    bool nc_Chunked = false;
+    bool nc_ServerKeeps = false;   // the server keeps the link after the answer
+    bool nc_Stalled = false;
+    bool nc_PostBody = false;      // the body of nc_FormBody goes out with the request
+    LONG nc_AuthTries = 0;         // credential retries on this connection
+    std::string nc_Credentials;    // Base64 "user:password" for Authorization
+    ULONG nc_ChunkRemaining = 0;
+    ULONG nc_NextReport = 0;
+    LONG nc_Reconnects = 0;        // silent reconnects of this transfer
+    LONG nc_TlsPhase = 0;          // HTTP_TLS_* (net/Http.h)
+    struct TlsConnection *nc_Tls = nullptr;  // the TLS link over the control socket
+    struct GUIRequest *nc_Question = nullptr;  // a certificate or credential question out
+    std::string nc_TargetHost;     // host:port asked through a proxy tunnel
 };
 
 /// Sets the error or status text (cut to CONN_TEXT_MAX). Server task.

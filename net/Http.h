@@ -1,0 +1,169 @@
+#pragma once
+// The HTTP client: the protocol machine of connections of kind PROTO_HTTP
+// (http, https, and gopher and wais URLs fetched as HTTP requests). It
+// builds the request, reads the status line and the header, retries with
+// credentials, falls back to HTTP/1.0 for hosts that need it, reads plain
+// and chunked bodies, parks links for re-use, answers 304s from the disk
+// cache and stores finished documents there.
+//
+// Sub-states (nc_SubState): 0 send the request, 1 status line, 2 header
+// lines, 3 interpret the header, 4 start the body (after the owner's
+// decision), 5 body data, 6 chunk-size line, 7 the line ending a chunk,
+// 8 trailer lines, 20 fail: no TLS layer.
+//
+// https: a TLS link over the control socket (platform/tls), its handshake
+// driven by the server's wait like every other socket. An unverifiable
+// certificate becomes a question to the user (GUI request kind 2) that the
+// connection waits for as a state of its own; no answer or "no" fails the
+// transfer. Nothing of an https transfer ever goes out in the clear.
+// Through a proxy, https runs in a CONNECT tunnel (nc_Secure 2 while the
+// proxy's answer is pending).
+//
+// Threads: Http_Init, Http_Cleanup and Http_BuildUserAgent in the main
+// task (Http_Cleanup after the network server stopped); the rest in the
+// network server task, under the connection-list lock. Nothing here waits
+// for the user: questions (credentials, certificates, cookies) are posted
+// and collected later.
+
+#include <string>
+
+#include "net/NetConnection.h"
+#include "platform/base/Types.h"
+
+struct TlsContext;
+
+// Request flag: the form code opened the request, so a form marker at the
+// end of its URL sends the stored body. Any other request carrying a marker
+// goes out as a plain GET.
+constexpr ULONG NETREQF_FORM = 0x10;
+
+// Sub-states.
+constexpr LONG HTTP_SEND = 0;
+constexpr LONG HTTP_STATUS = 1;
+constexpr LONG HTTP_HEADER = 2;
+constexpr LONG HTTP_INTERPRET = 3;
+constexpr LONG HTTP_START_BODY = 4;
+constexpr LONG HTTP_BODY = 5;
+constexpr LONG HTTP_CHUNK_SIZE = 6;
+constexpr LONG HTTP_CHUNK_END = 7;
+constexpr LONG HTTP_TRAILER = 8;
+constexpr LONG HTTP_NO_TLS = 20;
+
+// Phases of the secure link inside sub-state 0 (nc_TlsPhase).
+constexpr LONG HTTP_TLS_NONE = 0;       // not started
+constexpr LONG HTTP_TLS_HANDSHAKE = 1;  // handshake running
+constexpr LONG HTTP_TLS_QUESTION = 2;   // the certificate question is with the user
+constexpr LONG HTTP_TLS_READY = 3;      // trusted: the request may go
+
+// Bounds of our own: the longest request text (a longer one fails the
+// transfer), silent reconnects of one transfer, credential retries.
+constexpr size_t HTTP_REQUEST_MAX = 64 * 1024;
+constexpr LONG HTTP_RECONNECT_MAX = 3;
+constexpr LONG HTTP_AUTH_TRIES_MAX = 2;
+// The most redirects one chain follows.
+constexpr ULONG HTTP_REDIRECT_MAX = 20;
+
+// The multipart boundary of posted form bodies.
+constexpr CONST_STRPTR HTTP_MULTIPART_BOUNDARY = "X-T3MultiPart2-X";
+
+/// Registers the machine with the network server (before NetServer_Start)
+/// and builds the User-Agent text. Main task.
+void Http_Init();
+
+/// Deletes the TLS context (after NetServer_Stop). Main task.
+void Http_Cleanup();
+
+/// Rebuilds the User-Agent text from PREF_NET_SPOOF / PREF_NET_SPOOFAGENT
+/// (at most 127 characters). Main task; the server reads a copy made under
+/// a lock.
+void Http_BuildUserAgent();
+/// The current User-Agent text (a copy). Any task.
+[[nodiscard]] std::string Http_UserAgent();
+
+/// Starts an HTTP transfer: protocol kind 0, the host to reach is the
+/// proxy (when proxyHost is not NULL) or the URL's host; then the name
+/// look-up (state 1 or 2). Server task.
+void Http_Open(NetConnection *conn, CONST_STRPTR proxyHost, LONG proxyPort);
+
+/// The same for https: directly (proxyHost NULL) or through a proxy's
+/// CONNECT tunnel. Server task.
+void Http_OpenSecure(NetConnection *conn, CONST_STRPTR proxyHost, LONG proxyPort);
+
+/// The protocol machine (states 4 and 7). Server task.
+void Http_Step(NetConnection *conn);
+
+/// The TLS context of https transfers, made on first need (NULL when the
+/// layer cannot make one). Server task.
+[[nodiscard]] TlsContext *Http_TlsContext();
+/// Replaces the context (tests: one that trusts a test authority). The
+/// previous one is the caller's. Before any https transfer runs.
+void Http_SetTlsContext(TlsContext *context);
+
+// ---- The parts of the machine (one file each) ----
+
+/// The request text for the connection into out (the form body not
+/// included; *body and *bodyLength get it, NULL/0 when none). FALSE when
+/// the text would pass HTTP_REQUEST_MAX. Server task.
+[[nodiscard]] BOOL Http_BuildRequest(NetConnection *conn, std::string &out, const UBYTE **body, ULONG *bodyLength);
+
+/// "If-Modified-Since: Sun, 06 Nov 1994 08:49:37 GMT\r\n" of a program
+/// time. Any task.
+[[nodiscard]] std::string Http_IfModifiedSince(int64_t programTime);
+
+/// Sub-state 0: the TLS link when secure, then the request. Server task.
+void Http_SendRequest(NetConnection *conn);
+/// Sub-states 1, 2 and 3. Server task.
+void Http_ReadStatusLine(NetConnection *conn, STRPTR line);
+void Http_ReadHeaderLine(NetConnection *conn, STRPTR line);
+void Http_InterpretHeader(NetConnection *conn);
+/// Sub-states 4 to 8. Server task.
+void Http_StartBody(NetConnection *conn);
+void Http_ReadBody(NetConnection *conn);
+void Http_ReadChunkLine(NetConnection *conn, STRPTR line);
+
+/// The Base64 proxy credentials ("" until a proxy login was given) and
+/// the number of proxy logins made. Server task.
+[[nodiscard]] std::string Http_ProxyCredentials();
+[[nodiscard]] ULONG Http_ProxyLogins();
+void Http_SetProxyCredentials(CONST_STRPTR base64);
+
+/// The end of a link that failed: "Link broken (%u, %s)", logged, state 6.
+void Http_LinkBroken(NetConnection *conn, LONG error);
+/// Closes the sockets and goes to state 2 for a new attempt (sub-state 0).
+/// FALSE when the bound of silent reconnects is reached (nothing done).
+BOOL Http_Reconnect(NetConnection *conn);
+/// A successful end: park or close, state 8, displays told, disk cache.
+void Http_Complete(NetConnection *conn);
+/// Fails the transfer with text (error -1 unless one is set): state 6.
+void Http_Fail(NetConnection *conn, CONST_STRPTR text);
+/// Starts line reading on the control socket (through TLS when secure).
+/// FALSE when the buffer cannot be made.
+BOOL Http_StartLines(NetConnection *conn);
+
+/// Secure link: sub-state 0 work before the request. TRUE when the link is
+/// trusted and the request may go now; FALSE while waiting (or failed:
+/// then the state is 6). Server task.
+BOOL Http_SecureStep(NetConnection *conn);
+/// Reads up to length bytes from the control socket, through TLS when the
+/// link is secure: the count, 0 at the end, -1 with Errno() EAGAIN when
+/// nothing is there now, -1 otherwise on an error. Server task.
+LONG Http_RecvRaw(NetConnection *conn, APTR buffer, LONG length);
+/// Decrypted bytes held by the TLS link (0 when plain).
+[[nodiscard]] ULONG Http_TlsPending(const NetConnection *conn);
+
+// ---- Redirects (R11) ----
+
+/// What an owner that follows redirects decides for the next hop.
+enum HttpRedirectVerdict : LONG {
+    HTTP_REDIRECT_FOLLOW = 0,     // open the final URL
+    HTTP_REDIRECT_TOO_MANY = 1,   // the chain passed HTTP_REDIRECT_MAX: show an error page
+    HTTP_REDIRECT_LOCAL = 2,      // a network URL may not lead to file: or another local scheme
+};
+
+/// Judges the hop from url to target after hops redirects already
+/// followed in this chain. Any task.
+[[nodiscard]] HttpRedirectVerdict Http_JudgeRedirect(CONST_STRPTR url, CONST_STRPTR target, ULONG hops);
+
+/// TRUE for the schemes fetched over the network (http, https, ftp,
+/// gopher, wais; no scheme counts as http). Any task.
+[[nodiscard]] BOOL Http_IsNetworkURL(CONST_STRPTR url);

@@ -1,0 +1,267 @@
+// Sub-states 4-8 of the HTTP client: starting the body after the owner's
+// decision, plain and chunked body data, and the trailer.
+
+#include <cstring>
+
+#include "core/CatalogStrings.h"
+#include "core/Time.h"
+#include "include/CatalogIds.h"
+#include "net/ConnConnect.h"
+#include "net/Http.h"
+#include "net/NetShared.h"
+#include "platform/bsdsocket/Socket.h"
+
+namespace {
+
+constexpr LONG PIECE = 2048;
+// Bytes read from one connection in one pass: the pass stays short for the
+// others while a fast link is not held to one piece per wait.
+constexpr LONG PASS_BUDGET = 64 * 1024;
+// A known length is allocated at once only up to this; beyond, the buffer
+// grows as data arrives (an announced length is not yet data).
+constexpr LONG PREALLOCATE_MAX = 64 * 1024 * 1024;
+constexpr ULONG STALL_SECONDS = 4;
+
+ULONG now_seconds()
+{
+    return ULONG(Time_SecondsSinceStart());
+}
+
+// The body ended short (or a chunked body without its last chunk): a
+// failed transfer, nothing cached.
+void ended_short(NetConnection *conn)
+{
+    Conn_CloseSockets(conn);
+    conn->nc_NotCacheable = true;
+    conn->nc_ReportNow = true;
+    if (conn->nc_Error == 0)
+        conn->nc_Error = -1;
+    conn->nc_State = CONN_FAILED;
+    Transfer_NotifyEnd(Conn_Transfer(conn));
+}
+
+bool length_reached(const NetConnection *conn)
+{
+    LONG expected = conn->nc_Expected.load();
+    return expected >= 0 && uint64_t(conn->nc_Received.load()) + conn->nc_RangeOffset >= uint64_t(expected);
+}
+
+LONG wanted_bytes(const NetConnection *conn)
+{
+    if (conn->nc_Chunked)
+        return LONG(conn->nc_ChunkRemaining);
+    LONG expected = conn->nc_Expected.load();
+    if (expected >= 0) {
+        int64_t left = int64_t(expected) - int64_t(conn->nc_Received.load()) - int64_t(conn->nc_RangeOffset);
+        return left > 0 ? LONG(left) : 0;
+    }
+    return PIECE;
+}
+
+// Takes data in: FALSE when the transfer failed (the buffer cannot grow or
+// a save file cannot be written).
+bool take(NetConnection *conn, const void *bytes, LONG length)
+{
+    if (!Conn_Write(conn, bytes, length)) {
+        Http_Fail(conn, "Out of memory");
+        return false;
+    }
+    ULONG received = conn->nc_Received.load();
+    if (received >= conn->nc_NextReport) {
+        conn->nc_NextReport = received + PIECE;
+        conn->nc_ReportNow = true;
+    }
+    if (conn->nc_Stalled) {
+        conn->nc_Stalled = false;
+        conn->nc_Transfer.tc_Stalled = FALSE;
+        Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_RECEIVING);
+    }
+    conn->nc_LastDataTime = now_seconds();
+    if (conn->nc_Chunked) {
+        conn->nc_ChunkRemaining -= ULONG(length);
+        if (conn->nc_ChunkRemaining == 0) {
+            LineBuffer_Terminate(&conn->nc_Lines);
+            conn->nc_SubState = HTTP_CHUNK_END;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void Http_StartBody(NetConnection *conn)
+{
+    if (conn->nc_RangeOffset != 0 && conn->nc_RangeState == 1) {
+        // Resume: the request goes again with a Range line.
+        Conn_CloseSockets(conn);
+        conn->nc_Reused = false;
+        conn->nc_Headers.clear();
+        conn->nc_SubState = HTTP_SEND;
+        conn->nc_State = CONN_CONNECT;
+        return;
+    }
+    LONG expected = conn->nc_Expected.load();
+    if (conn->nc_KeepInMemory && expected >= 0 && !conn->nc_Chunked && expected <= PREALLOCATE_MAX &&
+        ULONG(expected) + 1 > conn->nc_Size) {
+        NetShared_Lock();
+        LONG result = Conn_ResizeBuffer(conn, ULONG(expected) + 1);
+        NetShared_Unlock();
+        if (result != 0) {
+            Http_Fail(conn, "Out of memory");
+            return;
+        }
+    }
+    if (conn->nc_Chunked) {
+        LineBuffer_Terminate(&conn->nc_Lines);
+        conn->nc_SubState = HTTP_CHUNK_SIZE;
+    } else {
+        conn->nc_Interest |= CONN_CONTROL_READ;
+        conn->nc_SubState = HTTP_BODY;
+    }
+    Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_RECEIVING);
+    if (expected >= 0 && !conn->nc_Chunked)
+        Transfer_StatusPrintf(Conn_Transfer(conn), CatalogStrings[MSG_RECEIVING_PAGE_TOTAL_BYTES], unsigned(expected));
+    else
+        Transfer_SetStatus(Conn_Transfer(conn), CatalogStrings[MSG_RECEIVING_PAGE_UNKNOWN_SIZE]);
+    conn->nc_StartTime = now_seconds();
+    conn->nc_Transfer.tc_StartTime = Transfer_Now();
+    conn->nc_LastDataTime = now_seconds();
+    conn->nc_NextReport = conn->nc_Received.load() + PIECE;
+    Transfer_ReportProgress(Conn_Transfer(conn));
+    // Nothing of the body may be left waiting in the line buffer.
+    if (!conn->nc_Chunked && length_reached(conn))
+        Http_Complete(conn);
+}
+
+void Http_ReadBody(NetConnection *conn)
+{
+    LONG budget = PASS_BUDGET;
+    bool moved = false;
+    while (conn->nc_SubState == HTTP_BODY && conn->nc_State == CONN_DATA && budget > 0) {
+        LONG wanted = wanted_bytes(conn);
+        if (wanted <= 0)
+            break;
+        LineBuffer &lines = conn->nc_Lines;
+        if (lines.lb_Fill > 0) {
+            LONG count = LONG(lines.lb_Fill) < wanted ? LONG(lines.lb_Fill) : wanted;
+            if (!take(conn, lines.lb_Buffer, count))
+                return;
+            LineBuffer_Consume(&lines, ULONG(count));
+            moved = true;
+            budget -= count;
+        } else if ((conn->nc_Ready & CONN_CONTROL_READ) || Http_TlsPending(conn) > 0) {
+            char piece[PIECE];
+            LONG got = Conn_Recv(conn, piece, wanted < PIECE ? wanted : PIECE);
+            if (got < 0 && (Errno() == EAGAIN || Errno() == EWOULDBLOCK || Errno() == EINTR)) {
+                conn->nc_Ready &= ~CONN_CONTROL_READ;
+                break;
+            }
+            if (got <= 0) {
+                // The end of the link: a success only when nothing was due.
+                conn->nc_Ready &= ~CONN_CONTROL_READ;
+                if (!conn->nc_Chunked && (conn->nc_Expected.load() < 0 || length_reached(conn))) {
+                    conn->nc_ServerKeeps = false;
+                    Http_Complete(conn);
+                } else {
+                    ended_short(conn);
+                }
+                return;
+            }
+            if (!take(conn, piece, got))
+                return;
+            moved = true;
+            budget -= got;
+            if (got < (wanted < PIECE ? wanted : PIECE) && Http_TlsPending(conn) == 0)
+                conn->nc_Ready &= ~CONN_CONTROL_READ;  // drained for now
+        } else {
+            break;
+        }
+        if (!conn->nc_Chunked && length_reached(conn)) {
+            Http_Complete(conn);
+            return;
+        }
+    }
+    if (moved) {
+        Transfer_ReportProgress(Conn_Transfer(conn));
+        return;
+    }
+    if (conn->nc_SubState == HTTP_BODY && !conn->nc_Stalled && now_seconds() - conn->nc_LastDataTime > STALL_SECONDS) {
+        conn->nc_Stalled = true;
+        conn->nc_Transfer.tc_Stalled = TRUE;
+        conn->nc_ReportNow = true;
+        conn->nc_NextReport = conn->nc_Received.load() + PIECE;
+        Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_STALLED);
+        Transfer_ReportProgress(Conn_Transfer(conn));
+    }
+}
+
+namespace {
+
+// Leading hexadecimal digits; FALSE when there are none or the size does
+// not fit (a chunk extension after them is ignored).
+bool chunk_size(CONST_STRPTR line, ULONG *size)
+{
+    while (*line == ' ' || *line == '\t')
+        line++;
+    uint64_t value = 0;
+    int digits = 0;
+    for (; *line; line++) {
+        char c = *line;
+        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+        if (digit < 0)
+            break;
+        value = value * 16 + uint64_t(digit);
+        if (value > 0x7fffffff)
+            return false;
+        digits++;
+    }
+    if (!digits)
+        return false;
+    *size = ULONG(value);
+    return true;
+}
+
+}  // namespace
+
+void Http_ReadChunkLine(NetConnection *conn, STRPTR line)
+{
+    LineBuffer *lb = &conn->nc_Lines;
+    if (!line) {
+        LONG error = Errno();
+        Http_LinkBroken(conn, error == EAGAIN || error == 0 ? ECONNRESET : error);
+        Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_OFF);
+        return;
+    }
+    switch (conn->nc_SubState) {
+    case HTTP_CHUNK_SIZE: {
+        ULONG size = 0;
+        if (!chunk_size(line, &size)) {
+            LineBuffer_ConsumeLine(lb);
+            ended_short(conn);  // a size line that is none: the body cannot be trusted
+            return;
+        }
+        LineBuffer_ConsumeLine(lb);
+        if (size == 0) {
+            conn->nc_SubState = HTTP_TRAILER;
+            return;
+        }
+        conn->nc_ChunkRemaining = size;
+        LineBuffer_Stop(lb);
+        conn->nc_Interest |= CONN_CONTROL_READ;
+        conn->nc_SubState = HTTP_BODY;
+        Http_ReadBody(conn);
+        return;
+    }
+    case HTTP_CHUNK_END:
+        LineBuffer_ConsumeLine(lb);
+        conn->nc_SubState = HTTP_CHUNK_SIZE;
+        return;
+    default: {
+        bool last = !*line;  // the empty line ends the trailer
+        LineBuffer_ConsumeLine(lb);
+        if (last)
+            Http_Complete(conn);
+        return;
+    }
+    }
+}

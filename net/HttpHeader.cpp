@@ -1,0 +1,390 @@
+// Sub-states 1-3 of the HTTP client: the status line, the header lines and
+// what the header means (type, length, link, cookies, credentials).
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/CatalogStrings.h"
+#include "core/Prefs.h"
+#include "core/Time.h"
+#include "include/CatalogIds.h"
+#include "include/PrefIds.h"
+#include "net/Auth.h"
+#include "net/ConnStart.h"
+#include "net/Cookie.h"
+#include "net/DiskCache.h"
+#include "net/Http.h"
+#include "net/NetServer.h"
+#include "net/URL.h"
+#include "platform/base/Latin1.h"
+#include "platform/bsdsocket/Socket.h"
+#include "platform/exec/Signal.h"
+#include "platform/exec/Task.h"
+#include "platform/toolkit/MimeType.h"
+
+namespace {
+
+CONST_STRPTR skip_blanks(CONST_STRPTR p)
+{
+    while (*p == ' ' || *p == '\t')
+        p++;
+    return p;
+}
+
+std::string cut(CONST_STRPTR text, size_t most)
+{
+    std::string out = text ? text : "";
+    if (out.size() > most)
+        out.resize(most);
+    return out;
+}
+
+// A decimal length: digits only (blanks around allowed), below 2^31.
+bool parse_length(CONST_STRPTR text, LONG *out)
+{
+    CONST_STRPTR p = skip_blanks(text);
+    if (*p < '0' || *p > '9')
+        return false;
+    int64_t value = 0;
+    while (*p >= '0' && *p <= '9') {
+        value = value * 10 + (*p++ - '0');
+        if (value > 0x7fffffff)
+            return false;
+    }
+    if (*skip_blanks(p))
+        return false;
+    *out = LONG(value);
+    return true;
+}
+
+void release_copy(NetConnection *conn)
+{
+    if (!conn->nc_CacheLock)
+        return;
+    DiskCacheHit hit;
+    hit.dch_Lock = conn->nc_CacheLock;
+    DiskCache_ReleaseHit(&hit);
+    conn->nc_CacheLock = 0;
+}
+
+// A new attempt on the same connection (credentials, fallback, resume).
+void restart(NetConnection *conn)
+{
+    Conn_CloseSockets(conn);
+    conn->nc_Reused = false;
+    conn->nc_Headers.clear();
+    conn->nc_Chunked = false;
+    conn->nc_SubState = HTTP_SEND;
+    conn->nc_State = CONN_CONNECT;
+    Conn_SetText(conn, "");
+}
+
+// The line the buffer cut gets its line end back (an HTTP/0.9 answer is
+// the document from its first byte on).
+void restore_line(LineBuffer *lb)
+{
+    ULONG length = lb->lb_LineLength;
+    if (length == 0)
+        return;
+    lb->lb_Buffer[length - 1] = '\n';
+    if (length >= 2 && std::strlen(lb->lb_Buffer) == length - 2)
+        lb->lb_Buffer[length - 2] = '\r';
+    lb->lb_Buffer[lb->lb_Fill] = 0;
+}
+
+// The value of a parameter (name=value or name="value") in a header.
+std::string parameter(CONST_STRPTR header, CONST_STRPTR name, size_t most)
+{
+    size_t length = std::strlen(name);
+    for (CONST_STRPTR p = header; *p; p++) {
+        if (Strnicmp(p, name, LONG(length)) != 0 || (p != header && ToLower(UBYTE(p[-1])) >= 'a' &&
+                                                     ToLower(UBYTE(p[-1])) <= 'z'))
+            continue;
+        CONST_STRPTR q = skip_blanks(p + length);
+        if (*q != '=')
+            continue;
+        q = skip_blanks(q + 1);
+        std::string value;
+        if (*q == '"') {
+            for (q++; *q && *q != '"'; q++)
+                value += *q;
+        } else {
+            for (; *q && *q != ',' && *q != ';' && *q != ' '; q++)
+                value += *q;
+        }
+        return cut(value.c_str(), most);
+    }
+    return "";
+}
+
+}  // namespace
+
+void Http_ReadStatusLine(NetConnection *conn, STRPTR line)
+{
+    LineBuffer *lb = &conn->nc_Lines;
+    if (!line) {
+        LONG error = Errno();
+        if ((conn->nc_Reused || conn->nc_HTTP11) && Http_Reconnect(conn))
+            return;
+        Http_LinkBroken(conn, error == EAGAIN ? ECONNRESET : error);
+        return;
+    }
+    bool interim = conn->nc_Status >= 100 && conn->nc_Status < 200;
+    bool statusLine = Strnicmp(line, "HTTP", 4) == 0 && std::strchr(line, ' ');
+    if (!statusLine && interim) {
+        // The header lines of a 100 Continue, up to its empty line.
+        if (!*line)
+            conn->nc_Status = 0;
+        LineBuffer_ConsumeLine(lb);
+        return;
+    }
+    if (!statusLine) {
+        // No status line: an HTTP/0.9 answer, this line included.
+        restore_line(lb);
+        LineBuffer_Stop(lb);
+        conn->nc_Headers.clear();
+        conn->nc_Status = 0;
+        conn->nc_ServerKeeps = false;
+        release_copy(conn);
+        conn->nc_SubState = HTTP_INTERPRET;
+        return;
+    }
+    LONG code = std::atol(std::strchr(line, ' ') + 1);
+    conn->nc_Status = code;
+    if (code < 200) {
+        LineBuffer_ConsumeLine(lb);
+        return;
+    }
+    if (conn->nc_Secure == 2) {
+        // The proxy's answer to CONNECT: only 200 opens the tunnel.
+        if (code != 200) {
+            char text[CONN_TEXT_MAX + 1];
+            std::snprintf(text, sizeof text, CatalogStrings[MSG_SERVER_RETURNED], line);
+            Http_Fail(conn, text);
+            return;
+        }
+        LineBuffer_ConsumeLine(lb);
+        conn->nc_SubState = HTTP_HEADER;
+        return;
+    }
+    bool hadCopy = conn->nc_CachedDate != 0 && conn->nc_CacheLock;
+    if (code == 304 && hadCopy) {
+        DiskCache_Count(DISKCACHE_VERIFIED_OK);
+        DiskCache_AddVerified(conn->nc_URLKey.c_str());
+        Conn_CloseSockets(conn);
+        Conn_DeliverFromCache(conn);
+        return;
+    }
+    if (code >= 300)
+        conn->nc_NotCacheable = true;
+    if (conn->nc_HTTP11 && std::strlen(line) >= 8 && line[7] <= '0' && code >= 400 && conn->nc_Host) {
+        conn->nc_Host->dh_Http10Only = 1;
+        conn->nc_HTTP11 = false;
+        restart(conn);
+        return;
+    }
+    if (hadCopy)
+        DiskCache_Count(DISKCACHE_NOT_VERIFIED);
+    release_copy(conn);
+    if (code >= 400) {
+        char text[CONN_TEXT_MAX + 1];
+        std::snprintf(text, sizeof text, CatalogStrings[MSG_SERVER_RETURNED], line);
+        Conn_SetText(conn, text);
+    }
+    LineBuffer_ConsumeLine(lb);
+    conn->nc_SubState = HTTP_HEADER;
+}
+
+void Http_ReadHeaderLine(NetConnection *conn, STRPTR line)
+{
+    LineBuffer *lb = &conn->nc_Lines;
+    if (!line) {
+        Http_LinkBroken(conn, Errno() == EAGAIN ? ECONNRESET : Errno());
+        return;
+    }
+    if (!*line) {
+        LineBuffer_ConsumeLine(lb);
+        if (conn->nc_Secure == 2) {
+            // The tunnel is open: the TLS link and the real request follow.
+            // Anything the proxy sent behind its header is no part of it.
+            if (lb->lb_Fill != 0) {
+                Http_Fail(conn, CatalogStrings[MSG_SSL_HANDSHAKE_FAILED]);
+                return;
+            }
+            LineBuffer_Stop(lb);
+            conn->nc_Secure = 1;
+            conn->nc_Headers.clear();
+            conn->nc_Status = 0;
+            conn->nc_SubState = HTTP_SEND;
+            return;
+        }
+        LineBuffer_Stop(lb);
+        conn->nc_SubState = HTTP_INTERPRET;
+        return;
+    }
+    if ((*line == ' ' || *line == '\t')) {
+        if (!conn->nc_Headers.empty()) {
+            NetHeader &last = conn->nc_Headers.back();
+            last.value += ' ';
+            last.value += skip_blanks(line);
+        }
+    } else if (STRPTR colon = std::strchr(line, ':')) {
+        conn->nc_Headers.push_back({std::string(line, size_t(colon - line)), skip_blanks(colon + 1)});
+    }
+    LineBuffer_ConsumeLine(lb);
+}
+
+namespace {
+
+void interpret_ranges(NetConnection *conn)
+{
+    if (conn->nc_RangeState == -1) {
+        CONST_STRPTR range = Conn_GetHeader(conn, "CONTENT-RANGE");
+        unsigned long first = 0, last = 0, total = 0;
+        char unit[16];
+        LONG length = -1;
+        CONST_STRPTR lengthText = Conn_GetHeader(conn, "CONTENT-LENGTH");
+        if (range && std::sscanf(range, "%15s %lu-%lu/%lu", unit, &first, &last, &total) >= 3 &&
+            first == conn->nc_RangeOffset && lengthText && parse_length(lengthText, &length) &&
+            uint64_t(first) + ULONG(length) <= 0x7fffffff) {
+            conn->nc_Expected = LONG(first + ULONG(length));
+        } else {
+            // The answer carries the document from its start.
+            conn->nc_RangeOffset = 0;
+            LONG whole = -1;
+            conn->nc_Expected = lengthText && parse_length(lengthText, &whole) ? whole : -1;
+        }
+        return;
+    }
+    CONST_STRPTR accept = Conn_GetHeader(conn, "ACCEPT-RANGES");
+    conn->nc_RangeState = !accept || Stricmp(skip_blanks(accept), "bytes") == 0 ? 1 : 0;
+}
+
+// Asks for credentials (401: the server's; 407: the proxy's). TRUE when
+// the request goes out again now; FALSE to deliver the answer; the
+// connection stays in sub-state 3 while a question is out.
+bool want_credentials(NetConnection *conn, bool proxy)
+{
+    char answer[AUTH_CREDENTIALS_SIZE] = {};
+    std::string realm;
+    if (!proxy) {
+        CONST_STRPTR header = Conn_GetHeader(conn, "WWW-AUTHENTICATE");
+        realm = parameter(header ? header : "", "REALM", 126);
+        conn->nc_Realm = realm;
+    } else {
+        realm = AUTH_PROXY_REALM;
+    }
+    ULONG retries = proxy ? Http_ProxyLogins() : ULONG(conn->nc_AuthTries);
+    std::string scheme = conn->nc_Parts.scheme ? conn->nc_Parts.scheme : "http";
+    for (char &c : scheme)
+        c = char(ToLower(UBYTE(c)));
+    CONST_STRPTR server = proxy ? conn->nc_HostName.c_str() : (conn->nc_Parts.host ? conn->nc_Parts.host : "");
+    LONG port = proxy ? conn->nc_Port : conn->nc_Parts.port;
+    if (proxy)
+        scheme = "http";
+
+    BOOL ok = FALSE;
+    if (conn->nc_Question) {
+        LONG state = Auth_Collect(reinterpret_cast<CredentialRequest *>(conn->nc_Question), answer, &ok);
+        if (state == GUIREQUEST_PENDING)
+            return false;
+        GUIRequest_Release(conn->nc_Question);
+        conn->nc_Question = nullptr;
+        if (state != GUIREQUEST_ANSWERED)
+            ok = FALSE;
+    } else if (Auth_FindCredentials(proxy ? nullptr : &conn->nc_Parts, scheme.c_str(), server, port,
+                                    realm.c_str(), retries, answer, FALSE)) {
+        ok = TRUE;
+    } else {
+        // The server task is woken when the user answered.
+        conn->nc_Question = reinterpret_cast<GUIRequest *>(Auth_Ask(scheme.c_str(), server, port, realm.c_str(),
+                                                                    retries, FALSE, FindTask(nullptr),
+                                                                    SIGBREAKF_CTRL_D));
+        if (conn->nc_Question)
+            return false;
+    }
+    if (!ok)
+        return false;
+    if (proxy) {
+        Http_SetProxyCredentials(answer);
+    } else {
+        conn->nc_Credentials = answer;
+        conn->nc_AuthTries++;
+    }
+    restart(conn);
+    return true;
+}
+
+}  // namespace
+
+void Http_InterpretHeader(NetConnection *conn)
+{
+    LONG status = conn->nc_Status;
+    bool authStatus = (status == 401 && conn->nc_AuthTries <= HTTP_AUTH_TRIES_MAX) ||
+                      (status == 407 && conn->nc_ViaProxy && Http_ProxyLogins() <= ULONG(HTTP_AUTH_TRIES_MAX));
+    if (conn->nc_Question && authStatus) {
+        // Waiting for the user's credentials: nothing else to do now.
+        if (!want_credentials(conn, status == 407) && conn->nc_Question)
+            return;
+        if (conn->nc_State == CONN_CONNECT)
+            return;
+        conn->nc_SubState = HTTP_START_BODY;
+        conn->nc_State = CONN_DECIDE;
+        return;
+    }
+
+    CONST_STRPTR server = Conn_GetHeader(conn, "SERVER");
+    conn->nc_Server = server ? cut(server, CONN_SHORT_MAX) : "Unknown";
+    CONST_STRPTR type = Conn_GetHeader(conn, "CONTENT-TYPE");
+    conn->nc_MimeType = type && status < 400 ? cut(type, CONN_SHORT_MAX) : "text/html";
+    if (Prefs_GetInt(PREF_NET_IGNOREMIME, 0)) {
+        std::string path = conn->nc_Parts.path ? conn->nc_Parts.path : "";
+        size_t slash = path.rfind('/');
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        std::string looked;
+        conn->nc_MimeType = !name.empty() && MimeType_Lookup(name.c_str(), looked) ? cut(looked.c_str(), CONN_SHORT_MAX)
+                                                                                  : "text/html";
+    }
+    CONST_STRPTR modified = Conn_GetHeader(conn, "LAST-MODIFIED");
+    conn->nc_LastModified = modified ? Time_ParseHTTPDate(modified) : 0;
+    CONST_STRPTR expires = Conn_GetHeader(conn, "EXPIRES");
+    conn->nc_Expires = expires ? Time_ParseHTTPDate(expires) : 0;
+
+    bool validLength = true;
+    if (conn->nc_RangeState != -1) {
+        CONST_STRPTR length = Conn_GetHeader(conn, "CONTENT-LENGTH");
+        LONG value = -1;
+        validLength = !length || parse_length(length, &value);
+        conn->nc_Expected = validLength ? value : -1;
+    }
+    CONST_STRPTR encoding = Conn_GetHeader(conn, "TRANSFER-ENCODING");
+    conn->nc_Chunked = encoding && Strnicmp(skip_blanks(encoding), "CHUNKED", 7) == 0;
+    if (conn->nc_Chunked)
+        conn->nc_Expected = -1;  // the chunks tell the length
+    CONST_STRPTR connection = Conn_GetHeader(conn, "CONNECTION");
+    conn->nc_ServerKeeps = conn->nc_HTTP11 && conn->nc_Status != 0 && validLength &&
+                           !(connection && Stricmp(skip_blanks(connection), "CLOSE") == 0);
+    if (!validLength)
+        conn->nc_NotCacheable = true;  // a length we cannot trust: read to the end, keep nothing
+
+    if (CONST_STRPTR location = Conn_GetHeader(conn, "LOCATION")) {
+        std::string target = URL_Join(conn->nc_WorkingURL.c_str(), skip_blanks(location));
+        // A network page may not lead to a local one.
+        if (Http_JudgeRedirect(conn->nc_WorkingURL.c_str(), target.c_str(), 0) == HTTP_REDIRECT_FOLLOW)
+            conn->nc_FinalURL = target;
+    }
+    interpret_ranges(conn);
+    for (const NetHeader &header : conn->nc_Headers) {
+        if (Stricmp(header.name.c_str(), "SET-COOKIE") == 0 && conn->nc_Parts.host)
+            (void)Cookie_ParseSetCookie(header.value.c_str(), conn->nc_Parts.host);
+        else if (Stricmp(header.name.c_str(), "PRAGMA") == 0 && Stricmp(skip_blanks(header.value.c_str()), "NO-CACHE") == 0)
+            conn->nc_NotCacheable = true;
+    }
+    if (authStatus) {
+        if (want_credentials(conn, status == 407) || conn->nc_Question)
+            return;
+    }
+    conn->nc_SubState = HTTP_START_BODY;
+    conn->nc_State = CONN_DECIDE;
+}

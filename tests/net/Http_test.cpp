@@ -1,0 +1,552 @@
+// The HTTP client against a scripted loopback peer: the request bytes it
+// sends and what it makes of the answers.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/PrefsGlobals.h"
+#include "document/PostData.h"
+#include "fixtures/net/TransferOwner.h"
+#include "net/Auth.h"
+#include "net/Dns.h"
+#include "net/DiskCache.h"
+#include "net/GUIRequest.h"
+#include "net/Http.h"
+#include "net/Proxy.h"
+
+using namespace transfer_test;
+
+namespace {
+
+// One scripted answer: the bytes sent after a request was read, then the
+// link is closed unless keep is set.
+struct Reply {
+    std::string bytes;
+    bool keep = false;
+};
+
+// A peer on 127.0.0.1:<free port> in a thread of its own: it reads each
+// request whole (header and a Content-Length body), records it and sends
+// the next reply. Every wait is bounded.
+class ScriptedPeer {
+public:
+    explicit ScriptedPeer(std::vector<Reply> replies) : replies_(replies.begin(), replies.end())
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        int one = 1;
+        setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && listen(listener_, 8) == 0 &&
+            getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~ScriptedPeer()
+    {
+        stop_ = true;
+        thread_.join();
+        close(listener_);
+    }
+    int port() const { return port_; }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    std::vector<std::string> requests()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        return requests_;
+    }
+    int connections() const { return connections_.load(); }
+
+private:
+    // Waits up to ms for fd; false on time-out or stop.
+    bool wait(int fd, int ms)
+    {
+        for (int waited = 0; waited < ms && !stop_; waited += 20) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 20) > 0)
+                return true;
+        }
+        return false;
+    }
+    // One request, or "" when the link ended first.
+    std::string read_request(int fd)
+    {
+        std::string data;
+        char piece[4096];
+        size_t end = std::string::npos;
+        while ((end = data.find("\r\n\r\n")) == std::string::npos) {
+            if (!wait(fd, 5000))
+                return "";
+            ssize_t got = recv(fd, piece, sizeof piece, 0);
+            if (got <= 0)
+                return "";
+            data.append(piece, size_t(got));
+        }
+        size_t want = end + 4;
+        size_t at = data.find("Content-Length: ");
+        if (at != std::string::npos && at < end)
+            want += std::stoul(data.substr(at + 16));
+        while (data.size() < want) {
+            if (!wait(fd, 5000))
+                break;
+            ssize_t got = recv(fd, piece, sizeof piece, 0);
+            if (got <= 0)
+                break;
+            data.append(piece, size_t(got));
+        }
+        return data;
+    }
+    void run()
+    {
+        while (!stop_) {
+            if (!wait(listener_, 100))
+                continue;
+            int fd = accept(listener_, nullptr, nullptr);
+            if (fd < 0)
+                continue;
+            connections_++;
+            for (;;) {
+                std::string request = read_request(fd);
+                if (request.empty())
+                    break;
+                Reply reply;
+                {
+                    std::lock_guard<std::mutex> hold(lock_);
+                    requests_.push_back(request);
+                    if (replies_.empty())
+                        break;
+                    reply = replies_.front();
+                    replies_.pop_front();
+                }
+                (void)send(fd, reply.bytes.data(), reply.bytes.size(), MSG_NOSIGNAL);
+                if (!reply.keep)
+                    break;
+            }
+            close(fd);
+        }
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connections_{0};
+    std::mutex lock_;
+    std::deque<Reply> replies_;
+    std::vector<std::string> requests_;
+};
+
+std::string ok(const std::string &body, const std::string &extra = "")
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" +
+           extra + "\r\n" + body;
+}
+
+// Credentials for every question, counted.
+std::atomic<int> g_questions{0};
+
+BOOL answer_credentials(GUIRequest *request, APTR)
+{
+    auto *credentials = reinterpret_cast<CredentialRequest *>(request);
+    std::strcpy(credentials->cr_Answer, "dXNlcjpwYXNz");  // user:pass
+    credentials->cr_Result = 1;
+    g_questions++;
+    GUIRequest_Reply(request);
+    return TRUE;
+}
+
+class HttpTest : public TransferTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dns_Init());
+        Http_Init();
+        TransferTest::SetUp();
+        char pattern[] = "/tmp/http-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_TRUE(Prefs_SetString(PREF_CACHE_DIR, (dir_ + "/").c_str()));
+        ASSERT_TRUE(Prefs_SetInt(PREF_CACHE_DISKSIZE, 8192));
+        ASSERT_TRUE(Prefs_SetInt(PREF_CACHE_VERIFY, 0));
+        Prefs_CacheGlobals();
+        ASSERT_TRUE(DiskCache_CreatePool());
+        ASSERT_TRUE(GUIRequest_Init());
+        g_questions = 0;
+    }
+    void TearDown() override
+    {
+        TransferTest::TearDown();
+        GUIRequest_SetHandler(GUIREQUEST_CREDENTIALS, nullptr);
+        GUIRequest_Cleanup();
+        DiskCache_ReleaseDirs();
+        DiskCache_DeletePool();
+        Proxy_Cleanup();
+        NetServer_SetProtocolMachine(PROTO_HTTP, nullptr);
+        PostData_Init();  // frees the stored bodies
+        std::filesystem::remove_all(dir_);
+    }
+    // Fetches url into memory and waits for Done (the GUI port is served).
+    Owner &Fetch(const std::string &url, ULONG flags = 0, CONST_STRPTR referrer = nullptr)
+    {
+        Owner &owner = NewOwner();
+        Open(owner, url, referrer, flags);
+        EXPECT_TRUE(Pump([&] {
+            GUIRequest_Serve();
+            return owner.done();
+        })) << url;
+        return owner;
+    }
+    std::string UserAgent() { return Http_UserAgent(); }
+    std::string dir_;
+};
+
+// The fixed lines of every request, behind the Host line.
+const std::string ACCEPTS = "Accept: text/html;level=3\r\nAccept: text/html;version=3.0\r\nAccept: */*\r\n";
+
+TEST_F(HttpTest, GetRequestLinesComeInOrderAndTheAnswerIsDelivered)
+{
+    ScriptedPeer peer({{ok("hello")}});
+    Owner &owner = Fetch(peer.base() + "/dir/page.html?q=1", 0, "http://ref.example/from");
+    ASSERT_EQ(peer.requests().size(), 1u) << owner.errorText;
+    std::string host = "127.0.0.1:" + std::to_string(peer.port());
+    EXPECT_EQ(peer.requests()[0], "GET /dir/page.html?q=1 HTTP/1.1\r\n"
+                                  "Referer: http://ref.example/from\r\n"
+                                  "User-Agent: " + UserAgent() + "\r\nHost: " + host + "\r\n"
+                                  "Accept-Language: en, *\r\n"
+                                  "Connection: Keep-Alive\r\n" + ACCEPTS + "\r\n");
+    EXPECT_EQ(owner.doneState, 1);
+    EXPECT_EQ(owner.data, "hello");
+    EXPECT_EQ(owner.mime, "text/plain");
+}
+
+TEST_F(HttpTest, FormBodiesGoOutOnlyForTheFormCodesRequests)
+{
+    struct Case {
+        const char *body;
+        BOOL multipart;
+        ULONG flags;
+        const char *expect;  // the request's first line and form lines
+    } cases[] = {
+        {"a=1&b=2", FALSE, NETREQF_FORM,
+         "POST /form HTTP/1.0\r\n|Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 7\r\n"},
+        {"--X-T3MultiPart2-X--\r\n", TRUE, NETREQF_FORM,
+         "POST /form HTTP/1.0\r\n|Content-Type: multipart/form-data; boundary=X-T3MultiPart2-X\r\nContent-Length: 22\r\n"},
+        // A link carrying the marker: a plain GET without the body.
+        {"a=1&b=2", FALSE, 0, "GET /form HTTP/1.1\r\n|"},
+    };
+    for (const Case &c : cases) {
+        ScriptedPeer peer({{ok("done")}});
+        ULONG number = PostData_Store(c.body, -1, c.multipart);
+        ASSERT_NE(number, 0u);
+        Owner &owner = Fetch(PostData_MarkerURL((peer.base() + "/form").c_str(), number), c.flags);
+        EXPECT_EQ(owner.data, "done");
+        ASSERT_EQ(peer.requests().size(), 1u) << c.body;
+        const std::string request = peer.requests()[0];
+        std::string expect = c.expect;
+        std::string first = expect.substr(0, expect.find('|'));
+        std::string form = expect.substr(expect.find('|') + 1);
+        EXPECT_EQ(request.substr(0, first.size()), first);
+        if (c.flags & NETREQF_FORM) {
+            EXPECT_NE(request.find(form), std::string::npos) << request;
+            EXPECT_EQ(request.find("Connection: Keep-Alive"), std::string::npos);
+            EXPECT_EQ(request.substr(request.size() - std::strlen(c.body)), c.body);
+        } else {
+            EXPECT_EQ(request.find("Content-"), std::string::npos) << request;
+            EXPECT_EQ(request.substr(request.size() - 4), "\r\n\r\n");
+        }
+        ASSERT_TRUE(DrainConnections());
+    }
+}
+
+TEST_F(HttpTest, IfModifiedSinceIsTheCopysDateInGmt)
+{
+    // 784111777 is Sun, 06 Nov 1994 08:49:37 UTC; no locale is open here.
+    EXPECT_EQ(Http_IfModifiedSince(784111777), "If-Modified-Since: Sun, 6 Nov 1994 08:49:37 GMT\r\n");
+    EXPECT_EQ(Http_IfModifiedSince(951782400), "If-Modified-Since: Tue, 29 Feb 2000 00:00:00 GMT\r\n");
+}
+
+TEST_F(HttpTest, ACachedCopyIsRevalidatedAndA304ServesIt)
+{
+    ScriptedPeer peer({{ok("cached body")}, {"HTTP/1.1 304 Not Modified\r\n\r\n"}, {ok("fresh")}});
+    std::string url = peer.base() + "/c";
+    EXPECT_EQ(Fetch(url).data, "cached body");
+    ASSERT_TRUE(DrainConnections());
+    DiskCacheHit hit;
+    ASSERT_TRUE(DiskCache_Lookup(url.c_str(), &hit));
+    int64_t date = hit.dch_Date;
+    DiskCache_ReleaseHit(&hit);
+
+    // A new session: the copy is not verified yet, so the server is asked.
+    DiskCache_DeletePool();
+    ASSERT_TRUE(DiskCache_CreatePool());
+    ULONG verifiedBefore = DiskCache_GetCounter(DISKCACHE_VERIFIED_OK);
+    Owner &second = Fetch(url);
+    ASSERT_EQ(peer.requests().size(), 2u);
+    EXPECT_NE(peer.requests()[1].find(Http_IfModifiedSince(date)), std::string::npos) << peer.requests()[1];
+    EXPECT_EQ(second.doneState, 1);
+    EXPECT_EQ(second.data, "cached body");
+    EXPECT_EQ(DiskCache_GetCounter(DISKCACHE_VERIFIED_OK), verifiedBefore + 1);
+    EXPECT_TRUE(DiskCache_IsVerified(url.c_str()));
+    ASSERT_TRUE(DrainConnections());
+
+    // Verified now: served without asking.
+    EXPECT_EQ(Fetch(url).data, "cached body");
+    EXPECT_EQ(peer.requests().size(), 2u);
+    ASSERT_TRUE(DrainConnections());
+
+    // A reload asks without a date and gets the new document.
+    Owner &reload = Fetch(url, NETREQF_RELOAD);
+    ASSERT_EQ(peer.requests().size(), 3u);
+    EXPECT_NE(peer.requests()[2].find("Pragma: no-cache\r\n"), std::string::npos);
+    EXPECT_EQ(peer.requests()[2].find("If-Modified-Since"), std::string::npos);
+    EXPECT_EQ(reload.data, "fresh");
+}
+
+TEST_F(HttpTest, AnInterruptedDownloadResumesWithARangeRequest)
+{
+    ScriptedPeer peer({{ok("0123456789", "Accept-Ranges: bytes\r\n")},
+                       {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 5-9/10\r\nContent-Length: 5\r\n\r\n56789"}});
+    std::string path = dir_ + "/saved";
+    std::ofstream(path) << "01234";
+    Owner &owner = NewOwner(Answer::Wait);
+    NetRequest *request = Open(owner, peer.base() + "/big");
+    ASSERT_TRUE(Pump([&] { return owner.count(MM_Transfer_Answered) == 1; }));
+    NetRequest_SaveToFile(request, path.c_str(), 5);
+    ASSERT_TRUE(Pump([&] { return owner.done(); }));
+    EXPECT_EQ(owner.doneState, 1);
+    ASSERT_EQ(peer.requests().size(), 2u);
+    EXPECT_EQ(peer.requests()[0].find("Range:"), std::string::npos);
+    EXPECT_NE(peer.requests()[1].find("Range: bytes=5-\r\n"), std::string::npos) << peer.requests()[1];
+    std::ifstream in(path);
+    std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, "0123456789");
+}
+
+TEST_F(HttpTest, AProxyGetsTheWholeURL)
+{
+    ScriptedPeer proxy({{ok("via proxy")}});
+    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_MODE, PROXY_MODE_MANUAL));
+    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_USEHTTP, 1));
+    ASSERT_TRUE(Prefs_SetString(PrefId_ProxyHost(0), "127.0.0.1"));
+    ASSERT_TRUE(Prefs_SetInt(PrefId_ProxyPort(0), proxy.port()));
+    Proxy_ReadSettings();
+    Owner &owner = Fetch("http://far.example:8080/a/b?c");
+    EXPECT_EQ(owner.data, "via proxy");
+    ASSERT_EQ(proxy.requests().size(), 1u);
+    EXPECT_EQ(proxy.requests()[0].substr(0, proxy.requests()[0].find("\r\n")),
+              "GET http://far.example:8080/a/b?c HTTP/1.1");
+    EXPECT_NE(proxy.requests()[0].find("\r\nHost: far.example:8080\r\n"), std::string::npos);
+}
+
+TEST_F(HttpTest, AnHttp10ServerFailingTheRequestGetsItAgainAsHttp10)
+{
+    ScriptedPeer peer({{"HTTP/1.0 404 Not Found\r\n\r\nfirst"},
+                       {"HTTP/1.0 404 Not Found\r\nContent-Type: text/plain\r\n\r\nmissing"},
+                       {ok("other")}});
+    Owner &owner = Fetch(peer.base() + "/missing");
+    auto requests = peer.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].substr(0, 26), "GET /missing HTTP/1.1\r\nUse");
+    EXPECT_EQ(requests[1].substr(0, 26), "GET /missing HTTP/1.0\r\nUse");
+    EXPECT_EQ(requests[1].find("Keep-Alive"), std::string::npos);
+    EXPECT_EQ(owner.data, "missing");
+    EXPECT_EQ(owner.mime, "text/html");  // an error answer's type is not taken
+    EXPECT_EQ(owner.errorText, "Server returned: HTTP/1.0 404 Not Found");
+    // The host stays HTTP/1.0-only.
+    Fetch(peer.base() + "/other");
+    ASSERT_EQ(peer.requests().size(), 3u);
+    EXPECT_EQ(peer.requests()[2].substr(0, 24), "GET /other HTTP/1.0\r\nUse");
+    if (DnsHostEntry *entry = Dns_FindHost("127.0.0.1"))
+        entry->dh_Http10Only = 0;  // the host cache outlives the test
+}
+
+TEST_F(HttpTest, AnswerFormsAreRead)
+{
+    struct Case {
+        const char *name;
+        std::string reply;
+        std::string data;
+        std::string mime;
+    } cases[] = {
+        {"100 Continue first", "HTTP/1.1 100 Continue\r\nX-Note: wait\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+         "ok", "text/html"},
+        {"chunk size with an extension",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Type: text/plain\r\n\r\n"
+         "1a;name=value\r\nabcdefghijklmnopqrstuvwxyz\r\n3\r\n123\r\n0\r\nX-Trailer: t\r\n\r\n",
+         "abcdefghijklmnopqrstuvwxyz123", "text/plain"},
+        {"no status line (HTTP/0.9)", "<HTML>old\r\nserver</HTML>", "<HTML>old\r\nserver</HTML>", "text/html"},
+        {"length unknown: to the end", "HTTP/1.0 200 OK\r\nContent-Type: image/gif\r\n\r\nGIF89a", "GIF89a",
+         "image/gif"},
+    };
+    for (const Case &c : cases) {
+        ScriptedPeer peer({{c.reply}});
+        Owner &owner = Fetch(peer.base() + "/x");
+        EXPECT_EQ(owner.doneState, 1) << c.name;
+        EXPECT_EQ(owner.data, c.data) << c.name;
+        EXPECT_EQ(owner.mime, c.mime) << c.name;
+        ASSERT_TRUE(DrainConnections());
+    }
+}
+
+TEST_F(HttpTest, AContinuedHeaderLineJoinsWithOneBlank)
+{
+    ScriptedPeer peer({{"HTTP/1.1 200 OK\r\nX-Long: first part\r\n \t second part\r\nContent-Length: 1\r\n\r\n."}});
+    Owner &owner = NewOwner();
+    owner.closeOnDone = false;
+    NetRequest *request = Open(owner, peer.base() + "/h");
+    ASSERT_TRUE(Pump([&] { return owner.done(); }));
+    CONST_STRPTR value = NetRequest_GetHeader(request, "x-long");
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "first part second part");
+    NetRequest_Close(request);
+}
+
+TEST_F(HttpTest, BrokenBodiesFailAndAreNotCached)
+{
+    struct Case {
+        const char *name;
+        std::string reply;
+    } cases[] = {
+        {"short of its length", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten.."},
+        {"chunked without its last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n"},
+        {"a chunk size that is none", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabcde\r\n"},
+    };
+    for (const Case &c : cases) {
+        ScriptedPeer peer({{c.reply}});
+        std::string url = peer.base() + "/broken";
+        Owner &owner = Fetch(url);
+        EXPECT_EQ(owner.doneState, -1) << c.name;
+        DiskCacheHit hit;
+        EXPECT_FALSE(DiskCache_Lookup(url.c_str(), &hit)) << c.name;
+        DiskCache_ReleaseHit(&hit);
+        ASSERT_TRUE(DrainConnections());
+    }
+}
+
+TEST_F(HttpTest, AuthorizationIsRetriedUntilTheTriesPassTwo)
+{
+    GUIRequestHandler handler{answer_credentials, nullptr, nullptr};
+    GUIRequest_SetHandler(GUIREQUEST_CREDENTIALS, &handler);
+    std::string denied = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Inner \\ Room\"\r\n"
+                         "Content-Length: 6\r\n\r\ndenied";
+    ScriptedPeer peer({{denied}, {denied}, {denied}, {denied}, {ok("never")}});
+    Owner &owner = Fetch(peer.base() + "/secret");
+    auto requests = peer.requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].find("Authorization:"), std::string::npos);
+    for (size_t i = 1; i < 4; i++)
+        EXPECT_NE(requests[i].find("\r\nAuthorization: Basic dXNlcjpwYXNz\r\n"), std::string::npos) << i;
+    EXPECT_EQ(g_questions.load(), 3);
+    EXPECT_EQ(owner.data, "denied");  // the fourth 401 is the document
+}
+
+TEST_F(HttpTest, LinksAreParkedUnlessTheServerSaysClose)
+{
+    struct Case {
+        const char *name;
+        std::string extra;
+        int connections;
+    } cases[] = {
+        {"kept", "", 1},
+        {"Connection: close", "Connection: close\r\n", 2},
+    };
+    for (const Case &c : cases) {
+        ScriptedPeer peer({{ok("one", c.extra), true}, {ok("two", c.extra), true}});
+        EXPECT_EQ(Fetch(peer.base() + "/1").data, "one") << c.name;
+        EXPECT_EQ(Fetch(peer.base() + "/2").data, "two") << c.name;
+        EXPECT_EQ(peer.requests().size(), 2u) << c.name;
+        EXPECT_EQ(peer.connections(), c.connections) << c.name;
+        ASSERT_TRUE(DrainConnections());
+    }
+}
+
+TEST_F(HttpTest, AStaleParkedLinkIsReplacedSilently)
+{
+    // The first answer keeps the link on our side, but the peer closes it.
+    ScriptedPeer peer({{ok("one"), false}, {ok("two")}});
+    EXPECT_EQ(Fetch(peer.base() + "/1").data, "one");
+    Owner &second = Fetch(peer.base() + "/2");
+    EXPECT_EQ(second.doneState, 1);
+    EXPECT_EQ(second.data, "two");
+    EXPECT_EQ(peer.requests().size(), 2u);
+}
+
+TEST_F(HttpTest, RedirectsAreReportedAndJudged)
+{
+    ScriptedPeer peer({{"HTTP/1.1 302 Found\r\nLocation: next?step=2\r\nContent-Length: 0\r\n\r\n"},
+                       {"HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 5\r\n\r\nmoved"}});
+    Owner &first = Fetch(peer.base() + "/dir/start");
+    EXPECT_EQ(first.finalURL, peer.base() + "/dir/next?step=2");
+    ASSERT_TRUE(DrainConnections());
+    Owner &local = Fetch(peer.base() + "/dir/evil");
+    EXPECT_EQ(local.finalURL, "");  // a network page may not lead to a local file
+    EXPECT_EQ(local.data, "moved");
+
+    struct Case {
+        const char *from, *to;
+        ULONG hops;
+        HttpRedirectVerdict verdict;
+    } cases[] = {
+        {"http://a/", "http://b/", 0, HTTP_REDIRECT_FOLLOW},
+        {"http://a/", "https://a/", 19, HTTP_REDIRECT_FOLLOW},
+        {"http://a/", "http://b/", 20, HTTP_REDIRECT_TOO_MANY},
+        {"https://a/", "file:///etc/passwd", 0, HTTP_REDIRECT_LOCAL},
+        {"http://a/", "about:cache", 0, HTTP_REDIRECT_LOCAL},
+        {"file:///a.html", "file:///b.html", 0, HTTP_REDIRECT_FOLLOW},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Http_JudgeRedirect(c.from, c.to, c.hops), c.verdict) << c.from << " " << c.to;
+}
+
+TEST_F(HttpTest, ARedirectLoopStopsAfterTwentyHops)
+{
+    std::vector<Reply> replies;
+    for (int i = 0; i < 30; i++)
+        replies.push_back({"HTTP/1.1 302 Found\r\nLocation: /" + std::string(i % 2 ? "a" : "b") +
+                           "\r\nContent-Length: 0\r\n\r\n"});
+    ScriptedPeer peer(replies);
+    std::string url = peer.base() + "/a";
+    ULONG hops = 0;
+    HttpRedirectVerdict verdict = HTTP_REDIRECT_FOLLOW;
+    for (int guard = 0; guard < 40; guard++) {
+        Owner &owner = Fetch(url);
+        ASSERT_FALSE(owner.finalURL.empty());
+        verdict = Http_JudgeRedirect(url.c_str(), owner.finalURL.c_str(), hops);
+        if (verdict != HTTP_REDIRECT_FOLLOW)
+            break;
+        url = owner.finalURL;
+        hops++;
+        ASSERT_TRUE(DrainConnections());
+    }
+    EXPECT_EQ(verdict, HTTP_REDIRECT_TOO_MANY);
+    EXPECT_EQ(hops, HTTP_REDIRECT_MAX);
+    EXPECT_EQ(peer.requests().size(), size_t(HTTP_REDIRECT_MAX) + 1);
+}
+
+TEST_F(HttpTest, AnOverlongRequestFailsInsteadOfBeingCut)
+{
+    ScriptedPeer peer({{ok("never")}});
+    Owner &owner = Fetch(peer.base() + "/" + std::string(HTTP_REQUEST_MAX, 'x'));
+    EXPECT_EQ(owner.doneState, -1);
+    EXPECT_TRUE(peer.requests().empty());
+}
+
+}  // namespace
