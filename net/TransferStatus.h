@@ -17,17 +17,14 @@
 #include <cstdarg>
 #include <cstdint>
 
+#include "include/AppIds.h"
 #include "include/NetIds.h"
+#include "include/UIIds.h"
 #include "platform/base/Types.h"
 #include "platform/intuition/IClass.h"
 
-// Methods of the display objects the helpers call (their classes live in
-// the user interface and the browser object).
-constexpr ULONG MM_TransferGauge_Busy = 0x851ba04b;      // {id}
-constexpr ULONG MM_TransferGauge_Idle = 0x851ba04c;      // {id}
-constexpr ULONG MM_TransferGauge_Progress = 0x851ba04d;  // {id, maximum, current, text}
-constexpr ULONG MM_TransferGauge_Text = 0x851ba04e;      // {id, text}
-constexpr ULONG MM_Browser_SetStatus = 0x851bc727;       // {id, text}
+// The display objects' methods the helpers call (MM_TransferGauge_*,
+// MM_Browser_SetStatus) are in include/UIIds.def and include/AppIds.def.
 
 // This module's own method, MM_TransferText_Release {id, block}
 // (include/NetIds.def): frees a text block once the calls before it ran.
