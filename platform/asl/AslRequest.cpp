@@ -26,6 +26,7 @@ struct AslSession {
     bool rejectIcons = false;
     bool drawersOnly = false;
     APTR userData = nullptr;
+    Object *window = nullptr;  // the toolkit window it goes over, or NULL
     std::vector<AslEntry> entries;
     // Fonts.
     std::vector<std::string> families;
@@ -139,6 +140,8 @@ void apply_tags(AslSession *s, const TagItem *tags)
         case ASLFO_UserData: s->userData = reinterpret_cast<APTR>(tag->ti_Data); break;
         case ASLFO_InitialName: s->fontName = text ? text : ""; break;
         case ASLFO_InitialSize: s->fontSize = static_cast<ULONG>(tag->ti_Data); break;
+        case ASLFR_Window:
+        case ASLFO_Window: s->window = reinterpret_cast<Object *>(tag->ti_Data); break;
         }
     }
 }
@@ -223,8 +226,9 @@ BOOL MUI_AslRequest(APTR requester, const TagItem *tags)
         Asl_SetFont(&s, s.fontName.c_str(), s.fontSize);
     }
     if (g_scripts.empty()) {
-        bool chosen = r->type == ASL_FileRequest ? AslWindow_RunFile(&s, s.title.c_str(), s.drawersOnly, s.doPatterns)
-                                                  : AslWindow_RunFont(&s, s.title.c_str());
+        bool chosen = r->type == ASL_FileRequest
+                          ? AslWindow_RunFile(&s, s.title.c_str(), s.drawersOnly, s.doPatterns, s.window)
+                          : AslWindow_RunFont(&s, s.title.c_str(), s.window);
         if (!chosen)
             return FALSE;
     } else {

@@ -7,6 +7,10 @@
 //
 // Answering: a queued script (MUI_ScriptAslRequest) runs on the session
 // instead of a window and answers TRUE (chosen) or FALSE (cancel).
+// Otherwise the requester is a window of the program's application, modal:
+// the program's other windows take no input until it is answered, and it
+// opens centred over its window (ASLFR_Window/ASLFO_Window, else the active
+// window of the program).
 //
 // Main task only.
 
@@ -34,10 +38,13 @@ constexpr Tag ASLFR_UserData = TAG_USER + 0x0A5C000A;
 // A pattern already parsed by ParsePatternNoCase: only files matching it
 // are shown (as well as the pattern field's).
 constexpr Tag ASLFR_AcceptPattern = TAG_USER + 0x0A5C000B;
+// The toolkit window (Window.mui) the requester belongs to and sits over.
+constexpr Tag ASLFR_Window = TAG_USER + 0x0A5C000C;
 constexpr Tag ASLFO_TitleText = TAG_USER + 0x0A5C0101;
 constexpr Tag ASLFO_InitialName = TAG_USER + 0x0A5C0102;    // "name.font"
 constexpr Tag ASLFO_InitialSize = TAG_USER + 0x0A5C0103;
 constexpr Tag ASLFO_UserData = TAG_USER + 0x0A5C0104;
+constexpr Tag ASLFO_Window = TAG_USER + 0x0A5C0105;
 
 // The answer of a file requester: fr_Drawer and fr_File (owned by the
 // requester, valid until the next request or freeing).

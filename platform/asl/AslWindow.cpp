@@ -2,14 +2,19 @@
 
 #include "platform/asl/AslWindow.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "platform/exec/Signal.h"
+#include "platform/intuition/Intuition.h"
+#include "platform/intuition/Screen.h"
+#include "platform/intuition/Window.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/ListClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/MakeObject.h"
+#include "platform/mui/Requester.h"
 #include "platform/mui/WindowClass.h"
 
 namespace {
@@ -93,6 +98,84 @@ void notify_id(Object *from, IPTR attr, IPTR value, IPTR id)
     DoMethod(from, MUIM_Notify, attr, value, MUIV_Notify_Application, 2, MUIM_Application_ReturnID, id);
 }
 
+bool is_asl_id(IPTR id) { return id > ASLWIN_BASE && id <= ASLWIN_FONT; }
+
+Window *intuition_window(Object *window)
+{
+    return window ? reinterpret_cast<Window *>(get(window, MUIA_Window_Window)) : nullptr;
+}
+
+// Puts the open requester centred over its parent, on the screen.
+void centre_over(Object *window, Object *parent)
+{
+    Window *w = intuition_window(window), *p = intuition_window(parent);
+    if (!w || !p)
+        return;
+    LONG left = p->LeftEdge + (p->Width - w->Width) / 2, top = p->TopEdge + (p->Height - w->Height) / 2;
+    if (Screen *screen = w->WScreen) {
+        left = std::min(left, screen->Width - w->Width);
+        top = std::min(top, screen->Height - w->Height);
+    }
+    ChangeWindowBox(w, std::max<LONG>(0, left), std::max<LONG>(0, top), w->Width, w->Height);
+}
+
+// Shows the requester window modal over the program's windows and runs
+// input until step(id) answers that it is done; answers whether it opened.
+// The window is disposed of in every case.
+template <typename Step>
+bool run_modal(Object *window, Object *parent, Step step)
+{
+    Object *app = nullptr;
+    if (parent && (MUI_RoleOf(MUI_ParentOf(parent)) & MUI_ROLE_APPLICATION))
+        app = MUI_ParentOf(parent);
+    if (!app) {
+        Object *active = MUI_FindWindowObject(Intuition_ActiveWindow(), &app);
+        if (!parent)
+            parent = active;
+    }
+    Object *ownApp = app ? nullptr : MUI_NewObject("Application.mui", MUIA_Application_Title, "Requester", TAG_DONE);
+    if (ownApp)
+        app = ownApp;
+    if (!app || !DoMethod(app, OM_ADDMEMBER, window)) {
+        MUI_DisposeObject(window);
+        MUI_DisposeObject(ownApp);
+        return false;
+    }
+    IPTR previousModal = get(app, MUIA_Application_Modal);
+    SetAttrs(app, MUIA_Application_Modal, window, TAG_DONE);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    bool opened = get(window, MUIA_Window_Open) != 0;
+    std::vector<IPTR> held;
+    if (opened) {
+        centre_over(window, parent);
+        if (g_opened)
+            g_opened(app, window, g_openedData);
+        for (bool done = false; !done;) {
+            ULONG signals = 0;
+            IPTR id = DoMethod(app, MUIM_Application_NewInput, &signals);
+            if (is_asl_id(id)) {
+                done = step(id);
+            } else if (id) {
+                held.push_back(id);  // the program's: it gets them afterwards
+                done = id == MUIV_Application_ReturnID_Quit;
+            } else if (signals) {
+                signals = Wait(signals | SIGBREAKF_CTRL_C);
+                if (signals & SIGBREAKF_CTRL_C) {
+                    SetSignal(SIGBREAKF_CTRL_C, SIGBREAKF_CTRL_C);  // the program's loop sees it too
+                    done = true;
+                }
+            }
+        }
+    }
+    SetAttrs(app, MUIA_Application_Modal, previousModal, TAG_DONE);
+    DoMethod(app, OM_REMMEMBER, window);
+    MUI_DisposeObject(window);
+    for (IPTR id : held)
+        DoMethod(app, MUIM_Application_ReturnID, id);
+    MUI_DisposeObject(ownApp);
+    return opened;
+}
+
 }  // namespace
 
 void AslWindow_SetOpenedHook(AslWindowOpened hook, APTR data)
@@ -101,7 +184,7 @@ void AslWindow_SetOpenedHook(AslWindowOpened hook, APTR data)
     g_openedData = data;
 }
 
-bool AslWindow_RunFile(AslSession *s, CONST_STRPTR title, bool drawersOnly, bool doPatterns)
+bool AslWindow_RunFile(AslSession *s, CONST_STRPTR title, bool drawersOnly, bool doPatterns, Object *owner)
 {
     Gadgets g{};
     g.drawer = MUI_NewObject("String.mui", MUIA_Frame, MUIV_Frame_String, MUIA_CycleChain, TRUE, TAG_DONE);
@@ -127,14 +210,8 @@ bool AslWindow_RunFile(AslSession *s, CONST_STRPTR title, bool drawersOnly, bool
                                           MUIA_Window_RootObject, root, MUIA_Window_Width, 320, MUIA_Window_Height,
                                           300, TAG_DONE)
                           : nullptr;
-    Object *app = window ? MUI_NewObject("Application.mui", MUIA_Application_Title, "Requester",
-                                         MUIA_Application_Window, window, TAG_DONE)
-                         : nullptr;
-    if (!app) {
-        if (window)
-            MUI_DisposeObject(window);
-        else if (root)
-            MUI_DisposeObject(root);
+    if (!window) {
+        MUI_DisposeObject(root);
         return false;
     }
     if (g.pattern)
@@ -153,56 +230,44 @@ bool AslWindow_RunFile(AslSession *s, CONST_STRPTR title, bool drawersOnly, bool
         SetAttrs(g.file, MUIA_String_Contents, "", TAG_DONE);
     }
     refill(s, g);
-    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
     bool answer = false;
-    if (get(window, MUIA_Window_Open)) {
-        if (g_opened)
-            g_opened(app, window, g_openedData);
-        for (bool done = false; !done;) {
-            ULONG signals = 0;
-            IPTR id = DoMethod(app, MUIM_Application_NewInput, &signals);
-            switch (id) {
-            case ASLWIN_OK:
-                answer = done = true;
-                break;
-            case ASLWIN_CANCEL:
-            case MUIV_Application_ReturnID_Quit: done = true; break;
-            case ASLWIN_PARENT:
-                g.volumes = false;
-                Asl_Parent(s);
-                refill(s, g);
-                break;
-            case ASLWIN_VOLUMES:
-                g.volumes = true;
-                refill(s, g);
-                break;
-            case ASLWIN_CHOOSE: answer = done = choose(s, g); break;
-            case ASLWIN_DRAWER:
-                g.volumes = false;
-                Asl_SetDrawer(s, text_of(g.drawer).c_str());
-                refill(s, g);
-                break;
-            case ASLWIN_PATTERN:
-                Asl_SetPattern(s, text_of(g.pattern).c_str());
-                refill(s, g);
-                break;
-            default:
-                if (!id && signals)
-                    Wait(signals);
-                break;
-            }
+    // The typed text is taken as a path while the field still exists.
+    auto take_typed = [&]() {
+        std::string typed = text_of(g.file);
+        if (g.file && !typed.empty())
+            Asl_TypePath(s, typed.c_str());
+        return answer = true;
+    };
+    run_modal(window, owner, [&](IPTR id) {
+        switch (id) {
+        case ASLWIN_OK: return take_typed();
+        case ASLWIN_CANCEL: return true;
+        case ASLWIN_PARENT:
+            g.volumes = false;
+            Asl_Parent(s);
+            refill(s, g);
+            return false;
+        case ASLWIN_VOLUMES:
+            g.volumes = true;
+            refill(s, g);
+            return false;
+        case ASLWIN_CHOOSE: return choose(s, g) && take_typed();
+        case ASLWIN_DRAWER:
+            g.volumes = false;
+            Asl_SetDrawer(s, text_of(g.drawer).c_str());
+            refill(s, g);
+            return false;
+        case ASLWIN_PATTERN:
+            Asl_SetPattern(s, text_of(g.pattern).c_str());
+            refill(s, g);
+            return false;
+        default: return false;
         }
-        if (answer && g.file) {
-            std::string typed = text_of(g.file);
-            if (!typed.empty())
-                Asl_TypePath(s, typed.c_str());
-        }
-    }
-    MUI_DisposeObject(app);
+    });
     return answer;
 }
 
-bool AslWindow_RunFont(AslSession *s, CONST_STRPTR title)
+bool AslWindow_RunFont(AslSession *s, CONST_STRPTR title, Object *owner)
 {
     Object *families = MUI_NewObject("List.mui", MUIA_Frame, MUIV_Frame_InputList, MUIA_List_ConstructHook,
                                      MUI_LIST_CONSTRUCT_STRING, MUIA_List_DestructHook, MUI_LIST_DESTRUCT_STRING, TAG_DONE);
@@ -222,14 +287,8 @@ bool AslWindow_RunFont(AslSession *s, CONST_STRPTR title)
     Object *window = root ? MUI_NewObject("Window.mui", MUIA_Window_Title, title && *title ? title : "Select a font",
                                           MUIA_Window_RootObject, root, TAG_DONE)
                           : nullptr;
-    Object *app = window ? MUI_NewObject("Application.mui", MUIA_Application_Title, "Requester",
-                                         MUIA_Application_Window, window, TAG_DONE)
-                         : nullptr;
-    if (!app) {
-        if (window)
-            MUI_DisposeObject(window);
-        else if (root)
-            MUI_DisposeObject(root);
+    if (!window) {
+        MUI_DisposeObject(root);
         return false;
     }
     const std::vector<std::string> &names = Asl_Families(s);
@@ -244,35 +303,25 @@ bool AslWindow_RunFont(AslSession *s, CONST_STRPTR title)
     notify_id(families, MUIA_List_Active, MUIV_EveryTime, ASLWIN_FONT);
     notify_id(sizes, MUIA_List_Active, MUIV_EveryTime, ASLWIN_FONT);
     SetAttrs(sample, MUIA_Text_Contents, Asl_Sample(s), TAG_DONE);
-    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
     bool answer = false;
-    if (get(window, MUIA_Window_Open)) {
-        if (g_opened)
-            g_opened(app, window, g_openedData);
-        for (bool done = false; !done;) {
-            ULONG signals = 0;
-            IPTR id = DoMethod(app, MUIM_Application_NewInput, &signals);
-            if (id == ASLWIN_OK) {
-                answer = done = true;
-            } else if (id == ASLWIN_CANCEL || id == MUIV_Application_ReturnID_Quit) {
-                done = true;
-            } else if (id == ASLWIN_FONT) {
-                // The chosen rows make the font; the sample shows it.
-                LONG family = static_cast<LONG>(get(families, MUIA_List_Active));
-                LONG size = static_cast<LONG>(get(sizes, MUIA_List_Active));
-                std::string name = Asl_FontName(s);
-                if (family >= 0 && static_cast<size_t>(family) < names.size())
-                    name = names[static_cast<size_t>(family)];
-                ULONG height = size >= 0 && static_cast<size_t>(size) < sizeList.size()
-                                   ? sizeList[static_cast<size_t>(size)]
-                                   : Asl_FontSize(s);
-                Asl_SetFont(s, name.c_str(), height);
-                SetAttrs(sample, MUIA_Text_Contents, Asl_Sample(s), TAG_DONE);
-            } else if (!id && signals) {
-                Wait(signals);
-            }
+    run_modal(window, owner, [&](IPTR id) {
+        if (id == ASLWIN_OK)
+            return answer = true;
+        if (id == ASLWIN_CANCEL)
+            return true;
+        if (id == ASLWIN_FONT) {
+            // The chosen rows make the font; the sample shows it.
+            LONG family = static_cast<LONG>(get(families, MUIA_List_Active));
+            LONG size = static_cast<LONG>(get(sizes, MUIA_List_Active));
+            std::string name = Asl_FontName(s);
+            if (family >= 0 && static_cast<size_t>(family) < names.size())
+                name = names[static_cast<size_t>(family)];
+            ULONG height = size >= 0 && static_cast<size_t>(size) < sizeList.size() ? sizeList[static_cast<size_t>(size)]
+                                                                                     : Asl_FontSize(s);
+            Asl_SetFont(s, name.c_str(), height);
+            SetAttrs(sample, MUIA_Text_Contents, Asl_Sample(s), TAG_DONE);
         }
-    }
-    MUI_DisposeObject(app);
+        return false;
+    });
     return answer;
 }

@@ -304,6 +304,20 @@ LONG MUI_RequestA(Object *app, Object *win, ULONG flags, CONST_STRPTR title, CON
     return answer;
 }
 
+Object *MUI_FindWindowObject(Window *window, Object **app)
+{
+    Object *owner = live_apps().empty() ? nullptr : live_apps().front();
+    Object *found = nullptr;
+    for (Object *candidate : live_apps())
+        if ((found = window_object_of(candidate, window))) {
+            owner = candidate;
+            break;
+        }
+    if (app)
+        *app = owner;
+    return found;
+}
+
 void MUI_ScriptRequestAnswer(LONG answer) { scripted().push_back(answer); }
 
 CONST_STRPTR MUI_LastRequestText(void) { return last_text().c_str(); }

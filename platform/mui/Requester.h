@@ -32,6 +32,12 @@ LONG MUI_RequestA(Object *app, Object *win, ULONG flags, CONST_STRPTR title, CON
 void MUI_EasyRequestHookAdd(Object *app);
 void MUI_EasyRequestHookRemove(Object *app);
 
+// The toolkit window that shows an intuition window (NULL: none) and in
+// *app the live application it belongs to; when no window of a live
+// application shows it, *app is the oldest live application (NULL: none).
+// For requesters of other modules that go over the program's windows.
+Object *MUI_FindWindowObject(struct Window *window, Object **app);
+
 // Queues an answer for the next requester (tests).
 void MUI_ScriptRequestAnswer(LONG answer);
 // The text and buttons of the last requester (scripted or shown); the

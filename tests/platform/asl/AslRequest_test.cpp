@@ -297,3 +297,102 @@ TEST(AslFont, WindowChoosesFamilyAndSizeFromItsLists)
 }
 
 }  // namespace
+
+#include "platform/display/RawKey.h"
+#include "platform/intuition/Window.h"
+#include "platform/mui/ApplicationClass.h"
+#include "platform/mui/MakeObject.h"
+#include "platform/mui/WindowClass.h"
+
+namespace {
+
+// The program's window and the requester over it.
+struct Modal {
+    Object *app = nullptr, *main = nullptr, *button = nullptr;
+    ULONG pressed = 0;
+    Object *requesterApp = nullptr;
+    LONG requesterLeft = -1, requesterTop = -1, requesterWidth = 0, requesterHeight = 0;
+    ULONG pressedWhileUp = 99;
+
+    static Window *window_of(Object *window) { return reinterpret_cast<Window *>(word_of(window, MUIA_Window_Window)); }
+    void click()
+    {
+        Window *w = window_of(main);
+        ASSERT_NE(w, nullptr);
+        for (auto [kind, code] : {std::pair{DisplayEventKind::ButtonDown, SELECTDOWN},
+                                  std::pair{DisplayEventKind::ButtonUp, SELECTUP}}) {
+            DisplayEvent event;
+            event.kind = kind;
+            event.window = Intuition_DisplayWindow(w);
+            event.code = code;
+            event.x = _mleft(button) + 4;
+            event.y = _mtop(button) + 4;
+            Display_InjectEvent(event);
+        }
+        for (int i = 0; i < 4; ++i) {
+            ULONG signals = 0;
+            IPTR id = DoMethod(app, MUIM_Application_NewInput, &signals);
+            EXPECT_EQ(id, 0u);
+        }
+    }
+};
+Modal g_modal;
+
+TEST_F(Fixture, FileRequesterIsModalOverTheProgramsWindowAndCentredOnIt)
+{
+    ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
+    ASSERT_TRUE(Intuition_Open());
+    Modal &m = g_modal;
+    m = Modal{};
+    m.button = MUI_MakeObject(MUIO_Button, "Go");
+    Object *group = MUI_NewObject("Group.mui", MUIA_Group_Child, m.button, MUIA_Group_Child,
+                                  MUI_NewObject("Rectangle.mui", TAG_DONE), TAG_DONE);
+    m.main = MUI_NewObject("Window.mui", MUIA_Window_LeftEdge, 100, MUIA_Window_TopEdge, 80, MUIA_Window_Width, 600,
+                           MUIA_Window_Height, 500, MUIA_Window_RootObject, group, TAG_DONE);
+    m.app = MUI_NewObject("Application.mui", MUIA_Application_Window, m.main, TAG_DONE);
+    ASSERT_NE(m.app, nullptr);
+    SetAttrs(m.main, MUIA_Window_Open, TRUE, TAG_DONE);
+    DoMethod(m.button, MUIM_Notify, MUIA_Pressed, FALSE, MUIV_Notify_Self, 3, MUIM_WriteLong, 1, &m.pressed);
+    m.click();
+    ASSERT_EQ(m.pressed, 1u);  // the button works before
+    m.pressed = 0;
+
+    AslWindow_SetOpenedHook(
+        [](Object *app, Object *window, APTR) {
+            Modal &m = g_modal;
+            m.requesterApp = app;
+            Window *w = Modal::window_of(window);
+            m.requesterLeft = w->LeftEdge;
+            m.requesterTop = w->TopEdge;
+            m.requesterWidth = w->Width;
+            m.requesterHeight = w->Height;
+            m.click();  // refused: the requester is up
+            m.pressedWhileUp = m.pressed;
+            DoMethod(app, MUIM_Application_ReturnID, 4242);  // the program's: it waits
+            DoMethod(app, MUIM_Application_PushMethod, app, 2, MUIM_Application_ReturnID, ASLWIN_CANCEL);
+        },
+        nullptr);
+    auto *fr = static_cast<FileRequester *>(
+        MUI_AllocAslRequest(ASL_FileRequest, TagList(ASLFR_InitialDrawer, root.c_str(), ASLFR_Window, m.main)));
+    ASSERT_NE(fr, nullptr);
+    EXPECT_FALSE(MUI_AslRequest(fr, nullptr));
+    AslWindow_SetOpenedHook(nullptr, nullptr);
+    MUI_FreeAslRequest(fr);
+
+    EXPECT_EQ(m.requesterApp, m.app);  // a window of the program's application
+    EXPECT_EQ(m.pressedWhileUp, 0u);
+    Window *main = Modal::window_of(m.main);
+    EXPECT_EQ(m.requesterLeft, main->LeftEdge + (main->Width - m.requesterWidth) / 2);
+    EXPECT_EQ(m.requesterTop, main->TopEdge + (main->Height - m.requesterHeight) / 2);
+    EXPECT_EQ(word_of(m.app, MUIA_Application_Modal), 0u);
+    // Afterwards the program gets its own id and its window its input.
+    ULONG signals = 0;
+    EXPECT_EQ(DoMethod(m.app, MUIM_Application_NewInput, &signals), 4242u);
+    m.click();
+    EXPECT_EQ(m.pressed, 1u);
+    MUI_DisposeObject(m.app);
+    Intuition_Close();
+    Display_Close();
+}
+
+}  // namespace
