@@ -9,10 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/asl/AslRequest.h"
+#include "platform/base/Latin1.h"
 #include "platform/dos/File.h"
 #include "platform/dos/Lock.h"
+#include "platform/dos/Path.h"
+#include "platform/intuition/Screen.h"
+#include "platform/mui/ApplicationClass.h"
+#include "platform/mui/CManagerFormats.h"
 #include "platform/mui/ListClass.h"
 #include "platform/mui/MUIIdentifiers.h"
+#include "platform/mui/MakeObject.h"
+#include "platform/mui/WindowClass.h"
 
 namespace {
 
@@ -27,7 +35,11 @@ struct CManagerData {
     std::string *cells;
     IPTR digest;
     BOOL changed;
+    Object *searchWindow;  // made by the first search, ours
+    Object *searchField;
 };
+
+constexpr LONG kImportHotlist = 2;
 
 IClass *g_class;
 
@@ -38,20 +50,7 @@ void copy_field(char *out, size_t size, const std::string &text)
     snprintf(out, size, "%s", text.c_str());
 }
 
-void free_group(CManager_Group *group)
-{
-    while (group) {
-        CManager_Group *next = group->next;
-        free_group(group->subgroups);
-        for (CManager_Entry *e = group->entries; e;) {
-            CManager_Entry *after = e->next;
-            CManager_FreeEntry(e);
-            e = after;
-        }
-        delete group;
-        group = next;
-    }
-}
+void free_group(CManager_Group *group) { CManagerFormats_FreeGroups(group); }
 
 void collect(CManager_Group *group, std::vector<CManager_Entry *> &out)
 {
@@ -70,6 +69,13 @@ void show(CManagerData *data)
     DoMethod(data->list, MUIM_List_Clear);
     DoMethod(data->list, MUIM_List_Insert, rows.data(), static_cast<SIPTR>(rows.size()), MUIV_List_Insert_Bottom);
     SetAttrs(data->list, MUIA_List_Quiet, FALSE, TAG_DONE);
+}
+
+IPTR get_open(Object *window)
+{
+    IPTR open = FALSE;
+    GetAttr(MUIA_Window_Open, window, &open);
+    return open ? TRUE : FALSE;
 }
 
 void mark_changed(Object *obj, CManagerData *data, BOOL changed)
@@ -197,7 +203,7 @@ bool write_file(CONST_STRPTR path, const CManager_Group *root)
         return false;
     bool ok = Write(file, text.data(), static_cast<LONG>(text.size())) == static_cast<LONG>(text.size());
     ok = Close(file) && ok;
-    return ok && Dos_ReplaceFile(fresh.c_str(), path, nullptr, FALSE);
+    return ok && Dos_ReplaceFile(fresh.c_str(), path, (std::string(path) + ".bak").c_str(), FALSE);
 }
 
 IPTR on_Load(Object *obj, CManagerData *data, CONST_STRPTR path)
@@ -231,6 +237,123 @@ IPTR on_Add(Object *obj, CManagerData *data, CManager_Entry *entry)
     show(data);
     mark_changed(obj, data, TRUE);
     return TRUE;
+}
+
+bool ensure_root(CManagerData *data)
+{
+    return data->data.root || (data->data.root = new_group(""));
+}
+
+IPTR on_Import(Object *obj, CManagerData *data, IPTR format, CONST_STRPTR path)
+{
+    if (!path || !ensure_root(data))
+        return FALSE;
+    bool read = static_cast<LONG>(format) == kImportHotlist ? CManagerFormats_ReadHotlist(path, data->data.root)
+                                                             : CManagerFormats_ReadHTML(path, data->data.root);
+    if (!read)
+        return FALSE;
+    show(data);
+    mark_changed(obj, data, TRUE);
+    return TRUE;
+}
+
+// Save mode 1 asks for the file first; the chosen one is kept.
+IPTR on_Save(Object *obj, CManagerData *data, IPTR mode)
+{
+    if (mode == 1) {
+        std::string drawer(data->path->c_str(), static_cast<size_t>(PathPart(data->path->c_str()) - data->path->c_str()));
+        TagItem tags[] = {{ASLFR_TitleText, reinterpret_cast<IPTR>("Save bookmarks as...")},
+                          {ASLFR_DoSaveMode, TRUE},
+                          {ASLFR_InitialDrawer, reinterpret_cast<IPTR>(drawer.c_str())},
+                          {ASLFR_InitialFile, reinterpret_cast<IPTR>(FilePart(data->path->c_str()))},
+                          {ASLFR_Window, reinterpret_cast<IPTR>(_win(obj))},
+                          {TAG_DONE, 0}};
+        auto *request = static_cast<FileRequester *>(MUI_AllocAslRequest(ASL_FileRequest, tags));
+        if (!request)
+            return FALSE;
+        bool chosen = MUI_AslRequest(request, nullptr) && request->fr_File && *request->fr_File;
+        if (chosen)
+            *data->path = Dos_AddPart(request->fr_Drawer ? request->fr_Drawer : "", request->fr_File);
+        MUI_FreeAslRequest(request);
+        if (!chosen)
+            return FALSE;
+    }
+    if (!write_file(data->path->c_str(), data->data.root))
+        return FALSE;
+    mark_changed(obj, data, FALSE);
+    return TRUE;
+}
+
+bool matches(const CManager_Entry *e, CONST_STRPTR text)
+{
+    size_t length = std::strlen(text);
+    for (const char *field : {e->name, e->address, e->alias})
+        for (const char *p = field; *p && std::strlen(p) >= length; ++p)
+            if (Strnicmp(p, text, static_cast<LONG>(length)) == 0)
+                return true;
+    return false;
+}
+
+// The next entry after the active row (from the top with fromTop) that
+// holds the text in its name, address or alias, without regard to case;
+// it becomes the active row.
+IPTR on_Find(CManagerData *data, CONST_STRPTR text, IPTR fromTop)
+{
+    if (!text || !*text)
+        return 0;
+    std::vector<CManager_Entry *> rows;
+    collect(data->data.root, rows);
+    if (rows.empty())
+        return 0;
+    IPTR active = MUIV_List_Active_Off;
+    GetAttr(MUIA_List_Active, data->list, &active);
+    size_t start = fromTop || active == MUIV_List_Active_Off ? 0 : static_cast<size_t>(active) + 1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        size_t row = (start + i) % rows.size();
+        if (matches(rows[row], text)) {
+            SetAttrs(data->list, MUIA_List_Active, static_cast<IPTR>(row), TAG_DONE);
+            DoMethod(data->list, MUIM_List_Jump, static_cast<IPTR>(row));
+            return reinterpret_cast<IPTR>(rows[row]);
+        }
+    }
+    return 0;
+}
+
+// The search window: a field and Find; Return or Find looks for the next
+// entry, a search that finds nothing beeps.
+IPTR on_Search(Object *obj, CManagerData *data)
+{
+    Object *app = _app(obj);
+    if (!app)
+        return FALSE;
+    if (!data->searchWindow) {
+        Object *field = MUI_NewObject("String.mui", MUIA_Frame, MUIV_Frame_String, MUIA_CycleChain, TRUE, TAG_DONE);
+        Object *find = MUI_MakeObject(MUIO_Button, "_Find");
+        Object *row = field && find ? MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Child, field,
+                                                    MUIA_Group_Child, find, TAG_DONE)
+                                    : nullptr;
+        Object *window = row ? MUI_NewObject("Window.mui", MUIA_Window_Title, "Search bookmarks", MUIA_Window_RootObject,
+                                             row, MUIA_Window_ActiveObject, field, TAG_DONE)
+                             : nullptr;
+        if (!window) {
+            MUI_DisposeObject(row ? row : field);
+            if (!row)
+                MUI_DisposeObject(find);
+            return FALSE;
+        }
+        if (!DoMethod(app, OM_ADDMEMBER, window)) {
+            MUI_DisposeObject(window);
+            return FALSE;
+        }
+        DoMethod(field, MUIM_Notify, MUIA_String_Acknowledge, MUIV_EveryTime, obj, 1, MUIM_CManager_SearchNext);
+        DoMethod(find, MUIM_Notify, MUIA_Pressed, FALSE, obj, 1, MUIM_CManager_SearchNext);
+        DoMethod(window, MUIM_Notify, MUIA_Window_CloseRequest, TRUE, MUIV_Notify_Self, 3, MUIM_Set, MUIA_Window_Open,
+                 FALSE);
+        data->searchWindow = window;
+        data->searchField = field;
+    }
+    SetAttrs(data->searchWindow, MUIA_Window_Open, TRUE, TAG_DONE);
+    return get_open(data->searchWindow);
 }
 
 IPTR on_New(IClass *cl, Object *obj, opSet *msg)
@@ -277,6 +400,11 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case OM_NEW: return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_DISPOSE: {
         CManagerData *data = data_of(obj);
+        if (Object *window = data->searchWindow) {
+            if (Object *app = MUI_ParentOf(window))
+                DoMethod(app, OM_REMMEMBER, window);
+            MUI_DisposeObject(window);
+        }
         free_group(data->data.root);
         delete data->path;
         delete[] data->cells;
@@ -298,22 +426,28 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
         case MUIA_CManager_Data: *get->opg_Storage = reinterpret_cast<IPTR>(&data->data); return TRUE;
         case MUIA_CManager_Changed: *get->opg_Storage = data->changed; return TRUE;
         case MUIA_CManager_Digest: *get->opg_Storage = data->digest; return TRUE;
+        case MUIA_CManager_SearchWindow: *get->opg_Storage = reinterpret_cast<IPTR>(data->searchWindow); return TRUE;
         default: return DoSuperMethodA(cl, obj, msg);
         }
     }
     case MUIM_CManager_Load: return on_Load(obj, data_of(obj), reinterpret_cast<CONST_STRPTR>(words[1]));
-    case MUIM_CManager_Save: {
-        CManagerData *data = data_of(obj);
-        if (!write_file(data->path->c_str(), data->data.root))
-            return FALSE;
-        mark_changed(obj, data, FALSE);
-        return TRUE;
-    }
+    case MUIM_CManager_Save: return on_Save(obj, data_of(obj), words[1]);
     case MUIM_CManager_Add: return on_Add(obj, data_of(obj), reinterpret_cast<CManager_Entry *>(words[1]));
     case MUIM_CManager_Prepare: return TRUE;
-    case MUIM_CManager_Import:
+    case MUIM_CManager_Import: return on_Import(obj, data_of(obj), words[1], reinterpret_cast<CONST_STRPTR>(words[2]));
     case MUIM_CManager_Export:
-    case MUIM_CManager_Search: return FALSE;
+        return CManagerFormats_WriteHTML(reinterpret_cast<CONST_STRPTR>(words[2]), data_of(obj)->data.root, words[1]);
+    case MUIM_CManager_Search: return on_Search(obj, data_of(obj));
+    case MUIM_CManager_Find: return on_Find(data_of(obj), reinterpret_cast<CONST_STRPTR>(words[1]), words[2]);
+    case MUIM_CManager_SearchNext: {
+        CManagerData *data = data_of(obj);
+        IPTR text = 0;
+        if (data->searchField)
+            GetAttr(MUIA_String_Contents, data->searchField, &text);
+        if (!on_Find(data, reinterpret_cast<CONST_STRPTR>(text), FALSE))
+            DisplayBeep(nullptr);
+        return 0;
+    }
     case MUIM_CManager_Release: {
         CManagerData *data = data_of(obj);
         DoMethod(data->list, MUIM_List_Clear);

@@ -10,13 +10,26 @@
 // MUIM_CManager_Load {path or NULL: MUIA_CManager_Path} reads a
 // bookmark file ("G\tname", "E\ttype\tname\taddress\talias", "}" lines;
 // TRUE when read; a missing file leaves an empty tree). MUIM_CManager_Save
-// {mode, 0} writes it (a fresh file moved into place) and clears MUIA_CManager_Changed, which becomes TRUE (notify) on every
-// change. MUIM_CManager_Add {entry, 1} appends to the root group.
+// {mode, 0} writes it (a fresh file moved into place); mode 1 first asks
+// for the file (a save requester over the manager's window; the chosen
+// file becomes MUIA_CManager_Path; FALSE on cancel). Saving clears
+// MUIA_CManager_Changed, which becomes TRUE (notify) on every change.
+// MUIM_CManager_Add {entry, 1} appends to the root group.
+// MUIM_CManager_Import {format, path, 1} appends the links of a file to the
+// root group: formats 0 and 1 HTML bookmark files, 2 a hotlist
+// (CManagerFormats.h); FALSE when it cannot be read.
+// MUIM_CManager_Export {which, path, 0} writes the entries as an HTML
+// bookmark file: which 0 all, 1 web, 2 FTP entries; FALSE when it cannot
+// be written.
+// MUIM_CManager_Search opens the search window (a field and Find, in the
+// manager's application; MUIA_CManager_SearchWindow, get): Return or Find
+// makes the next entry holding the text the active row, or beeps.
+// MUIM_CManager_Find {text, fromTop}: the same search as a call; answers
+// the entry or NULL.
 // MUIA_CManager_DoubleClickHook is called as hook(manager, entry) when a row
-// is double-clicked. MUIM_CManager_Prepare is accepted (the data stay loaded);
-// MUIM_CManager_Search, _Import and _Export are not offered by this version
-// and answer FALSE. MUIM_CManager_Release frees the data. MUIA_CManager_Flag15,
-// _Flag18 and _Digest are accepted and kept. Main task only.
+// is double-clicked. MUIM_CManager_Prepare is accepted (the data stay loaded).
+// MUIM_CManager_Release frees the data. MUIA_CManager_Flag15, _Flag18 and
+// _Digest are accepted and kept. Main task only.
 
 #include "platform/mui/GroupClass.h"
 
@@ -43,6 +56,12 @@ struct CManager_Group {
 struct CManager_Data {
     ULONG version;
     CManager_Group *root;
+};
+
+struct MUIP_CManager_Find {
+    IPTR MethodID;
+    CONST_STRPTR text;
+    IPTR fromTop;
 };
 
 // A cleared entry of that type, or NULL when memory is short. Free with
