@@ -548,6 +548,24 @@ struct Interp {
         return true;
     }
 
+    // PUSH_VARNAME at `here` and FUNC_ASSIGNPARM: a parameter of the call
+    // that has just begun, declared without a slot when the name's list is
+    // known and the level has no variable of that name yet. False for the
+    // general path (which also takes the slot-count error).
+    bool quick_parameter(ULONG here)
+    {
+        if (here >= runtime->nameCache.size() || context->referenceIndex - context->slotBase >= JSCONTEXT_SLOTS - 1)
+            return false;
+        std::vector<JSVariable> *list = runtime->nameCache[here];
+        if (!list || JSRuntime_FindIn(list, context->level, true))
+            return false;
+        if (JSStack_Peek(context, 0)->type == JSVALUE_MARKER)
+            JSStack_PushUndefined(context);
+        JSRun_DeclareIn(context, list, data(here), data_length(here));
+        JSStack_Drop(context);
+        return true;
+    }
+
     // `name++;` and `name--;` as statements: the eight instructions the
     // compiler makes for them, done on a number variable in place. The new
     // position, or 0 for the general path.
@@ -1187,6 +1205,10 @@ void Interp::run(ULONG start)
         case JSOP_PUSH_VARNAME:
             if (ip < end && quick_read(here, ip)) {
                 ip++;  // the evaluation has no data
+                break;
+            }
+            if (ip < end && op(ip) == JSOP_FUNC_ASSIGNPARM && quick_parameter(here)) {
+                ip++;
                 break;
             }
             if (ULONG after = quick_step(here, ip)) {

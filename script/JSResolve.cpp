@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "script/JSClasses.h"
 #include "script/JSObject.h"
@@ -56,15 +57,18 @@ void read_property(JSContext *context, JSObject *base, const char *name)
 }
 
 // The new variable object for the top value.
-JSObject *make_variable(JSContext *context, const char *name, LONG level)
+JSObject *make_variable(JSContext *context, std::string_view name, LONG level)
 {
     JSValue *value = JSStack_Peek(context, 0);
     JSObject *object = nullptr;
     switch (value->type) {
     case JSVALUE_NUMBER:
-        if ((object = JSRuntime_TakeRecycled(JSNumber_GetClass())))
-            DoMethod(static_cast<Object *>(object), MM_JsSetValue, &value->number, 8);
-        else
+        if ((object = JSRuntime_TakeRecycled(JSNumber_GetClass()))) {
+            if (double *number = JSNumber_ImplicitSlot(object))
+                *number = value->number;
+            else
+                DoMethod(static_cast<Object *>(object), MM_JsSetValue, &value->number, 8);
+        } else
             object = JSNumber_New(value->number, true);
         break;
     case JSVALUE_STRING:
@@ -101,14 +105,14 @@ JSObject *make_variable(JSContext *context, const char *name, LONG level)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
     // Name and level straight into the base data: this runs for every new value of a variable.
     JSObjectData *data = JSObject_Data(object);
-    if (!data->name || std::strcmp(data->name, name) != 0) {
+    if (!data->name || std::string_view(data->name) != name) {
         // A reused wrapper mostly has a name of about the same length: its
         // block can usually stay where it is.
-        size_t length = std::strlen(name);
-        auto *copy = static_cast<char *>(std::realloc(data->name, length + 1));
+        auto *copy = static_cast<char *>(std::realloc(data->name, name.size() + 1));
         if (!copy)
             JSContext_Raise(context, JSERR_OUTOFMEMORY);
-        std::memcpy(copy, name, length + 1);
+        std::memcpy(copy, name.data(), name.size());
+        copy[name.size()] = 0;
         data->name = copy;
     }
     data->level = level;
@@ -417,6 +421,24 @@ void JSRun_Assign(JSContext *context, int mode)
         list->push_back(JSVariable{object, level});
         if (level > 0)
             runtime->locals.emplace_back(list, level);
+    } catch (const std::bad_alloc &) {
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    }
+}
+
+void JSRun_DeclareIn(JSContext *context, std::vector<JSVariable> *list, const char *name, ULONG length)
+{
+    if (length > JSCONTEXT_NAMESIZE - 1)
+        length = JSCONTEXT_NAMESIZE - 1;  // as a slot would hold it
+    std::string_view text(name, length);
+    if (size_t zero = text.find('\0'); zero != std::string_view::npos)
+        text = text.substr(0, zero);
+    LONG level = context->level;
+    JSObject *object = make_variable(context, text, level);
+    try {
+        list->push_back(JSVariable{object, level});
+        if (level > 0)
+            context->runtime->locals.emplace_back(list, level);
     } catch (const std::bad_alloc &) {
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
     }

@@ -30,6 +30,10 @@ void JSRun_ResolveReference(JSContext *context, bool required, bool keep = false
 enum JSAssignMode { JSASSIGN_NORMAL = 0, JSASSIGN_DECLARE = 1, JSASSIGN_INITIALISER = 2 };
 // Assigns the top value to the top slot; the value stays, the slot too.
 void JSRun_Assign(JSContext *context, int mode);
+// Adds a variable of the current call level to `list` (the variables of the
+// name: `length` characters of `name`, cut to 255 and at a zero) holding the
+// top value, which stays. The caller knows the level has none of that name.
+void JSRun_DeclareIn(JSContext *context, std::vector<JSVariable> *list, const char *name, ULONG length);
 void JSRun_Delete(JSContext *context);
 void JSRun_DropLocals(JSContext *context);
 
