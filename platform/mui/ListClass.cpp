@@ -65,6 +65,12 @@ void refresh_after_insert(Object *obj, ListData *data, LONG at, bool widened)
         List_SyncBar(obj, data);
 }
 
+// The number of rows changed: notifications on MUIA_List_Entries run.
+void entries_changed(Object *obj, ListData *data)
+{
+    SetAttrs(obj, MUIA_List_Entries, static_cast<IPTR>(count_of(data)), TAG_DONE);
+}
+
 // Inserts one entry; answers its row or -1. widened tells whether the
 // natural column widths grew.
 LONG insert_one(Object *obj, ListData *data, APTR entry, IPTR pos, bool *widened)
@@ -244,8 +250,8 @@ IPTR on_InsertSingle(Object *obj, MUIP_List_InsertSingle *msg)
     bool widened = false;
     LONG at = insert_one(obj, data, msg->entry, msg->pos, &widened);
     if (at >= 0) {
-        SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_List_Entries, count_of(data), TAG_DONE);
         refresh_after_insert(obj, data, at, widened);
+        entries_changed(obj, data);
     }
     return static_cast<IPTR>(static_cast<SIPTR>(at));
 }
@@ -264,8 +270,8 @@ IPTR on_Insert(Object *obj, MUIP_List_Insert *msg)
         if (at >= 0 && pos != MUIV_List_Insert_Sorted && pos != MUIV_List_Insert_Bottom)
             pos = static_cast<IPTR>(at + 1);
     }
-    SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_List_Entries, count_of(data), TAG_DONE);
     refresh_after_insert(obj, data, lowest, widened);
+    entries_changed(obj, data);
     return TRUE;
 }
 
@@ -294,8 +300,8 @@ IPTR on_Remove(Object *obj, MUIP_List_Remove *msg)
     ListRow gone = data->rows->erase(row);
     destruct(data, gone.entry);
     forget_row(obj, data, row);
-    SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_List_Entries, count_of(data), TAG_DONE);
     List_Refresh(obj, data);
+    entries_changed(obj, data);
     return TRUE;
 }
 
@@ -311,8 +317,8 @@ IPTR on_Clear(Object *obj)
     data->dropMark = -1;
     if (data->active >= 0)
         List_SetActive(obj, data, -1);
-    SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_List_Entries, 0, TAG_DONE);
     List_Refresh(obj, data);
+    entries_changed(obj, data);
     return TRUE;
 }
 

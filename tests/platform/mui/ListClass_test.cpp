@@ -103,11 +103,16 @@ TEST(ListClass, OperationsTable)
         Object *list = string_list({"a", "b", "c", "d", "e"});
         ASSERT_NE(list, nullptr);
         SetAttrs(list, MUIA_List_Active, 2, TAG_DONE);
+        // Every change of the number of rows notifies.
+        LONG entries = 5;
+        DoMethod(list, MUIM_Notify, MUIA_List_Entries, MUIV_EveryTime, MUIV_Notify_Self, 3, MUIM_WriteLong,
+                 MUIV_TriggerValue, &entries);
         std::vector<IPTR> message = step.message;
         message.resize(4, 0);
         DoMethodA(list, reinterpret_cast<Msg>(message.data()));
         EXPECT_EQ(rows(list), step.rows);
         EXPECT_EQ(active_of(list), step.active);
+        EXPECT_EQ(entries, static_cast<LONG>(get(list, MUIA_List_Entries)));
         MUI_DisposeObject(list);
     }
 }
