@@ -16,7 +16,8 @@
 // rows), else texts compare. Column texts go through the text engine:
 // callers strip the escapes of outside texts.
 //
-// Rows: MUIA_List_Active (MUIV_List_Active_Off: none) notifies; with
+// Rows: MUIA_List_Entries (the number of rows) notifies on every change.
+// MUIA_List_Active (MUIV_List_Active_Off: none) notifies; with
 // MUIA_List_AutoVisible setting it also scrolls the row into view.
 // MUIA_List_First is the first row shown (set to scroll; notifies),
 // MUIA_List_Visible how many rows fit. Only the rows in view are drawn.
