@@ -160,8 +160,13 @@ void Conn_Connect(NetConnection *conn)
     Net_SetNonBlocking(fd, TRUE);
     Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_CONNECTING);
     std::string dotted = HostLookup_FormatAddress(address);
-    Transfer_StatusPrintf(Conn_Transfer(conn), CatalogStrings[MSG_CONNECTING_TO], conn->nc_HostName.c_str(),
-                          dotted.c_str(), unsigned(conn->nc_Port));
+    if (conn->nc_ViaProxy)
+        Transfer_StatusPrintf(Conn_Transfer(conn), CatalogStrings[MSG_CONNECTING_VIA_PROXY_TO],
+                              conn->nc_HostName.c_str(), dotted.c_str(), unsigned(conn->nc_Port),
+                              conn->nc_Parts.host ? conn->nc_Parts.host : "");
+    else
+        Transfer_StatusPrintf(Conn_Transfer(conn), CatalogStrings[MSG_CONNECTING_TO], conn->nc_HostName.c_str(),
+                              dotted.c_str(), unsigned(conn->nc_Port));
     if (conn->nc_Timeout) {
         struct timeval limit{time_t(conn->nc_Timeout), 0};
         bsdsocket::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);

@@ -38,12 +38,15 @@ BOOL Conn_CheckTimeout(NetConnection *conn, ULONG now);
 /// Switches a socket to non-blocking (on) or blocking.
 BOOL Net_SetNonBlocking(LONG socket, BOOL on);
 
-/// Sends all of bytes (length -1: a text) on the control socket; 1, or the
-/// failing send's result.
+/// Sends all of bytes (length -1: a text) on the control socket, through
+/// the TLS link when the connection has one (waiting for the socket at
+/// most 30 seconds in all); 1, or the failing send's result (-1). A secure
+/// connection without its TLS link sends nothing.
 LONG Conn_Send(NetConnection *conn, CONST_APTR bytes, LONG length);
 
-/// Reads from the control socket while more is pending and size allows;
-/// the bytes read (0 at the end, -1 on an error).
+/// Reads from the control socket (through the TLS link when there is one)
+/// while more is pending and size allows; the bytes read (0 at the end, -1
+/// on an error, Errno() EAGAIN when nothing is there now).
 LONG Conn_Recv(NetConnection *conn, APTR buffer, LONG size);
 
 /// One read from the data socket.

@@ -1,0 +1,306 @@
+// https through the TLS layer against `openssl s_server -www`: a trusted
+// server, a certificate the user is asked about (rejected, accepted), and
+// the tunnel through a proxy that only ever sees CONNECT in the clear.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "core/PrefsGlobals.h"
+#include "fixtures/net/TransferOwner.h"
+#include "net/DiskCache.h"
+#include "net/Dns.h"
+#include "net/GUIRequest.h"
+#include "net/Http.h"
+#include "net/Proxy.h"
+#include "platform/tls/TlsContext.h"
+#include "platform/tls/TlsExceptionList.h"
+#include "support/ChildProcess.h"
+#include "support/TestCA.h"
+#include "ui/CertificateRequest.h"
+
+using namespace transfer_test;
+
+namespace {
+
+int free_port()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+int connect_to(int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(uint16_t(port));
+    if (connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// openssl s_server with one certificate, answering GET with its status page.
+class TlsPeer {
+public:
+    bool Start(const TestCA::Pair &pair)
+    {
+        port_ = free_port();
+        std::string openssl = ChildProcess_Find("openssl");
+        if (openssl.empty() ||
+            !process_.Start({openssl, "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port_), "-cert",
+                             pair.certificate, "-key", pair.key, "-www"}))
+            return false;
+        for (int i = 0; i < 250; i++) {  // up to 5 s for it to listen
+            int fd = connect_to(port_);
+            if (fd >= 0) {
+                close(fd);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+    int Port() const { return port_; }
+
+private:
+    ChildProcess process_;
+    int port_ = 0;
+};
+
+// A proxy that answers CONNECT with 200 and relays bytes to the target,
+// keeping everything it saw from the client.
+class TunnelProxy {
+public:
+    explicit TunnelProxy(int target) : target_(target)
+    {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 && listen(listener_, 4) == 0 &&
+            getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~TunnelProxy()
+    {
+        stop_ = true;
+        thread_.join();
+        close(listener_);
+    }
+    int Port() const { return port_; }
+    std::string Seen()
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        return seen_;
+    }
+
+private:
+    void run()
+    {
+        pollfd p{listener_, POLLIN, 0};
+        for (int i = 0; i < 500 && !stop_; i++)  // up to 10 s for the client
+            if (poll(&p, 1, 20) > 0)
+                break;
+        if (stop_ || !(p.revents & POLLIN))
+            return;
+        int client = accept(listener_, nullptr, nullptr);
+        std::string head;
+        char piece[4096];
+        for (int i = 0; i < 250 && head.find("\r\n\r\n") == std::string::npos && !stop_; i++) {
+            pollfd c{client, POLLIN, 0};
+            if (poll(&c, 1, 20) <= 0)
+                continue;
+            // Byte by byte: nothing behind the CONNECT header is taken here.
+            ssize_t got = recv(client, piece, 1, 0);
+            if (got <= 0)
+                break;
+            head.append(piece, 1);
+        }
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            seen_ = head;
+        }
+        int server = connect_to(target_);
+        const char *answer = "HTTP/1.0 200 Connection established\r\n\r\n";
+        send(client, answer, std::strlen(answer), MSG_NOSIGNAL);
+        for (int i = 0; i < 500 && !stop_ && server >= 0; i++) {  // relay for up to 10 s
+            pollfd both[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (poll(both, 2, 20) <= 0)
+                continue;
+            bool ended = false;
+            for (int side = 0; side < 2; side++) {
+                if (!(both[side].revents & (POLLIN | POLLHUP)))
+                    continue;
+                ssize_t got = recv(both[side].fd, piece, sizeof piece, 0);
+                if (got <= 0) {
+                    ended = true;
+                    break;
+                }
+                if (side == 0) {
+                    std::lock_guard<std::mutex> hold(lock_);
+                    seen_.append(piece, size_t(got));
+                }
+                send(both[1 - side].fd, piece, size_t(got), MSG_NOSIGNAL);
+            }
+            if (ended)
+                break;
+        }
+        if (server >= 0)
+            close(server);
+        close(client);
+    }
+
+    int listener_ = -1, port_ = 0, target_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+    std::mutex lock_;
+    std::string seen_;
+};
+
+std::atomic<LONG> g_certificateAnswer{CERTIFICATE_ANSWER_REJECT};
+std::atomic<int> g_certificateQuestions{0};
+
+BOOL answer_certificate(GUIRequest *request, APTR)
+{
+    reinterpret_cast<CertificateRequest *>(request)->crq_Answer = g_certificateAnswer.load();
+    g_certificateQuestions++;
+    GUIRequest_Reply(request);
+    return TRUE;
+}
+
+class HttpSecureTest : public TransferTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(Dns_Init());
+        Http_Init();
+        TransferTest::SetUp();
+        ASSERT_TRUE(ca_.Make()) << ca_.Error();
+        drawer_ = ca_.Directory() + "/drawer";
+        std::filesystem::create_directory(drawer_);
+        std::filesystem::copy_file(ca_.CAFile(), drawer_ + "/ca.pem");
+        TlsContextOptions options;
+        options.certificateDrawer = drawer_.c_str();
+        context_ = Tls_CreateContext(&options);
+        ASSERT_NE(context_, nullptr);
+        Http_SetTlsContext(context_);
+        ASSERT_TRUE(Prefs_SetInt(PREF_CACHE_DISKSIZE, 0));
+        Prefs_CacheGlobals();
+        ASSERT_TRUE(GUIRequest_Init());
+        GUIRequestHandler handler{answer_certificate, nullptr, nullptr};
+        GUIRequest_SetHandler(GUIREQUEST_CERTIFICATE, &handler);
+        g_certificateQuestions = 0;
+    }
+    void TearDown() override
+    {
+        TransferTest::TearDown();
+        GUIRequest_SetHandler(GUIREQUEST_CERTIFICATE, nullptr);
+        GUIRequest_Cleanup();
+        Http_SetTlsContext(nullptr);
+        Tls_DeleteContext(context_);
+        Proxy_Cleanup();
+        NetServer_SetProtocolMachine(PROTO_HTTP, nullptr);
+    }
+    Owner &Fetch(const std::string &url)
+    {
+        Owner &owner = NewOwner();
+        Open(owner, url);
+        EXPECT_TRUE(Pump([&] {
+            GUIRequest_Serve();
+            return owner.done();
+        })) << url;
+        return owner;
+    }
+    TestCA ca_;
+    std::string drawer_;
+    TlsContext *context_ = nullptr;
+};
+
+TEST_F(HttpSecureTest, ATrustedServerAnswersOverTls)
+{
+    TlsPeer peer;
+    ASSERT_TRUE(peer.Start(ca_.Server(TestCA::Good)));
+    Owner &owner = Fetch("https://localhost:" + std::to_string(peer.Port()) + "/");
+    EXPECT_EQ(owner.doneState, 1) << owner.errorText;
+    EXPECT_NE(owner.data.find("s_server"), std::string::npos) << owner.data;
+    EXPECT_EQ(g_certificateQuestions.load(), 0);
+}
+
+TEST_F(HttpSecureTest, AnUnverifiedCertificateIsPutToTheUser)
+{
+    struct Case {
+        const char *name;
+        LONG answer;
+        LONG doneState;
+    } cases[] = {
+        {"rejected", CERTIFICATE_ANSWER_REJECT, -1},
+        {"accepted once", CERTIFICATE_ANSWER_ONCE, 1},
+    };
+    for (const Case &c : cases) {
+        TlsPeer peer;
+        ASSERT_TRUE(peer.Start(ca_.Server(TestCA::SelfSigned)));
+        g_certificateAnswer = c.answer;
+        g_certificateQuestions = 0;
+        Owner &owner = Fetch("https://localhost:" + std::to_string(peer.Port()) + "/");
+        EXPECT_EQ(g_certificateQuestions.load(), 1) << c.name;
+        EXPECT_EQ(owner.doneState, c.doneState) << c.name << " " << owner.errorText;
+        if (c.doneState == 1) {
+            EXPECT_NE(owner.data.find("s_server"), std::string::npos) << c.name;
+            // The answer holds as an exception: the next link is not asked about.
+            ASSERT_TRUE(DrainConnections());
+            EXPECT_EQ(Fetch("https://localhost:" + std::to_string(peer.Port()) + "/again").doneState, 1);
+            EXPECT_EQ(g_certificateQuestions.load(), 1);
+        }
+        else
+            EXPECT_EQ(owner.errorText.rfind("SSL handshake failed", 0), 0u) << owner.errorText;
+        ASSERT_TRUE(DrainConnections());
+    }
+}
+
+TEST_F(HttpSecureTest, ThroughAProxyOnlyTheConnectRequestIsInTheClear)
+{
+    TlsPeer peer;
+    ASSERT_TRUE(peer.Start(ca_.Server(TestCA::Good)));
+    TunnelProxy proxy(peer.Port());
+    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_MODE, PROXY_MODE_MANUAL));
+    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_USESSL, 1));
+    ASSERT_TRUE(Prefs_SetString(PrefId_ProxyHost(6), "127.0.0.1"));
+    ASSERT_TRUE(Prefs_SetInt(PrefId_ProxyPort(6), proxy.Port()));
+    Proxy_ReadSettings();
+    Owner &owner = Fetch("https://localhost:" + std::to_string(peer.Port()) + "/secret?q=1");
+    EXPECT_EQ(owner.doneState, 1) << owner.errorText;
+    EXPECT_NE(owner.data.find("s_server"), std::string::npos);
+    std::string seen = proxy.Seen();
+    EXPECT_EQ(seen.rfind("CONNECT localhost:" + std::to_string(peer.Port()) + " HTTP/1.0\r\n", 0), 0u) << seen;
+    EXPECT_EQ(seen.find("secret"), std::string::npos);
+    EXPECT_EQ(seen.find("GET "), std::string::npos);
+}
+
+}  // namespace
