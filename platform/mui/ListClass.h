@@ -32,7 +32,8 @@
 // plain click clears the marks; with _Always every click toggles. The
 // program marks rows with MUIM_List_Select and reads them with
 // MUIM_List_NextSelected, which reports the active row when no row is
-// marked. Marks move with their entries.
+// marked. Marks move with their entries. In a single-choice list a click
+// or key move clears any marks the program made.
 //
 // Input: a click activates the row under the pointer (and makes the list,
 // or its Listview, the window's active object); a second click on it soon

@@ -90,6 +90,10 @@ void select_to(Object *obj, ListData *data, LONG row, UWORD qualifier, bool byKe
         } else if (data->rows->marked() > 0 && !(byKey && toggle)) {
             data->rows->set_all_marked(false);
         }
+    } else if (data->rows->marked() > 0) {
+        // A single-choice list may have marks from the program: the user's
+        // choice replaces them, so the walk reports what was chosen.
+        data->rows->set_all_marked(false);
     }
     if (row != data->active)
         List_SetActive(obj, data, row);

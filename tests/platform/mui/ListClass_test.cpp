@@ -364,9 +364,14 @@ TEST_F(ListWindow, SingleSelectIgnoresQualifiersAndReadOnlyIgnoresClicks)
     click(_mleft(list) + 4, row_y(list, 0));
     click(_mleft(list) + 4, row_y(list, 2), IEQUALIFIER_LSHIFT);
     EXPECT_EQ(walk(list), "2");
-    SetAttrs(view, MUIA_Listview_Input, FALSE, TAG_DONE);
+    // Marks the program made in a single-choice list give way to the user's choice.
+    DoMethod(list, MUIM_List_Select, 0, MUIV_List_Select_On, nullptr);
+    EXPECT_EQ(walk(list), "0");
     click(_mleft(list) + 4, row_y(list, 1));
-    EXPECT_EQ(active_of(list), 2);
+    EXPECT_EQ(walk(list), "1");
+    SetAttrs(view, MUIA_Listview_Input, FALSE, TAG_DONE);
+    click(_mleft(list) + 4, row_y(list, 2));
+    EXPECT_EQ(active_of(list), 1);
 }
 
 // A press on row 0, moves below row 2 and a release: the row goes there,
