@@ -1,16 +1,28 @@
 #pragma once
-// The toolkit demo's window: a sample of every built-in class a person can
+// The toolkit demo's windows: a sample of every built-in class a person can
 // look at (texts, buttons, images, gadgets, lists, pages, a scrolled virtual
-// group, a balance, menus). Shared by the demo program and its screenshot
-// test. Main task only; the display and intuition must be open.
+// group, a balance, menus), and a second window of the outside classes and
+// the pop-up gadgets (a tool bar in a tear-off panel, a column list, a
+// tree, the bookmark manager, the busy bar, placeholder and hot-key fields,
+// numbers, scale, colours, file, list and object pop-ups). Shared by the
+// demo program and its screenshot test. Main task only; the display and
+// intuition must be open.
 
+#include "platform/asl/AslRequest.h"
 #include "platform/mui/ApplicationClass.h"
+#include "platform/mui/CManagerClass.h"
 #include "platform/mui/GroupClass.h"
+#include "platform/mui/ListClass.h"
+#include "platform/mui/ListtreeClass.h"
 #include "platform/mui/MUIClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/MakeObject.h"
 #include "platform/mui/MenustripClass.h"
+#include "platform/mui/NListClass.h"
+#include "platform/mui/SpeedBarClass.h"
 #include "platform/mui/WindowClass.h"
+
+#include <cstdio>
 
 namespace muidemo {
 
@@ -89,6 +101,164 @@ inline Object *pages_column()
                                 MUIA_Group_Child, floattext, MUIA_Group_Child, scroll, MUIA_Group_Child, editor,
                                 TAG_DONE);
     return reg;
+}
+
+// A tool bar of text buttons in a tear-off panel, in a bay above a page.
+inline Object *toolbar_bay()
+{
+    static MUIS_SpeedBar_Button buttons[] = {
+        {0, "Back", "SpeedBar.mcc button", 0, nullptr, nullptr},
+        {0, "Forward", nullptr, MUIV_SpeedBar_Flag_Disabled, nullptr, nullptr},
+        {MUIV_SpeedBar_Spacer, nullptr, nullptr, 0, nullptr, nullptr},
+        {0, "Reload", nullptr, 0, nullptr, nullptr},
+        {0, "Home", nullptr, 0, nullptr, nullptr},
+        {MUIV_SpeedBar_End, nullptr, nullptr, 0, nullptr, nullptr},
+    };
+    Object *bar = MUI_NewObject("SpeedBar.mcc", MUIA_SpeedBar_Buttons, buttons, MUIA_SpeedBar_Look,
+                                MUIV_SpeedButton_Look_Text, MUIA_SpeedBar_Raised, TRUE, MUIA_Group_Horiz, TRUE, TAG_DONE);
+    Object *row = hgroup(bar, MUI_NewObject("Rectangle.mui", TAG_DONE));
+    Object *panel = MUI_NewObject("TearOffPanel.mcc", MUIA_TearOffPanel_Label, "Navigation", MUIA_TearOffPanel_Contents,
+                                  row, MUIA_TearOffPanel_Horizontal, TRUE, MUIA_InnerTop, 1, MUIA_InnerBottom, 1,
+                                  TAG_DONE);
+    Object *status = MUI_NewObject("TearOffPanel.mcc", MUIA_TearOffPanel_Label, "Status", MUIA_TearOffPanel_Contents,
+                                   MUI_NewObject("Text.mui", MUIA_Text_Contents,
+                                                 "TearOffBay.mcc: drag a panel's grip out of the window", TAG_DONE),
+                                   MUIA_TearOffPanel_Horizontal, TRUE, TAG_DONE);
+    return MUI_NewObject("TearOffBay.mcc", MUIA_VertWeight, 0, MUIA_Group_Child, panel, MUIA_Group_Child, status,
+                         TAG_DONE);
+}
+
+inline IPTR show_fruit(Hook *, APTR array, APTR entry)
+{
+    static const char *titles[] = {"\ebFruit", "\ebColour", "\ebPrice"};
+    auto **cells = static_cast<const char **>(array);
+    auto *row = static_cast<const char *const *>(entry);
+    for (int i = 0; i < 3; ++i)
+        cells[i] = row ? row[i] : titles[i];
+    return 0;
+}
+
+// NList.mcc with three columns and a title row, in an NListview.mcc.
+inline Object *column_list()
+{
+    static Hook display{show_fruit, nullptr};
+    static const char *rows[][3] = {{"Apple", "red", "0.40"},  {"Banana", "yellow", "0.25"},
+                                    {"Cherry", "red", "3.10"}, {"Lime", "green", "0.30"},
+                                    {"Plum", "blue", "1.20"}};
+    Object *list = MUI_NewObject("NList.mcc", MUIA_Frame, MUIV_Frame_InputList, MUIA_List_Format, "BAR,BAR,",
+                                 MUIA_List_Title, TRUE, MUIA_List_DisplayHook, &display, MUIA_NList_MinColSortable, 0,
+                                 TAG_DONE);
+    for (auto &row : rows)
+        DoMethod(list, MUIM_List_InsertSingle, row, MUIV_List_Insert_Bottom);
+    return MUI_NewObject("NListview.mcc", MUIA_Listview_List, list, TAG_DONE);
+}
+
+// Listtree.mcc with an open branch; nodes can be dragged about.
+inline Object *tree_list()
+{
+    Object *tree = MUI_NewObject("Listtree.mcc", MUIA_Frame, MUIV_Frame_InputList, MUIA_Listtree_DragDropSort, TRUE,
+                                 TAG_DONE);
+    if (!tree)
+        return nullptr;
+    auto insert = [tree](const char *name, IPTR parent, IPTR flags) {
+        return DoMethod(tree, MUIM_Listtree_Insert, name, nullptr, parent, MUIV_Listtree_Insert_Tail, flags);
+    };
+    IPTR menu = insert("Listtree.mcc", MUIV_Listtree_Root, TNF_LIST | TNF_OPEN);
+    insert("Open link", menu, 0);
+    IPTR sub = insert("Save as", menu, TNF_LIST | TNF_OPEN);
+    insert("Text", sub, 0);
+    insert("HTML", sub, 0);
+    insert("Closed branch", MUIV_Listtree_Root, TNF_LIST);
+    return MUI_NewObject("Listview.mui", MUIA_Listview_List, tree, TAG_DONE);
+}
+
+// CManager.mcc showing two bookmarks (kept in memory only).
+inline Object *bookmarks()
+{
+    Object *manager = MUI_NewObject("CManager.mcc", MUIA_CManager_Path, "T:muidemo-bookmarks", TAG_DONE);
+    if (!manager)
+        return nullptr;
+    const char *sample[][2] = {{"CManager.mcc bookmark", "http://www.example.org/"},
+                               {"Files", "ftp.example.org/pub"}};
+    for (int i = 0; i < 2; ++i) {
+        CManager_Entry *entry = CManager_AllocEntry(i == 0 ? CMENTRY_WEB : CMENTRY_FTP);
+        if (!entry)
+            continue;
+        std::snprintf(entry->name, sizeof entry->name, "%s", sample[i][0]);
+        std::snprintf(entry->address, sizeof entry->address, "%s", sample[i][1]);
+        DoMethod(manager, MUIM_CManager_Add, entry, 1);
+    }
+    return manager;
+}
+
+inline Object *pop_button(IPTR image) { return MUI_MakeObject(MUIO_PopButton, image); }
+
+inline Object *field(const char *text)
+{
+    return MUI_NewObject("String.mui", MUIA_Frame, MUIV_Frame_String, MUIA_String_Contents, text, TAG_DONE);
+}
+
+// The small outside classes and the pop-up gadgets, with labels.
+inline Object *gadget_rows()
+{
+    static const char *placeholders[] = {"%u|the address", "%t|the title", nullptr};
+    static const char *fruits[] = {"Apple", "Banana", "Cherry", nullptr};
+    static ULONG rgb[3] = {0x20202020, 0x90909090, 0xd0d0d0d0};
+    Object *list = MUI_NewObject("List.mui", MUIA_Frame, MUIV_Frame_InputList, MUIA_List_SourceArray, fruits, TAG_DONE);
+    Object *rows = MUI_NewObject("Group.mui", MUIA_Group_Columns, 2, TAG_DONE);
+    auto row = [rows](const char *label, Object *gadget) {
+        DoMethod(rows, OM_ADDMEMBER, MUI_MakeObject(MUIO_Label, label, 0));
+        DoMethod(rows, OM_ADDMEMBER, gadget);
+    };
+    row("Busy.mcc", MUI_NewObject("Busy.mcc", MUIA_Frame, MUIV_Frame_Gauge, MUIA_FixHeight, 12, MUIA_FixWidth, 160,
+                                  TAG_DONE));
+    row("Popplaceholder.mcc", MUI_NewObject("Popplaceholder.mcc", MUIA_Popplaceholder_Array, placeholders,
+                                            MUIA_String_Contents, "mailto %u", TAG_DONE));
+    row("Pophotkey.mcc", MUI_NewObject("Pophotkey.mcc", MUIA_String_Contents, "ctrl shift f1", TAG_DONE));
+    row("Numeric.mui", MUI_NewObject("Numeric.mui", MUIA_Numeric_Min, 0, MUIA_Numeric_Max, 10, MUIA_Numeric_Value, 7,
+                                     MUIA_Frame, MUIV_Frame_Text, TAG_DONE));
+    row("Gauge/Scale.mui",
+        MUI_NewObject("Group.mui", MUIA_Group_Spacing, 0, MUIA_Group_Child,
+                      MUI_NewObject("Gauge.mui", MUIA_Frame, MUIV_Frame_Gauge, MUIA_Gauge_Horiz, TRUE, MUIA_Gauge_Max,
+                                    100, MUIA_Gauge_Current, 30, MUIA_FixHeight, 10, TAG_DONE),
+                      MUIA_Group_Child, MUI_NewObject("Scale.mui", MUIA_Scale_Horiz, TRUE, TAG_DONE), TAG_DONE));
+    row("Colorfield.mui", MUI_NewObject("Colorfield.mui", MUIA_Colorfield_RGB, rgb, MUIA_Frame, MUIV_Frame_Text,
+                                        MUIA_FixHeight, 14, MUIA_FixWidth, 160, TAG_DONE));
+    row("Poppen.mui", MUI_NewObject("Poppen.mui", MUIA_Pendisplay_Spec, "rd0d0d0d0,30303030,30303030", MUIA_FixHeight,
+                                    16, TAG_DONE));
+    row("Popasl.mui", MUI_NewObject("Popasl.mui", MUIA_Popstring_String, field("RAM:file.html"), MUIA_Popstring_Button,
+                                    pop_button(MUII_PopFile), ASLFR_TitleText, "Popasl.mui", TAG_DONE));
+    row("Poplist.mui", MUI_NewObject("Poplist.mui", MUIA_Popstring_String, field("Banana"), MUIA_Popstring_Button,
+                                     pop_button(MUII_PopUp), MUIA_Poplist_Array, fruits, TAG_DONE));
+    row("Popobject.mui",
+        MUI_NewObject("Popobject.mui", MUIA_Popstring_String, field("Cherry"), MUIA_Popstring_Button,
+                      pop_button(MUII_PopUp), MUIA_Popobject_Object,
+                      MUI_NewObject("Listview.mui", MUIA_Listview_List, list, TAG_DONE), TAG_DONE));
+    return rows;
+}
+
+// The second window: the outside classes (not yet open); NULL on failure.
+inline Object *CreateOutsideWindow(Object *app)
+{
+    Object *top = toolbar_bay();
+    Object *left = MUI_NewObject("TearOffBay.mcc", MUIA_TearOffBay_Horizontal, FALSE, TAG_DONE);
+    if (top && left)
+        SetAttrs(top, MUIA_TearOffBay_LinkedBay, left, TAG_DONE);
+    Object *lists = MUI_NewObject("Group.mui", MUIA_Group_Child, framed("NList.mcc", column_list()), MUIA_Group_Child,
+                                  framed("Listtree.mcc", tree_list()), MUIA_Group_Child, bookmarks(), TAG_DONE);
+    Object *page = MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Child, left, MUIA_Group_Child, lists,
+                                 MUIA_Group_Child, gadget_rows(), TAG_DONE);
+    Object *root = MUI_NewObject("Group.mui", MUIA_Group_Child, top, MUIA_Group_Child, page, TAG_DONE);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_Title, "Toolkit demo: outside classes",
+                                   MUIA_Window_LeftEdge, 20, MUIA_Window_TopEdge, 20, MUIA_Window_Width, 760,
+                                   MUIA_Window_Height, 520, MUIA_Window_RootObject, root, TAG_DONE);
+    if (!window || !DoMethod(app, OM_ADDMEMBER, window)) {
+        MUI_DisposeObject(window ? window : root);
+        return nullptr;
+    }
+    DoMethod(window, MUIM_Notify, MUIA_Window_CloseRequest, TRUE, MUIV_Notify_Self, 3, MUIM_Set, MUIA_Window_Open,
+             FALSE);
+    return window;
 }
 
 // The application with the demo window (not yet open); NULL on failure.

@@ -1,7 +1,9 @@
 // muidemo: opens a window with a sample of every toolkit class on the real
-// display, for a person to look at. Quit with the close gadget or
-// Project/Quit (Ctrl+Q). "muidemo --snapshot FILE" saves the window as a PNG
-// picture after it has been shown, and quits.
+// display, for a person to look at, and a second window of the outside
+// classes. Quit with the close gadget of the first or Project/Quit
+// (Ctrl+Q). "muidemo --snapshot FILE [FILE2]" saves the first window (and
+// the second into FILE2) as PNG pictures after they have been shown, and
+// quits.
 
 #include <cstdio>
 #include <cstring>
@@ -23,9 +25,11 @@ extern "C" const char *__lsan_default_suppressions()
 
 int main(int argc, char **argv)
 {
-    const char *snapshot = argc == 3 && std::strcmp(argv[1], "--snapshot") == 0 ? argv[2] : nullptr;
+    bool snapshotting = (argc == 3 || argc == 4) && std::strcmp(argv[1], "--snapshot") == 0;
+    const char *snapshot = snapshotting ? argv[2] : nullptr;
+    const char *snapshot2 = snapshotting && argc == 4 ? argv[3] : nullptr;
     if (argc != 1 && !snapshot) {
-        std::fprintf(stderr, "usage: muidemo [--snapshot FILE]\n");
+        std::fprintf(stderr, "usage: muidemo [--snapshot FILE [FILE2]]\n");
         return 20;
     }
     Exec_Init("muidemo");
@@ -40,6 +44,9 @@ int main(int argc, char **argv)
         Intuition_Close();
         return 20;
     }
+    Object *outside = muidemo::CreateOutsideWindow(app);
+    if (outside)
+        SetAttrs(outside, MUIA_Window_Open, TRUE, TAG_DONE);
     SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
     int rc = 0;
     ULONG signals = 0;
@@ -53,6 +60,13 @@ int main(int argc, char **argv)
             GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&w));
             if (!w || !Display_SavePNG(Intuition_DisplayWindow(w), snapshot)) {
                 std::fprintf(stderr, "muidemo: cannot write %s\n", snapshot);
+                rc = 10;
+            }
+            Window *w2 = nullptr;
+            if (outside)
+                GetAttr(MUIA_Window_Window, outside, reinterpret_cast<IPTR *>(&w2));
+            if (snapshot2 && (!w2 || !Display_SavePNG(Intuition_DisplayWindow(w2), snapshot2))) {
+                std::fprintf(stderr, "muidemo: cannot write %s\n", snapshot2);
                 rc = 10;
             }
             break;
