@@ -185,6 +185,15 @@ IPTR on_move(Object *obj, ListData *data, IntuiMessage *imsg)
 {
     if (!data->pressed)
         return 0;
+    if (!(imsg->Qualifier & IEQUALIFIER_LEFTBUTTON)) {
+        // The release went elsewhere: the drag ends without a drop.
+        bool was = data->dragging;
+        data->pressed = data->dragging = FALSE;
+        data->dropMark = -1;
+        if (was)
+            List_Refresh(obj, data);
+        return 0;
+    }
     if (!data->dragging) {
         if (std::abs(imsg->MouseY - data->pressY) < kDragDistance && std::abs(imsg->MouseX - data->pressX) < kDragDistance)
             return MUI_EventHandlerRC_Eat;

@@ -410,6 +410,17 @@ TEST_F(ListWindow, DragSortMovesTheRow)
     click(x, row_y(list, 1));
     EXPECT_EQ(rows(list), "four|4 two|2 three|3 one|1");
     EXPECT_EQ(inserted, -1);
+
+    // A release that never came: the next move without the button ends the
+    // drag, and a later release does not drop.
+    inject(DisplayEventKind::ButtonDown, SELECTDOWN, x, row_y(list, 0));
+    inject(DisplayEventKind::MouseMove, IECODE_NOBUTTON, x, row_y(list, 2) - line / 4, IEQUALIFIER_LEFTBUTTON);
+    EXPECT_EQ(static_cast<LONG>(get(list, MUIA_List_DropMark)), 2);  // the upper half: the gap before it
+    inject(DisplayEventKind::MouseMove, IECODE_NOBUTTON, x, row_y(list, 3), 0);
+    EXPECT_EQ(static_cast<LONG>(get(list, MUIA_List_DropMark)), -1);
+    inject(DisplayEventKind::ButtonUp, SELECTUP, x, row_y(list, 3));
+    EXPECT_EQ(rows(list), "four|4 two|2 three|3 one|1");
+    EXPECT_EQ(inserted, -1);
 }
 
 TEST_F(ListWindow, WithoutDragSortAMoveChangesNothing)
