@@ -37,8 +37,6 @@ struct ListtreeData {
     BOOL pressed;               // the select button went down over the tree
     BOOL dragging;
     LONG pressX, pressY;
-    LONG firstRow;              // the row shown at the top, as the last press showed it
-    LONG minLineHeight;
     Node *dragged;
     Node *dropped;              // the node of the last drop
     MUIS_Listtree_TestPos_Result mark;  // where a drop would go (drawn while dragging)
@@ -324,9 +322,13 @@ IPTR on_Move(Object *obj, MUIP_Listtree_Move *msg)
     return reinterpret_cast<IPTR>(&node->pub);
 }
 
-LONG line_height(Object *obj, const ListtreeData *data)
+LONG line_height(Object *obj) { return std::max<LONG>(1, List_RowHeight(obj)); }
+
+LONG first_row(Object *obj)
 {
-    return std::max<LONG>({1, data->minLineHeight, _font(obj) ? _font(obj)->tf_YSize : 8});
+    IPTR first = 0;
+    GetAttr(MUIA_List_First, obj, &first);
+    return static_cast<LONG>(first);
 }
 
 void test_pos(Object *obj, ListtreeData *data, LONG x, LONG y, MUIS_Listtree_TestPos_Result *out)
@@ -334,9 +336,9 @@ void test_pos(Object *obj, ListtreeData *data, LONG x, LONG y, MUIS_Listtree_Tes
     *out = MUIS_Listtree_TestPos_Result{nullptr, MUIV_Listtree_TestPos_Onto, -1};
     if (!(_flags(obj) & MADF_SETUP) || x < _mleft(obj) || x > _mright(obj) || y < _mtop(obj) || y > _mbottom(obj))
         return;
-    LONG line = line_height(obj, data);
+    LONG line = line_height(obj);
     LONG offset = y - _mtop(obj);
-    LONG row = data->firstRow + offset / line;
+    LONG row = first_row(obj) + offset / line;
     if (row < 0 || row >= static_cast<LONG>(data->rows->size()))
         return;
     Node *node = (*data->rows)[static_cast<size_t>(row)];
@@ -446,9 +448,9 @@ IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
     RastPort *rp = _rp(obj);
     if (!data->dragging || !rp || !(msg->flags & MADF_DRAWOBJECT))
         return 0;
-    LONG line = line_height(obj, data);
+    LONG line = line_height(obj);
     LONG row = data->mark.tpr_TreeNode ? data->mark.tpr_ListEntryPos : static_cast<LONG>(data->rows->size());
-    LONG top = _mtop(obj) + (row - data->firstRow) * line;
+    LONG top = _mtop(obj) + (row - first_row(obj)) * line;
     SetAPen(rp, _pens(obj)[MPEN_TEXT]);
     SetDrMd(rp, JAM1);
     if (data->mark.tpr_TreeNode && data->mark.tpr_Flags == MUIV_Listtree_TestPos_Onto) {
@@ -487,13 +489,12 @@ IPTR on_HandleEvent(Object *obj, MUIP_HandleEvent *msg)
         if (!data->dragging) {
             if (std::abs(x - data->pressX) < kDragDistance && std::abs(y - data->pressY) < kDragDistance)
                 return 0;
+            // The press made the row under it active.
             auto found = std::find(data->rows->begin(), data->rows->end(), data->active);
             if (!data->active || found == data->rows->end()) {
                 data->pressed = FALSE;
                 return 0;
             }
-            LONG activeRow = static_cast<LONG>(found - data->rows->begin());
-            data->firstRow = std::max<LONG>(0, activeRow - (data->pressY - _mtop(obj)) / line_height(obj, data));
             data->dragged = data->active;
             if (DoMethod(obj, MUIM_DragQuery, obj) != MUIV_DragQuery_Accept) {
                 data->pressed = FALSE;
@@ -584,7 +585,6 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     data->rows = rows;
     data->display = Hook{display_node, data};
     data->dragDropSort = GetTagData(MUIA_Listtree_DragDropSort, FALSE, msg->ops_AttrList) ? TRUE : FALSE;
-    data->minLineHeight = static_cast<LONG>(GetTagData(MUIA_List_MinLineHeight, 0, msg->ops_AttrList));
     data->mark.tpr_ListEntryPos = -1;
     SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_List_DisplayHook, reinterpret_cast<IPTR>(&data->display), TAG_DONE);
     return reinterpret_cast<IPTR>(obj);
@@ -595,8 +595,6 @@ IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
     ListtreeData *data = data_of(obj);
     if (const TagItem *tag = FindTagItem(MUIA_Listtree_DragDropSort, msg->ops_AttrList))
         data->dragDropSort = tag->ti_Data ? TRUE : FALSE;
-    if (const TagItem *tag = FindTagItem(MUIA_List_MinLineHeight, msg->ops_AttrList))
-        data->minLineHeight = static_cast<LONG>(tag->ti_Data);
     if (const TagItem *tag = FindTagItem(MUIA_Listtree_Active, msg->ops_AttrList)) {
         Node *node = as_node(tag->ti_Data);
         data->active = node;

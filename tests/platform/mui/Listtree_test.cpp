@@ -44,6 +44,13 @@ std::string rows(Object *tree)
     return out;
 }
 
+IPTR get_word(Object *obj, IPTR attr)
+{
+    IPTR value = 0;
+    GetAttr(attr, obj, &value);
+    return value;
+}
+
 Node *active(Object *tree)
 {
     IPTR value = 0;
@@ -324,6 +331,21 @@ TEST_F(DragTree, TestPosAndNoDragWithoutTheSwitch)
     EXPECT_EQ(at.tpr_Flags, MUIV_Listtree_TestPos_Below);
     EXPECT_FALSE(DoMethod(tree, MUIM_Listtree_TestPos, x, row_y(6, 1), &at));
     EXPECT_EQ(at.tpr_TreeNode, nullptr);
+
+    // A scrolled tree: positions count from the first row shown.
+    for (int i = 0; i < 12; ++i)
+        insert(tree, "more", MUIV_Listtree_Root, MUIV_Listtree_Insert_Tail);
+    SetAttrs(tree, MUIA_List_First, 3, TAG_DONE);
+    ASSERT_EQ(get_word(tree, MUIA_List_First), 3u);
+    EXPECT_TRUE(DoMethod(tree, MUIM_Listtree_TestPos, x, row_y(0, 1), &at));
+    EXPECT_EQ(at.tpr_TreeNode, b2);
+    EXPECT_EQ(at.tpr_ListEntryPos, 3);
+    SetAttrs(tree, MUIA_List_First, 0, TAG_DONE);
+    DoMethod(tree, MUIM_Listtree_Remove, MUIV_Listtree_Root, w(c), 0);  // c and the rest go
+    for (int i = 0; i < 12; ++i)
+        DoMethod(tree, MUIM_Listtree_Remove, MUIV_Listtree_Root,
+                 DoMethod(tree, MUIM_Listtree_FindName, MUIV_Listtree_Root, "more", 0), 0);
+    c = insert(tree, "c", MUIV_Listtree_Root, MUIV_Listtree_Insert_Tail);
 
     // Switched off, a drag is only a click on the first row.
     SetAttrs(tree, MUIA_Listtree_DragDropSort, FALSE, TAG_DONE);
