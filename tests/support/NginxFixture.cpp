@@ -233,6 +233,8 @@ bool NginxFixture::write_configuration()
         "  keepalive_requests 100000;\n"
         "  server_tokens off;\n"
         "  absolute_redirect off;\n"
+        // A client's date of its own copy is later than the file's: 304 too.
+        "  if_modified_since before;\n"
         "  server { listen 127.0.0.1:" + std::to_string(ports_[0]) + "; include " + d + "/locations.conf; }\n";
     if (options_.https) {
         for (int kind = 0; kind < TestCA::KindCount; kind++) {

@@ -1,0 +1,179 @@
+// The HTTP client against peers that misbehave: bodies cut short, lengths
+// that lie, bad chunk sizes, a header line of a megabyte, a slow drip, a
+// reset in the middle of a body, links closed before any answer. Each ends
+// as a failed transfer (or, where the answer is complete, a correct one),
+// nothing of a failed one is cached, and nothing hangs. Also the client
+// through a proxy.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "core/Prefs.h"
+#include "net/Proxy.h"
+#include "tests/net/HttpPeerTest.h"
+#include "tests/support/NginxFixture.h"
+#include "tests/support/ScriptedProxy.h"
+#include "tests/support/ScriptedServer.h"
+
+using namespace http_peer_test;
+
+namespace {
+
+std::string answer_with_length(size_t announced, const std::string &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(announced) +
+           "\r\n\r\n" + body;
+}
+
+std::string chunked_answer(const std::string &chunks)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks;
+}
+
+class HttpHostileTest : public HttpPeerTest {
+protected:
+    void TearDown() override
+    {
+        EXPECT_TRUE(DrainConnections());
+        HttpPeerTest::TearDown();
+    }
+
+    // The transfer of url failed with the text error (with a trailing "*":
+    // a text beginning so), and nothing of it is in the disk cache (which
+    // held cachedBefore documents of earlier transfers).
+    void ExpectFailed(Owner &owner, const std::string &url, std::string error, const char *what,
+                      size_t cachedBefore = 0)
+    {
+        EXPECT_EQ(owner.doneState, -1) << what << ": " << owner.data.substr(0, 100);
+        if (!error.empty() && error.back() == '*') {
+            error.pop_back();
+            EXPECT_EQ(owner.errorText.rfind(error, 0), 0u) << what << ": " << owner.errorText;
+        } else {
+            EXPECT_EQ(owner.errorText, error) << what;
+        }
+        EXPECT_FALSE(Cached(url)) << what;
+        EXPECT_EQ(CachedFiles().size(), cachedBefore) << what;
+    }
+};
+
+TEST_F(HttpHostileTest, BrokenBodiesFailAndAreNotCached)
+{
+    std::string body(3000, 'b');
+    struct Case {
+        const char *what;
+        Script script;
+        std::string error;  // as ExpectFailed takes it
+    } cases[] = {
+        {"body shorter than its length", Script_Answer(answer_with_length(5000, body)), ""},
+        {"reset in the middle of the body",
+         {ScriptStep::ExpectRequest(), ScriptStep::SendText(answer_with_length(100000, body)), ScriptStep::Wait(50),
+          ScriptStep::ResetLink()},
+         ""},
+        {"chunked body without its last chunk", Script_Answer(chunked_answer("bb8\r\n" + body + "\r\n")),
+         "Link broken (*"},
+        {"chunk shorter than its size", Script_Answer(chunked_answer("1000\r\n" + body)), ""},
+        {"chunk size that is no number", Script_Answer(chunked_answer("zz\r\n" + body + "\r\n0\r\n\r\n")), ""},
+        {"chunk size past any buffer",
+         Script_Answer(chunked_answer("ffffffffffffffffff\r\n" + body + "\r\n0\r\n\r\n")), ""},
+        {"negative chunk size", Script_Answer(chunked_answer("-5\r\nhello\r\n0\r\n\r\n")), ""},
+        {"header line of a megabyte",
+         Script_Answer("HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'h') + "\r\nContent-Length: 5\r\n\r\nhello"),
+         "Link broken (*"},
+        {"link closed before the whole header",
+         Script_Answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nX-Half"), "Link broken (*"},
+    };
+    for (Case &c : cases) {
+        ScriptedServer server({c.script});
+        ASSERT_TRUE(server.Start());
+        std::string url = server.URL("/hostile");
+        Owner &owner = Fetch(url, NETREQF_RELOAD);
+        ExpectFailed(owner, url, c.error, c.what);
+        server.Stop();
+        EXPECT_TRUE(DrainConnections()) << c.what;
+    }
+}
+
+TEST_F(HttpHostileTest, ALinkClosedBeforeAnyAnswerIsTriedAgainAFewTimesThenFails)
+{
+    ScriptedServer server({{ScriptStep::ExpectRequest(), ScriptStep::CloseLink()}});
+    ASSERT_TRUE(server.Start());
+    std::string url = server.URL("/nothing");
+    Owner &owner = Fetch(url, NETREQF_RELOAD);
+    ExpectFailed(owner, url, "Link broken (*", "closed before the status line");
+    // The first try and the silent reconnects, no more.
+    EXPECT_GE(server.Links(), 2);
+    EXPECT_LE(server.Links(), 1 + HTTP_RECONNECT_MAX);
+}
+
+TEST_F(HttpHostileTest, ASlowDripArrivesWholeAndASilentOneTimesOut)
+{
+    std::string answer = answer_with_length(40, std::string(40, 'd'));
+    ScriptedServer dripping({{ScriptStep::ExpectRequest(), ScriptStep::DripText(answer, 3, 5)}});
+    ASSERT_TRUE(dripping.Start());
+    Owner &whole = Fetch(dripping.URL("/drip"), NETREQF_RELOAD);
+    EXPECT_EQ(whole.doneState, 1) << whole.errorText;
+    EXPECT_EQ(whole.data, std::string(40, 'd'));
+
+    // Half the body, then a pause far past the owner's time-out of 1 second.
+    ScriptedServer stalling({{ScriptStep::ExpectRequest(),
+                              ScriptStep::SendText(answer_with_length(40, std::string(20, 'd'))),
+                              ScriptStep::Wait(30000)}});
+    ASSERT_TRUE(stalling.Start());
+    std::string url = stalling.URL("/stall");
+    Owner &owner = Fetch(url, NETREQF_RELOAD, 1);
+    ExpectFailed(owner, url, "Link broken (110, *", "stalled body", 1);  // the dripped one was kept
+}
+
+TEST_F(HttpHostileTest, ALongerBodyThanAnnouncedDoesNotSpoilTheNextAnswerOnTheLink)
+{
+    // The first answer says 5 bytes and sends 11; the 6 extra bytes must not
+    // be read as the start of the second answer on a kept link.
+    // On a new link the second answer comes at once.
+    ScriptedServer server({{ScriptStep::ExpectRequest(), ScriptStep::SendText(answer_with_length(5, "helloXXXXXX")),
+                            ScriptStep::ExpectRequest(), ScriptStep::SendText(answer_with_length(6, "second")),
+                            ScriptStep::Wait(2000)},
+                           Script_Answer(answer_with_length(6, "second"))});
+    ASSERT_TRUE(server.Start());
+    Owner &first = Fetch(server.URL("/first"), NETREQF_RELOAD);
+    EXPECT_EQ(first.doneState, 1) << first.errorText;
+    EXPECT_EQ(first.data, "hello");
+    Owner &second = Fetch(server.URL("/second"), NETREQF_RELOAD);
+    EXPECT_EQ(second.doneState, 1) << second.errorText;
+    EXPECT_EQ(second.data, "second");
+}
+
+TEST_F(HttpHostileTest, TheProxySeesAbsoluteRequestsAndTunnelsHttps)
+{
+    NginxFixture nginx;
+    ASSERT_TRUE(nginx.Start()) << nginx.Error();
+    TrustAuthority(nginx.CA().CAFile());
+    ScriptedProxy proxy;
+    ASSERT_TRUE(proxy.Start());
+    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_MODE, PROXY_MODE_MANUAL));
+    ASSERT_TRUE(Prefs_SetString(PREF_PROXY_HTTPHOST, "127.0.0.1"));
+    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_HTTPPORT, proxy.Port()));
+    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_USEHTTP, 1));
+    ASSERT_TRUE(Prefs_SetString(PREF_PROXY_SSLHOST, "127.0.0.1"));
+    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_SSLPORT, proxy.Port()));
+    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_USESSL, 1));
+    ASSERT_TRUE(Prefs_SetString(PREF_PROXY_NOPROXY, ""));
+    Proxy_ReadSettings();
+
+    Owner &plain = Fetch(nginx.URL("/small.txt"), NETREQF_RELOAD);
+    EXPECT_EQ(plain.doneState, 1) << plain.errorText;
+    EXPECT_EQ(plain.data, NginxFixture::SmallText());
+    Owner &secure = Fetch(nginx.TlsURL(TestCA::Good, "/small.txt"), NETREQF_RELOAD);
+    EXPECT_EQ(secure.doneState, 1) << secure.errorText;
+    EXPECT_EQ(secure.data, NginxFixture::SmallText());
+    Proxy_Cleanup();
+
+    auto lines = proxy.RequestLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "GET " + nginx.URL("/small.txt") + " HTTP/1.1");
+    EXPECT_EQ(lines[1].rfind("CONNECT localhost:" + std::to_string(nginx.TlsPort(TestCA::Good)) + " HTTP/1.", 0), 0u)
+        << lines[1];
+}
+
+}  // namespace
