@@ -67,8 +67,8 @@ void link(Object *obj, const TagItem *tags)
 
 bool is_panel(Object *obj)
 {
-    static IClass *panelClass = MUI_GetClass("TearOffPanel.mcc");
-    return obj && panelClass && MUI_IsKindOf(obj, panelClass);
+    IClass *panelClass = obj ? MUI_GetClass("TearOffPanel.mcc") : nullptr;
+    return panelClass && MUI_IsKindOf(obj, panelClass);
 }
 
 std::vector<Object *> docked_panels(Object *bay)

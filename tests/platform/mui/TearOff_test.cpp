@@ -382,8 +382,17 @@ TEST_F(TearOffWindow, LayoutGoesThroughTheStoreFileIntoANewWindow)
     EXPECT_EQ(other.layout(), "Status,Navigation|||");  // only the top bay's block applied
 
     // Disposing of a window takes its torn-off panels' windows along.
+    auto windows = [this]() {
+        int count = 0;
+        auto *list = reinterpret_cast<MinList *>(get(app, MUIA_Application_WindowList));
+        for (MinNode *node = list->mlh_Head; node->mln_Succ && count < 50; node = node->mln_Succ)
+            ++count;
+        return count;
+    };
+    int before = windows();
     DoMethod(app, OM_REMMEMBER, fresh.window);
     MUI_DisposeObject(fresh.window);
+    EXPECT_EQ(windows(), before - 2);  // the window and the location panel's
     MUI_DisposeObject(space);
     MUI_DisposeObject(loaded);
 }
