@@ -13,10 +13,12 @@
 
 namespace {
 
+// Progress is reported every PIECE bytes; a read takes up to READ_SIZE.
 constexpr LONG PIECE = 2048;
+constexpr LONG READ_SIZE = 16 * 1024;
 // Bytes read from one connection in one pass: the pass stays short for the
-// others while a fast link is not held to one piece per wait.
-constexpr LONG PASS_BUDGET = 64 * 1024;
+// others while a fast link is not held to one small piece per wait.
+constexpr LONG PASS_BUDGET = 256 * 1024;
 // A known length is allocated at once only up to this; beyond, the buffer
 // grows as data arrives (an announced length is not yet data).
 constexpr LONG PREALLOCATE_MAX = 64 * 1024 * 1024;
@@ -55,7 +57,7 @@ LONG wanted_bytes(const NetConnection *conn)
         int64_t left = int64_t(expected) - int64_t(conn->nc_Received.load()) - int64_t(conn->nc_RangeOffset);
         return left > 0 ? LONG(left) : 0;
     }
-    return PIECE;
+    return READ_SIZE;
 }
 
 // Takes data in: FALSE when the transfer failed (the buffer cannot grow or
@@ -150,8 +152,9 @@ void Http_ReadBody(NetConnection *conn)
             moved = true;
             budget -= count;
         } else if ((conn->nc_Ready & CONN_CONTROL_READ) || Http_TlsPending(conn) > 0) {
-            char piece[PIECE];
-            LONG got = Conn_Recv(conn, piece, wanted < PIECE ? wanted : PIECE);
+            char piece[READ_SIZE];
+            LONG size = wanted < READ_SIZE ? wanted : READ_SIZE;
+            LONG got = Conn_Recv(conn, piece, size);
             if (got < 0 && (Errno() == EAGAIN || Errno() == EWOULDBLOCK || Errno() == EINTR)) {
                 conn->nc_Ready &= ~CONN_CONTROL_READ;
                 break;
@@ -171,7 +174,7 @@ void Http_ReadBody(NetConnection *conn)
                 return;
             moved = true;
             budget -= got;
-            if (got < (wanted < PIECE ? wanted : PIECE) && Http_TlsPending(conn) == 0)
+            if (got < size && Http_TlsPending(conn) == 0)
                 conn->nc_Ready &= ~CONN_CONTROL_READ;  // drained for now
         } else {
             break;

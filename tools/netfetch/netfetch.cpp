@@ -1,28 +1,40 @@
-// netfetch URL...: fetches URLs through the transfer request API as a
-// browser object would (owner object in the main task, notifications
-// through the method queue, the document kept in memory) and prints one
-// line per URL: the URL, "ok" or "failed", the MIME type, the length in
-// bytes and the milliseconds from open to done, tab-separated, in the
-// order given. A failure's text follows on a line of its own, indented.
-// Exit code: 0 when every URL was fetched, 5 when one failed, 20 when the
-// network server could not start. The harness of the network benchmarks.
+// netfetch [-o DIR] [-c DRAWER] URL...: fetches URLs through the
+// transfer request API as a browser object would (owner object in the main
+// task, notifications through the method queue, the document kept in
+// memory), follows redirects as the browser does (at most 20, never from
+// the network to a local URL) and prints one line per URL: the URL, "ok" or
+// "failed", the MIME type, the length in bytes and the milliseconds from
+// open to done, tab-separated, in the order given. A failure's text
+// follows on a line of its own, indented. With -o every document is also
+// written to DIR under the last name of its URL's path. Exit code: 0 when
+// every URL was fetched, 5 when one failed, 10 for a bad command line, 20
+// when the network server could not start. The harness of the network
+// benchmarks.
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
+#include "core/PrefsGlobals.h"
 #include "core/Timer.h"
 #include "include/NetIds.h"
+#include "include/PrefIds.h"
+#include "net/Dns.h"
+#include "net/Http.h"
 #include "net/NetRequest.h"
 #include "net/NetServer.h"
 #include "net/NetShared.h"
+#include "net/URL.h"
 #include "platform/exec/Signal.h"
 #include "platform/exec/Task.h"
 #include "platform/intuition/IClass.h"
 #include "platform/intuition/Object.h"
+#include "platform/tls/TlsContext.h"
 
 namespace {
 
@@ -33,20 +45,25 @@ using Clock = std::chrono::steady_clock;
 constexpr int RUN_LIMIT_SECONDS = 300;
 
 struct Fetch {
-    std::string url;
+    std::string url;      // as given
+    std::string current;  // the URL of the hop in flight
+    ULONG hops = 0;
     NetRequest *request = nullptr;
     Object *owner = nullptr;
     Clock::time_point start;
     double milliseconds = 0;
     bool done = false;
+    bool follow = false;  // the last answer named a URL to go on with
     LONG state = 0;
-    std::string mime, errorText;
+    std::string mime, errorText, data;
     ULONG length = 0;
 };
 
 struct OwnerData {
     Fetch *fetch;
 };
+
+bool g_keepData = false;
 
 IPTR owner_dispatch(IClass *cl, Object *obj, Msg msg)
 {
@@ -58,60 +75,173 @@ IPTR owner_dispatch(IClass *cl, Object *obj, Msg msg)
         return 0;
     case MM_Transfer_Progress:
         return 0;
-    case MM_Transfer_Done:
-        fetch->milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - fetch->start).count();
+    case MM_Transfer_Done: {
         fetch->state = NetRequest_GetState(m->request);
         fetch->mime = NetRequest_GetMimeType(m->request);
         fetch->errorText = NetRequest_GetErrorText(m->request);
         NetShared_Lock();
         fetch->length = NetRequest_GetReceived(m->request);
+        if (g_keepData) {
+            CONST_STRPTR data = NetRequest_GetData(m->request);
+            fetch->data.assign(data ? data : "", data ? fetch->length : 0);
+        }
         NetShared_Unlock();
-        fetch->done = true;
+        CONST_STRPTR final = NetRequest_GetFinalURL(m->request);
+        std::string target = final ? final : "";
         NetRequest_Close(m->request);
         fetch->request = nullptr;
+        fetch->follow = false;
+        if (!target.empty() && target != fetch->current) {
+            switch (Http_JudgeRedirect(fetch->current.c_str(), target.c_str(), fetch->hops)) {
+            case HTTP_REDIRECT_FOLLOW:
+                fetch->current = target;
+                fetch->hops++;
+                fetch->follow = true;
+                return 0;
+            case HTTP_REDIRECT_TOO_MANY:
+                fetch->state = -1;
+                fetch->errorText = "too many redirects";
+                break;
+            case HTTP_REDIRECT_LOCAL:
+                fetch->state = -1;
+                fetch->errorText = "redirect to a local URL refused";
+                break;
+            }
+        }
+        fetch->milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - fetch->start).count();
+        fetch->done = true;
         return 0;
+    }
     default:
         return DoSuperMethodA(cl, obj, msg);
     }
+}
+
+void open_hop(Fetch &fetch)
+{
+    fetch.request = NetRequest_Open(fetch.current.c_str(), nullptr, fetch.owner, nullptr, nullptr, 0, 0);
+    if (!fetch.request) {
+        fetch.done = true;
+        fetch.state = -1;
+        fetch.errorText = "could not open the request";
+    }
+}
+
+// The file name for a URL: the last segment of its path, made plain (no
+// "/", no "..", no control characters); "index.html" when there is none.
+std::string file_name(const std::string &url)
+{
+    std::string copy = url;
+    URLParts parts{};
+    URL_Parse(copy.data(), &parts);
+    std::string path = parts.path ? parts.path : "";
+    size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string plain;
+    for (char c : name)
+        if (UBYTE(c) >= 0x20 && c != 0x7f && c != '\\' && c != ':')
+            plain += c;
+    if (plain.empty() || plain == "." || plain == "..")
+        plain = "index.html";
+    return plain;
+}
+
+// Writes the document into dir without overwriting a file already there
+// (a number goes behind the name). The path written, or "" on failure.
+std::string save(const std::string &dir, const Fetch &fetch)
+{
+    std::string base = dir + "/" + file_name(fetch.current);
+    std::string path = base;
+    for (int n = 1; n < 1000; n++) {
+        FILE *file = std::fopen(path.c_str(), "wbx");
+        if (file) {
+            bool ok = std::fwrite(fetch.data.data(), 1, fetch.data.size(), file) == fetch.data.size();
+            ok = std::fclose(file) == 0 && ok;
+            return ok ? path : "";
+        }
+        path = base + "." + std::to_string(n);
+    }
+    return "";
+}
+
+void usage()
+{
+    std::fprintf(stderr, "usage: netfetch [-o DIR] [-c CERTDRAWER] URL...\n");
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: netfetch URL...\n");
-        return 20;
+    std::string outDir, drawer;
+    std::vector<std::string> urls;
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        if ((arg == "-o" || arg == "-c") && i + 1 < argc) {
+            (arg == "-o" ? outDir : drawer) = argv[++i];
+        } else if (!arg.empty() && arg[0] == '-') {
+            usage();
+            return 10;
+        } else {
+            urls.push_back(arg);
+        }
+    }
+    if (urls.empty()) {
+        usage();
+        return 10;
+    }
+    if (!outDir.empty()) {
+        struct stat info{};
+        if (stat(outDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            std::fprintf(stderr, "netfetch: %s is no directory\n", outDir.c_str());
+            return 10;
+        }
+        g_keepData = true;
     }
     Exec_Init("netfetch");
-    if (!MethodQueue_Init() || !Prefs_Init() || !Timer_Open() || !NetServer_Start()) {
+    if (!MethodQueue_Init() || !Prefs_Init() || !Timer_Open() || !Dns_Init()) {
+        std::fprintf(stderr, "netfetch: the network server did not start\n");
+        return 20;
+    }
+    // Every run fetches from the servers: no disk cache is read or written.
+    (void)Prefs_SetInt(PREF_CACHE_DISKSIZE, 0);
+    Prefs_CacheGlobals();
+    TlsContext *context = nullptr;
+    if (!drawer.empty()) {
+        TlsContextOptions options;
+        options.certificateDrawer = drawer.c_str();
+        context = Tls_CreateContext(&options);
+        Http_SetTlsContext(context);
+    }
+    Http_Init();
+    if (!NetServer_Start()) {
         std::fprintf(stderr, "netfetch: the network server did not start\n");
         return 20;
     }
     IClass *cl = MakeClass(nullptr, ROOTCLASS, nullptr, sizeof(OwnerData), 0);
     SetClassDispatcher(cl, owner_dispatch);
 
-    std::vector<Fetch> fetches(size_t(argc - 1));
+    std::vector<Fetch> fetches(urls.size());
     for (size_t i = 0; i < fetches.size(); i++) {
         Fetch &fetch = fetches[i];
-        fetch.url = argv[i + 1];
+        fetch.url = fetch.current = urls[i];
         fetch.owner = NewObject(cl, nullptr, TAG_DONE);
         static_cast<OwnerData *>(INST_DATA(cl, fetch.owner))->fetch = &fetch;
         fetch.start = Clock::now();
-        fetch.request = NetRequest_Open(fetch.url.c_str(), nullptr, fetch.owner, nullptr, nullptr, 0, 0);
-        if (!fetch.request) {
-            fetch.done = true;
-            fetch.state = -1;
-            fetch.errorText = "could not open the request";
-        }
+        open_hop(fetch);
     }
 
     auto end = Clock::now() + std::chrono::seconds(RUN_LIMIT_SECONDS);
     for (;;) {
         MethodQueue_Dispatch();
         bool all = true;
-        for (const Fetch &fetch : fetches)
+        for (Fetch &fetch : fetches) {
+            if (fetch.follow) {
+                fetch.follow = false;
+                open_hop(fetch);
+            }
             all = all && fetch.done;
+        }
         if (all || Clock::now() > end)
             break;
         ULONG signals = SIGBREAKF_CTRL_E | SIGBREAKF_CTRL_C;
@@ -129,12 +259,21 @@ int main(int argc, char **argv)
         }
         std::printf("%s\t%s\t%s\t%lu\t%.1f\n", fetch.url.c_str(), fetch.state == 1 ? "ok" : "failed",
                     fetch.mime.empty() ? "-" : fetch.mime.c_str(), (unsigned long)fetch.length, fetch.milliseconds);
-        if (fetch.state != 1) {
+        // A failure's text, or the text of a server's error page that was
+        // still delivered ("Server returned: ...").
+        if (fetch.state != 1 || !fetch.errorText.empty())
             std::printf("\t%s\n", fetch.errorText.c_str());
+        if (fetch.state != 1) {
+            result = 5;
+        } else if (!outDir.empty() && save(outDir, fetch).empty()) {
+            std::printf("\tcould not write the file\n");
             result = 5;
         }
     }
     NetServer_Stop();
+    Http_Cleanup();
+    if (context)
+        Tls_DeleteContext(context);
     MethodQueue_Dispatch();
     for (Fetch &fetch : fetches)
         DisposeObject(fetch.owner);
