@@ -390,6 +390,22 @@ TEST_F(Fixture, FileRequesterIsModalOverTheProgramsWindowAndCentredOnIt)
     EXPECT_EQ(DoMethod(m.app, MUIM_Application_NewInput, &signals), 4242u);
     m.click();
     EXPECT_EQ(m.pressed, 1u);
+
+    // Without a window named, the requester goes over the active window.
+    m.requesterApp = nullptr;
+    AslWindow_SetOpenedHook(
+        [](Object *app, Object *, APTR) {
+            g_modal.requesterApp = app;
+            DoMethod(app, MUIM_Application_PushMethod, app, 2, MUIM_Application_ReturnID, ASLWIN_CANCEL);
+        },
+        nullptr);
+    SetAttrs(m.main, MUIA_Window_Activate, TRUE, TAG_DONE);
+    auto *plain = static_cast<FileRequester *>(MUI_AllocAslRequest(ASL_FileRequest, TagList(ASLFR_InitialDrawer, root.c_str())));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(MUI_AslRequest(plain, nullptr));
+    AslWindow_SetOpenedHook(nullptr, nullptr);
+    MUI_FreeAslRequest(plain);
+    EXPECT_EQ(m.requesterApp, m.app);
     MUI_DisposeObject(m.app);
     Intuition_Close();
     Display_Close();
