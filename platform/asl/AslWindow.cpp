@@ -269,10 +269,12 @@ bool AslWindow_RunFile(AslSession *s, CONST_STRPTR title, bool drawersOnly, bool
 
 bool AslWindow_RunFont(AslSession *s, CONST_STRPTR title, Object *owner)
 {
-    Object *families = MUI_NewObject("List.mui", MUIA_Frame, MUIV_Frame_InputList, MUIA_List_ConstructHook,
-                                     MUI_LIST_CONSTRUCT_STRING, MUIA_List_DestructHook, MUI_LIST_DESTRUCT_STRING, TAG_DONE);
-    Object *sizes = MUI_NewObject("List.mui", MUIA_Frame, MUIV_Frame_InputList, MUIA_List_ConstructHook,
-                                  MUI_LIST_CONSTRUCT_STRING, MUIA_List_DestructHook, MUI_LIST_DESTRUCT_STRING, TAG_DONE);
+    Object *families =
+        MUI_NewObject("List.mui", MUIA_Frame, MUIV_Frame_InputList, MUIA_List_ConstructHook, MUI_LIST_CONSTRUCT_STRING,
+                      MUIA_List_DestructHook, MUI_LIST_DESTRUCT_STRING, TAG_DONE);
+    Object *sizes =
+        MUI_NewObject("List.mui", MUIA_Frame, MUIV_Frame_InputList, MUIA_List_ConstructHook, MUI_LIST_CONSTRUCT_STRING,
+                      MUIA_List_DestructHook, MUI_LIST_DESTRUCT_STRING, TAG_DONE);
     Object *familyView = families ? MUI_NewObject("Listview.mui", MUIA_Listview_List, families, TAG_DONE) : nullptr;
     Object *sizeView = sizes ? MUI_NewObject("Listview.mui", MUIA_Listview_List, sizes, TAG_DONE) : nullptr;
     Object *sample = MUI_NewObject("Text.mui", MUIA_Frame, MUIV_Frame_Text, MUIA_Text_Literal, TRUE, TAG_DONE);
@@ -316,8 +318,9 @@ bool AslWindow_RunFont(AslSession *s, CONST_STRPTR title, Object *owner)
             std::string name = Asl_FontName(s);
             if (family >= 0 && static_cast<size_t>(family) < names.size())
                 name = names[static_cast<size_t>(family)];
-            ULONG height = size >= 0 && static_cast<size_t>(size) < sizeList.size() ? sizeList[static_cast<size_t>(size)]
-                                                                                     : Asl_FontSize(s);
+            ULONG height = size >= 0 && static_cast<size_t>(size) < sizeList.size()
+                               ? sizeList[static_cast<size_t>(size)]
+                               : Asl_FontSize(s);
             Asl_SetFont(s, name.c_str(), height);
             SetAttrs(sample, MUIA_Text_Contents, Asl_Sample(s), TAG_DONE);
         }

@@ -261,7 +261,8 @@ IPTR on_Import(Object *obj, CManagerData *data, IPTR format, CONST_STRPTR path)
 IPTR on_Save(Object *obj, CManagerData *data, IPTR mode)
 {
     if (mode == 1) {
-        std::string drawer(data->path->c_str(), static_cast<size_t>(PathPart(data->path->c_str()) - data->path->c_str()));
+        std::string drawer(data->path->c_str(),
+                           static_cast<size_t>(PathPart(data->path->c_str()) - data->path->c_str()));
         TagItem tags[] = {{ASLFR_TitleText, reinterpret_cast<IPTR>("Save bookmarks as...")},
                           {ASLFR_DoSaveMode, TRUE},
                           {ASLFR_InitialDrawer, reinterpret_cast<IPTR>(drawer.c_str())},
@@ -332,8 +333,8 @@ IPTR on_Search(Object *obj, CManagerData *data)
         Object *row = field && find ? MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Child, field,
                                                     MUIA_Group_Child, find, TAG_DONE)
                                     : nullptr;
-        Object *window = row ? MUI_NewObject("Window.mui", MUIA_Window_Title, "Search bookmarks", MUIA_Window_RootObject,
-                                             row, MUIA_Window_ActiveObject, field, TAG_DONE)
+        Object *window = row ? MUI_NewObject("Window.mui", MUIA_Window_Title, "Search bookmarks",
+                                             MUIA_Window_RootObject, row, MUIA_Window_ActiveObject, field, TAG_DONE)
                              : nullptr;
         if (!window) {
             MUI_DisposeObject(row ? row : field);

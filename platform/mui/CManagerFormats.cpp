@@ -113,7 +113,8 @@ std::string inner_text(const std::string &html, size_t &at, const char *endTag)
     size_t end = at;
     for (;;) {
         end = html.find('<', end);
-        if (end == std::string::npos || Strnicmp(html.c_str() + end, endTag, static_cast<LONG>(std::strlen(endTag))) == 0)
+        if (end == std::string::npos ||
+            Strnicmp(html.c_str() + end, endTag, static_cast<LONG>(std::strlen(endTag))) == 0)
             break;
         ++end;
     }
@@ -148,7 +149,8 @@ std::string attribute(const std::string &tag, const char *name)
 {
     size_t length = std::strlen(name);
     for (size_t i = 0; i + length < tag.size(); ++i) {
-        if (Strnicmp(tag.c_str() + i, name, static_cast<LONG>(length)) != 0 || (i > 0 && tag[i - 1] != ' ' && tag[i - 1] != '\t' && tag[i - 1] != '\n'))
+        if (Strnicmp(tag.c_str() + i, name, static_cast<LONG>(length)) != 0 ||
+            (i > 0 && tag[i - 1] != ' ' && tag[i - 1] != '\t' && tag[i - 1] != '\n'))
             continue;
         size_t p = i + length;
         while (p < tag.size() && tag[p] == ' ')
@@ -171,7 +173,8 @@ bool tag_is(const std::string &tag, const char *name)
 {
     size_t length = std::strlen(name);
     return tag.size() >= length && Strnicmp(tag.c_str(), name, static_cast<LONG>(length)) == 0 &&
-           (tag.size() == length || tag[length] == ' ' || tag[length] == '\t' || tag[length] == '\n' || tag[length] == '>');
+           (tag.size() == length || tag[length] == ' ' || tag[length] == '\t' || tag[length] == '\n' ||
+            tag[length] == '>');
 }
 
 std::string escaped(const char *text)

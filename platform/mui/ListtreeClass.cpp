@@ -353,6 +353,14 @@ void test_pos(Object *obj, ListtreeData *data, LONG x, LONG y, MUIS_Listtree_Tes
         out->tpr_Flags = within < line / 2 ? MUIV_Listtree_TestPos_Above : MUIV_Listtree_TestPos_Below;
 }
 
+IPTR on_TestPos(Object *obj, MUIP_Listtree_TestPos *msg)
+{
+    if (!msg->result)
+        return FALSE;
+    test_pos(obj, data_of(obj), static_cast<LONG>(msg->x), static_cast<LONG>(msg->y), msg->result);
+    return msg->result->tpr_TreeNode ? TRUE : FALSE;
+}
+
 // The move a drop at that place makes; FALSE when it would go into the
 // dragged node itself.
 bool drop_place(ListtreeData *data, const MUIS_Listtree_TestPos_Result &at, Node **branch, IPTR *after)
@@ -628,9 +636,13 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
 {
     ListtreeData *data = data_of(obj);
     switch (msg->opg_AttrID) {
-    case MUIA_Listtree_Active: *msg->opg_Storage = data->active ? reinterpret_cast<IPTR>(&data->active->pub) : 0; return TRUE;
+    case MUIA_Listtree_Active:
+        *msg->opg_Storage = data->active ? reinterpret_cast<IPTR>(&data->active->pub) : 0;
+        return TRUE;
     case MUIA_Listtree_DragDropSort: *msg->opg_Storage = data->dragDropSort; return TRUE;
-    case MUIA_Listtree_Dropped: *msg->opg_Storage = data->dropped ? reinterpret_cast<IPTR>(&data->dropped->pub) : 0; return TRUE;
+    case MUIA_Listtree_Dropped:
+        *msg->opg_Storage = data->dropped ? reinterpret_cast<IPTR>(&data->dropped->pub) : 0;
+        return TRUE;
     default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     }
 }
@@ -661,13 +673,7 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case MUIM_DragDrop: return on_DragDrop(cl, obj, reinterpret_cast<MUIP_DragDrop *>(msg));
     case MUIM_DragFinish: return on_DragFinish(cl, obj, reinterpret_cast<MUIP_DragFinish *>(msg));
     case MUIM_Listtree_Move: return on_Move(obj, reinterpret_cast<MUIP_Listtree_Move *>(msg));
-    case MUIM_Listtree_TestPos: {
-        auto *test = reinterpret_cast<MUIP_Listtree_TestPos *>(msg);
-        if (!test->result)
-            return FALSE;
-        test_pos(obj, data_of(obj), static_cast<LONG>(test->x), static_cast<LONG>(test->y), test->result);
-        return test->result->tpr_TreeNode ? TRUE : FALSE;
-    }
+    case MUIM_Listtree_TestPos: return on_TestPos(obj, reinterpret_cast<MUIP_Listtree_TestPos *>(msg));
     case MUIM_Listtree_Insert: return on_Insert(obj, reinterpret_cast<MUIP_Listtree_Insert *>(msg));
     case MUIM_Listtree_Remove: return on_Remove(obj, reinterpret_cast<MUIP_Listtree_Remove *>(msg));
     case MUIM_Listtree_Rename: {

@@ -209,7 +209,8 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     if (!detached)
         return 0;
     BOOL horizontal = GetTagData(MUIA_TearOffBay_Horizontal, TRUE, msg->ops_AttrList) ? TRUE : FALSE;
-    TagItem tags[] = {{MUIA_Group_Horiz, IPTR(horizontal ? FALSE : TRUE)}, {TAG_MORE, reinterpret_cast<IPTR>(msg->ops_AttrList)}};
+    TagItem tags[] = {{MUIA_Group_Horiz, IPTR(horizontal ? FALSE : TRUE)},
+                      {TAG_MORE, reinterpret_cast<IPTR>(msg->ops_AttrList)}};
     opSet copy{OM_NEW, tags, msg->ops_GInfo};
     obj = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&copy)));
     if (!obj) {
@@ -246,27 +247,45 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     return DoSuperMethodA(cl, obj, msg);
 }
 
+IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
+{
+    switch (msg->opg_AttrID) {
+    case MUIA_TearOffBay_Bays: *msg->opg_Storage = static_cast<IPTR>(data_of(obj)->count); return TRUE;
+    case MUIA_TearOffBay_Horizontal: *msg->opg_Storage = data_of(obj)->horizontal; return TRUE;
+    default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    }
+}
+
+IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
+{
+    link(obj, msg->ops_AttrList);
+    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+}
+
+// The torn-off panels' windows open and close with the bay's window.
+IPTR on_Show(IClass *cl, Object *obj, Msg msg)
+{
+    IPTR rc = DoSuperMethodA(cl, obj, msg);
+    show_detached(obj, TRUE);
+    return rc;
+}
+
+IPTR on_Cleanup(IClass *cl, Object *obj, Msg msg)
+{
+    show_detached(obj, FALSE);
+    return DoSuperMethodA(cl, obj, msg);
+}
+
 IPTR dispatch(IClass *cl, Object *obj, Msg msg)
 {
     switch (msg->MethodID) {
     case OM_NEW: return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_DISPOSE: return on_Dispose(cl, obj, msg);
-    case OM_SET:
-        link(obj, reinterpret_cast<opSet *>(msg)->ops_AttrList);
-        return DoSuperMethodA(cl, obj, msg);
-    case OM_GET:
-        switch (reinterpret_cast<opGet *>(msg)->opg_AttrID) {
-        case MUIA_TearOffBay_Bays: *reinterpret_cast<opGet *>(msg)->opg_Storage = static_cast<IPTR>(data_of(obj)->count); return TRUE;
-        case MUIA_TearOffBay_Horizontal: *reinterpret_cast<opGet *>(msg)->opg_Storage = data_of(obj)->horizontal; return TRUE;
-        default: return DoSuperMethodA(cl, obj, msg);
-        }
+    case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
+    case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
     case MUIM_AskMinMax: return on_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
-    case MUIM_Show: {
-        IPTR rc = DoSuperMethodA(cl, obj, msg);
-        show_detached(obj, TRUE);
-        return rc;
-    }
-    case MUIM_Cleanup: show_detached(obj, FALSE); return DoSuperMethodA(cl, obj, msg);
+    case MUIM_Show: return on_Show(cl, obj, msg);
+    case MUIM_Cleanup: return on_Cleanup(cl, obj, msg);
     case MUIM_Export: return on_Export(cl, obj, reinterpret_cast<MUIP_Export *>(msg));
     case MUIM_Import: return on_Import(cl, obj, reinterpret_cast<MUIP_Import *>(msg));
     default: return DoSuperMethodA(cl, obj, msg);

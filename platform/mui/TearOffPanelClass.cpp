@@ -122,9 +122,8 @@ BOOL tear_off(Object *obj, LONG left, LONG top, LONG width, LONG height)
     Object *window = MUI_NewObject("Window.mui", MUIA_Window_Title, data->label->c_str(), MUIA_Window_LeftEdge,
                                    static_cast<IPTR>(static_cast<SIPTR>(left)), MUIA_Window_TopEdge,
                                    static_cast<IPTR>(static_cast<SIPTR>(top)), MUIA_Window_Width,
-                                   width > 0 ? static_cast<IPTR>(width) : MUIV_Window_Width_Default,
-                                   MUIA_Window_Height, height > 0 ? static_cast<IPTR>(height) : MUIV_Window_Height_Default,
-                                   TAG_DONE);
+                                   width > 0 ? static_cast<IPTR>(width) : MUIV_Window_Width_Default, MUIA_Window_Height,
+                                   height > 0 ? static_cast<IPTR>(height) : MUIV_Window_Height_Default, TAG_DONE);
     if (!window)
         return FALSE;
     if (!DoMethod(app, OM_ADDMEMBER, window)) {
@@ -163,7 +162,8 @@ void drop_at(Object *obj, TearOffPanelData *data, LONG sx, LONG sy)
             continue;
         LONG place = TearOffBay_PlaceAt(bay, x, y);
         // Counted among the bay's panels it would be one too many.
-        if (MUI_ParentOf(obj) == bay && TearOffBay_PlaceAt(bay, _left(obj) + _width(obj) / 2, _top(obj) + _height(obj) / 2) < place)
+        if (MUI_ParentOf(obj) == bay &&
+            TearOffBay_PlaceAt(bay, _left(obj) + _width(obj) / 2, _top(obj) + _height(obj) / 2) < place)
             --place;
         DoMethod(app, MUIM_Application_PushMethod, obj, 3, MUIM_TearOffPanel_Dock, bay, static_cast<IPTR>(place));
         return;
@@ -301,10 +301,25 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     case MUIA_TearOffPanel_Label: *msg->opg_Storage = reinterpret_cast<IPTR>(data->label->c_str()); return TRUE;
     case MUIA_TearOffPanel_Horizontal: *msg->opg_Storage = data->horizontal; return TRUE;
     case MUIA_TearOffPanel_Detached: *msg->opg_Storage = data->window ? TRUE : FALSE; return TRUE;
-    case MUIA_TearOffPanel_Bay: *msg->opg_Storage = reinterpret_cast<IPTR>(data->bay ? data->bay : MUI_ParentOf(obj)); return TRUE;
+    case MUIA_TearOffPanel_Bay:
+        *msg->opg_Storage = reinterpret_cast<IPTR>(data->bay ? data->bay : MUI_ParentOf(obj));
+        return TRUE;
     case MUIA_TearOffPanel_Window: *msg->opg_Storage = reinterpret_cast<IPTR>(data->window); return TRUE;
     default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     }
+}
+
+// A panel put into a bay belongs to it.
+IPTR on_ConnectParent(IClass *cl, Object *obj, MUIP_ConnectParent *msg)
+{
+    if (TearOffBay_IsBay(msg->parent))
+        data_of(obj)->bay = msg->parent;
+    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+}
+
+IPTR on_TearOff(Object *obj, MUIP_TearOffPanel_TearOff *msg)
+{
+    return tear_off(obj, static_cast<LONG>(msg->left), static_cast<LONG>(msg->top), 0, 0);
 }
 
 IPTR dispatch(IClass *cl, Object *obj, Msg msg)
@@ -317,16 +332,8 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case MUIM_Setup: return on_Setup(cl, obj, msg);
     case MUIM_Cleanup: return on_Cleanup(cl, obj, msg);
     case MUIM_HandleEvent: return on_HandleEvent(obj, reinterpret_cast<MUIP_HandleEvent *>(msg));
-    case MUIM_ConnectParent: {
-        auto *parent = reinterpret_cast<MUIP_ConnectParent *>(msg)->parent;
-        if (TearOffBay_IsBay(parent))
-            data_of(obj)->bay = parent;
-        return DoSuperMethodA(cl, obj, msg);
-    }
-    case MUIM_TearOffPanel_TearOff: {
-        auto *tear = reinterpret_cast<MUIP_TearOffPanel_TearOff *>(msg);
-        return tear_off(obj, static_cast<LONG>(tear->left), static_cast<LONG>(tear->top), 0, 0);
-    }
+    case MUIM_ConnectParent: return on_ConnectParent(cl, obj, reinterpret_cast<MUIP_ConnectParent *>(msg));
+    case MUIM_TearOffPanel_TearOff: return on_TearOff(obj, reinterpret_cast<MUIP_TearOffPanel_TearOff *>(msg));
     case MUIM_TearOffPanel_Dock: return on_Dock(obj, reinterpret_cast<MUIP_TearOffPanel_Dock *>(msg));
     default: return DoSuperMethodA(cl, obj, msg);
     }

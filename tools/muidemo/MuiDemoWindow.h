@@ -114,8 +114,9 @@ inline Object *toolbar_bay()
         {0, "Home", nullptr, 0, nullptr, nullptr},
         {MUIV_SpeedBar_End, nullptr, nullptr, 0, nullptr, nullptr},
     };
-    Object *bar = MUI_NewObject("SpeedBar.mcc", MUIA_SpeedBar_Buttons, buttons, MUIA_SpeedBar_Look,
-                                MUIV_SpeedButton_Look_Text, MUIA_SpeedBar_Raised, TRUE, MUIA_Group_Horiz, TRUE, TAG_DONE);
+    Object *bar =
+        MUI_NewObject("SpeedBar.mcc", MUIA_SpeedBar_Buttons, buttons, MUIA_SpeedBar_Look, MUIV_SpeedButton_Look_Text,
+                      MUIA_SpeedBar_Raised, TRUE, MUIA_Group_Horiz, TRUE, TAG_DONE);
     Object *row = hgroup(bar, MUI_NewObject("Rectangle.mui", TAG_DONE));
     Object *panel = MUI_NewObject("TearOffPanel.mcc", MUIA_TearOffPanel_Label, "Navigation", MUIA_TearOffPanel_Contents,
                                   row, MUIA_TearOffPanel_Horizontal, TRUE, MUIA_InnerTop, 1, MUIA_InnerBottom, 1,

@@ -400,7 +400,8 @@ TEST_F(Fixture, FileRequesterIsModalOverTheProgramsWindowAndCentredOnIt)
         },
         nullptr);
     SetAttrs(m.main, MUIA_Window_Activate, TRUE, TAG_DONE);
-    auto *plain = static_cast<FileRequester *>(MUI_AllocAslRequest(ASL_FileRequest, TagList(ASLFR_InitialDrawer, root.c_str())));
+    auto *plain =
+        static_cast<FileRequester *>(MUI_AllocAslRequest(ASL_FileRequest, TagList(ASLFR_InitialDrawer, root.c_str())));
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(MUI_AslRequest(plain, nullptr));
     AslWindow_SetOpenedHook(nullptr, nullptr);

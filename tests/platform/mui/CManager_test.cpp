@@ -171,14 +171,17 @@ TEST_F(Manager, ImportsTable)
         const char *expected;
     };
     const std::string longAddress = "http://x.example/" + std::string(300, 'a');
-    const std::string bookmarks = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<TITLE>Bookmarks</TITLE>\n<DL><p>\n"
-                                  "  <DT><A HREF=\"http://a.example/\" ADD_DATE=\"1\">Fish &amp; Chips</A>\n"
-                                  "  <DT><H3 FOLDED>News <b>daily</b></H3>\n  <DL><p>\n"
-                                  "    <DT><A HREF=\"ftp://ftp.example.org/pub\" SHORTCUTURL=\"pub\">Files</A>\n"
-                                  "    <DT><H3>Deeper</H3>\n    <DL><p>\n      <DT><A HREF='http://d.example/'>D&#233;j&#224;</A>\n"
-                                  "    </DL><p>\n"
-                                  "    <DT><A HREF=\"" + longAddress + "\">Too long</A>\n"
-                                  "  </DL><p>\n  <DT><A HREF=\"http://after.example/\">After</A>\n</DL><p>\n";
+    const std::string bookmarks =
+        "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<TITLE>Bookmarks</TITLE>\n<DL><p>\n"
+        "  <DT><A HREF=\"http://a.example/\" ADD_DATE=\"1\">Fish &amp; Chips</A>\n"
+        "  <DT><H3 FOLDED>News <b>daily</b></H3>\n  <DL><p>\n"
+        "    <DT><A HREF=\"ftp://ftp.example.org/pub\" SHORTCUTURL=\"pub\">Files</A>\n"
+        "    <DT><H3>Deeper</H3>\n    <DL><p>\n      <DT><A HREF='http://d.example/'>D&#233;j&#224;</A>\n"
+        "    </DL><p>\n"
+        "    <DT><A HREF=\"" +
+        longAddress +
+        "\">Too long</A>\n"
+        "  </DL><p>\n  <DT><A HREF=\"http://after.example/\">After</A>\n</DL><p>\n";
     const Case cases[] = {
         {"a bookmark file with nested groups", 0, bookmarks.c_str(),
          "2:Fish & Chips=http://a.example/ 2:After=http://after.example/ "

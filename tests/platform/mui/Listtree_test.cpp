@@ -270,7 +270,10 @@ struct DragTree : ::testing::Test {
         }
     }
     // Row r at a part: 0 the top edge, 1 the middle, 2 the bottom edge.
-    LONG row_y(LONG row, int part) { return _mtop(tree) + row * kLine + (part == 0 ? 2 : part == 1 ? kLine / 2 : kLine - 3); }
+    LONG row_y(LONG row, int part)
+    {
+        return _mtop(tree) + row * kLine + (part == 0 ? 2 : part == 1 ? kLine / 2 : kLine - 3);
+    }
     void drag(LONG fromRow, LONG toY)
     {
         LONG x = _mleft(tree) + 20;
