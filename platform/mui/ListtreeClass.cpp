@@ -512,6 +512,12 @@ IPTR on_HandleEvent(Object *obj, MUIP_HandleEvent *msg)
             data->dragging = TRUE;
             DoMethod(obj, MUIM_DragBegin, obj);
         }
+        // Above or below the tree it scrolls a row a move (List.mui clamps).
+        LONG first = first_row(obj);
+        if (y < _mtop(obj) && first > 0)
+            SetAttrs(obj, MUIA_List_First, static_cast<IPTR>(first - 1), TAG_DONE);
+        else if (y > _mbottom(obj))
+            SetAttrs(obj, MUIA_List_First, static_cast<IPTR>(first + 1), TAG_DONE);
         DoMethod(obj, MUIM_DragReport, obj, x, y, TRUE);
         return MUI_EventHandlerRC_Eat;
     }

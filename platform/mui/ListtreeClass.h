@@ -13,7 +13,8 @@
 // creation or set): a node dragged with the select button is dropped onto
 // a branch (the middle of its row: it becomes the branch's last child),
 // or before or after a node (the upper or lower part of its row; below the
-// last row: the end of the top level). The drag runs the drag methods on
+// last row: the end of the top level); above or below the tree the rows
+// scroll a row each move of the pointer. The drag runs the drag methods on
 // the tree itself (MUIM_DragBegin, MUIM_DragReport, MUIM_DragDrop,
 // MUIM_DragFinish with the tree as the dragged object), so a subclass may
 // refuse or take the drop. A drop moves the node with everything below it

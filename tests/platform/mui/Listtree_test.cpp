@@ -321,6 +321,28 @@ TEST_F(DragTree, DropsOntoBranchesAndBetweenRows)
     }
 }
 
+TEST_F(DragTree, DraggingBelowTheTreeScrollsItAndDropsOnTheRowShown)
+{
+    for (int i = 0; i < 12; ++i)
+        insert(tree, i == 11 ? "last" : "more", MUIV_Listtree_Root, MUIV_Listtree_Insert_Tail);
+    ASSERT_EQ(get_word(tree, MUIA_List_First), 0u);
+    LONG x = _mleft(tree) + 20;
+    send(DisplayEventKind::ButtonDown, SELECTDOWN, x, row_y(0, 1));
+    send(DisplayEventKind::MouseMove, IECODE_NOBUTTON, x, row_y(0, 1) + 6);
+    IPTR visible = get_word(tree, MUIA_List_Visible);
+    for (int i = 0; i < 30; ++i)  // more moves than rows: the scroll stops at the end
+        send(DisplayEventKind::MouseMove, IECODE_NOBUTTON, x, _mbottom(tree) + 5);
+    EXPECT_EQ(get_word(tree, MUIA_List_First), 17u - visible);
+    // Back inside, onto the last row's lower part.
+    LONG lastRow = static_cast<LONG>(visible) - 1;
+    send(DisplayEventKind::MouseMove, IECODE_NOBUTTON, x, row_y(lastRow, 2));
+    send(DisplayEventKind::ButtonUp, SELECTUP, x, row_y(lastRow, 2));
+    Node *last = reinterpret_cast<Node *>(DoMethod(tree, MUIM_Listtree_GetEntry, MUIV_Listtree_Root,
+                                                   MUIV_Listtree_GetEntry_Tail, 0));
+    EXPECT_EQ(last, a);  // a went after "last"
+    EXPECT_EQ(dropped, 1u);
+}
+
 TEST_F(DragTree, TestPosAndNoDragWithoutTheSwitch)
 {
     MUIS_Listtree_TestPos_Result at{};
