@@ -106,21 +106,27 @@ std::string decode_entities(const std::string &text)
     return out;
 }
 
+bool starts_tag(const std::string &html, size_t at, const char *name)
+{
+    return Strnicmp(html.c_str() + at, name, static_cast<LONG>(std::strlen(name))) == 0;
+}
+
 // Text of an element up to its end tag, inner tags left out, blanks folded.
+// An element left open ends at the next link, heading or list tag.
 std::string inner_text(const std::string &html, size_t &at, const char *endTag)
 {
     std::string text;
     size_t end = at;
-    for (;;) {
+    for (;; ++end) {
         end = html.find('<', end);
-        if (end == std::string::npos ||
-            Strnicmp(html.c_str() + end, endTag, static_cast<LONG>(std::strlen(endTag))) == 0)
+        if (end == std::string::npos || starts_tag(html, end, endTag))
             break;
-        ++end;
+        bool structural = false;
+        for (const char *stop : {"<A ", "<A\n", "<A\t", "<A>", "<DT", "<DL", "</DL", "<H3"})
+            structural = structural || starts_tag(html, end, stop);
+        if (structural)
+            break;
     }
-    // Without its end tag the element ends at the next tag.
-    if (end == std::string::npos)
-        end = html.find('<', at);
     bool inTag = false, blank = false;
     for (size_t i = at; i < (end == std::string::npos ? html.size() : end); ++i) {
         char c = html[i];

@@ -190,6 +190,9 @@ TEST_F(Manager, ImportsTable)
          "<html><title>Mine</title><p>See <a href=\"http://one.example/\">one</a> and "
          "<A HREF=\"http://two.example/\">two\n words</A>. <a name=\"x\">anchor</a>",
          "2:one=http://one.example/ 2:two words=http://two.example/"},
+        {"links left open end at the next one", 1,
+         "<DL><DT><A HREF=\"http://u1.example/\">one<DT><A\nHREF=\"http://u2.example/\">two</A></DL>",
+         "2:one=http://u1.example/ 2:two=http://u2.example/"},
         {"a hotlist", 2,
          "# my hotlist\nhttp://h.example/\tHome page\n\n  ftp://ftp.h.example/  \nhttp://bare.example/ Bare  name\n",
          "2:Home page=http://h.example/ 3:ftp://ftp.h.example/=ftp.h.example/ 2:Bare  name=http://bare.example/"},
@@ -208,7 +211,7 @@ TEST_F(Manager, ImportsTable)
     }
     // Importing appends to what is there; a missing file changes nothing.
     ASSERT_TRUE(DoMethod(cm, MUIM_CManager_Import, 2, file.c_str(), 1));
-    EXPECT_EQ(tree(data_of(cm)->root).size(), 2 * std::strlen(cases[2].expected) + 1);
+    EXPECT_EQ(tree(data_of(cm)->root).size(), 2 * std::strlen(cases[3].expected) + 1);
     EXPECT_FALSE(DoMethod(cm, MUIM_CManager_Import, 0, (path + ".missing").c_str(), 1));
     DeleteFile(file.c_str());
 }
