@@ -11,6 +11,8 @@
 #include <string>
 
 #include "core/Prefs.h"
+#include "net/Base64.h"
+#include "net/Http.h"
 #include "net/Proxy.h"
 #include "tests/net/HttpPeerTest.h"
 #include "tests/support/NginxFixture.h"
@@ -34,9 +36,25 @@ std::string chunked_answer(const std::string &chunks)
 
 class HttpHostileTest : public HttpPeerTest {
 protected:
+    // Every http and https transfer through the proxy on port.
+    void UseProxy(int port)
+    {
+        ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_MODE, PROXY_MODE_MANUAL));
+        ASSERT_TRUE(Prefs_SetString(PREF_PROXY_HTTPHOST, "127.0.0.1"));
+        ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_HTTPPORT, port));
+        ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_USEHTTP, 1));
+        ASSERT_TRUE(Prefs_SetString(PREF_PROXY_SSLHOST, "127.0.0.1"));
+        ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_SSLPORT, port));
+        ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_USESSL, 1));
+        ASSERT_TRUE(Prefs_SetString(PREF_PROXY_NOPROXY, ""));
+        Proxy_ReadSettings();
+    }
+
     void TearDown() override
     {
         EXPECT_TRUE(DrainConnections());
+        NetServer_Stop();
+        Proxy_Cleanup();  // no proxy for later tests
         HttpPeerTest::TearDown();
     }
 
@@ -81,6 +99,10 @@ TEST_F(HttpHostileTest, BrokenBodiesFailAndAreNotCached)
         {"header line of a megabyte",
          Script_Answer("HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'h') + "\r\nContent-Length: 5\r\n\r\nhello"),
          "Link broken (*"},
+        {"status line without end",
+         {ScriptStep::ExpectRequest(), ScriptStep::SendText("HTTP/1.1 200 " + std::string(1 << 20, 's')),
+          ScriptStep::CloseLink()},
+         "*"},
         {"link closed before the whole header",
          Script_Answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nX-Half"), "Link broken (*"},
     };
@@ -90,6 +112,34 @@ TEST_F(HttpHostileTest, BrokenBodiesFailAndAreNotCached)
         std::string url = server.URL("/hostile");
         Owner &owner = Fetch(url, NETREQF_RELOAD);
         ExpectFailed(owner, url, c.error, c.what);
+        server.Stop();
+        EXPECT_TRUE(DrainConnections()) << c.what;
+    }
+}
+
+TEST_F(HttpHostileTest, OddButCompleteAnswersArriveWhole)
+{
+    struct Case {
+        const char *what;
+        std::string answer, mime, data;
+    } cases[] = {
+        {"chunk size with an extension", chunked_answer("1a;name=value\r\nabcdefghijklmnopqrstuvwxyz\r\n0\r\n\r\n"),
+         "text/plain", "abcdefghijklmnopqrstuvwxyz"},
+        {"trailer lines after the last chunk", chunked_answer("3\r\nabc\r\n0\r\nX-Trailer: yes\r\n\r\n"),
+         "text/plain", "abc"},
+        {"100 Continue first",
+         "HTTP/1.1 100 Continue\r\n\r\n" + answer_with_length(4, "done"), "text/plain", "done"},
+        {"no status line at all", "<html>old server</html>\n", "text/html", "<html>old server</html>\n"},
+        {"no length: the body ends with the link",
+         "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\nuntil the end", "text/plain", "until the end"},
+    };
+    for (const Case &c : cases) {
+        ScriptedServer server({Script_Answer(c.answer)});
+        ASSERT_TRUE(server.Start());
+        Owner &owner = Fetch(server.URL("/odd"), NETREQF_RELOAD);
+        EXPECT_EQ(owner.doneState, 1) << c.what << ": " << owner.errorText;
+        EXPECT_EQ(owner.mime, c.mime) << c.what;
+        EXPECT_EQ(owner.data, c.data) << c.what;
         server.Stop();
         EXPECT_TRUE(DrainConnections()) << c.what;
     }
@@ -151,15 +201,7 @@ TEST_F(HttpHostileTest, TheProxySeesAbsoluteRequestsAndTunnelsHttps)
     TrustAuthority(nginx.CA().CAFile());
     ScriptedProxy proxy;
     ASSERT_TRUE(proxy.Start());
-    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_MODE, PROXY_MODE_MANUAL));
-    ASSERT_TRUE(Prefs_SetString(PREF_PROXY_HTTPHOST, "127.0.0.1"));
-    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_HTTPPORT, proxy.Port()));
-    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_USEHTTP, 1));
-    ASSERT_TRUE(Prefs_SetString(PREF_PROXY_SSLHOST, "127.0.0.1"));
-    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_SSLPORT, proxy.Port()));
-    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_USESSL, 1));
-    ASSERT_TRUE(Prefs_SetString(PREF_PROXY_NOPROXY, ""));
-    Proxy_ReadSettings();
+    UseProxy(proxy.Port());
 
     Owner &plain = Fetch(nginx.URL("/small.txt"), NETREQF_RELOAD);
     EXPECT_EQ(plain.doneState, 1) << plain.errorText;
@@ -167,13 +209,41 @@ TEST_F(HttpHostileTest, TheProxySeesAbsoluteRequestsAndTunnelsHttps)
     Owner &secure = Fetch(nginx.TlsURL(TestCA::Good, "/small.txt"), NETREQF_RELOAD);
     EXPECT_EQ(secure.doneState, 1) << secure.errorText;
     EXPECT_EQ(secure.data, NginxFixture::SmallText());
-    Proxy_Cleanup();
 
     auto lines = proxy.RequestLines();
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "GET " + nginx.URL("/small.txt") + " HTTP/1.1");
     EXPECT_EQ(lines[1].rfind("CONNECT localhost:" + std::to_string(nginx.TlsPort(TestCA::Good)) + " HTTP/1.", 0), 0u)
         << lines[1];
+}
+
+TEST_F(HttpHostileTest, AProxyLoginIsAskedForOnceAndSentToTheProxy)
+{
+    ScriptedServer origin({Script_Answer(answer_with_length(6, "origin"))});
+    ASSERT_TRUE(origin.Start());
+    ScriptedProxy proxy;
+    std::string login = Base64_EncodeBytes("proxy:word", 10);
+    proxy.RequireLogin(login);
+    ASSERT_TRUE(proxy.Start());
+    UseProxy(proxy.Port());
+    answers_.user = "proxy";
+    answers_.password = "word";
+    Owner &first = Fetch(origin.URL("/a"), NETREQF_RELOAD);
+    EXPECT_EQ(first.doneState, 1) << first.errorText;
+    EXPECT_EQ(first.data, "origin");
+    Owner &second = Fetch(origin.URL("/b"), NETREQF_RELOAD);
+    EXPECT_EQ(second.data, "origin");
+    ASSERT_EQ(answers_.passwords.size(), 1u);
+    EXPECT_EQ(answers_.passwords[0].realm, AUTH_PROXY_REALM);
+    EXPECT_EQ(answers_.passwords[0].port, proxy.Port());
+    auto requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 3u);  // refused, then twice with the login
+    EXPECT_EQ(requests[0].find("Proxy-Authorization"), std::string::npos);
+    EXPECT_NE(requests[1].find("Proxy-Authorization: Basic " + login + "\r\n"), std::string::npos) << requests[1];
+    EXPECT_NE(requests[2].find("Proxy-Authorization: Basic " + login + "\r\n"), std::string::npos) << requests[2];
+    // The origin never sees the proxy's login.
+    for (const std::string &request : origin.Requests())
+        EXPECT_EQ(request.find("Proxy-Authorization"), std::string::npos);
 }
 
 }  // namespace

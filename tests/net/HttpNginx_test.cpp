@@ -250,6 +250,11 @@ TEST_F(HttpNginxTest, ABasicLoginIsAskedOnceAndOfferedOnlyToItsRealmAndOrigin)
     EXPECT_EQ(secure.data, NginxFixture::SecretText()) << secure.errorText;
     ASSERT_EQ(answers_.passwords.size(), 3u);
     EXPECT_EQ(answers_.passwords[2].scheme, "https");
+    // The same server by another name is another host.
+    Owner &named = Fetch("http://localhost:" + std::to_string(nginx_->Port()) + "/auth/secret.txt");
+    EXPECT_EQ(named.data, NginxFixture::SecretText()) << named.errorText;
+    ASSERT_EQ(answers_.passwords.size(), 4u);
+    EXPECT_EQ(answers_.passwords[3].server, "localhost");
 
     // No credentials went where they were not asked for: every request that
     // carried them came after a 401 of its own realm, on its own origin.
