@@ -62,7 +62,11 @@ struct Manager : ::testing::Test {
                            reinterpret_cast<IPTR>(path.c_str()), TAG_DONE);
         ASSERT_NE(cm, nullptr);
     }
-    void TearDown() override { MUI_DisposeObject(cm); }
+    void TearDown() override
+    {
+        MUI_DisposeObject(cm);
+        DeleteFile(path.c_str());  // each test starts without the file
+    }
 };
 
 TEST_F(Manager, MissingFileLoadsEmptyAndAddingMarksChanged)
@@ -218,7 +222,6 @@ TEST_F(Manager, ImportsTable)
 
 TEST_F(Manager, ExportFiltersEscapesAndReadsBack)
 {
-    // A tree of its own (the fixture's file may hold an earlier test's).
     DoMethod(cm, MUIM_CManager_Release);
     DoMethod(cm, MUIM_CManager_Add, entry(CMENTRY_WEB, "<b>\"Q&A\"</b>", "http://q.example/?a=1&b=2", "qa"), 1);
     DoMethod(cm, MUIM_CManager_Add, entry(CMENTRY_FTP, "Files", "ftp.example.org/pub"), 1);
@@ -262,7 +265,6 @@ TEST_F(Manager, ExportFiltersEscapesAndReadsBack)
 
 TEST_F(Manager, FindTable)
 {
-    // A tree of its own (the fixture's file may hold an earlier test's).
     DoMethod(cm, MUIM_CManager_Release);
     DoMethod(cm, MUIM_CManager_Add, entry(CMENTRY_WEB, "Weather", "http://w.example/", "wx"), 1);
     DoMethod(cm, MUIM_CManager_Add, entry(CMENTRY_WEB, "News", "http://news.example/"), 1);
@@ -302,7 +304,6 @@ BOOL cancel(AslSession *, APTR) { return FALSE; }
 
 TEST_F(Manager, SaveAsAsksForTheFileAndKeepsIt)
 {
-    // A tree of its own (the fixture's file may hold an earlier test's).
     DoMethod(cm, MUIM_CManager_Release);
     DoMethod(cm, MUIM_CManager_Add, entry(CMENTRY_WEB, "Home", "http://example.org/"), 1);
     std::string other = path + ".other";
