@@ -573,6 +573,25 @@ Node *find_name(Node *branch, CONST_STRPTR name)
     return nullptr;
 }
 
+IPTR on_Rename(Object *obj, MUIP_Listtree_Rename *msg)
+{
+    ListtreeData *data = data_of(obj);
+    Node *node = resolve_node(data, msg->node);
+    if (!node)
+        return 0;
+    node->name = msg->newname ? msg->newname : "";
+    node->pub.tn_Name = node->name.c_str();
+    DoMethod(obj, MUIM_List_Redraw, MUIV_List_Redraw_All);
+    return reinterpret_cast<IPTR>(&node->pub);
+}
+
+IPTR on_FindName(Object *obj, MUIP_Listtree_FindName *msg)
+{
+    Node *branch = resolve_branch(data_of(obj), msg->listnode);
+    Node *found = branch && msg->name ? find_name(branch, msg->name) : nullptr;
+    return found ? reinterpret_cast<IPTR>(&found->pub) : 0;
+}
+
 IPTR on_New(IClass *cl, Object *obj, opSet *msg)
 {
     auto *root = new (std::nothrow) Node{};
@@ -682,26 +701,11 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case MUIM_Listtree_TestPos: return on_TestPos(obj, reinterpret_cast<MUIP_Listtree_TestPos *>(msg));
     case MUIM_Listtree_Insert: return on_Insert(obj, reinterpret_cast<MUIP_Listtree_Insert *>(msg));
     case MUIM_Listtree_Remove: return on_Remove(obj, reinterpret_cast<MUIP_Listtree_Remove *>(msg));
-    case MUIM_Listtree_Rename: {
-        auto *rename = reinterpret_cast<MUIP_Listtree_Rename *>(msg);
-        ListtreeData *data = data_of(obj);
-        Node *node = resolve_node(data, rename->node);
-        if (!node)
-            return 0;
-        node->name = rename->newname ? rename->newname : "";
-        node->pub.tn_Name = node->name.c_str();
-        DoMethod(obj, MUIM_List_Redraw, MUIV_List_Redraw_All);
-        return reinterpret_cast<IPTR>(&node->pub);
-    }
+    case MUIM_Listtree_Rename: return on_Rename(obj, reinterpret_cast<MUIP_Listtree_Rename *>(msg));
     case MUIM_Listtree_Open: return on_OpenClose(obj, reinterpret_cast<MUIP_Listtree_Open *>(msg), true);
     case MUIM_Listtree_Close: return on_OpenClose(obj, reinterpret_cast<MUIP_Listtree_Close *>(msg), false);
     case MUIM_Listtree_GetEntry: return on_GetEntry(obj, reinterpret_cast<MUIP_Listtree_GetEntry *>(msg));
-    case MUIM_Listtree_FindName: {
-        auto *find = reinterpret_cast<MUIP_Listtree_FindName *>(msg);
-        Node *branch = resolve_branch(data_of(obj), find->listnode);
-        Node *found = branch && find->name ? find_name(branch, find->name) : nullptr;
-        return found ? reinterpret_cast<IPTR>(&found->pub) : 0;
-    }
+    case MUIM_Listtree_FindName: return on_FindName(obj, reinterpret_cast<MUIP_Listtree_FindName *>(msg));
     default: return DoSuperMethodA(cl, obj, msg);
     }
 }
