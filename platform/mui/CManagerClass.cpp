@@ -257,6 +257,11 @@ IPTR on_Import(Object *obj, CManagerData *data, IPTR format, CONST_STRPTR path)
     return TRUE;
 }
 
+IPTR on_Export(CManagerData *data, IPTR which, CONST_STRPTR path)
+{
+    return CManagerFormats_WriteHTML(path, data->data.root, which) ? TRUE : FALSE;
+}
+
 // Save mode 1 asks for the file first; the chosen one is kept.
 IPTR on_Save(Object *obj, CManagerData *data, IPTR mode)
 {
@@ -394,76 +399,89 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     return reinterpret_cast<IPTR>(obj);
 }
 
+IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
+{
+    CManagerData *data = data_of(obj);
+    if (Object *window = data->searchWindow) {
+        if (Object *app = MUI_ParentOf(window))
+            DoMethod(app, OM_REMMEMBER, window);
+        MUI_DisposeObject(window);
+    }
+    free_group(data->data.root);
+    delete data->path;
+    delete[] data->cells;
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
+{
+    CManagerData *data = data_of(obj);
+    if (const TagItem *tag = FindTagItem(MUIA_CManager_DoubleClickHook, msg->ops_AttrList))
+        data->doubleClick = reinterpret_cast<Hook *>(tag->ti_Data);
+    if (const TagItem *tag = FindTagItem(MUIA_CManager_Path, msg->ops_AttrList); tag && tag->ti_Data)
+        *data->path = reinterpret_cast<CONST_STRPTR>(tag->ti_Data);
+    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+}
+
+IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
+{
+    CManagerData *data = data_of(obj);
+    switch (msg->opg_AttrID) {
+    case MUIA_CManager_Data: *msg->opg_Storage = reinterpret_cast<IPTR>(&data->data); return TRUE;
+    case MUIA_CManager_Changed: *msg->opg_Storage = data->changed; return TRUE;
+    case MUIA_CManager_Digest: *msg->opg_Storage = data->digest; return TRUE;
+    case MUIA_CManager_SearchWindow: *msg->opg_Storage = reinterpret_cast<IPTR>(data->searchWindow); return TRUE;
+    default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    }
+}
+
+// The search window's field or Find: the next entry, or a beep.
+IPTR on_SearchNext(CManagerData *data)
+{
+    IPTR text = 0;
+    if (data->searchField)
+        GetAttr(MUIA_String_Contents, data->searchField, &text);
+    if (!on_Find(data, reinterpret_cast<CONST_STRPTR>(text), FALSE))
+        DisplayBeep(nullptr);
+    return 0;
+}
+
+IPTR on_Release(CManagerData *data)
+{
+    DoMethod(data->list, MUIM_List_Clear);
+    free_group(data->data.root);
+    data->data.root = nullptr;
+    return TRUE;
+}
+
+IPTR on_OpenActive(Object *obj, CManagerData *data)
+{
+    APTR entry = nullptr;
+    DoMethod(data->list, MUIM_List_GetEntry, MUIV_List_GetEntry_Active, &entry);
+    if (entry && data->doubleClick)
+        CallHookPkt(data->doubleClick, obj, entry);
+    return TRUE;
+}
+
 IPTR dispatch(IClass *cl, Object *obj, Msg msg)
 {
     auto *words = reinterpret_cast<IPTR *>(msg);
     switch (msg->MethodID) {
     case OM_NEW: return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
-    case OM_DISPOSE: {
-        CManagerData *data = data_of(obj);
-        if (Object *window = data->searchWindow) {
-            if (Object *app = MUI_ParentOf(window))
-                DoMethod(app, OM_REMMEMBER, window);
-            MUI_DisposeObject(window);
-        }
-        free_group(data->data.root);
-        delete data->path;
-        delete[] data->cells;
-        return DoSuperMethodA(cl, obj, msg);
-    }
-    case OM_SET: {
-        auto *set = reinterpret_cast<opSet *>(msg);
-        CManagerData *data = data_of(obj);
-        if (const TagItem *tag = FindTagItem(MUIA_CManager_DoubleClickHook, set->ops_AttrList))
-            data->doubleClick = reinterpret_cast<Hook *>(tag->ti_Data);
-        if (const TagItem *tag = FindTagItem(MUIA_CManager_Path, set->ops_AttrList); tag && tag->ti_Data)
-            *data->path = reinterpret_cast<CONST_STRPTR>(tag->ti_Data);
-        return DoSuperMethodA(cl, obj, msg);
-    }
-    case OM_GET: {
-        auto *get = reinterpret_cast<opGet *>(msg);
-        CManagerData *data = data_of(obj);
-        switch (get->opg_AttrID) {
-        case MUIA_CManager_Data: *get->opg_Storage = reinterpret_cast<IPTR>(&data->data); return TRUE;
-        case MUIA_CManager_Changed: *get->opg_Storage = data->changed; return TRUE;
-        case MUIA_CManager_Digest: *get->opg_Storage = data->digest; return TRUE;
-        case MUIA_CManager_SearchWindow: *get->opg_Storage = reinterpret_cast<IPTR>(data->searchWindow); return TRUE;
-        default: return DoSuperMethodA(cl, obj, msg);
-        }
-    }
+    case OM_DISPOSE: return on_Dispose(cl, obj, msg);
+    case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
+    case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
     case MUIM_CManager_Load: return on_Load(obj, data_of(obj), reinterpret_cast<CONST_STRPTR>(words[1]));
     case MUIM_CManager_Save: return on_Save(obj, data_of(obj), words[1]);
     case MUIM_CManager_Add: return on_Add(obj, data_of(obj), reinterpret_cast<CManager_Entry *>(words[1]));
     case MUIM_CManager_Prepare: return TRUE;
     case MUIM_CManager_Import: return on_Import(obj, data_of(obj), words[1], reinterpret_cast<CONST_STRPTR>(words[2]));
-    case MUIM_CManager_Export:
-        return CManagerFormats_WriteHTML(reinterpret_cast<CONST_STRPTR>(words[2]), data_of(obj)->data.root, words[1]);
+    case MUIM_CManager_Export: return on_Export(data_of(obj), words[1], reinterpret_cast<CONST_STRPTR>(words[2]));
     case MUIM_CManager_Search: return on_Search(obj, data_of(obj));
     case MUIM_CManager_Find: return on_Find(data_of(obj), reinterpret_cast<CONST_STRPTR>(words[1]), words[2]);
-    case MUIM_CManager_SearchNext: {
-        CManagerData *data = data_of(obj);
-        IPTR text = 0;
-        if (data->searchField)
-            GetAttr(MUIA_String_Contents, data->searchField, &text);
-        if (!on_Find(data, reinterpret_cast<CONST_STRPTR>(text), FALSE))
-            DisplayBeep(nullptr);
-        return 0;
-    }
-    case MUIM_CManager_Release: {
-        CManagerData *data = data_of(obj);
-        DoMethod(data->list, MUIM_List_Clear);
-        free_group(data->data.root);
-        data->data.root = nullptr;
-        return TRUE;
-    }
-    case MUIM_CManager_OpenActive: {
-        CManagerData *data = data_of(obj);
-        APTR entry = nullptr;
-        DoMethod(data->list, MUIM_List_GetEntry, MUIV_List_GetEntry_Active, &entry);
-        if (entry && data->doubleClick)
-            CallHookPkt(data->doubleClick, obj, entry);
-        return TRUE;
-    }
+    case MUIM_CManager_SearchNext: return on_SearchNext(data_of(obj));
+    case MUIM_CManager_Release: return on_Release(data_of(obj));
+    case MUIM_CManager_OpenActive: return on_OpenActive(obj, data_of(obj));
     default: return DoSuperMethodA(cl, obj, msg);
     }
 }
