@@ -130,7 +130,44 @@ std::string NginxFixture::TlsURL(TestCA::Kind kind, const std::string &path, con
 
 std::string NginxFixture::AccessLog() const
 {
-    return ChildProcess_ReadFile(dir_ + "/logs/access.log");
+    std::string marker = "/small.txt?log-sync-" + std::to_string(++syncs_);
+    std::string path = dir_ + "/logs/access.log";
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(Port()));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+        std::string request = "GET " + marker + " HTTP/1.0\r\n\r\n";
+        (void)!send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        timeval limit = {5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char buffer[4096];
+        while (recv(fd, buffer, sizeof buffer, 0) > 0) {
+        }
+    }
+    if (fd >= 0)
+        close(fd);
+    std::string text;
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        text = ChildProcess_ReadFile(path);
+        if (text.find(marker + " ") != std::string::npos || std::chrono::steady_clock::now() > end)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    // Without the lines of our own requests.
+    std::string out;
+    out.reserve(text.size());
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t next = text.find('\n', at);
+        next = next == std::string::npos ? text.size() : next + 1;
+        if (text.find("/small.txt?log-sync-", at) >= next)
+            out.append(text, at, next - at);
+        at = next;
+    }
+    return out;
 }
 
 std::string NginxFixture::ErrorLog() const

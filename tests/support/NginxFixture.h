@@ -75,6 +75,10 @@ public:
     const TestCA &CA() const { return ca_; }
     const std::string &Directory() const { return dir_; }
     std::string DocumentRoot() const { return dir_ + "/html"; }
+    // The access log up to now: first a request of our own is answered and
+    // waited for in the log (at most 5 seconds), so every request answered
+    // before is in it too (nginx logs after it has sent an answer, and its
+    // one worker logs in order). Our own requests are left out.
     std::string AccessLog() const;
     std::string ErrorLog() const;
 
@@ -97,4 +101,5 @@ private:
     TestCA ca_;
     ChildProcess process_;
     int ports_[1 + TestCA::KindCount] = {};
+    mutable int syncs_ = 0;
 };
