@@ -71,7 +71,8 @@ std::vector<std::string> small_urls()
 }
 
 // Runs argv once a benchmark iteration; the time of the whole program.
-void run_program(benchmark::State &state, std::vector<std::string> argv, int slot, double bytes)
+void run_program(benchmark::State &state, std::vector<std::string> argv, int slot, double bytes,
+                 const std::string &mustPrint = "")
 {
     if (!peer().started) {
         state.SkipWithError("nginx did not start");
@@ -94,6 +95,10 @@ void run_program(benchmark::State &state, std::vector<std::string> argv, int slo
             state.SkipWithError(("exit status " + std::to_string(status) + ": " + out.substr(0, 400)).c_str());
             return;
         }
+        if (!mustPrint.empty() && ChildProcess_ReadFile(log).find(mustPrint) == std::string::npos) {
+            state.SkipWithError(("the output lacks \"" + mustPrint + "\": " + ChildProcess_ReadFile(log)).c_str());
+            return;
+        }
         seconds_of[slot] = seconds;
     }
     if (bytes > 0)
@@ -104,8 +109,9 @@ void run_program(benchmark::State &state, std::vector<std::string> argv, int slo
 
 void BM_NetfetchGigabyte(benchmark::State &state)
 {
+    // netfetch prints "URL ok type length ms": the whole length arrived.
     run_program(state, {beside_me("netfetch"), peer().nginx.URL("/sparse-1g.bin")}, NETFETCH_GIGABYTE,
-                double(NginxFixture::SPARSE_SIZE));
+                double(NginxFixture::SPARSE_SIZE), "\tok\tapplication/octet-stream\t" + std::to_string(NginxFixture::SPARSE_SIZE) + "\t");
 }
 
 void BM_CurlGigabyte(benchmark::State &state)
