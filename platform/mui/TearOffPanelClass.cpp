@@ -32,6 +32,7 @@ struct TearOffPanelData {
     BOOL pressed;
     BOOL dragging;
     LONG pressX, pressY;
+    Object *pushedTo;  // the application holding a pushed tear-off or dock for it
 };
 
 IClass *g_class;
@@ -94,6 +95,7 @@ void drop_window(Object *obj, TearOffPanelData *data)
 IPTR on_Dock(Object *obj, MUIP_TearOffPanel_Dock *msg)
 {
     TearOffPanelData *data = data_of(obj);
+    data->pushedTo = nullptr;
     Object *bay = msg->bay ? msg->bay : data->bay;
     if (!TearOffBay_IsBay(bay))
         return FALSE;
@@ -136,9 +138,7 @@ BOOL tear_off(Object *obj, LONG left, LONG top, LONG width, LONG height)
     data->bay = bay;
     data->window = window;
     TearOffBay_AddDetached(bay, obj);
-    // Closing the window docks the panel back, after the close event.
-    DoMethod(window, MUIM_Notify, MUIA_Window_CloseRequest, TRUE, MUIV_Notify_Application, 6,
-             MUIM_Application_PushMethod, obj, 3, MUIM_TearOffPanel_Dock, 0, static_cast<IPTR>(-1));
+    DoMethod(window, MUIM_Notify, MUIA_Window_CloseRequest, TRUE, obj, 1, MUIM_TearOffPanel_Closed);
     if (bayShown)
         SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
     SetAttrs(obj, MUIA_TearOffPanel_Detached, TRUE, TAG_DONE);
@@ -165,15 +165,18 @@ void drop_at(Object *obj, TearOffPanelData *data, LONG sx, LONG sy)
         if (MUI_ParentOf(obj) == bay &&
             TearOffBay_PlaceAt(bay, _left(obj) + _width(obj) / 2, _top(obj) + _height(obj) / 2) < place)
             --place;
+        data->pushedTo = app;
         DoMethod(app, MUIM_Application_PushMethod, obj, 3, MUIM_TearOffPanel_Dock, bay, static_cast<IPTR>(place));
         return;
     }
     Window *own = _window(obj);
     bool outside = !own || sx < own->LeftEdge || sy < own->TopEdge || sx >= own->LeftEdge + own->Width ||
                    sy >= own->TopEdge + own->Height;
-    if (!data->window && outside)
+    if (!data->window && outside) {
+        data->pushedTo = app;
         DoMethod(app, MUIM_Application_PushMethod, obj, 3, MUIM_TearOffPanel_TearOff, static_cast<IPTR>(sx),
                  static_cast<IPTR>(sy));
+    }
 }
 
 IPTR on_HandleEvent(Object *obj, MUIP_HandleEvent *msg)
@@ -271,6 +274,9 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
 IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
 {
     TearOffPanelData *data = data_of(obj);
+    // A drop pushed for later must not reach a panel that is gone.
+    if (data->pushedTo)
+        DoMethod(data->pushedTo, MUIM_Application_KillPushMethod, obj, 0);
     if (data->window)
         TearOffBay_RemoveDetached(data->bay, obj);
     delete data->label;
@@ -317,8 +323,21 @@ IPTR on_ConnectParent(IClass *cl, Object *obj, MUIP_ConnectParent *msg)
     return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
 }
 
+// The close gadget of its window: docked back, after the close event.
+IPTR on_Closed(Object *obj)
+{
+    TearOffPanelData *data = data_of(obj);
+    Object *app = data->window ? MUI_ParentOf(data->window) : nullptr;
+    if (!app)
+        return 0;
+    data->pushedTo = app;
+    DoMethod(app, MUIM_Application_PushMethod, obj, 3, MUIM_TearOffPanel_Dock, 0, static_cast<IPTR>(-1));
+    return 0;
+}
+
 IPTR on_TearOff(Object *obj, MUIP_TearOffPanel_TearOff *msg)
 {
+    data_of(obj)->pushedTo = nullptr;
     return tear_off(obj, static_cast<LONG>(msg->left), static_cast<LONG>(msg->top), 0, 0);
 }
 
@@ -335,6 +354,7 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case MUIM_ConnectParent: return on_ConnectParent(cl, obj, reinterpret_cast<MUIP_ConnectParent *>(msg));
     case MUIM_TearOffPanel_TearOff: return on_TearOff(obj, reinterpret_cast<MUIP_TearOffPanel_TearOff *>(msg));
     case MUIM_TearOffPanel_Dock: return on_Dock(obj, reinterpret_cast<MUIP_TearOffPanel_Dock *>(msg));
+    case MUIM_TearOffPanel_Closed: return on_Closed(obj);
     default: return DoSuperMethodA(cl, obj, msg);
     }
 }

@@ -20,6 +20,7 @@
 //   MUIM_TearOffPanel_Dock {bay, position}: into bay (NULL: the bay it
 //     belongs to) as its position-th panel (-1: the last), taking the
 //     bay's orientation; FALSE without a bay.
+// MUIM_TearOffPanel_Closed: sent by the close gadget of its own window.
 // MUIA_TearOffPanel_Detached (get, notifies): the panel is torn off.
 // MUIA_TearOffPanel_Bay (get): the bay it is in or was torn off from.
 // MUIA_TearOffPanel_Window (get): its own window while torn off, or NULL.

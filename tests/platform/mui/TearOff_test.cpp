@@ -193,7 +193,7 @@ struct TearOffWindow : ::testing::Test {
         Display_InjectEvent(event);
     }
     // Drags a panel by its grip to a point given in its window's coordinates.
-    void drag_grip(Object *panel, LONG toX, LONG toY)
+    void drag_grip(Object *panel, LONG toX, LONG toY, int roundsAfter = 3)
     {
         Object *window = _win(panel);
         ASSERT_NE(window, nullptr);
@@ -207,7 +207,7 @@ struct TearOffWindow : ::testing::Test {
         send(window, DisplayEventKind::MouseMove, IECODE_NOBUTTON, toX, toY);
         rounds(1);
         send(window, DisplayEventKind::ButtonUp, SELECTUP, toX, toY);
-        rounds(3);
+        rounds(roundsAfter);
     }
     Window *own_window(Object *panel)
     {
@@ -280,6 +280,57 @@ TEST_F(TearOffWindow, TheGripTearsOffOutsideAndDocksOverABay)
     drag_grip(bays.navigation, _left(bays.right) + _width(bays.right) / 2, _top(bays.right) + 10);
     EXPECT_EQ(bays.layout(), "||Navigation|Location,Status");
     EXPECT_EQ(bays.toolbarHorizontal, 0u);
+}
+
+// A window closed by a call pushed before the drop (as the program closes
+// a browser window): the drop pushed for its panel is not carried out on
+// the disposed panel (ASan).
+constexpr IPTR MM_DisposeWindow = 0x80F1FF70;  // test class: removes and disposes window
+Object *g_doomedWindow;
+
+IPTR disposer_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    if (msg->MethodID != MM_DisposeWindow)
+        return DoSuperMethodA(cl, obj, msg);
+    Object *app = MUI_ParentOf(g_doomedWindow);
+    DoMethod(app, OM_REMMEMBER, g_doomedWindow);
+    MUI_DisposeObject(g_doomedWindow);
+    return 0;
+}
+
+TEST_F(TearOffWindow, APanelGoneBeforeItsPushedDropIsLeftAlone)
+{
+    MUI_CustomClass *disposerClass = MUI_CreateCustomClass(nullptr, "Notify.mui", nullptr, 0, disposer_dispatch);
+    ASSERT_NE(disposerClass, nullptr);
+    Object *disposer = NewObject(disposerClass->mcc_Class, nullptr, TAG_DONE);
+    Window *main = reinterpret_cast<Window *>(get(bays.window, MUIA_Window_Window));
+    ASSERT_NE(main, nullptr);
+    auto *children = reinterpret_cast<MinList *>(get(bays.location, MUIA_Group_ChildList));
+    Object *grip = MUI_LinkObject(children->mlh_Head);
+    LONG x = _left(grip) + 1, y = _top(grip) + 1;
+    send(bays.window, DisplayEventKind::ButtonDown, SELECTDOWN, x, y);
+    rounds(1);
+    send(bays.window, DisplayEventKind::MouseMove, IECODE_NOBUTTON, main->Width + 50, 40);
+    rounds(1);
+    // The window goes in the round of the release, before the drop is made.
+    g_doomedWindow = bays.window;
+    send(bays.window, DisplayEventKind::ButtonUp, SELECTUP, main->Width + 50, 40);
+    DoMethod(app, MUIM_Application_PushMethod, disposer, 1, MM_DisposeWindow);
+    rounds();
+    // A torn-off panel whose window is closed and disposed at once.
+    Bays again;
+    again.build(app);
+    SetAttrs(again.window, MUIA_Window_Open, TRUE, TAG_DONE);
+    ASSERT_TRUE(DoMethod(again.status, MUIM_TearOffPanel_TearOff, 300, 300));
+    rounds();
+    auto *own = reinterpret_cast<Object *>(get(again.status, MUIA_TearOffPanel_Window));
+    ASSERT_NE(own, nullptr);
+    g_doomedWindow = again.window;
+    DoMethod(app, MUIM_Application_PushMethod, disposer, 1, MM_DisposeWindow);
+    send(own, DisplayEventKind::Close, 0, 0, 0);
+    rounds();
+    MUI_DisposeObject(disposer);
+    MUI_DeleteCustomClass(disposerClass);
 }
 
 bool write_store(const std::string &path, Object *space)
