@@ -85,9 +85,17 @@ void Http_SetProxyCredentials(CONST_STRPTR base64)
     g_proxyLogins++;
 }
 
+void Http_ClearProxyCredentials()
+{
+    std::lock_guard<std::mutex> hold(g_proxyLock);
+    g_proxyCredentials.clear();
+    g_proxyLogins = 0;
+}
+
 void Http_Init()
 {
-    Http_BuildUserAgent();
+    // The User-Agent text is built at the first request, when the settings
+    // are in place, and again whenever the identity setting changes.
     NetServer_SetProtocolMachine(PROTO_HTTP, Http_Step);
 }
 

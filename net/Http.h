@@ -19,8 +19,9 @@
 // Through a proxy, https runs in a CONNECT tunnel (nc_Secure 2 while the
 // proxy's answer is pending).
 //
-// Threads: Http_Init, Http_Cleanup and Http_BuildUserAgent in the main
-// task (Http_Cleanup after the network server stopped); the rest in the
+// Threads: Http_Init and Http_Cleanup in the main task (Http_Cleanup after
+// the network server stopped); Http_BuildUserAgent, Http_UserAgent and
+// Http_JudgeRedirect in any task; the rest in the
 // network server task, under the connection-list lock. Nothing here waits
 // for the user: questions (credentials, certificates, cookies) are posted
 // and collected later.
@@ -66,18 +67,19 @@ constexpr ULONG HTTP_REDIRECT_MAX = 20;
 // The multipart boundary of posted form bodies.
 constexpr CONST_STRPTR HTTP_MULTIPART_BOUNDARY = "X-T3MultiPart2-X";
 
-/// Registers the machine with the network server (before NetServer_Start)
-/// and builds the User-Agent text. Main task.
+/// Registers the machine with the network server (before NetServer_Start).
+/// Main task.
 void Http_Init();
 
 /// Deletes the TLS context (after NetServer_Stop). Main task.
 void Http_Cleanup();
 
 /// Rebuilds the User-Agent text from PREF_NET_SPOOF / PREF_NET_SPOOFAGENT
-/// (at most 127 characters). Main task; the server reads a copy made under
-/// a lock.
+/// (at most 127 characters): "AmigaTrevane/3.3.123 (<system>/<cpu>
+/// native)" or the spoofed text. Any task (the settings window calls it
+/// when the identity changes); the text is kept under a lock.
 void Http_BuildUserAgent();
-/// The current User-Agent text (a copy). Any task.
+/// The current User-Agent text (a copy), built on first use. Any task.
 [[nodiscard]] std::string Http_UserAgent();
 
 /// Starts an HTTP transfer: protocol kind 0, the host to reach is the
@@ -126,6 +128,8 @@ void Http_ReadChunkLine(NetConnection *conn, STRPTR line);
 [[nodiscard]] std::string Http_ProxyCredentials();
 [[nodiscard]] ULONG Http_ProxyLogins();
 void Http_SetProxyCredentials(CONST_STRPTR base64);
+/// Forgets the proxy login and its count (the next 407 asks again). Any task.
+void Http_ClearProxyCredentials();
 
 /// The end of a link that failed: "Link broken (%u, %s)", logged, state 6.
 void Http_LinkBroken(NetConnection *conn, LONG error);

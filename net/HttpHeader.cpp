@@ -157,12 +157,16 @@ void Http_ReadStatusLine(NetConnection *conn, STRPTR line)
         return;
     }
     if (conn->nc_Secure == 2) {
-        // The proxy's answer to CONNECT: only 200 opens the tunnel.
+        // The proxy's answer to CONNECT: 200 opens the tunnel, 407 asks for
+        // the proxy login (after its header), anything else fails.
         if (code != 200) {
             char text[CONN_TEXT_MAX + 1];
             std::snprintf(text, sizeof text, CatalogStrings[MSG_SERVER_RETURNED], line);
-            Http_Fail(conn, text);
-            return;
+            if (code != 407) {
+                Http_Fail(conn, text);
+                return;
+            }
+            Conn_SetText(conn, text);
         }
         LineBuffer_ConsumeLine(lb);
         conn->nc_SubState = HTTP_HEADER;
@@ -205,6 +209,11 @@ void Http_ReadHeaderLine(NetConnection *conn, STRPTR line)
     }
     if (!*line) {
         LineBuffer_ConsumeLine(lb);
+        if (conn->nc_Secure == 2 && conn->nc_Status == 407) {
+            LineBuffer_Stop(lb);
+            conn->nc_SubState = HTTP_INTERPRET;
+            return;
+        }
         if (conn->nc_Secure == 2) {
             // The tunnel is open: the TLS link and the real request follow.
             // Anything the proxy sent behind its header is no part of it.
@@ -321,6 +330,15 @@ bool want_credentials(NetConnection *conn, bool proxy)
 void Http_InterpretHeader(NetConnection *conn)
 {
     LONG status = conn->nc_Status;
+    if (conn->nc_Secure == 2) {
+        // The proxy refused the tunnel: with its login the CONNECT goes
+        // again; its own page is never the https document.
+        if (status == 407 && Http_ProxyLogins() <= ULONG(HTTP_AUTH_TRIES_MAX) &&
+            (want_credentials(conn, true) || conn->nc_Question))
+            return;
+        Http_Fail(conn, nullptr);
+        return;
+    }
     bool authStatus = (status == 401 && conn->nc_AuthTries <= HTTP_AUTH_TRIES_MAX) ||
                       (status == 407 && conn->nc_ViaProxy && Http_ProxyLogins() <= ULONG(HTTP_AUTH_TRIES_MAX));
     if (conn->nc_Question && authStatus) {
@@ -358,10 +376,15 @@ void Http_InterpretHeader(NetConnection *conn)
         validLength = !length || parse_length(length, &value);
         conn->nc_Expected = validLength ? value : -1;
     }
+    // These answers never carry a body, whatever their header says.
+    if (status == 204 || status == 304)
+        conn->nc_Expected = 0;
     CONST_STRPTR encoding = Conn_GetHeader(conn, "TRANSFER-ENCODING");
     conn->nc_Chunked = encoding && Strnicmp(skip_blanks(encoding), "CHUNKED", 7) == 0;
-    if (conn->nc_Chunked)
+    if (conn->nc_Chunked && status != 204 && status != 304)
         conn->nc_Expected = -1;  // the chunks tell the length
+    else
+        conn->nc_Chunked = false;
     CONST_STRPTR connection = Conn_GetHeader(conn, "CONNECTION");
     conn->nc_ServerKeeps = conn->nc_HTTP11 && conn->nc_Status != 0 && validLength &&
                            !(connection && Stricmp(skip_blanks(connection), "CLOSE") == 0);

@@ -55,6 +55,19 @@ bool is_single_line(const std::string &text)
     return text.find_first_of("\r\n") == std::string::npos;
 }
 
+// The URL a proxy is asked for: the working URL without user and password
+// (they never travel in a request line).
+std::string proxy_target(const NetConnection *conn)
+{
+    if (!conn->nc_Parts.user && !conn->nc_Parts.password)
+        return conn->nc_WorkingURL;
+    URLParts parts = conn->nc_Parts;
+    parts.user = nullptr;
+    parts.password = nullptr;
+    parts.fragment = nullptr;
+    return URL_Compose(&parts);
+}
+
 }  // namespace
 
 std::string Http_IfModifiedSince(int64_t programTime)
@@ -96,7 +109,7 @@ BOOL Http_BuildRequest(NetConnection *conn, std::string &out, const UBYTE **body
     out.reserve(1024);
     out += posting ? "POST " : "GET ";
     if (wholeURL) {
-        out += conn->nc_WorkingURL;
+        out += proxy_target(conn);
     } else {
         out += '/';
         if (conn->nc_Parts.path)

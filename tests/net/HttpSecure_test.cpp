@@ -27,7 +27,10 @@
 #include "net/Proxy.h"
 #include "platform/tls/TlsContext.h"
 #include "platform/tls/TlsExceptionList.h"
+#include "net/Auth.h"
+#include "net/Base64.h"
 #include "support/ChildProcess.h"
+#include "support/ScriptedProxy.h"
 #include "support/TestCA.h"
 #include "ui/CertificateRequest.h"
 
@@ -195,6 +198,19 @@ BOOL answer_certificate(GUIRequest *request, APTR)
     return TRUE;
 }
 
+std::atomic<int> g_loginQuestions{0};
+
+BOOL answer_login(GUIRequest *request, APTR)
+{
+    auto *credentials = reinterpret_cast<CredentialRequest *>(request);
+    std::string login = Base64_EncodeBytes("proxy:word", 10);
+    std::strncpy(credentials->cr_Answer, login.c_str(), sizeof credentials->cr_Answer - 1);
+    credentials->cr_Result = 1;
+    g_loginQuestions++;
+    GUIRequest_Reply(request);
+    return TRUE;
+}
+
 class HttpSecureTest : public TransferTest {
 protected:
     void SetUp() override
@@ -217,12 +233,23 @@ protected:
         GUIRequestHandler handler{answer_certificate, nullptr, nullptr};
         GUIRequest_SetHandler(GUIREQUEST_CERTIFICATE, &handler);
         g_certificateQuestions = 0;
+        Http_ClearProxyCredentials();
+    }
+    void UseSecureProxy(int port)
+    {
+        ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_MODE, PROXY_MODE_MANUAL));
+        ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_USESSL, 1));
+        ASSERT_TRUE(Prefs_SetString(PrefId_ProxyHost(6), "127.0.0.1"));
+        ASSERT_TRUE(Prefs_SetInt(PrefId_ProxyPort(6), port));
+        Proxy_ReadSettings();
     }
     void TearDown() override
     {
         TransferTest::TearDown();
         GUIRequest_SetHandler(GUIREQUEST_CERTIFICATE, nullptr);
+        GUIRequest_SetHandler(GUIREQUEST_CREDENTIALS, nullptr);
         GUIRequest_Cleanup();
+        Http_ClearProxyCredentials();
         Http_SetTlsContext(nullptr);
         Tls_DeleteContext(context_);
         Proxy_Cleanup();
@@ -289,11 +316,7 @@ TEST_F(HttpSecureTest, ThroughAProxyOnlyTheConnectRequestIsInTheClear)
     TlsPeer peer;
     ASSERT_TRUE(peer.Start(ca_.Server(TestCA::Good)));
     TunnelProxy proxy(peer.Port());
-    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_MODE, PROXY_MODE_MANUAL));
-    ASSERT_TRUE(Prefs_SetInt(PREF_PROXY_USESSL, 1));
-    ASSERT_TRUE(Prefs_SetString(PrefId_ProxyHost(6), "127.0.0.1"));
-    ASSERT_TRUE(Prefs_SetInt(PrefId_ProxyPort(6), proxy.Port()));
-    Proxy_ReadSettings();
+    UseSecureProxy(proxy.Port());
     Owner &owner = Fetch("https://localhost:" + std::to_string(peer.Port()) + "/secret?q=1");
     EXPECT_EQ(owner.doneState, 1) << owner.errorText;
     EXPECT_NE(owner.data.find("s_server"), std::string::npos);
@@ -301,6 +324,42 @@ TEST_F(HttpSecureTest, ThroughAProxyOnlyTheConnectRequestIsInTheClear)
     EXPECT_EQ(seen.rfind("CONNECT localhost:" + std::to_string(peer.Port()) + " HTTP/1.0\r\n", 0), 0u) << seen;
     EXPECT_EQ(seen.find("secret"), std::string::npos);
     EXPECT_EQ(seen.find("GET "), std::string::npos);
+}
+
+TEST_F(HttpSecureTest, AProxyThatWantsALoginGetsItWithTheNextConnect)
+{
+    TlsPeer peer;
+    ASSERT_TRUE(peer.Start(ca_.Server(TestCA::Good)));
+    ScriptedProxy proxy;
+    std::string login = Base64_EncodeBytes("proxy:word", 10);
+    proxy.RequireLogin(login);
+    ASSERT_TRUE(proxy.Start());
+    UseSecureProxy(proxy.Port());
+    GUIRequestHandler handler{answer_login, nullptr, nullptr};
+    GUIRequest_SetHandler(GUIREQUEST_CREDENTIALS, &handler);
+    g_loginQuestions = 0;
+    Owner &owner = Fetch("https://localhost:" + std::to_string(peer.Port()) + "/");
+    EXPECT_EQ(owner.doneState, 1) << owner.errorText;
+    EXPECT_NE(owner.data.find("s_server"), std::string::npos);
+    EXPECT_EQ(g_loginQuestions.load(), 1);
+    auto requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].find("Proxy-Authorization"), std::string::npos);
+    EXPECT_NE(requests[1].find("Proxy-Authorization: Basic " + login + "\r\n"), std::string::npos) << requests[1];
+}
+
+TEST_F(HttpSecureTest, ATunnelTheProxyRefusesFailsWithoutItsPage)
+{
+    TlsPeer peer;
+    ASSERT_TRUE(peer.Start(ca_.Server(TestCA::Good)));
+    ScriptedProxy proxy;
+    proxy.RequireLogin(Base64_EncodeBytes("proxy:word", 10));
+    ASSERT_TRUE(proxy.Start());
+    UseSecureProxy(proxy.Port());
+    // Nobody answers the login question: the transfer fails.
+    Owner &owner = Fetch("https://localhost:" + std::to_string(peer.Port()) + "/");
+    EXPECT_EQ(owner.doneState, -1);
+    EXPECT_EQ(owner.errorText.rfind("Server returned: HTTP/1.1 407", 0), 0u) << owner.errorText;
 }
 
 }  // namespace

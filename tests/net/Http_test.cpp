@@ -348,9 +348,10 @@ TEST_F(HttpTest, AProxyGetsTheWholeURL)
     ASSERT_TRUE(Prefs_SetString(PrefId_ProxyHost(0), "127.0.0.1"));
     ASSERT_TRUE(Prefs_SetInt(PrefId_ProxyPort(0), proxy.port()));
     Proxy_ReadSettings();
-    Owner &owner = Fetch("http://far.example:8080/a/b?c");
+    Owner &owner = Fetch("http://user:pw@far.example:8080/a/b?c");
     EXPECT_EQ(owner.data, "via proxy");
     ASSERT_EQ(proxy.requests().size(), 1u);
+    // The login part of the URL never travels in the request line.
     EXPECT_EQ(proxy.requests()[0].substr(0, proxy.requests()[0].find("\r\n")),
               "GET http://far.example:8080/a/b?c HTTP/1.1");
     EXPECT_NE(proxy.requests()[0].find("\r\nHost: far.example:8080\r\n"), std::string::npos);
@@ -402,6 +403,20 @@ TEST_F(HttpTest, AnswerFormsAreRead)
         EXPECT_EQ(owner.doneState, 1) << c.name;
         EXPECT_EQ(owner.data, c.data) << c.name;
         EXPECT_EQ(owner.mime, c.mime) << c.name;
+        ASSERT_TRUE(DrainConnections());
+    }
+}
+
+TEST_F(HttpTest, AnswersWithoutABodyEndAtTheirHeaderOnAKeptLink)
+{
+    for (const char *status : {"204 No Content", "304 Not Modified"}) {
+        // The peer keeps the link open: only the status tells that nothing follows.
+        ScriptedPeer peer({{"HTTP/1.1 " + std::string(status) + "\r\nContent-Length: 12\r\n\r\n", true}});
+        Owner &owner = NewOwner();
+        Open(owner, peer.base() + "/empty");
+        ASSERT_TRUE(Pump([&] { return owner.done(); }, 3000)) << status;
+        EXPECT_EQ(owner.doneState, 1) << status;
+        EXPECT_EQ(owner.data, "") << status;
         ASSERT_TRUE(DrainConnections());
     }
 }
