@@ -246,4 +246,60 @@ TEST_F(HttpHostileTest, AProxyLoginIsAskedForOnceAndSentToTheProxy)
         EXPECT_EQ(request.find("Proxy-Authorization"), std::string::npos);
 }
 
+TEST_F(HttpHostileTest, AServerThatSaysCloseGetsANewLinkForTheNextTransfer)
+{
+    std::string closing = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nConnection: close\r\n\r\nonce";
+    // The peer would keep the link open: only the client's close ends it.
+    ScriptedServer server({{ScriptStep::ExpectRequest(), ScriptStep::SendText(closing), ScriptStep::Wait(10000)}});
+    ASSERT_TRUE(server.Start());
+    for (int i = 0; i < 2; i++) {
+        Owner &owner = Fetch(server.URL("/close"), NETREQF_RELOAD);
+        EXPECT_EQ(owner.data, "once");
+    }
+    EXPECT_EQ(server.Links(), 2);
+}
+
+TEST_F(HttpHostileTest, AnHttp10ServerRefusingHttp11IsAskedAgainInHttp10FromThenOn)
+{
+    ScriptedServer server({Script_Answer("HTTP/1.0 404 Not Found\r\nContent-Length: 3\r\n\r\nno!"),
+                           Script_Answer("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\nyes")});
+    ASSERT_TRUE(server.Start());
+    Owner &first = Fetch(server.URL("/old"), NETREQF_RELOAD);
+    EXPECT_EQ(first.data, "yes");
+    Owner &second = Fetch(server.URL("/again"), NETREQF_RELOAD);
+    EXPECT_EQ(second.data, "yes");
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[0].rfind("GET /old HTTP/1.1\r\n", 0), 0u) << requests[0];
+    EXPECT_EQ(requests[1].rfind("GET /old HTTP/1.0\r\n", 0), 0u) << requests[1];
+    EXPECT_EQ(requests[2].rfind("GET /again HTTP/1.0\r\n", 0), 0u) << requests[2];
+    EXPECT_EQ(requests[1].find("Connection: Keep-Alive"), std::string::npos);
+}
+
+TEST_F(HttpHostileTest, ALoginRefusedAgainAndAgainEndsAfterThreeQuestions)
+{
+    std::string refusal = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"Never\"\r\n"
+                          "Content-Type: text/html\r\nContent-Length: 7\r\n\r\nrefused";
+    ScriptedServer server({Script_Answer(refusal)});
+    ASSERT_TRUE(server.Start());
+    answers_.user = "someone";
+    answers_.password = "wrong";
+    answers_.remember = false;
+    Owner &owner = Fetch(server.URL("/locked"), NETREQF_RELOAD);
+    // The fourth refusal is the document, with the status line as its text.
+    EXPECT_EQ(owner.data, "refused");
+    EXPECT_EQ(owner.errorText, "Server returned: HTTP/1.1 401 Unauthorized");
+    ASSERT_EQ(answers_.passwords.size(), 3u);
+    for (ULONG i = 0; i < 3; i++) {
+        EXPECT_EQ(answers_.passwords[i].retry, i);
+        EXPECT_EQ(answers_.passwords[i].realm, "Never");
+    }
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4u);
+    EXPECT_EQ(requests[0].find("Authorization:"), std::string::npos);
+    for (size_t i = 1; i < 4; i++)
+        EXPECT_NE(requests[i].find("Authorization: Basic " + Base64_EncodeBytes("someone:wrong", 13) + "\r\n"),
+                  std::string::npos);
+}
+
 }  // namespace
