@@ -372,6 +372,11 @@ bool drop_place(ListtreeData *data, const MUIS_Listtree_TestPos_Result &at, Node
     } else if (at.tpr_Flags == MUIV_Listtree_TestPos_Onto) {
         *branch = target;
         *after = MUIV_Listtree_Insert_Tail;
+    } else if (at.tpr_Flags == MUIV_Listtree_TestPos_Below && (target->pub.tn_Flags & TNF_OPEN) &&
+               !target->children.empty()) {
+        // Below an open branch the next row is its first child: the node goes before it.
+        *branch = target;
+        *after = MUIV_Listtree_Insert_Head;
     } else {
         *branch = target->parent;
         auto &kids = target->parent->children;

@@ -12,8 +12,9 @@
 // Drag and drop inside the tree (MUIA_Listtree_DragDropSort TRUE, at
 // creation or set): a node dragged with the select button is dropped onto
 // a branch (the middle of its row: it becomes the branch's last child),
-// or before or after a node (the upper or lower part of its row; below the
-// last row: the end of the top level); above or below the tree the rows
+// or before or after a node (the upper or lower part of its row; below an
+// open branch: its first child; below the last row: the end of the top
+// level); above or below the tree the rows
 // scroll a row each move of the pointer. The drag runs the drag methods on
 // the tree itself (MUIM_DragBegin, MUIM_DragReport, MUIM_DragDrop,
 // MUIM_DragFinish with the tree as the dragged object), so a subclass may

@@ -302,6 +302,7 @@ TEST_F(DragTree, DropsOntoBranchesAndBetweenRows)
         {"onto its own child", 0, 2, 1, false, "b(a,b1,b2,c)"},
         {"below the last row: the end of the top level", 2, 7, 1, true, "b(a,b2,c),b1"},
         {"above a branch", 4, 0, 0, true, "b1,b(a,b2,c)"},
+        {"below an open branch: its first child", 0, 1, 2, true, "b(b1,a,b2,c)"},
     };
     for (const Case &one : cases) {
         SCOPED_TRACE(one.what);
