@@ -145,6 +145,21 @@ TEST_F(HttpHostileTest, OddButCompleteAnswersArriveWhole)
     }
 }
 
+TEST_F(HttpHostileTest, AFoldedHeaderValueIsJoinedWithOneBlank)
+{
+    ScriptedServer server({Script_Answer("HTTP/1.1 200 OK\r\nX-Folded: first\r\n \t  second\r\n\tthird\r\n"
+                                         "Content-Length: 2\r\n\r\nok")});
+    ASSERT_TRUE(server.Start());
+    Owner &owner = NewOwner();
+    owner.closeOnDone = false;  // the header is read after the end
+    NetRequest *request = Open(owner, server.URL("/folded"), nullptr, NETREQF_RELOAD);
+    ASSERT_TRUE(Serve([&] { return owner.done(); }));
+    CONST_STRPTR value = NetRequest_GetHeader(request, "x-folded");
+    EXPECT_STREQ(value ? value : "(none)", "first second third");
+    EXPECT_EQ(owner.data, "ok");
+    NetRequest_Close(request);
+}
+
 TEST_F(HttpHostileTest, ALinkClosedBeforeAnyAnswerIsTriedAgainAFewTimesThenFails)
 {
     ScriptedServer server({{ScriptStep::ExpectRequest(), ScriptStep::CloseLink()}});
