@@ -246,6 +246,9 @@ void Http_Step(NetConnection *conn)
         } else if (sub == HTTP_BODY) {
             Http_ReadBody(conn);
         } else if (conn->nc_Lines.lb_Mode != LINEBUFFER_OFF) {
+            // Decrypted bytes waiting in the TLS link count as readable.
+            if (Http_TlsPending(conn) > 0)
+                conn->nc_Ready |= CONN_CONTROL_READ;
             STRPTR line = LineBuffer_ReadLine(&conn->nc_Lines);
             if (!line && conn->nc_Lines.lb_State == LINEBUFFER_MORE)
                 return;  // wait for the socket

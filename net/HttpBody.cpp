@@ -139,7 +139,10 @@ void Http_ReadBody(NetConnection *conn)
 {
     LONG budget = PASS_BUDGET;
     bool moved = false;
-    while (conn->nc_SubState == HTTP_BODY && conn->nc_State == CONN_DATA && budget > 0) {
+    // Bytes held by the line buffer or the TLS link are taken whatever the
+    // budget: no wait would report them.
+    while (conn->nc_SubState == HTTP_BODY && conn->nc_State == CONN_DATA &&
+           (budget > 0 || conn->nc_Lines.lb_Fill > 0 || Http_TlsPending(conn) > 0)) {
         LONG wanted = wanted_bytes(conn);
         if (wanted <= 0)
             break;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/PrefsGlobals.h"
+#include "core/System.h"
 #include "document/PostData.h"
 #include "fixtures/net/TransferOwner.h"
 #include "net/Auth.h"
@@ -274,6 +275,32 @@ TEST_F(HttpTest, FormBodiesGoOutOnlyForTheFormCodesRequests)
         }
         ASSERT_TRUE(DrainConnections());
     }
+}
+
+TEST_F(HttpTest, TheUserAgentNamesTheSystemOrTheChosenIdentity)
+{
+    std::string ownName = std::string("AmigaTrevane/3.3.123 (") + System_OSName() + "/" + System_ProcessorText() + ")";
+    std::string longText(200, 'L');
+    struct Case {
+        LONG spoof;
+        const char *setting;  // PREF_NET_SPOOFAGENT + spoof - 1, NULL: none stored
+        std::string expect;
+    } cases[] = {
+        {0, nullptr, ownName},
+        {2, "Mozilla/4.6 (i386; Win9x; D)", "Mozilla/4.6 (i386; Win9x; D)"},
+        {3, nullptr, "(none)"},
+        {1, longText.c_str(), std::string(127, 'L')},
+        {7, nullptr, ownName},  // out of range: our own name
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(Prefs_SetInt(PREF_NET_SPOOF, c.spoof));
+        if (c.setting)
+            ASSERT_TRUE(Prefs_SetString(ULONG(PREF_NET_SPOOFAGENT + c.spoof - 1), c.setting));
+        Http_BuildUserAgent();
+        EXPECT_EQ(Http_UserAgent(), c.expect) << c.spoof;
+    }
+    ASSERT_TRUE(Prefs_SetInt(PREF_NET_SPOOF, 0));
+    Http_BuildUserAgent();
 }
 
 TEST_F(HttpTest, IfModifiedSinceIsTheCopysDateInGmt)
