@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <set>
+#include <sstream>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -56,6 +58,18 @@ std::string beside_me(const char *name)
     std::error_code failed;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
     return failed ? std::string() : (self.parent_path() / name).string();
+}
+
+// The links nginx saw for the requests logged after offset.
+size_t links_since(size_t offset)
+{
+    std::string log = peer().nginx.AccessLog();
+    std::istringstream lines(offset < log.size() ? log.substr(offset) : "");
+    std::set<std::string> links;
+    std::string line;
+    while (std::getline(lines, line))
+        links.insert(line.substr(0, line.find(' ')));
+    return links.size();
 }
 
 // Seconds of the last run of each benchmark, for the ratios.
@@ -125,7 +139,9 @@ void BM_NetfetchSmallFiles(benchmark::State &state)
     std::vector<std::string> argv{beside_me("netfetch")};
     for (std::string &url : small_urls())
         argv.push_back(std::move(url));
+    size_t offset = peer().nginx.AccessLog().size();
     run_program(state, argv, NETFETCH_SMALL, 0);
+    state.counters["links"] = double(links_since(offset));
 }
 
 void BM_CurlSmallFiles(benchmark::State &state)
@@ -134,7 +150,9 @@ void BM_CurlSmallFiles(benchmark::State &state)
     std::vector<std::string> argv{ChildProcess_Find("curl"), "-s"};
     for (std::string &url : small_urls())
         argv.push_back(std::move(url));
+    size_t offset = peer().nginx.AccessLog().size();
     run_program(state, argv, CURL_SMALL, 0);
+    state.counters["links"] = double(links_since(offset));
 }
 
 void BM_RatiosToCurl(benchmark::State &state)
