@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -187,6 +190,78 @@ private:
     std::string seen_;
 };
 
+// A TLS server of our own for answers s_server cannot give: it reads one
+// request and writes the scripted answer in one piece (one record), then
+// keeps the link open until the test ends.
+class TlsScriptedServer {
+public:
+    TlsScriptedServer(const TestCA::Pair &pair, std::string reply) : reply_(std::move(reply))
+    {
+        context_ = SSL_CTX_new(TLS_server_method());
+        ok_ = context_ && SSL_CTX_use_certificate_chain_file(context_, pair.certificate.c_str()) == 1 &&
+              SSL_CTX_use_PrivateKey_file(context_, pair.key.c_str(), SSL_FILETYPE_PEM) == 1;
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ok_ = ok_ && bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
+              listen(listener_, 4) == 0 && getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length) == 0;
+        port_ = ntohs(address.sin_port);
+        if (ok_)
+            thread_ = std::thread([this] { run(); });
+    }
+    ~TlsScriptedServer()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        close(listener_);
+        SSL_CTX_free(context_);
+    }
+    bool Ok() const { return ok_; }
+    int Port() const { return port_; }
+
+private:
+    void run()
+    {
+        pollfd p{listener_, POLLIN, 0};
+        for (int i = 0; i < 500 && !stop_; i++)
+            if (poll(&p, 1, 20) > 0)
+                break;
+        if (stop_ || !(p.revents & POLLIN))
+            return;
+        int fd = accept(listener_, nullptr, nullptr);
+        timeval limit{5, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        SSL *ssl = SSL_new(context_);
+        SSL_set_fd(ssl, fd);
+        if (SSL_accept(ssl) == 1) {
+            std::string request;
+            char piece[2048];
+            while (request.find("\r\n\r\n") == std::string::npos) {
+                int got = SSL_read(ssl, piece, sizeof piece);
+                if (got <= 0)
+                    break;
+                request.append(piece, size_t(got));
+            }
+            SSL_write(ssl, reply_.data(), int(reply_.size()));
+            for (int i = 0; i < 500 && !stop_; i++)  // the link stays open
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            SSL_shutdown(ssl);
+        }
+        SSL_free(ssl);
+        close(fd);
+    }
+
+    SSL_CTX *context_ = nullptr;
+    std::string reply_;
+    bool ok_ = false;
+    int listener_ = -1, port_ = 0;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
+
 std::atomic<LONG> g_certificateAnswer{CERTIFICATE_ANSWER_REJECT};
 std::atomic<int> g_certificateQuestions{0};
 
@@ -360,6 +435,24 @@ TEST_F(HttpSecureTest, ATunnelTheProxyRefusesFailsWithoutItsPage)
     Owner &owner = Fetch("https://localhost:" + std::to_string(peer.Port()) + "/");
     EXPECT_EQ(owner.doneState, -1);
     EXPECT_EQ(owner.errorText.rfind("Server returned: HTTP/1.1 407", 0), 0u) << owner.errorText;
+}
+
+TEST_F(HttpSecureTest, AChunkedAnswerInOneRecordEndsWithItsLastChunk)
+{
+    // The first chunk is longer than the line buffer takes at once.
+    std::string big(5000, 'b');
+    TlsScriptedServer server(ca_.Server(TestCA::Good),
+                             "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Type: text/plain\r\n\r\n"
+                             "1388\r\n" + big + "\r\n5\r\nhello\r\n6;x=y\r\n world\r\n0\r\n\r\n");
+    ASSERT_TRUE(server.Ok());
+    Owner &owner = NewOwner();
+    Open(owner, "https://localhost:" + std::to_string(server.Port()) + "/chunks");
+    // All of it sits decrypted in the TLS link at once; the server keeps
+    // the link open, so only reading what is held ends the transfer.
+    ASSERT_TRUE(Pump([&] { return owner.done(); }, 3000));
+    EXPECT_EQ(owner.doneState, 1) << owner.errorText;
+    EXPECT_EQ(owner.data, big + "hello world");
+    EXPECT_EQ(owner.mime, "text/plain");
 }
 
 }  // namespace
