@@ -19,11 +19,7 @@
 #include <string>
 #include <vector>
 
-// The peers are compiled into this program: the benchmark programs link
-// the program's libraries only, not the test support library.
-#include "tests/support/ChildProcess.cpp"
-#include "tests/support/NginxFixture.cpp"
-#include "tests/support/TestCA.cpp"
+#include "tests/support/NginxFixture.h"
 
 namespace {
 
