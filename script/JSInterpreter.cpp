@@ -25,7 +25,7 @@
 
 // Shared with JSRun.cpp: the clock of the outermost run.
 extern std::chrono::steady_clock::time_point JSRun_StartTime;
-extern ULONG JSRun_BudgetMillis;
+extern ULONG JSRun_RunBudgetMillis;
 void JSRun_WriteDebug(const char *text, size_t length);
 JSObject *JSRun_Construct(JSContext *context, const char *name, bool *scriptConstructor);
 JSObject *JSRegExp_Create(JSContext *context, const char *pattern, ULONG length, bool ignoreCase, bool global);
@@ -506,10 +506,10 @@ struct Interp {
 
     void time_check()
     {
-        if (!JSRun_BudgetMillis)
+        if (!JSRun_RunBudgetMillis)
             return;
         auto elapsed = std::chrono::steady_clock::now() - JSRun_StartTime;
-        if (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() > LONG(JSRun_BudgetMillis))
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() > int64_t(JSRun_RunBudgetMillis))
             JSContext_Raise(context, JSERR_TIMELIMIT);
     }
 

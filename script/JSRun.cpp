@@ -1,6 +1,7 @@
 #include "script/JSRun.h"
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -20,6 +21,7 @@
 
 std::chrono::steady_clock::time_point JSRun_StartTime;
 ULONG JSRun_BudgetMillis = JSRUN_DEFAULTBUDGET;
+ULONG JSRun_RunBudgetMillis = JSRUN_DEFAULTBUDGET;
 
 namespace {
 
@@ -60,6 +62,17 @@ bool reads_arguments(const JSRuntime *runtime, ULONG start)
     return false;
 }
 
+// The budget of a run starting now: the setting's seconds when it has
+// some, else the one JSRun_SetTimeBudget gave.
+ULONG run_budget()
+{
+    LONG seconds = Prefs_GetInt(PREF_JS_TIMELIMIT, 0);
+    if (seconds <= 0)
+        return JSRun_BudgetMillis;
+    uint64_t millis = uint64_t(seconds) * 1000;
+    return millis > 0xFFFFFFFFu ? 0xFFFFFFFFu : ULONG(millis);
+}
+
 }  // namespace
 
 void JSRun_WriteDebug(const char *text, size_t length)
@@ -75,6 +88,7 @@ void JSRun_WriteDebug(const char *text, size_t length)
 void JSRun_SetDebugWriter(JSDebugWriter writer) { debug_writer = writer; }
 void JSRun_SetTimeBudget(ULONG milliseconds) { JSRun_BudgetMillis = milliseconds; }
 ULONG JSRun_TimeBudget() { return JSRun_BudgetMillis; }
+ULONG JSRun_RunBudget() { return JSRun_RunBudgetMillis; }
 JSRuntime *JSRun_CurrentRuntime() { return current_runtime; }
 JSContext *JSRun_CurrentContext() { return current_runtime ? current_runtime->running : nullptr; }
 
@@ -124,8 +138,10 @@ JSObject *JSRun_Execute(JSObject *window, JSObject *document, JSObject *thisObje
     context->runtime = runtime;
     context->baseURL = baseURL;
     context->url = url ? url : "";
-    if (run_nesting++ == 0)
+    if (run_nesting++ == 0) {
         JSRun_StartTime = std::chrono::steady_clock::now();
+        JSRun_RunBudgetMillis = run_budget();
+    }
     JSObject *result = nullptr;
     try {
         JSStack_PushUndefined(context);

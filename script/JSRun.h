@@ -52,10 +52,14 @@ void JSRun_Interpret(JSContext *context, ULONG start, ULONG end);
 
 // The time a run may take (outermost run, nested runs included) before it
 // stops with a script error; 0 means no limit. The default is
-// JSRUN_DEFAULTBUDGET milliseconds.
+// JSRUN_DEFAULTBUDGET milliseconds. The setting PREF_JS_TIMELIMIT (seconds),
+// read when an outermost run starts, takes its place when above 0.
 constexpr ULONG JSRUN_DEFAULTBUDGET = 10000;
 void JSRun_SetTimeBudget(ULONG milliseconds);
 ULONG JSRun_TimeBudget();
+// The budget in force: that of the outermost run in progress or, between
+// runs, of the last one (milliseconds, 0 none).
+ULONG JSRun_RunBudget();
 
 // Where `debug(...)` output goes: NULL restores standard output.
 using JSDebugWriter = void (*)(const char *text, size_t length);

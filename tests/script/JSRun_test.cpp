@@ -39,6 +39,28 @@ TEST(JSRun, TimeBudgetStopsEndlessLoops)
     JSRun_SetTimeBudget(saved);
 }
 
+TEST(JSRun, TimeLimitSettingReplacesTheBudget)
+{
+    ASSERT_NE(Prefs_Init(), nullptr);
+    ScriptRun run;
+    ULONG saved = JSRun_TimeBudget();
+    JSRun_SetTimeBudget(20000);  // only a safety net here
+    static const struct {
+        LONG seconds;
+        ULONG budget;  // of the run; 0: the engine's own
+    } cases[] = {{1, 1000}, {90, 90000}, {0, 0}, {-5, 0}, {5000000, 0xFFFFFFFFu}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(Prefs_SetInt(PREF_JS_TIMELIMIT, c.seconds));
+        EXPECT_EQ(run.run("debug(1)"), "1\n");
+        EXPECT_EQ(JSRun_RunBudget(), c.budget ? c.budget : 20000u) << c.seconds;
+    }
+    // The setting's second stops an endless loop long before the engine's budget would.
+    ASSERT_TRUE(Prefs_SetInt(PREF_JS_TIMELIMIT, 1));
+    EXPECT_EQ(run.run("while(1);"), "ERROR 1: script stopped: time limit exceeded\n");
+    Prefs_Remove(PREF_JS_TIMELIMIT);
+    JSRun_SetTimeBudget(saved);
+}
+
 TEST(JSRun, MessagesOfEveryCode)
 {
     static const struct {
