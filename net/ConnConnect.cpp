@@ -160,7 +160,12 @@ void Conn_Connect(NetConnection *conn)
     Net_SetNonBlocking(fd, TRUE);
     Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_CONNECTING);
     std::string dotted = HostLookup_FormatAddress(address);
-    if (conn->nc_ViaProxy)
+    if (conn->nc_Secure)
+        Transfer_StatusPrintf(Conn_Transfer(conn),
+                              CatalogStrings[conn->nc_ViaProxy ? MSG_MAKING_SSL_TUNNELING_CONNECTION
+                                                               : MSG_MAKING_HTTP_SSL_CONNECTION],
+                              conn->nc_Parts.host ? conn->nc_Parts.host : "", dotted.c_str(), unsigned(conn->nc_Port));
+    else if (conn->nc_ViaProxy)
         Transfer_StatusPrintf(Conn_Transfer(conn), CatalogStrings[MSG_CONNECTING_VIA_PROXY_TO],
                               conn->nc_HostName.c_str(), dotted.c_str(), unsigned(conn->nc_Port),
                               conn->nc_Parts.host ? conn->nc_Parts.host : "");
