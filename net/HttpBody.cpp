@@ -24,6 +24,12 @@ constexpr LONG PASS_BUDGET = 256 * 1024;
 constexpr LONG PREALLOCATE_MAX = 64 * 1024 * 1024;
 constexpr ULONG STALL_SECONDS = 4;
 
+LONG socket_pending(LONG socket)
+{
+    LONG pending = 0;
+    return IoctlSocket(socket, FIONREAD, reinterpret_cast<char *>(&pending)) == 0 ? pending : 0;
+}
+
 ULONG now_seconds()
 {
     return ULONG(Time_SecondsSinceStart());
@@ -177,8 +183,10 @@ void Http_ReadBody(NetConnection *conn)
                 return;
             moved = true;
             budget -= got;
-            if (got < size && Http_TlsPending(conn) == 0)
-                conn->nc_Ready &= ~CONN_CONTROL_READ;  // drained for now
+            // Drained for now: the socket blocks, so it is read again only
+            // after the wait reports it.
+            if (Http_TlsPending(conn) == 0 && (got < size || socket_pending(conn->nc_ControlSocket) <= 0))
+                conn->nc_Ready &= ~CONN_CONTROL_READ;
         } else {
             break;
         }

@@ -40,6 +40,8 @@ namespace {
 struct Reply {
     std::string bytes;
     bool keep = false;
+    size_t splitAt = 0;  // when set: the bytes before it, a pause, the rest
+    int pauseMs = 0;
 };
 
 // A peer on 127.0.0.1:<free port> in a thread of its own: it reads each
@@ -137,7 +139,13 @@ private:
                     reply = replies_.front();
                     replies_.pop_front();
                 }
-                (void)send(fd, reply.bytes.data(), reply.bytes.size(), MSG_NOSIGNAL);
+                size_t first = reply.splitAt ? reply.splitAt : reply.bytes.size();
+                (void)send(fd, reply.bytes.data(), first, MSG_NOSIGNAL);
+                if (reply.splitAt) {
+                    for (int waited = 0; waited < reply.pauseMs && !stop_; waited += 10)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    (void)send(fd, reply.bytes.data() + first, reply.bytes.size() - first, MSG_NOSIGNAL);
+                }
                 if (!reply.keep)
                     break;
             }
@@ -446,6 +454,25 @@ TEST_F(HttpTest, AnswersWithoutABodyEndAtTheirHeaderOnAKeptLink)
         EXPECT_EQ(owner.data, "") << status;
         ASSERT_TRUE(DrainConnections());
     }
+}
+
+TEST_F(HttpTest, ASlowPeerHoldsNoOtherTransfer)
+{
+    // The chunk's data arrive whole, the line that ends it only after a pause.
+    std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n2000\r\n" + std::string(0x2000, 'a');
+    Reply slowReply{head + "\r\n0\r\n\r\n"};
+    slowReply.splitAt = head.size();
+    slowReply.pauseMs = 1500;
+    ScriptedPeer slowPeer({slowReply});
+    ScriptedPeer quickPeer({{ok("quick")}});
+    Owner &slow = NewOwner();
+    Open(slow, slowPeer.base() + "/slow");
+    ASSERT_TRUE(Pump([&] { return slow.received >= 0x2000; }, 3000));
+    Owner &quick = Fetch(quickPeer.base() + "/quick");
+    EXPECT_EQ(quick.data, "quick");
+    EXPECT_FALSE(slow.done());  // the quick one did not wait for the slow one
+    ASSERT_TRUE(Pump([&] { return slow.done(); }, 5000));
+    EXPECT_EQ(slow.data.size(), 0x2000u);
 }
 
 TEST_F(HttpTest, AContinuedHeaderLineJoinsWithOneBlank)
