@@ -508,18 +508,36 @@ LONG dense_index(std::string_view name)
     return value;
 }
 
-void dense_put(JSPropertyList *list, JSPropertyNode *node)
+// Enters an index-named node in the element table; false when it is no
+// index name, lies too far out or memory is short.
+bool dense_put(JSPropertyList *list, JSPropertyNode *node)
 {
     LONG index = dense_index(std::string_view(node->name, node->nameLength));
     // Only as far as the elements reach, so a far index makes no big table.
     if (index < 0 || ULONG(index) > 2 * list->count + 64)
-        return;
+        return false;
     try {
         if (list->dense.size() <= size_t(index))
             list->dense.resize(size_t(index) + 1 + size_t(index) / 2, nullptr);
         list->dense[size_t(index)] = node;
     } catch (const std::bad_alloc &) {
+        return false;
     }
+    return true;
+}
+
+bool in_dense(const JSPropertyList *list, const JSPropertyNode *node)
+{
+    LONG index = dense_index(std::string_view(node->name, node->nameLength));
+    return index >= 0 && size_t(index) < list->dense.size() && list->dense[size_t(index)] == node;
+}
+
+// Puts a node that the element table does not hold into the name index.
+void hash_put(JSPropertyList *list, JSPropertyNode *node)
+{
+    (*list->index)[std::string_view(node->name, node->nameLength)] = node;
+    if (dense_index(std::string_view(node->name, node->nameLength)) >= 0)
+        list->hashedIndexNames++;
 }
 
 void dense_erase(JSPropertyList *list, const JSPropertyNode *node)
@@ -531,12 +549,12 @@ void dense_erase(JSPropertyList *list, const JSPropertyNode *node)
 
 JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name)
 {
-    if (!list->dense.empty()) {
-        LONG index = dense_index(name);
-        if (index >= 0 && size_t(index) < list->dense.size() && list->dense[size_t(index)])
-            return list->dense[size_t(index)];
-    }
+    LONG index = dense_index(name);
+    if (index >= 0 && size_t(index) < list->dense.size() && list->dense[size_t(index)])
+        return list->dense[size_t(index)];
     if (list->index) {
+        if (index >= 0 && list->hashedIndexNames == 0)
+            return nullptr;
         auto it = list->index->find(name);
         return it == list->index->end() ? nullptr : it->second;
     }
@@ -550,31 +568,45 @@ JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name)
 
 void index_erase(JSPropertyList *list, const JSPropertyNode *node)
 {
-    dense_erase(list, node);
-    if (list->index)
-        list->index->erase(std::string_view(node->name, node->nameLength));
+    if (in_dense(list, node)) {
+        dense_erase(list, node);
+        return;
+    }
+    std::string_view name(node->name, node->nameLength);
+    if (list->index && list->index->erase(name) && dense_index(name) >= 0)
+        list->hashedIndexNames--;
 }
 
 // Enters a node (already linked) in the index, making the index when the
 // list has grown past the threshold. False when memory is short.
 bool index_put(JSPropertyList *list, JSPropertyNode *node)
 {
-    dense_put(list, node);
+    bool placed = dense_put(list, node);
     try {
         if (!list->index) {
             if (list->count + 1 <= index_threshold)
                 return true;
             auto *index = new std::unordered_map<std::string_view, JSPropertyNode *>();
-            for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
-                auto *other = reinterpret_cast<JSPropertyNode *>(n);
-                if (other != node)
-                    (*index)[std::string_view(other->name, other->nameLength)] = other;
-            }
             list->index = index;
+            list->hashedIndexNames = 0;
+            try {
+                for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+                    auto *other = reinterpret_cast<JSPropertyNode *>(n);
+                    if (other != node && !in_dense(list, other))
+                        hash_put(list, other);
+                }
+            } catch (const std::bad_alloc &) {
+                delete index;
+                list->index = nullptr;
+                list->hashedIndexNames = 0;
+                throw;
+            }
         }
-        (*list->index)[std::string_view(node->name, node->nameLength)] = node;
+        if (!placed)
+            hash_put(list, node);
     } catch (const std::bad_alloc &) {
-        dense_erase(list, node);
+        if (placed)
+            dense_erase(list, node);
         return false;
     }
     return true;
@@ -729,6 +761,7 @@ void JS_FreePropertyList(JSPropertyList *list)
     delete list->index;
     list->index = nullptr;
     list->dense.clear();
+    list->hashedIndexNames = 0;
     list->count = 0;
     list->otherNames = 0;
     list->highestCache = -2;

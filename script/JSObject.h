@@ -116,8 +116,12 @@ struct JSPropertyList {
     std::unordered_map<std::string_view, JSPropertyNode *> *index = nullptr;
     // Elements by number for names that are plain decimal indexes (no
     // leading zero), so element access needs no hashing; may miss a node
-    // (then the name index or the list has it).
+    // (then the name index or the list has it). A node in this table is not
+    // in the name index as well.
     std::vector<JSPropertyNode *> dense;
+    // Index names held by the name index (those the table could not take):
+    // while there are none, an index name the table lacks is not there.
+    ULONG hashedIndexNames = 0;
     // The highest index while every name is an index (-2: not known); kept
     // up to date by appends so growing an array stays linear.
     LONG highestCache = -2;

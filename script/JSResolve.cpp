@@ -105,7 +105,7 @@ JSObject *make_variable(JSContext *context, std::string_view name, LONG level)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
     // Name and level straight into the base data: this runs for every new value of a variable.
     JSObjectData *data = JSObject_Data(object);
-    if (!data->name || std::string_view(data->name) != name) {
+    if (!data->name || std::strncmp(data->name, name.data(), name.size()) != 0 || data->name[name.size()]) {
         // A reused wrapper mostly has a name of about the same length: its
         // block can usually stay where it is.
         auto *copy = static_cast<char *>(std::realloc(data->name, name.size() + 1));
@@ -430,9 +430,10 @@ void JSRun_DeclareIn(JSContext *context, std::vector<JSVariable> *list, const ch
 {
     if (length > JSCONTEXT_NAMESIZE - 1)
         length = JSCONTEXT_NAMESIZE - 1;  // as a slot would hold it
-    std::string_view text(name, length);
-    if (size_t zero = text.find('\0'); zero != std::string_view::npos)
-        text = text.substr(0, zero);
+    ULONG used = 0;
+    while (used < length && name[used])
+        used++;
+    std::string_view text(name, used);
     LONG level = context->level;
     JSObject *object = make_variable(context, text, level);
     try {

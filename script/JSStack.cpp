@@ -193,12 +193,6 @@ bool text_is_number(const std::string &text)
 
 void JSStack_SetObjectHooks(const JSObjectHooks *objectHooks) { hooks = objectHooks; }
 
-void JSStack_PushNumber(JSContext *context, double value)
-{
-    JSValue *v = take(context, JSVALUE_NUMBER);
-    v->number = value;
-    link(context, v);
-}
 
 void JSStack_PushInteger(JSContext *context, LONG value) { JSStack_PushNumber(context, double(value)); }
 
@@ -269,14 +263,7 @@ void JSStack_AppendText(JSContext *context, const char *chars, ULONG length)
     append_text(context, left, chars, length);
 }
 
-void JSStack_PushBoolean(JSContext *context, LONG value)
-{
-    JSValue *v = take(context, JSVALUE_BOOLEAN);
-    v->boolean = value ? 1 : 0;
-    link(context, v);
-}
 
-void JSStack_PushUndefined(JSContext *context) { link(context, take(context, JSVALUE_UNDEFINED)); }
 
 void JSStack_PushMarker(JSContext *context) { link(context, take(context, JSVALUE_MARKER)); }
 
@@ -300,12 +287,16 @@ void JSStack_PushObject(JSContext *context, JSObject *object)
     link(context, v);
 }
 
-void JSStack_PushObjectAsIs(JSContext *context, JSObject *object)
+
+JSValue *JSStack_NewBlock(JSContext *context)
 {
-    JSValue *v = take(context, JSVALUE_OBJECT);
-    v->object = object;
-    link(context, v);
+    auto *value = static_cast<JSValue *>(JSPool_AllocUncleared(context->pool, sizeof(JSValue)));
+    if (!value)
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    return value;
 }
+
+void JSStack_RaiseEmpty(JSContext *context) { JSContext_Raise(context, JSERR_STACKEMPTY); }
 
 void JSStack_FreeValue(JSContext *context, JSValue *value)
 {
@@ -319,7 +310,6 @@ void JSStack_FreeValue(JSContext *context, JSValue *value)
     JSPool_Free(context->pool, value, value->allocSize);
 }
 
-void JSStack_Drop(JSContext *context) { JSStack_FreeValue(context, unlink_top(context)); }
 
 void JSStack_Swap(JSContext *context)
 {

@@ -11,6 +11,7 @@
 
 #include "platform/base/Types.h"
 #include "script/JSContext.h"
+#include "script/JSList.h"
 #include "script/JSValue.h"
 
 enum JSObjectKind {
@@ -43,17 +44,17 @@ struct JSObjectHooks {
 // Installs the hooks (NULL: no object answers). Kept, not copied.
 void JSStack_SetObjectHooks(const JSObjectHooks *hooks);
 
-void JSStack_PushNumber(JSContext *context, double value);
+inline void JSStack_PushNumber(JSContext *context, double value);
 void JSStack_PushInteger(JSContext *context, LONG value);
 void JSStack_PushString(JSContext *context, const char *chars, ULONG length);
-void JSStack_PushBoolean(JSContext *context, LONG value);
+inline void JSStack_PushBoolean(JSContext *context, LONG value);
 // Replaces the two top values, both strings, by the lower one's text
 // followed by the top one's (error 3 for other types).
 void JSStack_JoinStrings(JSContext *context);
 // Appends the characters to the top value, a string (error 3 otherwise).
 // The characters must not lie in that value.
 void JSStack_AppendText(JSContext *context, const char *chars, ULONG length);
-void JSStack_PushUndefined(JSContext *context);
+inline void JSStack_PushUndefined(JSContext *context);
 void JSStack_PushMarker(JSContext *context);
 void JSStack_PushFunction(JSContext *context, LONG position, JSObject *owner, JSObject *scope);
 // NULL pushes null; an undefined marker object pushes undefined; an object
@@ -61,9 +62,9 @@ void JSStack_PushFunction(JSContext *context, LONG position, JSObject *owner, JS
 void JSStack_PushObject(JSContext *context, JSObject *object);
 // Pushes the object itself (the caller has looked through references and
 // the undefined marker already).
-void JSStack_PushObjectAsIs(JSContext *context, JSObject *object);
+inline void JSStack_PushObjectAsIs(JSContext *context, JSObject *object);
 
-void JSStack_Drop(JSContext *context);
+inline void JSStack_Drop(JSContext *context);
 void JSStack_FreeValue(JSContext *context, JSValue *value);
 void JSStack_Swap(JSContext *context);
 // The value n places down (0 = top); error 2 when there is none.
@@ -107,3 +108,73 @@ bool JSStack_AreNumeric(JSContext *context, ULONG n);
 // Bit i set when the value i places down is null or undefined (i < count).
 ULONG JSStack_NullFlags(JSContext *context, ULONG count);
 bool JSStack_ArePlainObjects(JSContext *context, ULONG n);
+
+// The pushes and the drop the interpreter does most, in line. They take
+// standard-size blocks from the context's spare list first.
+
+// A standard-size value block from the pool (error 1 when memory is short).
+JSValue *JSStack_NewBlock(JSContext *context);
+[[noreturn]] void JSStack_RaiseEmpty(JSContext *context);
+
+// A standard-size block of `type` (text length 0), not yet on the stack.
+inline JSValue *JSStack_TakeStandard(JSContext *context, ULONG type)
+{
+    JSValue *value = context->spareValues;
+    if (value)
+        context->spareValues = *reinterpret_cast<JSValue **>(value);
+    else
+        value = JSStack_NewBlock(context);
+    value->allocSize = ULONG(sizeof(JSValue));
+    value->type = type;
+    value->textLength = 0;
+    return value;
+}
+
+// Puts a block on top of the stack.
+inline void JSStack_Link(JSContext *context, JSValue *value)
+{
+    JSList_AddHead(&context->stack, &value->node);
+    context->depth++;
+}
+
+inline void JSStack_PushNumber(JSContext *context, double value)
+{
+    JSValue *v = JSStack_TakeStandard(context, JSVALUE_NUMBER);
+    v->number = value;
+    JSStack_Link(context, v);
+}
+
+inline void JSStack_PushBoolean(JSContext *context, LONG value)
+{
+    JSValue *v = JSStack_TakeStandard(context, JSVALUE_BOOLEAN);
+    v->boolean = value ? 1 : 0;
+    JSStack_Link(context, v);
+}
+
+inline void JSStack_PushUndefined(JSContext *context)
+{
+    JSStack_Link(context, JSStack_TakeStandard(context, JSVALUE_UNDEFINED));
+}
+
+inline void JSStack_PushObjectAsIs(JSContext *context, JSObject *object)
+{
+    JSValue *v = JSStack_TakeStandard(context, JSVALUE_OBJECT);
+    v->object = object;
+    JSStack_Link(context, v);
+}
+
+inline void JSStack_Drop(JSContext *context)
+{
+    MinNode *node = context->stack.mlh_Head;
+    if (!node->mln_Succ)
+        JSStack_RaiseEmpty(context);
+    JSList_Remove(node);
+    context->depth--;
+    auto *value = reinterpret_cast<JSValue *>(node);
+    if (value->allocSize == sizeof(JSValue)) {
+        *reinterpret_cast<JSValue **>(value) = context->spareValues;
+        context->spareValues = value;
+    } else {
+        JSStack_FreeValue(context, value);
+    }
+}
