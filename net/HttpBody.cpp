@@ -108,6 +108,11 @@ void Http_StartBody(NetConnection *conn)
         conn->nc_State = CONN_CONNECT;
         return;
     }
+    if (conn->nc_RangeOffset != 0 && conn->nc_RangeState == 0) {
+        // The server takes no ranges: the answer is the document from its
+        // start, and each save file takes only the bytes from its offset on.
+        conn->nc_RangeOffset = 0;
+    }
     LONG expected = conn->nc_Expected.load();
     if (conn->nc_KeepInMemory && expected >= 0 && !conn->nc_Chunked && expected <= PREALLOCATE_MAX &&
         ULONG(expected) + 1 > conn->nc_Size) {
