@@ -8,8 +8,10 @@
 #include "include/CatalogIds.h"
 #include "net/ConnConnect.h"
 #include "net/Http.h"
+#include "net/NetRequest.h"
 #include "net/NetShared.h"
 #include "platform/bsdsocket/Socket.h"
+#include "platform/dos/File.h"
 
 namespace {
 
@@ -100,7 +102,13 @@ bool take(NetConnection *conn, const void *bytes, LONG length)
 void Http_StartBody(NetConnection *conn)
 {
     if (conn->nc_RangeOffset != 0 && conn->nc_RangeState == 1) {
-        // Resume: the request goes again with a Range line.
+        // Resume: the request goes again with a Range line. The delivery
+        // after its answer opens the save files again (for appending).
+        for (NetRequest *request : conn->nc_Requests)
+            if (request->nr_SaveFile) {
+                Close(request->nr_SaveFile);
+                request->nr_SaveFile = 0;
+            }
         Conn_CloseSockets(conn);
         conn->nc_Reused = false;
         conn->nc_Headers.clear();

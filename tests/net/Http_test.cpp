@@ -375,6 +375,24 @@ TEST_F(HttpTest, AnInterruptedDownloadResumesWithARangeRequest)
     EXPECT_EQ(saved, "0123456789");
 }
 
+TEST_F(HttpTest, ARangeAnsweredWithTheWholeDocumentStillSavesTheRest)
+{
+    ScriptedPeer peer({{ok("0123456789", "Accept-Ranges: bytes\r\n")}, {ok("0123456789")}});
+    std::string path = dir_ + "/saved";
+    std::ofstream(path) << "01234";
+    Owner &owner = NewOwner(Answer::Wait);
+    NetRequest *request = Open(owner, peer.base() + "/big");
+    ASSERT_TRUE(Pump([&] { return owner.count(MM_Transfer_Answered) == 1; }));
+    NetRequest_SaveToFile(request, path.c_str(), 5);
+    ASSERT_TRUE(Pump([&] { return owner.done(); }));
+    EXPECT_EQ(owner.doneState, 1);
+    ASSERT_EQ(peer.requests().size(), 2u);
+    EXPECT_NE(peer.requests()[1].find("Range: bytes=5-\r\n"), std::string::npos);
+    std::ifstream in(path);
+    std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, "0123456789");
+}
+
 TEST_F(HttpTest, AServerWithoutRangesSendsItAllAndTheFileGetsTheRest)
 {
     ScriptedPeer peer({{ok("0123456789", "Accept-Ranges: none\r\n")}});
