@@ -60,6 +60,11 @@ void JSObjRef_SetTarget(JSObject *object, JSObject *target);
 // wrapper the engine made (class Number itself, implicit, not the undefined
 // marker), or NULL for any other object (NULL too).
 double *JSNumber_ImplicitSlot(JSObject *object);
+// The same without the checks, for an object the caller knows to be of
+// class Number: its number.
+double JSNumber_ValueOf(JSObject *object);
+// The target of an object the caller knows to be of class DOBJREF.
+JSObject *JSObjRef_TargetOf(JSObject *object);
 
 // New objects (registered); NULL on failure. `implicit` marks wrappers the
 // engine made for a primitive value.

@@ -214,10 +214,9 @@ struct Interp {
         ULONG own = own_blocks();
         JSBlock *call = nullptr;
         ULONG n = 0;
-        for (; n < own; n++) {
-            JSBlock *b = block_at(n);
-            if (b->kind == JSBLOCK_CALL) {
-                call = b;
+        for (MinNode *node = context->blocks.mlh_Head; n < own && node->mln_Succ; n++, node = node->mln_Succ) {
+            if (reinterpret_cast<JSBlock *>(node)->kind == JSBLOCK_CALL) {
+                call = reinterpret_cast<JSBlock *>(node);
                 break;
             }
         }
@@ -240,15 +239,12 @@ struct Interp {
         return true;
     }
 
-    void call(ULONG *ip, bool constructor)
+    // `argc`: the arguments above the marker, the first on top (the
+    // function above them).
+    void call(ULONG *ip, bool constructor, ULONG argc)
     {
         JSObject *owner = nullptr, *functionObject = nullptr, *scope = nullptr;
         LONG position = JSStack_PopFunction(context, &owner, &functionObject, &scope);
-        // The arguments lie above the marker, the first on top.
-        ULONG argc = 0;
-        for (MinNode *n = context->stack.mlh_Head; n->mln_Succ; n = n->mln_Succ, argc++)
-            if (reinterpret_cast<JSValue *>(n)->type == JSVALUE_MARKER)
-                break;
         if (position == -1) {
             LONG radix = 0;
             if (argc > 0) {
@@ -323,6 +319,19 @@ struct Interp {
         case JSVALUE_UNDEFINED: JSStack_PushUndefined(context); break;
         default: JSContext_Raise(context, JSERR_PROPERTYTYPE);
         }
+    }
+
+    // The top value as a condition: a boolean (what comparisons leave) is
+    // read in place.
+    LONG pop_condition()
+    {
+        MinNode *node = context->stack.mlh_Head;
+        if (node->mln_Succ && reinterpret_cast<JSValue *>(node)->type == JSVALUE_BOOLEAN) {
+            LONG value = reinterpret_cast<JSValue *>(node)->boolean;
+            JSStack_Drop(context);
+            return value;
+        }
+        return JSStack_PopBoolean(context);
     }
 
     // The top value, or NULL on an empty stack.
@@ -683,15 +692,15 @@ void Interp::run(ULONG start)
             JSStack_PushNumber(context, result);
             break;
         }
-        case JSOP_OP_BOOLNEG: JSStack_PushBoolean(context, !JSStack_PopBoolean(context)); break;
+        case JSOP_OP_BOOLNEG: JSStack_PushBoolean(context, !pop_condition()); break;
         case JSOP_OP_BOOLAND:
-            if (!JSStack_PopBoolean(context)) {
+            if (!pop_condition()) {
                 ip = next(match(ip, JSOP_OP_BOOLAND, JSOP_OP_BOOLAND, JSOP_OP_BOOLAND_END));
                 JSStack_PushBoolean(context, 0);
             }
             break;
         case JSOP_OP_BOOLOR:
-            if (JSStack_PopBoolean(context)) {
+            if (pop_condition()) {
                 ip = next(match(ip, JSOP_OP_BOOLOR, JSOP_OP_BOOLOR, JSOP_OP_BOOLOR_END));
                 JSStack_PushBoolean(context, 1);
             }
@@ -714,7 +723,7 @@ void Interp::run(ULONG start)
             break;
         }
         case JSOP_OP_SELECT:
-            if (!JSStack_PopBoolean(context))
+            if (!pop_condition())
                 ip = next(match(ip, JSOP_OP_SELECT, JSOP_OP_SELECT, JSOP_OP_SELECT_SKIP));
             break;
         case JSOP_OP_SELECT_SKIP:
@@ -796,7 +805,7 @@ void Interp::run(ULONG start)
             break;
         }
         case JSOP_EX_IF:
-            if (!JSStack_PopBoolean(context)) {
+            if (!pop_condition()) {
                 // Cached under the IF itself (an opening op no match uses).
                 uint64_t key = (uint64_t(ip) << 32) | JSOP_EX_IF;
                 if (ULONG known = matches.find(key)) {
@@ -824,7 +833,7 @@ void Interp::run(ULONG start)
         case JSOP_EX_ELSE: ip = next(match(ip, JSOP_EX_IF, JSOP_EX_IF, JSOP_EX_ENDIF)); break;
         case JSOP_EX_WHILEBEGIN: JSBlock_Push(context, JSBLOCK_WHILE, ip); break;
         case JSOP_EX_WHILE:
-            if (!JSStack_PopBoolean(context)) {
+            if (!pop_condition()) {
                 JSBlock_Pop(context);
                 ip = next(match(ip, JSOP_EX_WHILE, JSOP_EX_WHILE, JSOP_EX_WHILEEND));
             }
@@ -892,8 +901,7 @@ void Interp::run(ULONG start)
                 ip = end;
             break;
         case JSOP_FUNC_CALL:
-            JSStack_UnwindToMarker(context, true);
-            call(&ip, false);
+            call(&ip, false, JSStack_UnwindToMarker(context, true));
             break;
         case JSOP_FUNC_ASSIGNPARM:
             if (JSStack_Peek(context, 0)->type == JSVALUE_MARKER)
@@ -940,7 +948,7 @@ void Interp::run(ULONG start)
         }
         case JSOP_FOR_PRECOND: JSBlock_Push(context, JSBLOCK_FOR, ip); break;
         case JSOP_FOR_COND:
-            if (!JSStack_PopBoolean(context)) {
+            if (!pop_condition()) {
                 JSBlock_Pop(context);
                 ip = next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_END));
             } else {
@@ -1014,10 +1022,10 @@ void Interp::run(ULONG start)
                 // The new object is `this`; the arguments go in order, the
                 // function on top, and the call returns to NEW_END.
                 JSScope_Push(context, made, JSSCOPE_THIS);
-                JSStack_UnwindToMarker(context, false);
+                ULONG argc = JSStack_UnwindToMarker(context, false);
                 JSRun_ResolveReference(context, true);
                 JSRun_ReleaseSlot(context);
-                call(&ip, true);
+                call(&ip, true, argc);
             } else {
                 JSRun_ReleaseSlot(context);
                 JSScope_Push(context, made, JSSCOPE_THIS);
@@ -1071,7 +1079,7 @@ void Interp::run(ULONG start)
             JSBlock *b = JSBlock_Top(context);
             if (b->kind != JSBLOCK_SWITCH)
                 JSContext_Raise(context, JSERR_MARKERSTACK);
-            if (JSStack_PopBoolean(context)) {
+            if (pop_condition()) {
                 b->position = 0;
             } else {
                 ULONG before;
@@ -1109,7 +1117,7 @@ void Interp::run(ULONG start)
         }
         case JSOP_DO_BEGIN: JSBlock_Push(context, JSBLOCK_DO, ip); break;
         case JSOP_DO_COND:
-            if (JSStack_PopBoolean(context))
+            if (pop_condition())
                 ip = JSBlock_Expect(context, JSBLOCK_DO);
             else
                 JSBlock_Pop(context);

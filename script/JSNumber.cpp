@@ -112,6 +112,11 @@ double *JSNumber_ImplicitSlot(JSObject *object)
     return &static_cast<NumberData *>(INST_DATA(number_class, static_cast<Object *>(object)))->value;
 }
 
+double JSNumber_ValueOf(JSObject *object)
+{
+    return static_cast<NumberData *>(INST_DATA(number_class, static_cast<Object *>(object)))->value;
+}
+
 JSObject *JSNumber_New(double value, bool implicit)
 {
     JSObject *object = JS_NewObjectTags(number_class, MA_JsImplicit, implicit);

@@ -108,3 +108,8 @@ void JSObjRef_SetTarget(JSObject *object, JSObject *target)
     if (JS_IsInstance(object, objref_class))
         static_cast<ObjRefData *>(INST_DATA(objref_class, static_cast<Object *>(object)))->target = target;
 }
+
+JSObject *JSObjRef_TargetOf(JSObject *object)
+{
+    return static_cast<ObjRefData *>(INST_DATA(objref_class, static_cast<Object *>(object)))->target;
+}

@@ -269,6 +269,38 @@ void JSRun_ReleaseSlot(JSContext *context)
     context->referenceIndex--;
 }
 
+namespace {
+
+// Pushes what an object reference points at: Arrays, Functions and plain
+// Objects as they are (the usual targets), anything else as the stack
+// pushes objects.
+void push_target(JSContext *context, JSObject *target)
+{
+    IClass *cl = target ? OCLASS(static_cast<Object *>(target)) : nullptr;
+    if (cl == JSArray_GetClass() || cl == JSFunction_GetClass() ||
+        (cl == JSObject_GetClass() &&
+         !static_cast<JSObjectData *>(INST_DATA(cl, static_cast<Object *>(target)))->undefinedMarker))
+        return JSStack_PushObjectAsIs(context, target);
+    JSStack_PushObject(context, target);
+}
+
+// The element number of an index name as the element table takes it
+// ("0", "17"; not "017", at most 8 digits), or -1.
+LONG element_index(const char *name)
+{
+    if (!name[0] || (name[0] == '0' && name[1]))
+        return -1;
+    LONG value = 0;
+    for (int i = 0; name[i]; i++) {
+        if (i == 8 || name[i] < '0' || name[i] > '9')
+            return -1;
+        value = value * 10 + (name[i] - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
 void JSRun_PushRead(JSContext *context, JSObject *object)
 {
     // The engine's own classes are told apart by one class look-up: every
@@ -281,12 +313,10 @@ void JSRun_PushRead(JSContext *context, JSObject *object)
         if (data->undefinedMarker)
             return JSStack_PushUndefined(context);
         if (cl == JSObjRef_GetClass())
-            return JSStack_PushObject(context, JSObjRef_Target(object));  // never the undefined marker
+            return push_target(context, JSObjRef_TargetOf(object));  // never the undefined marker
         if (data->implicit) {
             if (cl == JSNumber_GetClass()) {
-                double number;
-                if (JSNumber_Value(object, &number))
-                    return JSStack_PushNumber(context, number);
+                return JSStack_PushNumber(context, JSNumber_ValueOf(object));
             } else if (cl == JSString_GetClass()) {
                 const char *chars;
                 ULONG length;
@@ -386,6 +416,15 @@ void JSRun_Assign(JSContext *context, int mode)
         }
         if (!target)
             JSContext_Raise(context, JSERR_UNDEFINEDNAME);
+        // An Array element that holds a value wrapper of the new value's kind
+        // takes it in place, as the general write below would, found by number.
+        if (OCLASS(static_cast<Object *>(target)) == JSArray_GetClass()) {
+            JSPropertyList *list = JSObject_Data(target)->properties;
+            LONG index = list ? element_index(name) : -1;
+            JSPropertyNode *node = index >= 0 ? JS_FindElement(list, ULONG(index)) : nullptr;
+            if (node && update_in_place(context, node->value) && JS_SetProperty(list, name, node->value))
+                return;
+        }
         ULONG type = find_property(target, name);
         if (type == JSVALUE_OBJECT && write_in_place(context, target, name))
             return;

@@ -464,7 +464,7 @@ LONG JSStack_PeekFunction(JSContext *context, ULONG n, JSObject **owner, JSObjec
     return position;
 }
 
-void JSStack_UnwindToMarker(JSContext *context, bool keep)
+ULONG JSStack_UnwindToMarker(JSContext *context, bool keep)
 {
     MinNode *node = context->stack.mlh_Head;
     ULONG count = 0;
@@ -501,6 +501,7 @@ void JSStack_UnwindToMarker(JSContext *context, bool keep)
         place(function);
     below->mln_Pred = head;
     context->stack.mlh_Head = below;
+    return count;
 }
 
 bool JSStack_AreNumeric(JSContext *context, ULONG n)

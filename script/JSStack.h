@@ -101,8 +101,9 @@ LONG JSStack_PeekFunction(JSContext *context, ULONG n, JSObject **owner, JSObjec
 
 // Reverses the values above the nearest call marker so the first argument
 // is on top; with `keep` the value below the marker (the function) is moved
-// on top of them. Error 666 when there is no marker.
-void JSStack_UnwindToMarker(JSContext *context, bool keep);
+// on top of them. Error 666 when there is no marker. Returns the number of
+// arguments.
+ULONG JSStack_UnwindToMarker(JSContext *context, bool keep);
 
 bool JSStack_AreNumeric(JSContext *context, ULONG n);
 // Bit i set when the value i places down is null or undefined (i < count).
