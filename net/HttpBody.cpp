@@ -184,7 +184,8 @@ void Http_ReadBody(NetConnection *conn)
             if (got <= 0) {
                 // The end of the link: a success only when nothing was due.
                 conn->nc_Ready &= ~CONN_CONTROL_READ;
-                if (!conn->nc_Chunked && (conn->nc_Expected.load() < 0 || length_reached(conn))) {
+                // A reset or read error is never a complete document.
+                if (got == 0 && !conn->nc_Chunked && (conn->nc_Expected.load() < 0 || length_reached(conn))) {
                     conn->nc_ServerKeeps = false;
                     Http_Complete(conn);
                 } else {

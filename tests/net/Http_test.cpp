@@ -42,6 +42,7 @@ struct Reply {
     bool keep = false;
     size_t splitAt = 0;  // when set: the bytes before it, a pause, the rest
     int pauseMs = 0;
+    bool reset = false;  // end the link with a reset instead of a close
 };
 
 // A peer on 127.0.0.1:<free port> in a thread of its own: it reads each
@@ -145,6 +146,11 @@ private:
                     for (int waited = 0; waited < reply.pauseMs && !stop_; waited += 10)
                         std::this_thread::sleep_for(std::chrono::milliseconds(10));
                     (void)send(fd, reply.bytes.data() + first, reply.bytes.size() - first, MSG_NOSIGNAL);
+                }
+                if (reply.reset) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    linger hard{1, 0};
+                    setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
                 }
                 if (!reply.keep)
                     break;
@@ -532,9 +538,12 @@ TEST_F(HttpTest, BrokenBodiesFailAndAreNotCached)
         {"short of its length", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten.."},
         {"chunked without its last chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nabcde\r\n"},
         {"a chunk size that is none", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabcde\r\n"},
+        {"length unknown, ended by a reset", "HTTP/1.0 200 OK\r\n\r\nthe first part only"},
     };
     for (const Case &c : cases) {
-        ScriptedPeer peer({{c.reply}});
+        Reply reply{c.reply};
+        reply.reset = std::strstr(c.name, "reset") != nullptr;
+        ScriptedPeer peer({reply});
         std::string url = peer.base() + "/broken";
         Owner &owner = Fetch(url);
         EXPECT_EQ(owner.doneState, -1) << c.name;
