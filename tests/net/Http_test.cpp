@@ -252,6 +252,21 @@ TEST_F(HttpTest, GetRequestLinesComeInOrderAndTheAnswerIsDelivered)
     EXPECT_EQ(owner.mime, "text/plain");
 }
 
+TEST_F(HttpTest, GopherAndWaisURLsAreFetchedAsHttpFromTheirHost)
+{
+    for (const char *scheme : {"gopher", "wais"}) {
+        ScriptedPeer peer({{ok("menu")}});
+        std::string url = std::string(scheme) + "://127.0.0.1:" + std::to_string(peer.port()) + "/1/dir";
+        Owner &owner = Fetch(url);
+        EXPECT_EQ(owner.data, "menu") << scheme;
+        ASSERT_EQ(peer.requests().size(), 1u) << scheme;
+        EXPECT_EQ(peer.requests()[0].substr(0, peer.requests()[0].find("\r\n")), "GET /1/dir HTTP/1.1");
+        EXPECT_NE(peer.requests()[0].find("\r\nHost: 127.0.0.1:" + std::to_string(peer.port()) + "\r\n"),
+                  std::string::npos);
+        ASSERT_TRUE(DrainConnections());
+    }
+}
+
 TEST_F(HttpTest, FormBodiesGoOutOnlyForTheFormCodesRequests)
 {
     struct Case {
