@@ -341,6 +341,34 @@ struct Interp {
         return node->mln_Succ ? reinterpret_cast<JSValue *>(node) : nullptr;
     }
 
+    // A number constant whose operator follows at `at`, with a number on
+    // top: the operator works on the top with the constant, which is never
+    // pushed (`n - 1`, `i < 10`). False for the usual push.
+    bool quick_constant(double r, ULONG at)
+    {
+        JSValue *top = top_value();
+        if (at >= end || !top || top->type != JSVALUE_NUMBER)
+            return false;
+        double l = top->number;
+        bool result;
+        switch (op(at)) {
+        case JSOP_OP_ADD: top->number = l + r; return true;
+        case JSOP_OP_SUB: top->number = l - r; return true;
+        case JSOP_OP_MUL: top->number = l * r; return true;
+        case JSOP_OP_DIV: top->number = l / r; return true;
+        case JSOP_OP_MOD: top->number = std::fmod(l, r); return true;
+        case JSOP_OP_LT: result = l < r; break;
+        case JSOP_OP_GT: result = l > r; break;
+        case JSOP_OP_LTEQ: result = l <= r; break;
+        case JSOP_OP_GTEQ: result = l >= r; break;
+        case JSOP_OP_EQ: case JSOP_OP_STREQ: result = l == r; break;
+        default: return false;
+        }
+        top->type = JSVALUE_BOOLEAN;
+        top->boolean = result;
+        return true;
+    }
+
     // The value below the top when it and the top are both numbers (the
     // usual operands, worked on in place); NULL otherwise.
     JSValue *numbers_on_top() const
@@ -539,22 +567,30 @@ struct Interp {
     }
 
     // PUSH_VARNAME at `here` and the EVAL_LVALUE (or _CHECK) at ip: pushes
-    // the variable's value. False when the general path must do it (an
+    // the variable's value, or, for a number followed by an operator on a
+    // number below, works that operator at once. The instructions taken
+    // after the name (1 or 2); 0 when the general path must do it (an
     // undefined value under _CHECK too: its error names the slot).
-    bool quick_read(ULONG here, ULONG ip)
+    ULONG quick_read(ULONG here, ULONG ip)
     {
         UWORD o = op(ip);
         if (o != JSOP_EVAL_LVALUE && o != JSOP_EVAL_LVALUE_CHECK)
-            return false;
+            return 0;
         JSVariable *variable = quick_variable(here);
         if (!variable)
-            return false;
+            return 0;
+        if (const double *number = JSNumber_ImplicitSlot(variable->object)) {
+            if (quick_constant(*number, ip + 1))
+                return 2;
+            JSStack_PushNumber(context, *number);
+            return 1;
+        }
         JSRun_PushRead(context, variable->object);
         if (o == JSOP_EVAL_LVALUE_CHECK && JSStack_Peek(context, 0)->type == JSVALUE_UNDEFINED) {
             JSStack_Drop(context);
-            return false;
+            return 0;
         }
-        return true;
+        return 1;
     }
 
     // PUSH_VARNAME at `here` and FUNC_ASSIGNPARM: a parameter of the call
@@ -605,7 +641,7 @@ struct Interp {
     {
         JSValue *index = top_value();
         if (!index || index->type != JSVALUE_NUMBER || !(index->number >= 0 && index->number < 1e8) ||
-            index->number != std::trunc(index->number))
+            double(ULONG(index->number)) != index->number)  // whole (in this range without a library call)
             return false;
         MinNode *below = index->node.mln_Succ;
         if (!below->mln_Succ)
@@ -1171,6 +1207,10 @@ void Interp::run(ULONG start)
         case JSOP_PUSH_INT: {
             const UBYTE *d = reinterpret_cast<const UBYTE *>(data(here));
             LONG value = LONG((ULONG(d[0]) << 24) | (ULONG(d[1]) << 16) | (ULONG(d[2]) << 8) | d[3]);
+            if (quick_constant(value, ip)) {
+                ip++;  // the operator has no data
+                break;
+            }
             JSStack_PushNumber(context, value);
             break;
         }
@@ -1181,6 +1221,10 @@ void Interp::run(ULONG start)
                 bits = (bits << 8) | d[i];
             double value;
             std::memcpy(&value, &bits, 8);
+            if (quick_constant(value, ip)) {
+                ip++;
+                break;
+            }
             JSStack_PushNumber(context, value);
             break;
         }
@@ -1211,8 +1255,8 @@ void Interp::run(ULONG start)
             break;
         }
         case JSOP_PUSH_VARNAME:
-            if (ip < end && quick_read(here, ip)) {
-                ip++;  // the evaluation has no data
+            if (ULONG taken = ip < end ? quick_read(here, ip) : 0) {
+                ip += taken;  // the evaluation and the operators have no data
                 break;
             }
             if (ip < end && op(ip) == JSOP_FUNC_ASSIGNPARM && quick_parameter(here)) {
