@@ -112,8 +112,10 @@ JSVariable *JSRuntime_FindIn(std::vector<JSVariable> *list, LONG level, bool exa
     // Newest first. A variable of the current level is the answer at once;
     // else the newest of level 0. A variable of a level between 0 and this
     // one belongs to a caller, and every variable of the current call is
-    // newer than those (callers wait while it runs): the search ends there.
+    // newer than those (callers wait while it runs): past the first of them
+    // only a level-0 variable can still be the answer.
     JSVariable *global = nullptr;
+    bool past = false;
     for (size_t i = list->size(); i-- > 0;) {
         JSVariable &v = (*list)[i];
         if (v.level == level)
@@ -121,8 +123,14 @@ JSVariable *JSRuntime_FindIn(std::vector<JSVariable> *list, LONG level, bool exa
         if (v.level == 0) {
             if (!global)
                 global = &v;
+            if (past && !exact)
+                return global;
         } else if (v.level < level) {
-            break;
+            if (exact)
+                return nullptr;
+            if (global)
+                return global;
+            past = true;
         }
     }
     return exact ? nullptr : global;
