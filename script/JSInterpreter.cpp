@@ -341,32 +341,76 @@ struct Interp {
         return node->mln_Succ ? reinterpret_cast<JSValue *>(node) : nullptr;
     }
 
-    // A number constant whose operator follows at `at`, with a number on
+    // A number constant whose operator follows at *at, with a number on
     // top: the operator works on the top with the constant, which is never
-    // pushed (`n - 1`, `i < 10`). False for the usual push.
-    bool quick_constant(double r, ULONG at)
+    // pushed (`n - 1`, `i < 10`); a comparison followed by if or while
+    // branches at once. *at moves past what was done; false (nothing done)
+    // for the usual push.
+    bool quick_constant(double r, ULONG *at)
     {
         JSValue *top = top_value();
-        if (at >= end || !top || top->type != JSVALUE_NUMBER)
+        if (*at >= end || !top || top->type != JSVALUE_NUMBER)
             return false;
         double l = top->number;
         bool result;
-        switch (op(at)) {
-        case JSOP_OP_ADD: top->number = l + r; return true;
-        case JSOP_OP_SUB: top->number = l - r; return true;
-        case JSOP_OP_MUL: top->number = l * r; return true;
-        case JSOP_OP_DIV: top->number = l / r; return true;
-        case JSOP_OP_MOD: top->number = std::fmod(l, r); return true;
-        case JSOP_OP_LT: result = l < r; break;
-        case JSOP_OP_GT: result = l > r; break;
-        case JSOP_OP_LTEQ: result = l <= r; break;
-        case JSOP_OP_GTEQ: result = l >= r; break;
-        case JSOP_OP_EQ: case JSOP_OP_STREQ: result = l == r; break;
+        switch (op(*at)) {
+        case JSOP_OP_ADD: top->number = l + r; break;
+        case JSOP_OP_SUB: top->number = l - r; break;
+        case JSOP_OP_MUL: top->number = l * r; break;
+        case JSOP_OP_DIV: top->number = l / r; break;
+        case JSOP_OP_MOD: top->number = std::fmod(l, r); break;
+        case JSOP_OP_LT: result = l < r; goto compared;
+        case JSOP_OP_GT: result = l > r; goto compared;
+        case JSOP_OP_LTEQ: result = l <= r; goto compared;
+        case JSOP_OP_GTEQ: result = l >= r; goto compared;
+        case JSOP_OP_EQ: case JSOP_OP_STREQ: result = l == r; goto compared;
         default: return false;
+        }
+        *at += 1;  // operators have no data
+        return true;
+    compared:
+        *at += 1;
+        if (*at < end && (op(*at) == JSOP_EX_IF || op(*at) == JSOP_EX_WHILE)) {
+            JSStack_Drop(context);
+            *at = branch(op(*at), *at + 1, result);
+            return true;
         }
         top->type = JSVALUE_BOOLEAN;
         top->boolean = result;
         return true;
+    }
+
+    // EX_IF or EX_WHILE (`o`) with its condition taken: where the code goes
+    // on from `ip` (the instruction after the branch).
+    ULONG branch(UWORD o, ULONG ip, bool condition)
+    {
+        if (condition)
+            return ip;
+        if (o == JSOP_EX_WHILE) {
+            JSBlock_Pop(context);
+            return next(match(ip, JSOP_EX_WHILE, JSOP_EX_WHILE, JSOP_EX_WHILEEND));
+        }
+        // Cached under the IF itself (an opening op no match uses).
+        uint64_t key = (uint64_t(ip) << 32) | JSOP_EX_IF;
+        if (ULONG known = matches.find(key))
+            return known;
+        int depth = 1;
+        ULONG p = ip;
+        for (;;) {
+            if (p >= end)
+                JSContext_Raise(context, JSERR_MISMATCH);
+            UWORD c = op(p);
+            if (c == JSOP_EX_IF)
+                depth++;
+            else if (c == JSOP_EX_ELSE && depth == 1)
+                break;
+            else if (c == JSOP_EX_ENDIF && --depth == 0)
+                break;
+            p = next(p);
+        }
+        ULONG after = next(p);
+        matches.put(key, after);
+        return after;
     }
 
     // The value below the top when it and the top are both numbers (the
@@ -580,8 +624,9 @@ struct Interp {
         if (!variable)
             return 0;
         if (const double *number = JSNumber_ImplicitSlot(variable->object)) {
-            if (quick_constant(*number, ip + 1))
-                return 2;
+            ULONG at = ip + 1;
+            if (quick_constant(*number, &at))
+                return at - ip;
             JSStack_PushNumber(context, *number);
             return 1;
         }
@@ -840,40 +885,10 @@ void Interp::run(ULONG start)
             JSRun_WriteDebug(line.data(), line.size());
             break;
         }
-        case JSOP_EX_IF:
-            if (!pop_condition()) {
-                // Cached under the IF itself (an opening op no match uses).
-                uint64_t key = (uint64_t(ip) << 32) | JSOP_EX_IF;
-                if (ULONG known = matches.find(key)) {
-                    ip = known;
-                    break;
-                }
-                int depth = 1;
-                ULONG p = ip;
-                for (;;) {
-                    if (p >= end)
-                        JSContext_Raise(context, JSERR_MISMATCH);
-                    UWORD c = op(p);
-                    if (c == JSOP_EX_IF)
-                        depth++;
-                    else if (c == JSOP_EX_ELSE && depth == 1)
-                        break;
-                    else if (c == JSOP_EX_ENDIF && --depth == 0)
-                        break;
-                    p = next(p);
-                }
-                ip = next(p);
-                matches.put(key, ip);
-            }
-            break;
+        case JSOP_EX_IF: ip = branch(o, ip, pop_condition()); break;
         case JSOP_EX_ELSE: ip = next(match(ip, JSOP_EX_IF, JSOP_EX_IF, JSOP_EX_ENDIF)); break;
         case JSOP_EX_WHILEBEGIN: JSBlock_Push(context, JSBLOCK_WHILE, ip); break;
-        case JSOP_EX_WHILE:
-            if (!pop_condition()) {
-                JSBlock_Pop(context);
-                ip = next(match(ip, JSOP_EX_WHILE, JSOP_EX_WHILE, JSOP_EX_WHILEEND));
-            }
-            break;
+        case JSOP_EX_WHILE: ip = branch(o, ip, pop_condition()); break;
         case JSOP_EX_WHILEEND: ip = JSBlock_Expect(context, JSBLOCK_WHILE); break;
         case JSOP_EX_BREAK: case JSOP_EX_CONTINUE: {
             bool isContinue = o == JSOP_EX_CONTINUE;
@@ -1207,10 +1222,8 @@ void Interp::run(ULONG start)
         case JSOP_PUSH_INT: {
             const UBYTE *d = reinterpret_cast<const UBYTE *>(data(here));
             LONG value = LONG((ULONG(d[0]) << 24) | (ULONG(d[1]) << 16) | (ULONG(d[2]) << 8) | d[3]);
-            if (quick_constant(value, ip)) {
-                ip++;  // the operator has no data
+            if (quick_constant(value, &ip))
                 break;
-            }
             JSStack_PushNumber(context, value);
             break;
         }
@@ -1221,10 +1234,8 @@ void Interp::run(ULONG start)
                 bits = (bits << 8) | d[i];
             double value;
             std::memcpy(&value, &bits, 8);
-            if (quick_constant(value, ip)) {
-                ip++;
+            if (quick_constant(value, &ip))
                 break;
-            }
             JSStack_PushNumber(context, value);
             break;
         }
