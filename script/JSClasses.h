@@ -63,6 +63,7 @@ double *JSNumber_ImplicitSlot(JSObject *object);
 // The same without the checks, for an object the caller knows to be of
 // class Number: its number.
 double JSNumber_ValueOf(JSObject *object);
+double *JSNumber_SlotOf(JSObject *object);
 // The target of an object the caller knows to be of class DOBJREF.
 JSObject *JSObjRef_TargetOf(JSObject *object);
 

@@ -82,9 +82,12 @@ ULONG registered = 0;
 
 void JSGC_Register(JSObject *object)
 {
-    if (!object)
-        return;
-    JSObjectData *data = JSObject_Data(object);
+    if (object)
+        JSGC_RegisterData(object, JSObject_Data(object));
+}
+
+void JSGC_RegisterData(JSObject *object, JSObjectData *data)
+{
     if (data ? data->gcPlace >= 0 : places.count(object) != 0)
         return;
     size_t place;
@@ -111,22 +114,30 @@ void JSGC_Register(JSObject *object)
     registered++;
 }
 
+void JSGC_UnregisterData(JSObjectData *data)
+{
+    if (data->gcPlace < 0)
+        return;
+    size_t place = size_t(data->gcPlace);
+    data->gcPlace = -1;
+    table[place] = nullptr;
+    try {
+        free_places.push_back(place);
+    } catch (const std::bad_alloc &) {
+        // The place is simply not reused.
+    }
+    registered--;
+}
+
 void JSGC_Unregister(JSObject *object)
 {
-    size_t place;
-    JSObjectData *data = JSObject_Data(object);
-    if (data) {
-        if (data->gcPlace < 0)
-            return;
-        place = size_t(data->gcPlace);
-        data->gcPlace = -1;
-    } else {
-        auto it = places.find(object);
-        if (it == places.end())
-            return;
-        place = it->second;
-        places.erase(it);
-    }
+    if (JSObjectData *data = JSObject_Data(object))
+        return JSGC_UnregisterData(data);
+    auto it = places.find(object);
+    if (it == places.end())
+        return;
+    size_t place = it->second;
+    places.erase(it);
     table[place] = nullptr;
     free_places.push_back(place);
     registered--;

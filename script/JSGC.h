@@ -14,6 +14,8 @@
 #include "platform/base/Types.h"
 #include "script/JSValue.h"
 
+struct JSObjectData;
+
 struct JSContext;
 struct JSRuntime;
 
@@ -21,6 +23,10 @@ struct JSRuntime;
 // object takes it out again (JSGC_Unregister, from the object's dispose).
 void JSGC_Register(JSObject *object);
 void JSGC_Unregister(JSObject *object);
+// The same for an object of JSObjectClass or a subclass with its base data
+// at hand (the variable objects the runtime reuses), without a class look-up.
+void JSGC_RegisterData(JSObject *object, JSObjectData *data);
+void JSGC_UnregisterData(JSObjectData *data);
 
 // One collection. Returns the number of objects disposed.
 ULONG JSGC_Collect();

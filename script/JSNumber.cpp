@@ -112,10 +112,12 @@ double *JSNumber_ImplicitSlot(JSObject *object)
     return &static_cast<NumberData *>(INST_DATA(number_class, static_cast<Object *>(object)))->value;
 }
 
-double JSNumber_ValueOf(JSObject *object)
+double *JSNumber_SlotOf(JSObject *object)
 {
-    return static_cast<NumberData *>(INST_DATA(number_class, static_cast<Object *>(object)))->value;
+    return &static_cast<NumberData *>(INST_DATA(number_class, static_cast<Object *>(object)))->value;
 }
+
+double JSNumber_ValueOf(JSObject *object) { return *JSNumber_SlotOf(object); }
 
 JSObject *JSNumber_New(double value, bool implicit)
 {

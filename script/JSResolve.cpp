@@ -63,12 +63,9 @@ JSObject *make_variable(JSContext *context, std::string_view name, LONG level)
     JSObject *object = nullptr;
     switch (value->type) {
     case JSVALUE_NUMBER:
-        if ((object = JSRuntime_TakeRecycled(JSNumber_GetClass()))) {
-            if (double *number = JSNumber_ImplicitSlot(object))
-                *number = value->number;
-            else
-                DoMethod(static_cast<Object *>(object), MM_JsSetValue, &value->number, 8);
-        } else
+        if ((object = JSRuntime_TakeRecycled(JSNumber_GetClass())))
+            *JSNumber_SlotOf(object) = value->number;  // a kept wrapper is an implicit Number
+        else
             object = JSNumber_New(value->number, true);
         break;
     case JSVALUE_STRING:
@@ -103,8 +100,9 @@ JSObject *make_variable(JSContext *context, std::string_view name, LONG level)
     }
     if (!object)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
-    // Name and level straight into the base data: this runs for every new value of a variable.
-    JSObjectData *data = JSObject_Data(object);
+    // Name and level straight into the base data: this runs for every new
+    // value of a variable. Every object made above is a script object.
+    auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(object)));
     if (!data->name || std::strncmp(data->name, name.data(), name.size()) != 0 || data->name[name.size()]) {
         // A reused wrapper mostly has a name of about the same length: its
         // block can usually stay where it is.

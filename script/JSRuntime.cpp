@@ -81,7 +81,10 @@ void JSRuntime_DropLocals(JSRuntime *runtime, LONG level)
         for (size_t i = list.size(); i-- > 0;) {
             if (list[i].level >= level) {
                 JSRuntime_ReleaseVariableObject(list[i].object);
-                list.erase(list.begin() + long(i));
+                if (i + 1 == list.size())
+                    list.pop_back();
+                else
+                    list.erase(list.begin() + long(i));
             } else if (list[i].level > 0) {
                 break;
             }
@@ -183,10 +186,18 @@ std::vector<JSObject *> *recycle_bin(IClass *cl)
 
 void JSRuntime_ReleaseVariableObject(JSObject *object)
 {
-    if (!JSRuntime_IsPrivateVariable(object))
+    if (!object)
         return;
-    JSGC_Unregister(object);
-    std::vector<JSObject *> *bin = recycle_bin(OCLASS(static_cast<Object *>(object)));
+    // Every returning call comes here for each of its locals: one class
+    // look-up, and the collector told with the data at hand.
+    IClass *cl = OCLASS(static_cast<Object *>(object));
+    std::vector<JSObject *> *bin = recycle_bin(cl);
+    if (!bin && cl != JSObject_GetClass())
+        return;
+    auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(object)));
+    if (cl == JSObject_GetClass() ? !data->undefinedMarker : (cl != JSObjRef_GetClass() && !data->implicit))
+        return;
+    JSGC_UnregisterData(data);
     if (bin && bin->size() < recycle_limit) {
         try {
             bin->push_back(object);
@@ -204,7 +215,7 @@ JSObject *JSRuntime_TakeRecycled(IClass *cl)
         return nullptr;
     JSObject *object = bin->back();
     bin->pop_back();
-    JSGC_Register(object);
+    JSGC_RegisterData(object, static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(object))));
     return object;
 }
 
