@@ -623,7 +623,7 @@ struct Interp {
         JSVariable *variable = quick_variable(here);
         if (!variable)
             return 0;
-        if (const double *number = JSNumber_ImplicitSlot(variable->object)) {
+        if (const double *number = variable->number) {
             ULONG at = ip + 1;
             if (quick_constant(*number, &at))
                 return at - ip;
@@ -672,7 +672,7 @@ struct Interp {
         if (step != JSOP_OP_ADDONE && step != JSOP_OP_SUBONE)
             return 0;
         JSVariable *variable = quick_variable(here);
-        double *number = variable ? JSNumber_ImplicitSlot(variable->object) : nullptr;
+        double *number = variable ? variable->number : nullptr;
         if (!number)
             return 0;
         *number += step == JSOP_OP_ADDONE ? 1 : -1;

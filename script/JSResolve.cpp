@@ -378,7 +378,10 @@ void JSRun_ResolveReference(JSContext *context, bool required, bool keep)
         return;
     }
     if (JSVariable *variable = JSRuntime_FindIn(JSRun_SlotVariables(context), context->level, false)) {
-        JSRun_PushRead(context, variable->object);
+        if (variable->number)
+            JSStack_PushNumber(context, *variable->number);
+        else
+            JSRun_PushRead(context, variable->object);
         return;
     }
     JSObject *bases[] = {context->thisObject, context->document, context->window};
@@ -440,6 +443,7 @@ void JSRun_Assign(JSContext *context, int mode)
         JSObject *object = make_variable(context, name, level);
         JSObject *old = variable->object;
         variable->object = object;
+        variable->number = JSNumber_ImplicitSlot(object);
         JSRuntime_ReleaseVariableObject(old);
         return;
     }
@@ -455,7 +459,7 @@ void JSRun_Assign(JSContext *context, int mode)
     if (!list)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
     try {
-        list->push_back(JSVariable{object, level});
+        list->push_back(JSVariable{object, level, JSNumber_ImplicitSlot(object)});
         if (level > 0)
             runtime->locals.emplace_back(list, level);
     } catch (const std::bad_alloc &) {
@@ -474,7 +478,7 @@ void JSRun_DeclareIn(JSContext *context, std::vector<JSVariable> *list, const ch
     LONG level = context->level;
     JSObject *object = make_variable(context, text, level);
     try {
-        list->push_back(JSVariable{object, level});
+        list->push_back(JSVariable{object, level, JSNumber_ImplicitSlot(object)});
         if (level > 0)
             context->runtime->locals.emplace_back(list, level);
     } catch (const std::bad_alloc &) {

@@ -61,7 +61,7 @@ bool JSRuntime_AddVariable(JSRuntime *runtime, const std::string &name, JSObject
 {
     try {
         std::vector<JSVariable> &list = runtime->variables[name];
-        list.push_back(JSVariable{object, level});
+        list.push_back(JSVariable{object, level, JSNumber_ImplicitSlot(object)});
         if (level > 0)
             runtime->locals.emplace_back(&list, level);
     } catch (const std::bad_alloc &) {

@@ -17,9 +17,13 @@ struct JSContext;
 
 // One variable: its object (a value wrapper, a Function, an object
 // reference or the undefined marker) and its call level (0 = global).
+// `number` is the number slot of the object when it is a Number wrapper the
+// engine made (NULL: look at the object), so reading a number variable needs
+// no class look-up; whoever sets `object` sets it too.
 struct JSVariable {
     JSObject *object;
     LONG level;
+    double *number = nullptr;
 };
 
 // Looks names up without making a string first.
