@@ -255,8 +255,7 @@ void Http_ReadChunkLine(NetConnection *conn, STRPTR line)
 {
     LineBuffer *lb = &conn->nc_Lines;
     if (!line) {
-        LONG error = Errno();
-        Http_LinkBroken(conn, error == EAGAIN || error == 0 ? ECONNRESET : error);
+        Http_LinkBroken(conn, lb->lb_Error);
         Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_OFF);
         return;
     }

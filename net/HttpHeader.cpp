@@ -1,6 +1,7 @@
 // Sub-states 1-3 of the HTTP client: the status line, the header lines and
 // what the header means (type, length, link, cookies, credentials).
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,10 +125,10 @@ void Http_ReadStatusLine(NetConnection *conn, STRPTR line)
 {
     LineBuffer *lb = &conn->nc_Lines;
     if (!line) {
-        LONG error = Errno();
+        LONG error = lb->lb_Error;
         if ((conn->nc_Reused || conn->nc_HTTP11) && Http_Reconnect(conn))
             return;
-        Http_LinkBroken(conn, error == EAGAIN ? ECONNRESET : error);
+        Http_LinkBroken(conn, error);
         return;
     }
     bool interim = conn->nc_Status >= 100 && conn->nc_Status < 200;
@@ -204,7 +205,7 @@ void Http_ReadHeaderLine(NetConnection *conn, STRPTR line)
 {
     LineBuffer *lb = &conn->nc_Lines;
     if (!line) {
-        Http_LinkBroken(conn, Errno() == EAGAIN ? ECONNRESET : Errno());
+        Http_LinkBroken(conn, lb->lb_Error);
         return;
     }
     if (!*line) {
@@ -369,13 +370,17 @@ void Http_InterpretHeader(NetConnection *conn)
     CONST_STRPTR expires = Conn_GetHeader(conn, "EXPIRES");
     conn->nc_Expires = expires ? Time_ParseHTTPDate(expires) : 0;
 
-    bool validLength = true;
-    if (conn->nc_RangeState != -1) {
-        CONST_STRPTR length = Conn_GetHeader(conn, "CONTENT-LENGTH");
-        LONG value = -1;
-        validLength = !length || parse_length(length, &value);
-        conn->nc_Expected = validLength ? value : -1;
+    // A length that is no number (or too large) is no unknown length: what
+    // came before the close could be any part of the document.
+    CONST_STRPTR length = Conn_GetHeader(conn, "CONTENT-LENGTH");
+    LONG value = -1;
+    if (length && !parse_length(length, &value)) {
+        conn->nc_Error = EPROTO;
+        Http_Fail(conn, "Server sent an invalid Content-Length");
+        return;
     }
+    if (conn->nc_RangeState != -1)
+        conn->nc_Expected = value;
     // These answers never carry a body, whatever their header says.
     if (status == 204 || status == 304)
         conn->nc_Expected = 0;
@@ -386,10 +391,8 @@ void Http_InterpretHeader(NetConnection *conn)
     else
         conn->nc_Chunked = false;
     CONST_STRPTR connection = Conn_GetHeader(conn, "CONNECTION");
-    conn->nc_ServerKeeps = conn->nc_HTTP11 && conn->nc_Status != 0 && validLength &&
+    conn->nc_ServerKeeps = conn->nc_HTTP11 && conn->nc_Status != 0 &&
                            !(connection && Stricmp(skip_blanks(connection), "CLOSE") == 0);
-    if (!validLength)
-        conn->nc_NotCacheable = true;  // a length we cannot trust: read to the end, keep nothing
 
     if (CONST_STRPTR location = Conn_GetHeader(conn, "LOCATION")) {
         std::string target = URL_Join(conn->nc_WorkingURL.c_str(), skip_blanks(location));

@@ -77,7 +77,8 @@ bool grow(LineBuffer *lb)
 enum class Fill { Bytes, Nothing, Ended };
 
 // Reads into the free room: the control socket as long as it reports more
-// pending, the data socket once.
+// pending, the data socket once. An end sets lb_Error (the errno left by an
+// earlier call would tell nothing about a close).
 Fill fill_from_socket(LineBuffer *lb, LONG socket, bool control)
 {
     LineBufferRead read = lb->lb_Read ? lb->lb_Read : socket_read;
@@ -92,14 +93,20 @@ Fill fill_from_socket(LineBuffer *lb, LONG socket, bool control)
         if (got > 0) {
             total += ULONG(got);
         } else if (got == 0) {
-            if (total == 0)
+            if (total == 0) {
+                lb->lb_Error = ECONNRESET;
                 return Fill::Ended;
+            }
             break;
         } else {
             LONG error = Errno();
             bool transient = error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
-            if (total == 0)
-                return transient ? Fill::Nothing : Fill::Ended;
+            if (total == 0) {
+                if (transient)
+                    return Fill::Nothing;
+                lb->lb_Error = error ? error : ECONNRESET;
+                return Fill::Ended;
+            }
             break;
         }
         if (!control || pending(lb->lb_UserData, socket) <= 0)
@@ -138,6 +145,7 @@ STRPTR LineBuffer_Init(LineBuffer *lb)
     clear(lb);
     lb->lb_Mode = LINEBUFFER_CONTROL;
     lb->lb_State = LINEBUFFER_MORE;
+    lb->lb_Error = 0;
     set_interest(lb, LINEBUFFER_CONTROL_READABLE);
     return lb->lb_Buffer;
 }
@@ -149,6 +157,7 @@ BOOL LineBuffer_InitData(LineBuffer *lb)
     clear(lb);
     lb->lb_Mode = LINEBUFFER_DATA;
     lb->lb_State = LINEBUFFER_MORE;
+    lb->lb_Error = 0;
     set_interest(lb, LINEBUFFER_DATA_READABLE);
     return TRUE;
 }
@@ -191,6 +200,7 @@ STRPTR LineBuffer_ReadLine(LineBuffer *lb)
         // A full buffer without a line feed grows; a line past the limit
         // fails the link rather than being cut.
         if (lb->lb_Fill + 1 >= lb->lb_Size && !grow(lb)) {
+            lb->lb_Error = lb->lb_Size >= LINEBUFFER_MAX_LINE + 1 ? EMSGSIZE : ENOMEM;
             lb->lb_State = LINEBUFFER_ENDED;
             return nullptr;
         }

@@ -59,6 +59,10 @@ struct LineBuffer {
     ULONG lb_Scanned = 0;        // bytes known to hold no line feed after the last line
     LONG lb_Mode = LINEBUFFER_OFF;
     LONG lb_State = LINEBUFFER_MORE;
+    // Why the state became ENDED: the socket's error number, ECONNRESET when
+    // the peer closed the link, EMSGSIZE for a line past the limit, ENOMEM
+    // when the buffer could not grow; 0 before.
+    LONG lb_Error = 0;
 };
 
 // Allocates the buffer when missing, empties it; control mode; interest:
@@ -79,7 +83,7 @@ void LineBuffer_Terminate(LineBuffer *lb);
 
 // The next complete line (the buffer start, its LF and a CR before it
 // replaced by zero bytes), or NULL with lb_State telling why (MORE: wait for
-// the socket; ENDED: link closed, failed or line too long). The line stays
+// the socket; ENDED: link closed, failed or line too long, lb_Error says which). The line stays
 // in the buffer until consumed. Reads only when the mode's socket is
 // reported ready in *lb_Ready.
 [[nodiscard]] STRPTR LineBuffer_ReadLine(LineBuffer *lb);

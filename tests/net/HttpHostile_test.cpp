@@ -34,6 +34,18 @@ std::string chunked_answer(const std::string &chunks)
     return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks;
 }
 
+// A header whose Content-Length is the given text.
+std::string bad_length(const std::string &length)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " + length + "\r\n\r\n";
+}
+
+// The texts of links that ended: closed by the server, and a line past the
+// line buffer's limit.
+const char kClosed[] = "Link broken (104, Connection reset by peer)";
+const char kTooLong[] = "Link broken (90, Message too long)";
+const char kBadLength[] = "Server sent an invalid Content-Length";
+
 class HttpHostileTest : public HttpPeerTest {
 protected:
     // Every http and https transfer through the proxy on port.
@@ -89,8 +101,7 @@ TEST_F(HttpHostileTest, BrokenBodiesFailAndAreNotCached)
          {ScriptStep::ExpectRequest(), ScriptStep::SendText(answer_with_length(100000, body)), ScriptStep::Wait(50),
           ScriptStep::ResetLink()},
          ""},
-        {"chunked body without its last chunk", Script_Answer(chunked_answer("bb8\r\n" + body + "\r\n")),
-         "Link broken (*"},
+        {"chunked body without its last chunk", Script_Answer(chunked_answer("bb8\r\n" + body + "\r\n")), kClosed},
         {"chunk shorter than its size", Script_Answer(chunked_answer("1000\r\n" + body)), ""},
         {"chunk size that is no number", Script_Answer(chunked_answer("zz\r\n" + body + "\r\n0\r\n\r\n")), ""},
         {"chunk size past any buffer",
@@ -98,13 +109,18 @@ TEST_F(HttpHostileTest, BrokenBodiesFailAndAreNotCached)
         {"negative chunk size", Script_Answer(chunked_answer("-5\r\nhello\r\n0\r\n\r\n")), ""},
         {"header line of a megabyte",
          Script_Answer("HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'h') + "\r\nContent-Length: 5\r\n\r\nhello"),
-         "Link broken (*"},
+         kTooLong},
         {"status line without end",
          {ScriptStep::ExpectRequest(), ScriptStep::SendText("HTTP/1.1 200 " + std::string(1 << 20, 's')),
           ScriptStep::CloseLink()},
-         "*"},
+         kTooLong},
         {"link closed before the whole header",
-         Script_Answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nX-Half"), "Link broken (*"},
+         Script_Answer("HTTP/1.1 200 OK\r\nContent-Length: 10\r\nX-Half"), kClosed},
+        // Whatever arrives before the close is no document of a known length.
+        {"length that is no number", Script_Answer(bad_length("lots") + body), kBadLength},
+        {"negative length", Script_Answer(bad_length("-20") + body), kBadLength},
+        {"length past any size", Script_Answer(bad_length("99999999999999999999") + body), kBadLength},
+        {"length with a tail", Script_Answer(bad_length("3000 bytes") + body), kBadLength},
     };
     for (Case &c : cases) {
         ScriptedServer server({c.script});
@@ -166,7 +182,7 @@ TEST_F(HttpHostileTest, ALinkClosedBeforeAnyAnswerIsTriedAgainAFewTimesThenFails
     ASSERT_TRUE(server.Start());
     std::string url = server.URL("/nothing");
     Owner &owner = Fetch(url, NETREQF_RELOAD);
-    ExpectFailed(owner, url, "Link broken (*", "closed before the status line");
+    ExpectFailed(owner, url, kClosed, "closed before the status line");
     // The first try and the silent reconnects, no more.
     EXPECT_GE(server.Links(), 2);
     EXPECT_LE(server.Links(), 1 + HTTP_RECONNECT_MAX);

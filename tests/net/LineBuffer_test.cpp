@@ -120,6 +120,7 @@ TEST_F(LineBufferTest, LinesComeOutWithoutTheirLineEndsWhateverTheChunks)
         interest_ = 0x100;
         ready_ = 0;
         SetUp();
+        SetErrno(EINPROGRESS);  // as a connect leaves it
         ASSERT_NE(LineBuffer_Init(&lb_), nullptr);
         EXPECT_EQ(interest_, 0x100u | LINEBUFFER_CONTROL_READABLE);
         std::vector<std::string> lines;
@@ -136,6 +137,8 @@ TEST_F(LineBufferTest, LinesComeOutWithoutTheirLineEndsWhateverTheChunks)
         }
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(lb_.lb_State, c.finalState);
+        // A close is told as such, never by an errno left from before.
+        EXPECT_EQ(lb_.lb_Error, c.peerCloses ? ECONNRESET : 0);
     }
 }
 
@@ -191,6 +194,7 @@ TEST_F(LineBufferTest, ALinePastTheLimitEndsTheLink)
         rounds++;
     }
     EXPECT_EQ(lb_.lb_State, LINEBUFFER_ENDED);
+    EXPECT_EQ(lb_.lb_Error, EMSGSIZE);
     EXPECT_GE(ULONG(rounds) * piece.size(), LINEBUFFER_MAX_LINE);
     EXPECT_LE(lb_.lb_Fill, LINEBUFFER_MAX_LINE);
 }
