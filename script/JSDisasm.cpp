@@ -775,7 +775,7 @@ void Checker::run(ULONG entry, const State &state, bool inFunction)
 
 JSStackReport JSDisasm_CheckStack(const UWORD *code, ULONG start, ULONG end)
 {
-    Checker checker{code, start, end, JSStackReport{true, {}, 0, 0, 0}, {}, {}, {}, {}, {}};
+    Checker checker{code, start, end, JSStackReport{true, {}, 0, 0, 0}, {}, {}, {}, {}, {}, {}};
     if (!checker.scan_structure())
         return checker.report;
     checker.run(start, State{}, false);

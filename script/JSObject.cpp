@@ -211,7 +211,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         if (JS_FindProperty(list_of(data), name))
             return JSVALUE_OBJECT;
         if (data->arrayLike && *name && JS_IsIndexName(name))
-            return std::strtoul(name, nullptr, 10) < list_of(data)->count ? JSVALUE_NUMBER : 0;
+            return std::strtoul(name, nullptr, 10) < list_of(data)->count ? ULONG(JSVALUE_NUMBER) : 0;
         return 0;
     }
     case MM_JsListProperties:
@@ -422,7 +422,7 @@ ULONG JSProps_QueryType(const char *name, const JSPropDesc *table, const JSPrope
 {
     if (const JSPropDesc *row = JSProps_Find(table, name))
         return row->type;
-    return list && JS_FindProperty(list, name) ? JSVALUE_OBJECT : 0;
+    return list && JS_FindProperty(list, name) ? ULONG(JSVALUE_OBJECT) : 0;
 }
 
 LONG JSProps_DefaultGet(MP_JsGetProperty *msg, const JSPropDesc *table, const JSPropertyList *list, bool *handled)
