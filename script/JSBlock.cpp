@@ -14,9 +14,15 @@ JSBlock *JSBlock_Top(JSContext *context)
 
 void JSBlock_Push(JSContext *context, LONG kind, ULONG position)
 {
-    auto *block = static_cast<JSBlock *>(JSPool_Alloc(context->pool, sizeof(JSBlock)));
-    if (!block)
-        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    JSBlock *block = context->spareBlocks;
+    if (block) {
+        context->spareBlocks = *reinterpret_cast<JSBlock **>(block);
+    } else {
+        block = static_cast<JSBlock *>(JSPool_AllocUncleared(context->pool, sizeof(JSBlock)));
+        if (!block)
+            JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    }
+    block->slotBase = 0;
     block->kind = kind;
     block->position = position;
     block->forIn = nullptr;
@@ -47,5 +53,6 @@ void JSBlock_Pop(JSContext *context)
     JSList_Remove(&block->node);
     context->blockDepth--;
     delete block->forIn;
-    JSPool_Free(context->pool, block, sizeof(JSBlock));
+    *reinterpret_cast<JSBlock **>(block) = context->spareBlocks;
+    context->spareBlocks = block;
 }

@@ -95,6 +95,9 @@ struct JSContext {
     // Value blocks of the standard size given back, linked through their
     // first word: most pushes take one of these without asking the pool.
     JSValue *spareValues;
+    // Block markers given back, linked through their first word (a loop or
+    // call takes one of these without asking the pool).
+    struct JSBlock *spareBlocks;
 };
 
 // The run-time error codes the stack raises.

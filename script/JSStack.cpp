@@ -265,7 +265,7 @@ void JSStack_AppendText(JSContext *context, const char *chars, ULONG length)
 
 
 
-void JSStack_PushMarker(JSContext *context) { link(context, take(context, JSVALUE_MARKER)); }
+void JSStack_PushMarker(JSContext *context) { JSStack_Link(context, JSStack_TakeStandard(context, JSVALUE_MARKER)); }
 
 void JSStack_PushFunction(JSContext *context, LONG position, JSObject *owner, JSObject *scope)
 {
