@@ -695,8 +695,8 @@ struct Interp {
         if (base->type != JSVALUE_OBJECT || !base->object ||
             OCLASS(static_cast<Object *>(base->object)) != JSArray_GetClass())
             return false;
-        JSObjectData *data = JSObject_Data(base->object);
-        JSPropertyNode *node = data ? JS_FindElement(data->properties, ULONG(index->number)) : nullptr;
+        auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(base->object)));
+        JSPropertyNode *node = JS_FindElement(data->properties, ULONG(index->number));
         if (!node)
             return false;
         JSObject *value = node->value;
