@@ -255,6 +255,16 @@ void set_done_comment(CONST_STRPTR path, const std::string &url)
     SetComment(path, comment.c_str());
 }
 
+// A local file that ended before its known length (it shrank after it was
+// opened): what came is no whole document.
+bool ended_short(const NetConnection *conn, ULONG skipped)
+{
+    LONG expected = conn->nc_Expected.load();
+    return expected >= 0 && uint64_t(conn->nc_Received.load()) + skipped < uint64_t(expected);
+}
+
+constexpr CONST_STRPTR FILE_SHORT_TEXT = "The file ended before its length";
+
 // A local file copied into a save file in 512-byte pieces.
 void copy_local_to_file(NetConnection *conn, NetRequest *request)
 {
@@ -265,8 +275,12 @@ void copy_local_to_file(NetConnection *conn, NetRequest *request)
             fail_now(conn, "Write to file failed");
             break;
         }
-        if (got == 0)
+        if (got == 0) {
+            // The bytes before the range offset were skipped by a seek.
+            if (ended_short(conn, conn->nc_RangeOffset))
+                fail_now(conn, FILE_SHORT_TEXT);
             break;
+        }
     }
     Close(conn->nc_LocalFile);
     conn->nc_LocalFile = 0;
@@ -303,8 +317,11 @@ void load_local_file(NetConnection *conn)
             fail_now(conn, Dos_ErrorText(IoErr()));
             break;
         }
-        if (got == 0)
+        if (got == 0) {
+            if (ended_short(conn, 0))
+                fail_now(conn, FILE_SHORT_TEXT);
             break;
+        }
         if (!Conn_Write(conn, piece, got)) {
             fail_now(conn, "Out of memory");
             break;
@@ -327,14 +344,14 @@ void deliver_file(NetConnection *conn, NetRequest *request)
         return;
     }
     ULONG start = request->nr_StartOffset.load();
-    if (conn->nc_RangeOffset != 0) {
-        if (request->nr_SaveFile) {
-            Close(request->nr_SaveFile);
-            request->nr_SaveFile = 0;
-        }
-        if (conn->nc_LocalFile)
-            (void)Seek(conn->nc_LocalFile, start, OFFSET_CURRENT);
+    // A save file left open by an earlier delivery of this transfer is
+    // opened again below (for appending when there is a start offset).
+    if (request->nr_SaveFile) {
+        Close(request->nr_SaveFile);
+        request->nr_SaveFile = 0;
     }
+    if (conn->nc_RangeOffset != 0 && conn->nc_LocalFile)
+        (void)Seek(conn->nc_LocalFile, start, OFFSET_CURRENT);
     STRPTR path = request->nr_SavePath.load();
     BPTR file = 0;
     if (path) {

@@ -7,14 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Prefs.h"
 #include "net/Base64.h"
 #include "net/Http.h"
 #include "net/Proxy.h"
 #include "tests/net/HttpPeerTest.h"
+#include "net/ConnConnect.h"
+#include "net/NetConnection.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/NginxFixture.h"
 #include "tests/support/ScriptedProxy.h"
 #include "tests/support/ScriptedServer.h"
@@ -131,6 +136,102 @@ TEST_F(HttpHostileTest, BrokenBodiesFailAndAreNotCached)
         server.Stop();
         EXPECT_TRUE(DrainConnections()) << c.what;
     }
+}
+
+TEST_F(HttpHostileTest, ACacheCopyThatShrankBeforeItsDeliveryFailsTheTransfer)
+{
+    // Larger than any read buffer of the file, so the cut is seen.
+    std::string body(300000, 'c');
+    for (bool toFile : {false, true}) {
+        SCOPED_TRACE(toFile ? "saved to a file" : "in memory");
+        // The second transfer asks whether the copy is still good: it is.
+        ScriptedServer server({Script_Answer("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+                                             "Last-Modified: Mon, 01 Jun 2026 10:00:00 GMT\r\n"
+                                             "Content-Length: 300000\r\n\r\n" + body),
+                               Script_Answer("HTTP/1.1 304 Not Modified\r\n\r\n")});
+        ASSERT_TRUE(server.Start());
+        std::string url = server.URL(toFile ? "/shrinks-saved" : "/shrinks");
+        Owner &first = Fetch(url);
+        ASSERT_EQ(first.data, body);
+        ASSERT_TRUE(DrainConnections());  // the disk copy, not the memory one
+        std::vector<std::string> files = CachedFiles();
+        ASSERT_EQ(files.size(), 1u);
+
+        Owner &owner = NewOwner(Answer::Wait);
+        owner.savePath = dir_ + "/saved.txt";
+        NetRequest *request = NetRequest_Open(url.c_str(), nullptr, owner.object, nullptr, nullptr, 0, 0);
+        ASSERT_NE(request, nullptr);
+        ASSERT_TRUE(Serve([&] { return !owner.events.empty(); }));
+        // The copy loses its second half between the answer and the delivery.
+        std::filesystem::resize_file(files[0], std::filesystem::file_size(files[0]) - body.size() / 2);
+        if (toFile)
+            NetRequest_SaveToFile(request, owner.savePath.c_str(), 0);
+        else
+            NetRequest_Complete(request);
+        ASSERT_TRUE(Serve([&] { return owner.done(); }));
+        EXPECT_EQ(owner.doneState, -1) << owner.received;
+        EXPECT_EQ(owner.errorText, "The file ended before its length");
+        server.Stop();
+        EXPECT_TRUE(DrainConnections());
+        std::error_code ignored;
+        std::filesystem::remove(files[0], ignored);
+        std::filesystem::remove(owner.savePath, ignored);
+    }
+}
+
+// A protocol machine that gives its header, then, after a first piece of
+// data, asks for the delivery again (as a resumed transfer does) without
+// closing the save files the first delivery opened.
+void redelivering_machine(NetConnection *conn)
+{
+    if (conn->nc_State == CONN_PROTOCOL) {
+        conn->nc_MimeType = "text/plain";
+        conn->nc_Expected = -1;
+        conn->nc_SubState = 0;
+        conn->nc_State = CONN_DECIDE;
+        return;
+    }
+    if (conn->nc_SubState == 0) {
+        conn->nc_SubState = 1;
+        conn->nc_State = CONN_DECIDE;
+        return;
+    }
+    (void)Conn_Write(conn, "whole", 5);
+    Conn_CloseSockets(conn);
+    conn->nc_State = CONN_DONE;
+    conn->nc_ReportNow = true;
+}
+
+int open_descriptors()
+{
+    return int(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator()));
+}
+
+TEST_F(HttpHostileTest, ADeliveryRepeatedForTheSameSaveFileLeavesNoFileOpen)
+{
+    NetServer_Stop();
+    NetServer_SetProtocolMachine(PROTO_HTTP, redelivering_machine);
+    ASSERT_TRUE(NetServer_Start());
+    ScriptedServer server({{ScriptStep::ExpectRequest()}});
+    ASSERT_TRUE(server.Start());
+    Settle(100);
+    int before = open_descriptors();
+    for (int i = 0; i < 3; i++) {
+        Owner &owner = NewOwner(Answer::Save);
+        owner.savePath = dir_ + "/redelivered.txt";
+        std::string url = server.URL("/again");
+        ASSERT_NE(NetRequest_Open(url.c_str(), nullptr, owner.object, nullptr, nullptr, 0, NETREQF_RELOAD), nullptr);
+        ASSERT_TRUE(Serve([&] { return owner.done(); }));
+        EXPECT_EQ(owner.doneState, 1);
+        ASSERT_TRUE(DrainConnections());
+    }
+    EXPECT_EQ(open_descriptors(), before);
+    EXPECT_EQ(ChildProcess_ReadFile(dir_ + "/redelivered.txt"), "whole");
+    server.Stop();
+    NetServer_Stop();
+    Http_Init();  // the client again for what follows
+    ASSERT_TRUE(NetServer_Start());
 }
 
 TEST_F(HttpHostileTest, OddButCompleteAnswersArriveWhole)
