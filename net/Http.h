@@ -33,11 +33,6 @@
 
 struct TlsContext;
 
-// Request flag: the form code opened the request, so a form marker at the
-// end of its URL sends the stored body. Any other request carrying a marker
-// goes out as a plain GET.
-constexpr ULONG NETREQF_FORM = 0x10;
-
 // Sub-states.
 constexpr LONG HTTP_SEND = 0;
 constexpr LONG HTTP_STATUS = 1;

@@ -36,6 +36,11 @@ constexpr ULONG NETREQF_RELOAD = 0x1;      // do not join a running transfer, do
 constexpr ULONG NETREQF_DOCUMENT = 0x2;    // set by browser windows; not read by the server
 constexpr ULONG NETREQF_TIMESTAMPS = 0x4;  // millisecond time stamps in the notifications
 constexpr ULONG NETREQF_DOWNLOAD = 0x8;    // set by the download manager; not read by the server
+// Set only by the form code on the requests it opens: then, and only then,
+// a form marker ("?{n}" and 0xBF) at the end of the URL sends stored form
+// body n. Any other request whose URL carries a marker (typed, link, image,
+// redirect, history, plug-in) goes out as a plain GET without a body.
+constexpr ULONG NETREQF_FORM = 0x10;
 
 // Completion modes.
 constexpr UBYTE NETREQ_UNDECIDED = 0;
