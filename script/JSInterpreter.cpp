@@ -348,8 +348,28 @@ struct Interp {
     // for the usual push.
     bool quick_constant(double r, ULONG *at)
     {
+        if (*at >= end || !takes_constant(op(*at)))
+            return false;  // the usual answer, known before any call
+        return quick_operator(r, at);
+    }
+
+    static bool takes_constant(UWORD o)
+    {
+        switch (o) {
+        case JSOP_OP_ADD: case JSOP_OP_SUB: case JSOP_OP_MUL: case JSOP_OP_DIV: case JSOP_OP_MOD:
+        case JSOP_OP_LT: case JSOP_OP_GT: case JSOP_OP_LTEQ: case JSOP_OP_GTEQ: case JSOP_OP_EQ:
+        case JSOP_OP_STREQ:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // quick_constant past its first check.
+    [[gnu::noinline]] bool quick_operator(double r, ULONG *at)
+    {
         JSValue *top = top_value();
-        if (*at >= end || !top || top->type != JSVALUE_NUMBER)
+        if (!top || top->type != JSVALUE_NUMBER)
             return false;
         double l = top->number;
         bool result;
@@ -721,7 +741,7 @@ void Interp::run(ULONG start)
         }
         UWORD o = op(ip);
         ULONG here = ip;
-        ip = next(ip);
+        ip = JSOpcode_HasData(o) ? ip + 2 + (data_length(ip) + 1) / 2 : ip + 1;
         switch (o) {
         case JSOP_OP_SUB: case JSOP_OP_MUL: case JSOP_OP_DIV: case JSOP_OP_MOD: {
             double r, l;
