@@ -437,6 +437,11 @@ void JSRun_Assign(JSContext *context, int mode)
     // The same variable a read would find (the current level first, then level 0).
     std::vector<JSVariable> *list = JSRun_SlotVariables(context);
     if (JSVariable *variable = JSRuntime_FindIn(list, context->level, mode == JSASSIGN_DECLARE)) {
+        JSValue *value = JSStack_Peek(context, 0);
+        if (variable->number && value->type == JSVALUE_NUMBER) {
+            *variable->number = value->number;  // what update_in_place does, without asking the class
+            return;
+        }
         if (update_in_place(context, variable->object))
             return;
         level = variable->level;
