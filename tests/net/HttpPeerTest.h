@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/PrefsGlobals.h"
 #include "fixtures/net/TransferOwner.h"
 #include "net/Auth.h"
 #include "net/AuthCache.h"
@@ -82,6 +83,9 @@ protected:
     {
         TransferTest::SetUp();
         NetServer_Stop();
+        // The copies of the settings outlive the store: another test's cache
+        // drawer (removed by now) or a disk cache of 0 must not hold here.
+        Prefs_CacheGlobals();
         char pattern[] = "/tmp/trevane-progdir-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
@@ -102,6 +106,9 @@ protected:
         GUIRequest_SetHandler(GUIREQUEST_CERTIFICATE, &certificates);
         AuthWindowHooks hooks = {open_password_question, close_password_question, nullptr};
         AuthQuestion_SetWindowHooks(&hooks);
+        // The proxy login and its count hold for the session: each test
+        // starts without one, whatever ran before.
+        Http_ClearProxyCredentials();
         Http_Init();
         ASSERT_TRUE(NetServer_Start());
     }
@@ -115,6 +122,7 @@ protected:
         AuthQuestion_SetWindowHooks(nullptr);
         Http_SetTlsContext(nullptr);
         Http_Cleanup();
+        Http_ClearProxyCredentials();
         if (tls_)
             Tls_DeleteContext(tls_);
         Auth_Cleanup();
