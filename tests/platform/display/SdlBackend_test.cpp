@@ -66,8 +66,8 @@ TEST(SdlBackend, DrawnPixelsReachTheXServer)
     EXPECT_GE(Display_WaitFd(), 0);
     LONG sw, sh, depth;
     Display_GetScreenSize(&sw, &sh, &depth);
-    EXPECT_EQ(sw, 640);
-    EXPECT_EQ(sh, 480);
+    EXPECT_EQ(sw, 1024);
+    EXPECT_EQ(sh, 768);
 
     DisplayWindowSpec spec;
     spec.left = 20;

@@ -30,7 +30,7 @@ public:
             if (stat(lock.c_str(), &st) == 0 || stat(socket.c_str(), &st) == 0)
                 continue;
             std::string display = ":" + std::to_string(n);
-            const char *argv[] = {"Xvfb", display.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
+            const char *argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
                                   "-noreset", nullptr};
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init(&actions);
