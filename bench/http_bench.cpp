@@ -1,6 +1,8 @@
 // netfetch (the network server's HTTP client, whole program) side by side
 // with curl against the same nginx in the same run: one 1 GiB download (a
-// sparse file) and 2 000 small files over kept links. The ratios against
+// sparse file, discarded as it arrives by both: netfetch -n, curl -o
+// /dev/null) and 2 000 small files over kept links (netfetch keeps each in
+// memory as a browser does, curl writes them to its output). The ratios against
 // curl are printed at the end and reported as counters of the last
 // benchmark. Goals: throughput at least 0.8 of curl's; the small files in
 // at most 1.5 times curl's time.
@@ -44,6 +46,13 @@ Peer &peer()
         made->started = made->nginx.Start();
         if (!made->started)
             std::fprintf(stderr, "http_bench: %s\n", made->nginx.Error().c_str());
+        // The first read of the sparse file fills the page cache with its
+        // zero pages, several times slower than a later read: done once
+        // here, so neither program pays for it in its time.
+        if (made->started)
+            (void)ChildProcess_Run({ChildProcess_Find("curl"), "-s", "-o", "/dev/null",
+                                    made->nginx.URL("/sparse-1g.bin")},
+                                   RUN_LIMIT_MS, made->nginx.Directory() + "/warm.out");
         return made;
     }();
     return *instance;
@@ -120,7 +129,8 @@ void run_program(benchmark::State &state, std::vector<std::string> argv, int slo
 void BM_NetfetchGigabyte(benchmark::State &state)
 {
     // netfetch prints "URL ok type length ms": the whole length arrived.
-    run_program(state, {beside_me("netfetch"), peer().nginx.URL("/sparse-1g.bin")}, NETFETCH_GIGABYTE,
+    // Discarded as it arrives, as curl's -o /dev/null does.
+    run_program(state, {beside_me("netfetch"), "-n", peer().nginx.URL("/sparse-1g.bin")}, NETFETCH_GIGABYTE,
                 double(NginxFixture::SPARSE_SIZE), "\tok\tapplication/octet-stream\t" + std::to_string(NginxFixture::SPARSE_SIZE) + "\t");
 }
 

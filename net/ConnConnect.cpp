@@ -265,6 +265,8 @@ LONG Conn_Recv(NetConnection *conn, APTR buffer, LONG size)
         if (got <= 0)
             return total ? total : got;
         total += got;
+        if (total >= size)
+            break;  // full: whether more waits is the caller's question
         LONG pending = 0;
         if (IoctlSocket(conn->nc_ControlSocket, FIONREAD, reinterpret_cast<char *>(&pending)) != 0 || pending <= 0)
             break;

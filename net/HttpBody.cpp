@@ -17,7 +17,7 @@ namespace {
 
 // Progress is reported every PIECE bytes; a read takes up to READ_SIZE.
 constexpr LONG PIECE = 2048;
-constexpr LONG READ_SIZE = 16 * 1024;
+constexpr LONG READ_SIZE = 64 * 1024;
 // Bytes read from one connection in one pass: the pass stays short for the
 // others while a fast link is not held to one small piece per wait.
 constexpr LONG PASS_BUDGET = 256 * 1024;

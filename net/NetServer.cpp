@@ -69,6 +69,9 @@ struct ServerState {
     bool passDue = false;  // a notification is due at the next pass at once
     KeepAliveSlot slots[KEEPALIVE_SLOTS];
     NetProtocolMachine machines[2] = {nullptr, nullptr};
+    // The wait's sets, kept from pass to pass so their storage is reused
+    // (server task only).
+    bsdsocket::fd_set readSet, writeSet;
     ServerState()
     {
         InitSemaphore(&listLock);
@@ -525,7 +528,7 @@ void mark_ready(const bsdsocket::fd_set *readSet, const bsdsocket::fd_set *write
 void server_pass(ULONG portSignals)
 {
     ServerState &s = server();
-    bsdsocket::fd_set readSet, writeSet;
+    bsdsocket::fd_set &readSet = s.readSet, &writeSet = s.writeSet;
     FD_ZERO(&readSet);
     FD_ZERO(&writeSet);
     ObtainSemaphore(&s.listLock);

@@ -1,21 +1,25 @@
-// netfetch [-o DIR] [-c DRAWER] URL...: fetches URLs through the
+// netfetch [-o DIR | -n] [-c DRAWER] URL...: fetches URLs through the
 // transfer request API as a browser object would (owner object in the main
-// task, notifications through the method queue, the document kept in
-// memory), follows redirects as the browser does (at most 20, never from
-// the network to a local URL) and prints one line per URL: the URL, "ok" or
-// "failed", the MIME type, the length in bytes and the milliseconds from
-// open to done, tab-separated, in the order given. A failure's text
-// follows on a line of its own, indented. With -o every document is also
-// written to DIR under the last name of its URL's path. Exit code: 0 when
-// every URL was fetched, 5 when one failed, 10 for a bad command line, 20
-// when the network server could not start. The harness of the network
-// benchmarks.
+// task, notifications through the method queue), follows redirects as the
+// browser does (at most 20, never from the network to a local URL) and
+// prints one line per URL: the URL, "ok" or "failed", the MIME type, the
+// length in bytes and the milliseconds from open to done, tab-separated, in
+// the order given. A failure's text follows on a line of its own, indented.
+// Documents are kept in memory, as a browser window keeps them; with -o each
+// is saved instead, as it arrives, to DIR under the last name of its URL's
+// path; with -n each is discarded as it arrives (saved to /dev/null). Exit
+// code: 0 when every URL was fetched, 5 when one failed, 10 for a bad
+// command line, 20 when the network server could not start. The harness of
+// the network benchmarks.
 
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core/MethodQueue.h"
@@ -28,7 +32,6 @@
 #include "net/Http.h"
 #include "net/NetRequest.h"
 #include "net/NetServer.h"
-#include "net/NetShared.h"
 #include "net/URL.h"
 #include "platform/exec/Signal.h"
 #include "platform/exec/Task.h"
@@ -55,7 +58,8 @@ struct Fetch {
     bool done = false;
     bool follow = false;  // the last answer named a URL to go on with
     LONG state = 0;
-    std::string mime, errorText, data;
+    std::string mime, errorText;
+    std::string path;  // the file the document is saved to (-o), "" when none
     ULONG length = 0;
 };
 
@@ -63,7 +67,58 @@ struct OwnerData {
     Fetch *fetch;
 };
 
-bool g_keepData = false;
+// Where documents go: the owner's memory, files in g_outDir, or nowhere.
+enum class Keep { Memory, Files, Discard };
+Keep g_keep = Keep::Memory;
+std::string g_outDir;
+
+std::string file_name(const std::string &url);
+
+// A new file in g_outDir for url, never one already there (a number goes
+// behind the name). The path, or "" when none could be made.
+std::string new_file(const std::string &url)
+{
+    std::string base = g_outDir + "/" + file_name(url);
+    std::string path = base;
+    for (int n = 1; n < 1000; n++) {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            return "";
+        path = base + "." + std::to_string(n);
+    }
+    return "";
+}
+
+// The owner's decision: a redirect's own page is read into memory (it is
+// followed, not kept); a document goes where -o or -n sends it.
+void decide(Fetch *fetch, NetRequest *request)
+{
+    CONST_STRPTR final = NetRequest_GetFinalURL(request);
+    bool hop = final && fetch->current != final &&
+               Http_JudgeRedirect(fetch->current.c_str(), final, fetch->hops) == HTTP_REDIRECT_FOLLOW;
+    if (hop || g_keep == Keep::Memory) {
+        NetRequest_Complete(request);
+        return;
+    }
+    if (g_keep == Keep::Discard) {
+        NetRequest_SaveToFile(request, "/dev/null", 0);
+        return;
+    }
+    fetch->path = new_file(final ? final : fetch->current);
+    if (fetch->path.empty()) {
+        fetch->errorText = "could not make the file";
+        NetRequest_Close(request);
+        fetch->request = nullptr;
+        fetch->state = -1;
+        fetch->done = true;
+        return;
+    }
+    NetRequest_SaveToFile(request, fetch->path.c_str(), 0);
+}
 
 IPTR owner_dispatch(IClass *cl, Object *obj, Msg msg)
 {
@@ -71,7 +126,7 @@ IPTR owner_dispatch(IClass *cl, Object *obj, Msg msg)
     auto *m = reinterpret_cast<TransferMsg *>(msg);
     switch (msg->MethodID) {
     case MM_Transfer_Answered:
-        NetRequest_Complete(m->request);
+        decide(fetch, m->request);
         return 0;
     case MM_Transfer_Progress:
         return 0;
@@ -79,13 +134,12 @@ IPTR owner_dispatch(IClass *cl, Object *obj, Msg msg)
         fetch->state = NetRequest_GetState(m->request);
         fetch->mime = NetRequest_GetMimeType(m->request);
         fetch->errorText = NetRequest_GetErrorText(m->request);
-        NetShared_Lock();
         fetch->length = NetRequest_GetReceived(m->request);
-        if (g_keepData) {
-            CONST_STRPTR data = NetRequest_GetData(m->request);
-            fetch->data.assign(data ? data : "", data ? fetch->length : 0);
+        // A failed document leaves no file behind.
+        if (fetch->state != 1 && !fetch->path.empty()) {
+            std::remove(fetch->path.c_str());
+            fetch->path.clear();
         }
-        NetShared_Unlock();
         CONST_STRPTR final = NetRequest_GetFinalURL(m->request);
         std::string target = final ? final : "";
         NetRequest_Close(m->request);
@@ -146,27 +200,9 @@ std::string file_name(const std::string &url)
     return plain;
 }
 
-// Writes the document into dir without overwriting a file already there
-// (a number goes behind the name). The path written, or "" on failure.
-std::string save(const std::string &dir, const Fetch &fetch)
-{
-    std::string base = dir + "/" + file_name(fetch.current);
-    std::string path = base;
-    for (int n = 1; n < 1000; n++) {
-        FILE *file = std::fopen(path.c_str(), "wbx");
-        if (file) {
-            bool ok = std::fwrite(fetch.data.data(), 1, fetch.data.size(), file) == fetch.data.size();
-            ok = std::fclose(file) == 0 && ok;
-            return ok ? path : "";
-        }
-        path = base + "." + std::to_string(n);
-    }
-    return "";
-}
-
 void usage()
 {
-    std::fprintf(stderr, "usage: netfetch [-o DIR] [-c CERTDRAWER] URL...\n");
+    std::fprintf(stderr, "usage: netfetch [-o DIR | -n] [-c CERTDRAWER] URL...\n");
 }
 
 }  // namespace
@@ -175,10 +211,13 @@ int main(int argc, char **argv)
 {
     std::string outDir, drawer;
     std::vector<std::string> urls;
+    bool discard = false;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if ((arg == "-o" || arg == "-c") && i + 1 < argc) {
             (arg == "-o" ? outDir : drawer) = argv[++i];
+        } else if (arg == "-n") {
+            discard = true;
         } else if (!arg.empty() && arg[0] == '-') {
             usage();
             return 10;
@@ -186,17 +225,20 @@ int main(int argc, char **argv)
             urls.push_back(arg);
         }
     }
-    if (urls.empty()) {
+    if (urls.empty() || (discard && !outDir.empty())) {
         usage();
         return 10;
     }
+    if (discard)
+        g_keep = Keep::Discard;
     if (!outDir.empty()) {
         struct stat info{};
         if (stat(outDir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
             std::fprintf(stderr, "netfetch: %s is no directory\n", outDir.c_str());
             return 10;
         }
-        g_keepData = true;
+        g_keep = Keep::Files;
+        g_outDir = outDir;
     }
     Exec_Init("netfetch");
     if (!MethodQueue_Init() || !Prefs_Init() || !Timer_Open() || !Dns_Init()) {
@@ -256,6 +298,8 @@ int main(int argc, char **argv)
             NetRequest_Close(fetch.request);
             fetch.state = -1;
             fetch.errorText = "not done in time";
+            if (!fetch.path.empty())
+                std::remove(fetch.path.c_str());
         }
         std::printf("%s\t%s\t%s\t%lu\t%.1f\n", fetch.url.c_str(), fetch.state == 1 ? "ok" : "failed",
                     fetch.mime.empty() ? "-" : fetch.mime.c_str(), (unsigned long)fetch.length, fetch.milliseconds);
@@ -263,12 +307,8 @@ int main(int argc, char **argv)
         // still delivered ("Server returned: ...").
         if (fetch.state != 1 || !fetch.errorText.empty())
             std::printf("\t%s\n", fetch.errorText.c_str());
-        if (fetch.state != 1) {
+        if (fetch.state != 1)
             result = 5;
-        } else if (!outDir.empty() && save(outDir, fetch).empty()) {
-            std::printf("\tcould not write the file\n");
-            result = 5;
-        }
     }
     NetServer_Stop();
     Http_Cleanup();
