@@ -395,7 +395,13 @@ void conn_deliver(NetConnection *conn)
     }
     if (conn->nc_RangeOffset == 0 && conn->nc_RangeState != -1)
         conn->nc_RangeOffset = decided->nr_StartOffset.load();
-    if (decided->nr_CompletionMode.load() == NETREQ_FILE) {
+    // Data that go only to the decided request's file would never reach
+    // the other requests joined here: with others the document is kept in
+    // memory, and the completion writes each save file from it.
+    bool others = false;
+    for (NetRequest *request : conn->nc_Requests)
+        others = others || (request != decided && !request->nr_Closed.load());
+    if (decided->nr_CompletionMode.load() == NETREQ_FILE && !(others && decided->nr_StartOffset.load() == 0)) {
         deliver_file(conn, decided);
         return;
     }

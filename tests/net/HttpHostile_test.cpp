@@ -234,6 +234,46 @@ TEST_F(HttpHostileTest, ADeliveryRepeatedForTheSameSaveFileLeavesNoFileOpen)
     ASSERT_TRUE(NetServer_Start());
 }
 
+TEST_F(HttpHostileTest, RequestsJoinedOnOneTransferEachGetTheWholeDocument)
+{
+    std::string body(200000, 'j');
+    body.replace(0, 5, "start");
+    // The first to decide saves to a file; the other saves to another file
+    // or keeps the document in memory.
+    for (bool secondSaves : {true, false}) {
+        SCOPED_TRACE(secondSaves ? "both saved" : "one saved, one in memory");
+        ScriptedServer server({Script_Answer(answer_with_length(body.size(), body))});
+        ASSERT_TRUE(server.Start());
+        std::string url = server.URL("/joined");
+        Owner &first = NewOwner(Answer::Wait);
+        Owner &second = NewOwner(Answer::Wait);
+        NetRequest *a = NetRequest_Open(url.c_str(), nullptr, first.object, nullptr, nullptr, 0, NETREQF_RELOAD);
+        NetRequest *b = NetRequest_Open(url.c_str(), nullptr, second.object, nullptr, nullptr, 0, 0);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(Serve([&] { return !first.events.empty() && !second.events.empty(); }));
+        std::string firstPath = dir_ + "/joined-1", secondPath = dir_ + "/joined-2";
+        NetRequest_SaveToFile(a, firstPath.c_str(), 0);
+        if (secondSaves)
+            NetRequest_SaveToFile(b, secondPath.c_str(), 0);
+        else
+            NetRequest_Complete(b);
+        ASSERT_TRUE(Serve([&] { return first.done() && second.done(); }));
+        EXPECT_EQ(first.doneState, 1);
+        EXPECT_EQ(second.doneState, 1);
+        EXPECT_EQ(server.Links(), 1);
+        EXPECT_TRUE(ChildProcess_ReadFile(firstPath) == body) << ChildProcess_ReadFile(firstPath).size();
+        if (secondSaves)
+            EXPECT_TRUE(ChildProcess_ReadFile(secondPath) == body) << ChildProcess_ReadFile(secondPath).size();
+        else
+            EXPECT_TRUE(second.data == body) << second.data.size();
+        server.Stop();
+        EXPECT_TRUE(DrainConnections());
+        std::filesystem::remove(firstPath);
+        std::filesystem::remove(secondPath);
+    }
+}
+
 TEST_F(HttpHostileTest, OddButCompleteAnswersArriveWhole)
 {
     struct Case {
