@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -115,6 +116,44 @@ JSObject *make_variable(JSContext *context, std::string_view name, LONG level)
     }
     data->level = level;
     return object;
+}
+
+// The variable of `level` for the top value: a number goes into a cell of
+// its own (nothing can take a reference to a number variable, reading it
+// gives the number), anything else into a new variable object.
+JSVariable new_variable(JSContext *context, std::string_view name, LONG level)
+{
+    JSValue *value = JSStack_Peek(context, 0);
+    if (value->type == JSVALUE_NUMBER) {
+        double *cell = context->runtime->numberCells.take();
+        if (!cell)
+            JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        *cell = value->number;
+        return JSVariable{nullptr, level, cell};
+    }
+    JSObject *object = make_variable(context, name, level);
+    return JSVariable{object, level, JSNumber_ImplicitSlot(object)};
+}
+
+// Adds the variable to its name's list (and to the locals above level 0);
+// what it holds is given back when memory is short.
+void add_variable(JSContext *context, std::vector<JSVariable> *list, const JSVariable &variable)
+{
+    bool listed = false;
+    try {
+        list->push_back(variable);
+        listed = true;
+        if (variable.level > 0)
+            context->runtime->locals.emplace_back(list, variable.level);
+    } catch (const std::bad_alloc &) {
+        if (listed)
+            list->pop_back();
+        if (variable.object)
+            JSRuntime_ReleaseVariableObject(variable.object);
+        else
+            context->runtime->numberCells.give(variable.number);
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    }
 }
 
 // An implicit wrapper of the same kind as the value takes the value in place:
@@ -442,14 +481,17 @@ void JSRun_Assign(JSContext *context, int mode)
             *variable->number = value->number;  // what update_in_place does, without asking the class
             return;
         }
-        if (update_in_place(context, variable->object))
+        if (variable->object && update_in_place(context, variable->object))
             return;
-        level = variable->level;
-        JSObject *object = make_variable(context, name, level);
+        JSVariable fresh = new_variable(context, name, variable->level);
         JSObject *old = variable->object;
-        variable->object = object;
-        variable->number = JSNumber_ImplicitSlot(object);
-        JSRuntime_ReleaseVariableObject(old);
+        double *oldCell = old ? nullptr : variable->number;
+        variable->object = fresh.object;
+        variable->number = fresh.number;
+        if (old)
+            JSRuntime_ReleaseVariableObject(old);
+        else
+            runtime->numberCells.give(oldCell);
         return;
     }
     if (mode == JSASSIGN_NORMAL) {
@@ -460,16 +502,9 @@ void JSRun_Assign(JSContext *context, int mode)
                 return;
             }
     }
-    JSObject *object = make_variable(context, name, level);
     if (!list)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
-    try {
-        list->push_back(JSVariable{object, level, JSNumber_ImplicitSlot(object)});
-        if (level > 0)
-            runtime->locals.emplace_back(list, level);
-    } catch (const std::bad_alloc &) {
-        JSContext_Raise(context, JSERR_OUTOFMEMORY);
-    }
+    add_variable(context, list, new_variable(context, name, level));
 }
 
 void JSRun_DeclareIn(JSContext *context, std::vector<JSVariable> *list, const char *name, ULONG length)
@@ -480,15 +515,7 @@ void JSRun_DeclareIn(JSContext *context, std::vector<JSVariable> *list, const ch
     while (used < length && name[used])
         used++;
     std::string_view text(name, used);
-    LONG level = context->level;
-    JSObject *object = make_variable(context, text, level);
-    try {
-        list->push_back(JSVariable{object, level, JSNumber_ImplicitSlot(object)});
-        if (level > 0)
-            context->runtime->locals.emplace_back(list, level);
-    } catch (const std::bad_alloc &) {
-        JSContext_Raise(context, JSERR_OUTOFMEMORY);
-    }
+    add_variable(context, list, new_variable(context, text, context->level));
 }
 
 void JSRun_Delete(JSContext *context)

@@ -80,7 +80,10 @@ void JSRuntime_DropLocals(JSRuntime *runtime, LONG level)
         // outer call (level above 0, below this one) marks where they start.
         for (size_t i = list.size(); i-- > 0;) {
             if (list[i].level >= level) {
-                JSRuntime_ReleaseVariableObject(list[i].object);
+                if (list[i].object)
+                    JSRuntime_ReleaseVariableObject(list[i].object);
+                else
+                    runtime->numberCells.give(list[i].number);
                 if (i + 1 == list.size())
                     list.pop_back();
                 else
@@ -234,6 +237,8 @@ void JSRuntime_RemoveVariable(JSRuntime *runtime, const std::string &name, JSVar
     if (it == runtime->variables.end())
         return;
     auto &list = it->second;
+    if (!variable->object)
+        runtime->numberCells.give(variable->number);
     list.erase(list.begin() + (variable - list.data()));
 }
 
@@ -241,7 +246,8 @@ void JSRuntime_Broadcast(JSRuntime *runtime, IPTR *message)
 {
     for (auto &entry : runtime->variables)
         for (const JSVariable &v : entry.second)
-            DoMethodA(static_cast<Object *>(v.object), reinterpret_cast<Msg>(message));
+            if (v.object)
+                DoMethodA(static_cast<Object *>(v.object), reinterpret_cast<Msg>(message));
     if (JSContext *context = runtime->running)
         for (MinNode *n = context->stack.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
             auto *value = reinterpret_cast<JSValue *>(n);

@@ -11,15 +11,17 @@
 #include <vector>
 
 #include "platform/base/Types.h"
+#include "script/JSNumberCells.h"
 #include "script/JSValue.h"
 
 struct JSContext;
 
 // One variable: its object (a value wrapper, a Function, an object
 // reference or the undefined marker) and its call level (0 = global).
-// `number` is the number slot of the object when it is a Number wrapper the
-// engine made (NULL: look at the object), so reading a number variable needs
-// no class look-up; whoever sets `object` sets it too.
+// `number` is where its number lives when it holds a number: the number slot
+// of a Number wrapper the engine made, or, with `object` NULL, a cell of the
+// runtime's `numberCells` (a plain number variable has no object at all).
+// NULL `number`: look at the object. Whoever sets `object` sets it too.
 struct JSVariable {
     JSObject *object;
     LONG level;
@@ -53,6 +55,8 @@ struct JSRuntime {
     bool usesArguments = false;  // some code reads a function's arguments
     // Objects the runtime keeps besides its variables (marked by the collector).
     std::vector<JSObject *> remembered;
+    // The cells of the plain number variables.
+    JSNumberCells numberCells;
 };
 
 constexpr ULONG JSRUNTIME_INITIALCODE = 512;
@@ -69,7 +73,8 @@ void JSRuntime_Free(JSRuntime *runtime);
 
 // Adds a variable of `level` (the newest of its name).
 bool JSRuntime_AddVariable(JSRuntime *runtime, const std::string &name, JSObject *object, LONG level);
-// Unlinks every variable whose level is at least `level` (at least 1 for 0).
+// Unlinks every variable whose level is at least `level` (at least 1 for 0),
+// giving back its object or number cell.
 void JSRuntime_DropLocals(JSRuntime *runtime, LONG level);
 // The variable of `name` visible at `level` (level 0 or `level`, the highest
 // first, the newest among equals), or NULL. With `exact` only `level`.
@@ -92,8 +97,8 @@ JSVariable *JSRuntime_FindIn(std::vector<JSVariable> *list, LONG level, bool exa
 JSObject *JSRuntime_TakeRecycled(struct IClass *cl);
 void JSRuntime_FlushRecycled();
 
-// Unlinks one variable.
+// Unlinks one variable (giving back a plain number variable's cell).
 void JSRuntime_RemoveVariable(JSRuntime *runtime, const std::string &name, JSVariable *variable);
-// Sends the message to every variable object and every object on the
-// running context's stack.
+// Sends the message to every variable object (plain number variables have
+// none) and every object on the running context's stack.
 void JSRuntime_Broadcast(JSRuntime *runtime, IPTR *message);
