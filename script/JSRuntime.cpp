@@ -76,6 +76,17 @@ void JSRuntime_DropLocals(JSRuntime *runtime, LONG level)
         level = 1;
     while (!runtime->locals.empty() && runtime->locals.back().second >= level) {
         std::vector<JSVariable> &list = *runtime->locals.back().first;
+        runtime->locals.pop_back();
+        // Each entry stands for one variable, mostly the newest of its name.
+        if (!list.empty() && list.back().level >= level) {
+            JSVariable &v = list.back();
+            if (v.object)
+                JSRuntime_ReleaseVariableObject(v.object);
+            else
+                runtime->numberCells.give(v.number);
+            list.pop_back();
+            continue;
+        }
         // Variables made since the call began are at the end; one of an
         // outer call (level above 0, below this one) marks where they start.
         for (size_t i = list.size(); i-- > 0;) {
@@ -92,7 +103,6 @@ void JSRuntime_DropLocals(JSRuntime *runtime, LONG level)
                 break;
             }
         }
-        runtime->locals.pop_back();
     }
 }
 

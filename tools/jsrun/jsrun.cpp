@@ -20,10 +20,12 @@
 #include "core/MainLoop.h"
 #include "platform/intuition/RootClass.h"
 #include "script/JSClasses.h"
+#include "script/JSDisasm.h"
 #include "script/JSError.h"
 #include "script/JSGC.h"
 #include "script/JSObject.h"
 #include "script/JSRun.h"
+#include "script/JSRuntime.h"
 #include "script/JSStack.h"
 
 namespace {
@@ -123,9 +125,13 @@ int main(int argc, char **argv)
 {
     int first = 1;
     ULONG budget = 0;
+    bool list = false;  // print each file's code before running it
     while (first < argc && argv[first][0] == '-' && argv[first][1] == '-') {
         if (std::strcmp(argv[first], "--plain") == 0) {
             plain = true;
+            first++;
+        } else if (std::strcmp(argv[first], "--list") == 0) {
+            list = true;
             first++;
         } else if (std::strcmp(argv[first], "--budget") == 0 && first + 1 < argc) {
             budget = ULONG(std::strtoul(argv[first + 1], nullptr, 10));
@@ -135,7 +141,7 @@ int main(int argc, char **argv)
         }
     }
     if (first >= argc) {
-        std::fprintf(stderr, "usage: jsrun [--budget MS] [--plain] FILE...\n");
+        std::fprintf(stderr, "usage: jsrun [--budget MS] [--plain] [--list] FILE...\n");
         return 2;
     }
     if (!JS_Init()) {
@@ -164,6 +170,8 @@ int main(int argc, char **argv)
             continue;
         }
         LONG start = JSCode_Compile(window, runtime, text.data(), ULONG(text.size()), 1, argv[i]);
+        if (start > 0 && list)
+            std::fputs(JSDisasm_Text(runtime->code, ULONG(start), runtime->used, 0).c_str(), stdout);
         if (start > 0)
             (void)JSRun_Execute(window, document, document, "file:///", runtime, start, argv[i]);
         JSGC_Collect();
