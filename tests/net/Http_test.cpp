@@ -323,8 +323,9 @@ TEST_F(HttpTest, TheUserAgentNamesTheSystemOrTheChosenIdentity)
     };
     for (const Case &c : cases) {
         ASSERT_TRUE(Prefs_SetInt(PREF_NET_SPOOF, c.spoof));
-        if (c.setting)
+        if (c.setting) {
             ASSERT_TRUE(Prefs_SetString(ULONG(PREF_NET_SPOOFAGENT + c.spoof - 1), c.setting));
+        }
         Http_BuildUserAgent();
         EXPECT_EQ(Http_UserAgent(), c.expect) << c.spoof;
     }
