@@ -128,6 +128,35 @@ TEST_F(Collector, VariablesLetGoOfTheirValuesAtOnce)
     EXPECT_LT(JSGC_Count(), before + 20);
 }
 
+TEST(NumberVariables, TheirCellsComeBackWhenTheirVariablesGo)
+{
+    // A number variable lives in a cell of the runtime, not in an object:
+    // every cell a call's locals took is back when the call returns (also
+    // when it ends in an error), and a variable that changes kind lets go of
+    // its cell or takes one.
+    struct Case {
+        const char *script;
+        const char *output;
+        size_t cellsAfter;  // the global number variables left
+    };
+    const Case cases[] = {
+        {"function fib(n) { if (n < 2) return n; var a = fib(n - 1); var b = fib(n - 2); return a + b }\n"
+         "debug(fib(15))",
+         "610\n", 0},
+        {"function f(a) { var s = a; s = 's' + s; s = 7; s = new Object(); s = a * 2; return s }\n"
+         "x = 0; for (i = 0; i < 300; i++) x = x + f(i)\ndebug(x + ' ' + i)",
+         "89700 300\n", 2},
+        {"k = 5; k = 'text'; k = true; k = 9; debug(k)", "9\n", 1},
+        {"function g(n) { var t = n + 1; if (n > 40) nosuch(); return g(n + 1) }\ng(0)",
+         "ERROR 1: function expected\n", 0},
+    };
+    for (const Case &c : cases) {
+        ScriptRun run;
+        EXPECT_EQ(run.run(c.script), c.output) << c.script;
+        EXPECT_EQ(run.runtime->numberCells.taken(), c.cellsAfter) << c.script;
+    }
+}
+
 TEST_F(Collector, NestedRunsKeepTheLocalsOfTheOuterRun)
 {
     const char *script =
