@@ -180,16 +180,21 @@ BOOL Http_Reconnect(NetConnection *conn)
     if (conn->nc_Reconnects >= HTTP_RECONNECT_MAX)
         return FALSE;
     conn->nc_Reconnects++;
+    Http_Restart(conn);
+    return TRUE;
+}
+
+void Http_Restart(NetConnection *conn)
+{
     Conn_CloseSockets(conn);
     conn->nc_Reused = false;
     conn->nc_Headers.clear();
     conn->nc_Chunked = false;
     conn->nc_SubState = HTTP_SEND;
     conn->nc_State = CONN_CONNECT;
-    // A tunnel starts again with the proxy's answer.
+    // A new link to the proxy is a new tunnel: CONNECT and its answer first.
     if (conn->nc_Secure && conn->nc_ViaProxy)
         conn->nc_Secure = 2;
-    return TRUE;
 }
 
 void Http_Complete(NetConnection *conn)

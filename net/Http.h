@@ -131,6 +131,10 @@ void Http_LinkBroken(NetConnection *conn, LONG error);
 /// Closes the sockets and goes to state 2 for a new attempt (sub-state 0).
 /// FALSE when the bound of silent reconnects is reached (nothing done).
 BOOL Http_Reconnect(NetConnection *conn);
+/// A new attempt without the bound (credentials, HTTP/1.0 fallback,
+/// resume): sockets closed, state 2, sub-state 0; through a proxy an https
+/// link starts with a new tunnel.
+void Http_Restart(NetConnection *conn);
 /// A successful end: park or close, state 8, displays told, disk cache.
 void Http_Complete(NetConnection *conn);
 /// Fails the transfer with text (error -1 unless one is set): state 6.

@@ -109,11 +109,7 @@ void Http_StartBody(NetConnection *conn)
                 Close(request->nr_SaveFile);
                 request->nr_SaveFile = 0;
             }
-        Conn_CloseSockets(conn);
-        conn->nc_Reused = false;
-        conn->nc_Headers.clear();
-        conn->nc_SubState = HTTP_SEND;
-        conn->nc_State = CONN_CONNECT;
+        Http_Restart(conn);
         return;
     }
     if (conn->nc_RangeOffset != 0 && conn->nc_RangeState == 0) {

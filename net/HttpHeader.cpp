@@ -72,12 +72,7 @@ void release_copy(NetConnection *conn)
 // A new attempt on the same connection (credentials, fallback, resume).
 void restart(NetConnection *conn)
 {
-    Conn_CloseSockets(conn);
-    conn->nc_Reused = false;
-    conn->nc_Headers.clear();
-    conn->nc_Chunked = false;
-    conn->nc_SubState = HTTP_SEND;
-    conn->nc_State = CONN_CONNECT;
+    Http_Restart(conn);
     Conn_SetText(conn, "");
 }
 

@@ -389,6 +389,30 @@ TEST_F(HttpHostileTest, TheProxySeesAbsoluteRequestsAndTunnelsHttps)
         << lines[1];
 }
 
+// A login asked for inside a tunnel is sent on a new link to the proxy:
+// that link needs its own CONNECT before the TLS handshake.
+TEST_F(HttpHostileTest, ALoginAskedForInsideATunnelGoesThroughANewTunnel)
+{
+    NginxFixture nginx;
+    ASSERT_TRUE(nginx.Start()) << nginx.Error();
+    TrustAuthority(nginx.CA().CAFile());
+    ScriptedProxy proxy;
+    ASSERT_TRUE(proxy.Start());
+    UseProxy(proxy.Port());
+    answers_.user = NginxFixture::USER;
+    answers_.password = NginxFixture::PASSWORD;
+
+    Owner &secure = Fetch(nginx.TlsURL(TestCA::Good, "/auth/secret.txt"), NETREQF_RELOAD);
+    EXPECT_EQ(secure.doneState, 1) << secure.errorText;
+    EXPECT_EQ(secure.data, NginxFixture::SecretText());
+    EXPECT_EQ(answers_.passwords.size(), 1u);
+    auto lines = proxy.RequestLines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string &line : lines)
+        EXPECT_EQ(line.rfind("CONNECT localhost:" + std::to_string(nginx.TlsPort(TestCA::Good)) + " HTTP/1.", 0), 0u)
+            << line;
+}
+
 TEST_F(HttpHostileTest, AProxyLoginIsAskedForOnceAndSentToTheProxy)
 {
     ScriptedServer origin({Script_Answer(answer_with_length(6, "origin"))});
