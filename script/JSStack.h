@@ -167,9 +167,13 @@ inline void JSStack_PushObjectAsIs(JSContext *context, JSObject *object)
 inline void JSStack_Drop(JSContext *context)
 {
     MinNode *node = context->stack.mlh_Head;
-    if (!node->mln_Succ)
+    MinNode *below = node->mln_Succ;
+    if (!below)
         JSStack_RaiseEmpty(context);
-    JSList_Remove(node);
+    // The head is unlinked in two stores (the block's own links are
+    // overwritten when it is reused).
+    context->stack.mlh_Head = below;
+    below->mln_Pred = reinterpret_cast<MinNode *>(&context->stack.mlh_Head);
     context->depth--;
     auto *value = reinterpret_cast<JSValue *>(node);
     if (value->allocSize == sizeof(JSValue)) {
