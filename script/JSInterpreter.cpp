@@ -676,6 +676,24 @@ struct Interp {
         return true;
     }
 
+    // After a parameter declared by quick_parameter, at `p`: the call's
+    // further parameters the same way, and the clean-up when only the
+    // marker is left. Where the code goes on.
+    ULONG quick_parameters(ULONG p)
+    {
+        while (p < end && op(p) == JSOP_PUSH_VARNAME) {
+            ULONG after = next(p);
+            if (after >= end || op(after) != JSOP_FUNC_ASSIGNPARM || !quick_parameter(p))
+                return p;
+            p = after + 1;
+        }
+        if (p < end && op(p) == JSOP_FUNC_PARMCLEANUP && top_value() && top_value()->type == JSVALUE_MARKER) {
+            JSStack_Drop(context);
+            p++;
+        }
+        return p;
+    }
+
     // `name++;` and `name--;` as statements: the eight instructions the
     // compiler makes for them, done on a number variable in place. The new
     // position, or 0 for the general path.
@@ -1291,7 +1309,7 @@ void Interp::run(ULONG start)
                 break;
             }
             if (ip < end && op(ip) == JSOP_FUNC_ASSIGNPARM && quick_parameter(here)) {
-                ip++;
+                ip = quick_parameters(ip + 1);
                 break;
             }
             if (ULONG after = quick_step(here, ip)) {
