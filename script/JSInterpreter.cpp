@@ -295,6 +295,7 @@ struct Interp {
         context->slotBase = context->referenceIndex + 1;
         context->level = (context->level == 0 ? context->levelBase : context->level) + 1;
         *ip = ULONG(position);
+        tick();
     }
 
     void drop_arguments(ULONG count)
@@ -605,6 +606,17 @@ struct Interp {
         JSStack_PushString(context, out.data(), ULONG(out.size()));
     }
 
+    // Every loop round and every call counts; each 65th asks the clock
+    // (code without loops and calls ends by itself).
+    ULONG ticks = 0;
+    void tick()
+    {
+        if (++ticks > 64) {
+            ticks = 0;
+            time_check();
+        }
+    }
+
     void time_check()
     {
         if (!JSRun_RunBudgetMillis)
@@ -751,12 +763,7 @@ void Interp::run(ULONG start)
 {
     hoist(start);
     ULONG ip = start;
-    ULONG counter = 0;
     while (ip < end) {
-        if (++counter > 64) {
-            counter = 0;
-            time_check();
-        }
         UWORD o = op(ip);
         ULONG here = ip;
         ip = JSOpcode_HasData(o) ? ip + 2 + (data_length(ip) + 1) / 2 : ip + 1;
@@ -927,7 +934,10 @@ void Interp::run(ULONG start)
         case JSOP_EX_ELSE: ip = next(match(ip, JSOP_EX_IF, JSOP_EX_IF, JSOP_EX_ENDIF)); break;
         case JSOP_EX_WHILEBEGIN: JSBlock_Push(context, JSBLOCK_WHILE, ip); break;
         case JSOP_EX_WHILE: ip = branch(o, ip, pop_condition()); break;
-        case JSOP_EX_WHILEEND: ip = JSBlock_Expect(context, JSBLOCK_WHILE); break;
+        case JSOP_EX_WHILEEND:
+            tick();
+            ip = JSBlock_Expect(context, JSBLOCK_WHILE);
+            break;
         case JSOP_EX_BREAK: case JSOP_EX_CONTINUE: {
             bool isContinue = o == JSOP_EX_CONTINUE;
             ULONG own = own_blocks();
@@ -1044,8 +1054,12 @@ void Interp::run(ULONG start)
                 ip = next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_BODY));
             }
             break;
-        case JSOP_FOR_BODY: ip = JSBlock_Expect(context, JSBLOCK_FOR); break;
+        case JSOP_FOR_BODY:
+            tick();
+            ip = JSBlock_Expect(context, JSBLOCK_FOR);
+            break;
         case JSOP_FOR_END: {
+            tick();
             ULONG p = JSBlock_Expect(context, JSBLOCK_FOR);
             ip = next(match(p, JSOP_FOR_PRECOND, JSOP_FOR_PRECOND, JSOP_FOR_COND));
             break;
@@ -1196,6 +1210,7 @@ void Interp::run(ULONG start)
             if (b->kind != JSBLOCK_SWITCH)
                 JSContext_Raise(context, JSERR_MARKERSTACK);
             if (b->position) {
+                tick();
                 ip = b->position;
                 b->position = 0;
             } else {
@@ -1206,10 +1221,12 @@ void Interp::run(ULONG start)
         }
         case JSOP_DO_BEGIN: JSBlock_Push(context, JSBLOCK_DO, ip); break;
         case JSOP_DO_COND:
-            if (pop_condition())
+            if (pop_condition()) {
+                tick();
                 ip = JSBlock_Expect(context, JSBLOCK_DO);
-            else
+            } else {
                 JSBlock_Pop(context);
+            }
             break;
         case JSOP_FORIN_BEGIN: {
             JSObject *object;
@@ -1252,7 +1269,10 @@ void Interp::run(ULONG start)
             JSRun_ReleaseSlot(context);
             break;
         }
-        case JSOP_FORIN_END: ip = JSBlock_Expect(context, JSBLOCK_FORIN); break;
+        case JSOP_FORIN_END:
+            tick();
+            ip = JSBlock_Expect(context, JSBLOCK_FORIN);
+            break;
         case JSOP_LINENO:
             context->linePosition = here;
             context->line = LONG(be16(*reinterpret_cast<const UWORD *>(data(here))));

@@ -31,6 +31,11 @@ TEST(JSRun, TimeBudgetStopsEndlessLoops)
         "for(;;) {}",
         "do {} while (true)",
         "function f() { while (1) {} } f()",
+        "while (1) { continue }",
+        "for (;;) { switch (1) { default: continue } }",
+        "o = new Object(); o.p = 1; for (;;) for (k in o) {}",
+        // no loop, but calls without end in sight
+        "function g(n) { if (n > 0) { g(n - 1); g(n - 1) } } g(60)",
     };
     for (const char *script : scripts)
         EXPECT_EQ(run.run(script), "ERROR 1: script stopped: time limit exceeded\n") << script;
