@@ -659,6 +659,8 @@ struct Interp {
             ULONG at = ip + 1;
             if (quick_constant(*number, &at))
                 return at - ip;
+            if (ULONG taken = quick_indexed(*number, at))
+                return 1 + taken;
             JSStack_PushNumber(context, *number);
             return 1;
         }
@@ -735,18 +737,12 @@ struct Interp {
     bool quick_element()
     {
         JSValue *index = top_value();
-        if (!index || index->type != JSVALUE_NUMBER || !(index->number >= 0 && index->number < 1e8) ||
-            double(ULONG(index->number)) != index->number)  // whole (in this range without a library call)
+        if (!index || index->type != JSVALUE_NUMBER)
             return false;
         MinNode *below = index->node.mln_Succ;
         if (!below->mln_Succ)
             return false;
-        auto *base = reinterpret_cast<JSValue *>(below);
-        if (base->type != JSVALUE_OBJECT || !base->object ||
-            OCLASS(static_cast<Object *>(base->object)) != JSArray_GetClass())
-            return false;
-        auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(base->object)));
-        JSPropertyNode *node = JS_FindElement(data->properties, ULONG(index->number));
+        JSPropertyNode *node = element_of(reinterpret_cast<JSValue *>(below), index->number);
         if (!node)
             return false;
         JSObject *value = node->value;
@@ -754,6 +750,36 @@ struct Interp {
         JSStack_Drop(context);
         JSRun_PushRead(context, value);
         return true;
+    }
+
+    // The element node of an Array value at a whole-number index, or NULL
+    // (not an Array, not such an index, no such element: the general path).
+    static JSPropertyNode *element_of(const JSValue *base, double index)
+    {
+        if (!(index >= 0 && index < 1e8) || double(ULONG(index)) != index)  // whole, without a library call
+            return nullptr;
+        if (base->type != JSVALUE_OBJECT || !base->object ||
+            OCLASS(static_cast<Object *>(base->object)) != JSArray_GetClass())
+            return nullptr;
+        auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(base->object)));
+        return JS_FindElement(data->properties, ULONG(index));
+    }
+
+    // A number variable read at `at` - 1 with PUSH_ARRAYOP and EVAL_LVALUE
+    // after it, on an Array: the element read without pushing the index.
+    // The instructions taken after the variable's evaluation (2), or 0.
+    ULONG quick_indexed(double index, ULONG at)
+    {
+        if (at + 1 >= end || op(at) != JSOP_PUSH_ARRAYOP || op(at + 1) != JSOP_EVAL_LVALUE)
+            return 0;
+        JSValue *base = top_value();
+        JSPropertyNode *node = base ? element_of(base, index) : nullptr;
+        if (!node)
+            return 0;
+        JSObject *value = node->value;
+        JSStack_Drop(context);
+        JSRun_PushRead(context, value);
+        return 2;
     }
 
     void run(ULONG start);
