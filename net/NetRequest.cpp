@@ -284,6 +284,8 @@ LONG NetRequest_GetState(NetRequest *request)
     if (!conn)
         return 0;
     LONG state = conn->nc_State.load();
+    if (state == CONN_DONE && request->nr_SaveFailed.load())
+        return -1;
     return state == CONN_DONE ? 1 : state == CONN_FAILED ? -1 : 0;
 }
 

@@ -69,6 +69,7 @@ struct NetRequest {
     ULONG nr_Timeout;               // seconds, 0 none
     std::atomic<ULONG> nr_StartOffset;
     ULONG nr_Flags;
+    std::atomic<UBYTE> nr_SaveFailed;  // the save file could not be written whole (server sets)
 };
 
 // The message of the three notifications.
@@ -86,7 +87,9 @@ struct TransferMsg {
                                           Object *progressDisplay, Object *statusDisplay,
                                           ULONG timeout, ULONG flags);
 
-/// 1 when done, -1 when failed, else 0 (also before the server took it).
+/// 1 when done, -1 when failed (also when the transfer ended but this
+/// request's save file could not be written whole), else 0 (also before the
+/// server took it).
 [[nodiscard]] LONG NetRequest_GetState(NetRequest *request);
 
 /// Marks the request closed: nothing more reaches the owner. NULL ignored.

@@ -288,7 +288,9 @@ void copy_local_to_file(NetConnection *conn, NetRequest *request)
     Close(conn->nc_LocalFile);
     conn->nc_LocalFile = 0;
     if (request->nr_SaveFile) {
-        Close(request->nr_SaveFile);
+        // The last buffered bytes are written by the close.
+        if (!Close(request->nr_SaveFile) && conn->nc_State != CONN_FAILED)
+            fail_now(conn, "Write to file failed");
         request->nr_SaveFile = 0;
     }
     Transfer_NotifyEnd(Conn_Transfer(conn));
@@ -421,23 +423,27 @@ void conn_complete(NetConnection *conn)
         if (mode == NETREQ_UNDECIDED || mode == NETREQ_DELIVERED || request->nr_Closed.load())
             continue;
         STRPTR path = request->nr_SavePath.load();
+        // A save file that cannot be written whole fails this request, not
+        // the transfer the others share.
+        bool saved = true;
         if (request->nr_SaveFile) {
-            Close(request->nr_SaveFile);
+            saved = Close(request->nr_SaveFile) != FALSE;
             request->nr_SaveFile = 0;
-            if (path)
-                set_done_comment(path, conn->nc_WorkingURL);
         } else if (mode == NETREQ_FILE && path) {
             BPTR file = Open(path, MODE_NEWFILE);
+            saved = file != 0;
             if (file) {
                 NetShared_Lock();
                 LONG length = LONG(conn->nc_Used);
                 LONG written = conn->nc_Data ? Write(file, conn->nc_Data, length) : 0;
                 NetShared_Unlock();
-                Close(file);
-                if (written == length)
-                    set_done_comment(path, conn->nc_WorkingURL);
+                saved = Close(file) != FALSE && written == length;
             }
         }
+        if (!saved)
+            request->nr_SaveFailed = 1;
+        else if (path)
+            set_done_comment(path, conn->nc_WorkingURL);
         request->nr_CompletionMode = NETREQ_DELIVERED;
     }
 }

@@ -274,6 +274,41 @@ TEST_F(HttpHostileTest, RequestsJoinedOnOneTransferEachGetTheWholeDocument)
     }
 }
 
+// A save file that cannot be written whole fails its own request; the
+// others joined on the transfer still get the document.
+TEST_F(HttpHostileTest, ASaveThatCannotBeWrittenFailsOnlyItsRequest)
+{
+    std::string body(50000, 'w');
+    struct Case {
+        const char *what;
+        std::string badPath;
+    } cases[] = {
+        {"a full device", "/dev/full"},
+        {"a drawer that is not there", dir_ + "/no-such-drawer/file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server({Script_Answer(answer_with_length(body.size(), body))});
+        ASSERT_TRUE(server.Start());
+        std::string url = server.URL("/saved");
+        Owner &first = NewOwner(Answer::Wait);
+        Owner &second = NewOwner(Answer::Wait);
+        NetRequest *a = NetRequest_Open(url.c_str(), nullptr, first.object, nullptr, nullptr, 0, NETREQF_RELOAD);
+        NetRequest *b = NetRequest_Open(url.c_str(), nullptr, second.object, nullptr, nullptr, 0, 0);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(Serve([&] { return !first.events.empty() && !second.events.empty(); }));
+        NetRequest_Complete(a);
+        NetRequest_SaveToFile(b, c.badPath.c_str(), 0);
+        ASSERT_TRUE(Serve([&] { return first.done() && second.done(); }));
+        EXPECT_EQ(first.doneState, 1);
+        EXPECT_TRUE(first.data == body) << first.data.size();
+        EXPECT_EQ(second.doneState, -1);
+        server.Stop();
+        EXPECT_TRUE(DrainConnections());
+    }
+}
+
 TEST_F(HttpHostileTest, OddButCompleteAnswersArriveWhole)
 {
     struct Case {
