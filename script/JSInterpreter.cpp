@@ -630,7 +630,7 @@ struct Interp {
     // needed to know it: no with-object (it would be asked first), not
     // `this`, and the name's list already cached for this position. NULL
     // sends the read the general way, which also fills the cache.
-    JSVariable *quick_variable(ULONG here)
+    [[gnu::always_inline]] JSVariable *quick_variable(ULONG here)
     {
         if (context->withObject || here >= runtime->nameCache.size())
             return nullptr;
@@ -639,6 +639,9 @@ struct Interp {
             return nullptr;
         if (data_length(here) == 4 && std::memcmp(data(here), "this", 4) == 0)
             return nullptr;
+        // The newest variable of the current level, asked here in line.
+        if (!list->empty() && list->back().level == context->level)
+            return &list->back();
         return JSRuntime_FindIn(list, context->level, false);
     }
 
@@ -668,6 +671,11 @@ struct Interp {
         if (o == JSOP_EVAL_LVALUE_CHECK && JSStack_Peek(context, 0)->type == JSVALUE_UNDEFINED) {
             JSStack_Drop(context);
             return 0;
+        }
+        // A function read for a call: the arguments' marker follows at once.
+        if (ip + 1 < end && op(ip + 1) == JSOP_FUNC_BEGINPARMS) {
+            JSStack_PushMarker(context);
+            return 2;
         }
         return 1;
     }
