@@ -377,59 +377,45 @@ TEST_F(HttpTest, ACachedCopyIsRevalidatedAndA304ServesIt)
     EXPECT_EQ(reload.data, "fresh");
 }
 
-TEST_F(HttpTest, AnInterruptedDownloadResumesWithARangeRequest)
+// A save from offset 5 of a file that holds "01234": whatever the server
+// does with ranges, the file ends as the whole document.
+TEST_F(HttpTest, ASaveFromAnOffsetEndsAsTheWholeDocument)
 {
-    ScriptedPeer peer({{ok("0123456789", "Accept-Ranges: bytes\r\n")},
-                       {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 5-9/10\r\nContent-Length: 5\r\n\r\n56789"}});
-    std::string path = dir_ + "/saved";
-    std::ofstream(path) << "01234";
-    Owner &owner = NewOwner(Answer::Wait);
-    NetRequest *request = Open(owner, peer.base() + "/big");
-    ASSERT_TRUE(Pump([&] { return owner.count(MM_Transfer_Answered) == 1; }));
-    NetRequest_SaveToFile(request, path.c_str(), 5);
-    ASSERT_TRUE(Pump([&] { return owner.done(); }));
-    EXPECT_EQ(owner.doneState, 1);
-    ASSERT_EQ(peer.requests().size(), 2u);
-    EXPECT_EQ(peer.requests()[0].find("Range:"), std::string::npos);
-    EXPECT_NE(peer.requests()[1].find("Range: bytes=5-\r\n"), std::string::npos) << peer.requests()[1];
-    std::ifstream in(path);
-    std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(saved, "0123456789");
-}
-
-TEST_F(HttpTest, ARangeAnsweredWithTheWholeDocumentStillSavesTheRest)
-{
-    ScriptedPeer peer({{ok("0123456789", "Accept-Ranges: bytes\r\n")}, {ok("0123456789")}});
-    std::string path = dir_ + "/saved";
-    std::ofstream(path) << "01234";
-    Owner &owner = NewOwner(Answer::Wait);
-    NetRequest *request = Open(owner, peer.base() + "/big");
-    ASSERT_TRUE(Pump([&] { return owner.count(MM_Transfer_Answered) == 1; }));
-    NetRequest_SaveToFile(request, path.c_str(), 5);
-    ASSERT_TRUE(Pump([&] { return owner.done(); }));
-    EXPECT_EQ(owner.doneState, 1);
-    ASSERT_EQ(peer.requests().size(), 2u);
-    EXPECT_NE(peer.requests()[1].find("Range: bytes=5-\r\n"), std::string::npos);
-    std::ifstream in(path);
-    std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(saved, "0123456789");
-}
-
-TEST_F(HttpTest, AServerWithoutRangesSendsItAllAndTheFileGetsTheRest)
-{
-    ScriptedPeer peer({{ok("0123456789", "Accept-Ranges: none\r\n")}});
-    std::string path = dir_ + "/saved";
-    std::ofstream(path) << "01234";
-    Owner &owner = NewOwner(Answer::Wait);
-    NetRequest *request = Open(owner, peer.base() + "/big");
-    ASSERT_TRUE(Pump([&] { return owner.count(MM_Transfer_Answered) == 1; }));
-    NetRequest_SaveToFile(request, path.c_str(), 5);
-    ASSERT_TRUE(Pump([&] { return owner.done(); }));
-    EXPECT_EQ(owner.doneState, 1);
-    EXPECT_EQ(peer.requests().size(), 1u);
-    std::ifstream in(path);
-    std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(saved, "0123456789");
+    struct Case {
+        const char *what;
+        std::vector<std::string> answers;
+        size_t requests;  // 2: asked again with a Range line
+    } cases[] = {
+        {"the rest as a range",
+         {ok("0123456789", "Accept-Ranges: bytes\r\n"),
+          "HTTP/1.1 206 Partial\r\nContent-Range: bytes 5-9/10\r\nContent-Length: 5\r\n\r\n56789"},
+         2},
+        {"a range answered with the whole document", {ok("0123456789", "Accept-Ranges: bytes\r\n"), ok("0123456789")}, 2},
+        {"a server without ranges", {ok("0123456789", "Accept-Ranges: none\r\n")}, 1},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Reply> replies;
+        for (const std::string &answer : c.answers)
+            replies.push_back({answer});
+        ScriptedPeer peer(replies);
+        std::string path = dir_ + "/saved";
+        std::ofstream(path) << "01234";
+        Owner &owner = NewOwner(Answer::Wait);
+        NetRequest *request = Open(owner, peer.base() + "/big" + std::to_string(n++));
+        ASSERT_TRUE(Pump([&] { return owner.count(MM_Transfer_Answered) == 1; }));
+        NetRequest_SaveToFile(request, path.c_str(), 5);
+        ASSERT_TRUE(Pump([&] { return owner.done(); }));
+        EXPECT_EQ(owner.doneState, 1);
+        ASSERT_EQ(peer.requests().size(), c.requests);
+        EXPECT_EQ(peer.requests()[0].find("Range:"), std::string::npos);
+        if (c.requests == 2)
+            EXPECT_NE(peer.requests()[1].find("Range: bytes=5-\r\n"), std::string::npos) << peer.requests()[1];
+        std::ifstream in(path);
+        std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(saved, "0123456789");
+    }
 }
 
 TEST_F(HttpTest, AProxyGetsTheWholeURL)
