@@ -121,23 +121,27 @@ JSObject *make_variable(JSContext *context, std::string_view name, LONG level)
 // The variable of `level` for the top value: a number goes into a cell of
 // its own (nothing can take a reference to a number variable, reading it
 // gives the number), anything else into a new variable object.
+inline JSVariable number_variable(JSContext *context, double number, LONG level)
+{
+    double *cell = context->runtime->numberCells.take();
+    if (!cell)
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    *cell = number;
+    return JSVariable{nullptr, level, cell};
+}
+
 JSVariable new_variable(JSContext *context, std::string_view name, LONG level)
 {
     JSValue *value = JSStack_Peek(context, 0);
-    if (value->type == JSVALUE_NUMBER) {
-        double *cell = context->runtime->numberCells.take();
-        if (!cell)
-            JSContext_Raise(context, JSERR_OUTOFMEMORY);
-        *cell = value->number;
-        return JSVariable{nullptr, level, cell};
-    }
+    if (value->type == JSVALUE_NUMBER)
+        return number_variable(context, value->number, level);
     JSObject *object = make_variable(context, name, level);
     return JSVariable{object, level, JSNumber_ImplicitSlot(object)};
 }
 
 // Adds the variable to its name's list (and to the locals above level 0);
 // what it holds is given back when memory is short.
-void add_variable(JSContext *context, std::vector<JSVariable> *list, const JSVariable &variable)
+inline void add_variable(JSContext *context, std::vector<JSVariable> *list, const JSVariable &variable)
 {
     bool listed = false;
     try {
@@ -509,6 +513,12 @@ void JSRun_Assign(JSContext *context, int mode)
 
 void JSRun_DeclareIn(JSContext *context, std::vector<JSVariable> *list, const char *name, ULONG length)
 {
+    // A number needs no name (it has no object to carry one).
+    MinNode *top = context->stack.mlh_Head;
+    if (top->mln_Succ && reinterpret_cast<JSValue *>(top)->type == JSVALUE_NUMBER) {
+        add_variable(context, list, number_variable(context, reinterpret_cast<JSValue *>(top)->number, context->level));
+        return;
+    }
     if (length > JSCONTEXT_NAMESIZE - 1)
         length = JSCONTEXT_NAMESIZE - 1;  // as a slot would hold it
     ULONG used = 0;
