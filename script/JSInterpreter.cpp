@@ -222,14 +222,17 @@ struct Interp {
         }
         if (!call)
             return false;
-        JSValue *value = JSStack_Peek(context, 0);
-        JSList_Remove(&value->node);
-        context->depth--;
-        for (ULONG i = 0; i < n; i++)
-            JSBlock_Pop(context);
-        unwind_to(call);
-        JSList_AddHead(&context->stack, &value->node);
-        context->depth++;
+        // Mostly the return value is all the body left: it stays where it is.
+        if (n != 0 || context->depth != call->stackDepth + 1 || context->scopeDepth != call->scopeDepth) {
+            JSValue *value = JSStack_Peek(context, 0);
+            JSList_Remove(&value->node);
+            context->depth--;
+            for (ULONG i = 0; i < n; i++)
+                JSBlock_Pop(context);
+            unwind_to(call);
+            JSList_AddHead(&context->stack, &value->node);
+            context->depth++;
+        }
         *ip = call->position;
         context->slotBase = call->slotBase;
         JSBlock_Pop(context);
