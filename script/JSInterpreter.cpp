@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -108,13 +109,33 @@ struct Interp {
     // and branches skip the same blocks again and again.
     JumpCache matches{};
 
-    UWORD op(ULONG p) const { return be16(runtime->code[p]); }
-    ULONG data_length(ULONG p) const { return be16(runtime->code[p + 1]); }
+    // The native words are read through the runtime each time: a nested run
+    // (eval, a call from a native method) may grow and so move them.
+    ULONG word(ULONG p) const { return runtime->words[p]; }
+    UWORD op(ULONG p) const { return UWORD(word(p)); }
+    ULONG data_length(ULONG p) const { return UWORD(word(p + 1)); }
     const char *data(ULONG p) const { return reinterpret_cast<const char *>(&runtime->code[p + 2]); }
-    ULONG next(ULONG p) const
+    ULONG next(ULONG p) const { return p + (word(p) >> 16); }
+
+    // Brings the native words up to the code's end (once per new code).
+    void decode()
     {
-        UWORD o = op(p);
-        return JSOpcode_HasData(o) ? p + 2 + (data_length(p) + 1) / 2 : p + 1;
+        ULONG from = ULONG(runtime->words.size());
+        ULONG used = runtime->used;
+        if (from >= used)
+            return;
+        try {
+            runtime->words.resize(used);
+        } catch (const std::bad_alloc &) {
+            JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        }
+        const UWORD *code = runtime->code;
+        ULONG *words = runtime->words.data();
+        for (ULONG p = from; p < used; p++) {
+            UWORD w = be16(code[p]);
+            ULONG size = JSOpcode_HasData(w) && p + 1 < used ? JSOpcode_Words(w, be16(code[p + 1])) : 1;
+            words[p] = (size << 16) | w;
+        }
     }
 
     // Walks from p (the instruction after the opening one) to the closing
@@ -798,12 +819,16 @@ struct Interp {
 
 void Interp::run(ULONG start)
 {
+    if (end > runtime->used)
+        end = runtime->used;
+    decode();
     hoist(start);
     ULONG ip = start;
     while (ip < end) {
-        UWORD o = op(ip);
+        ULONG w = word(ip);
+        UWORD o = UWORD(w);
         ULONG here = ip;
-        ip = JSOpcode_HasData(o) ? ip + 2 + (data_length(ip) + 1) / 2 : ip + 1;
+        ip += w >> 16;
         switch (o) {
         case JSOP_OP_SUB: case JSOP_OP_MUL: case JSOP_OP_DIV: case JSOP_OP_MOD: {
             double r, l;
