@@ -788,13 +788,99 @@ struct Interp {
     // (not an Array, not such an index, no such element: the general path).
     static JSPropertyNode *element_of(const JSValue *base, double index)
     {
+        if (base->type != JSVALUE_OBJECT)
+            return nullptr;
+        JSPropertyList *list;
+        return element_in(base->object, index, &list);
+    }
+
+    // The same for an object (NULL allowed); *list receives its element list.
+    static JSPropertyNode *element_in(JSObject *object, double index, JSPropertyList **list)
+    {
         if (!(index >= 0 && index < 1e8) || double(ULONG(index)) != index)  // whole, without a library call
             return nullptr;
-        if (base->type != JSVALUE_OBJECT || !base->object ||
-            OCLASS(static_cast<Object *>(base->object)) != JSArray_GetClass())
+        if (!object || OCLASS(static_cast<Object *>(object)) != JSArray_GetClass())
             return nullptr;
-        auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(base->object)));
+        auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(object)));
+        *list = data->properties;
         return JS_FindElement(data->properties, ULONG(index));
+    }
+
+    // The number a plain value read at p gives without side effects: a
+    // number variable (PUSH_VARNAME, EVAL_LVALUE), or a number element of
+    // an Array variable by a number variable (PUSH_VARNAME,
+    // EVAL_LVALUE_CHECK, PUSH_VARNAME, EVAL_LVALUE, PUSH_ARRAYOP,
+    // EVAL_LVALUE). The position after it, or 0 when it is anything else.
+    ULONG plain_number(ULONG p, double *value)
+    {
+        if (p + 1 >= end || op(p) != JSOP_PUSH_VARNAME)
+            return 0;
+        ULONG q = next(p);
+        if (q + 1 >= end)
+            return 0;
+        JSVariable *variable = quick_variable(p);
+        if (!variable)
+            return 0;
+        if (op(q) == JSOP_EVAL_LVALUE && variable->number) {
+            *value = *variable->number;
+            return q + 1;
+        }
+        if (op(q) != JSOP_EVAL_LVALUE_CHECK || !variable->object || op(q + 1) != JSOP_PUSH_VARNAME)
+            return 0;
+        ULONG r = q + 1, s = next(r);
+        if (s + 2 >= end || op(s) != JSOP_EVAL_LVALUE || op(s + 1) != JSOP_PUSH_ARRAYOP ||
+            op(s + 2) != JSOP_EVAL_LVALUE)
+            return 0;
+        JSVariable *indexVariable = quick_variable(r);
+        if (!indexVariable || !indexVariable->number)
+            return 0;
+        JSObject *array = variable->object;
+        if (OCLASS(static_cast<Object *>(array)) == JSObjRef_GetClass())
+            array = JSObjRef_TargetOf(array);
+        JSPropertyList *list;
+        JSPropertyNode *node = element_in(array, *indexVariable->number, &list);
+        const double *number = node ? JSNumber_ImplicitSlot(node->value) : nullptr;
+        if (!number)
+            return 0;
+        *value = *number;
+        return s + 3;
+    }
+
+    // PUSH_ARRAYOP (ip after it) on an Array and the number of an element
+    // holding a number, with a plain number value and ASSIGN after it: the
+    // value goes into the element's wrapper and the element moves to the
+    // end of the list, as the general write does, without a slot. The value
+    // stays on top (dropped with a POPVAL after it). Where the code goes
+    // on, or 0 for the general path.
+    ULONG quick_element_write(ULONG ip)
+    {
+        JSValue *index = top_value();
+        if (!index || index->type != JSVALUE_NUMBER)
+            return 0;
+        auto *base = reinterpret_cast<JSValue *>(index->node.mln_Succ);
+        if (!base->node.mln_Succ || base->type != JSVALUE_OBJECT)
+            return 0;
+        JSPropertyList *list;
+        JSPropertyNode *node = element_in(base->object, index->number, &list);
+        double *slot = node ? JSNumber_ImplicitSlot(node->value) : nullptr;
+        if (!slot)
+            return 0;
+        double value;
+        ULONG after = plain_number(ip, &value);
+        if (!after || after >= end || op(after) != JSOP_ASSIGN)
+            return 0;
+        *slot = value;
+        if (node->node.mln_Succ->mln_Succ) {
+            JSList_Remove(&node->node);
+            JSList_AddTail(&list->list, &node->node);
+        }
+        JSStack_Drop(context);
+        JSStack_Drop(context);
+        after++;
+        if (after < end && op(after) == JSOP_OP_POPVAL)
+            return after + 1;
+        JSStack_PushNumber(context, value);
+        return after;
     }
 
     // A number variable read at `at` - 1 with PUSH_ARRAYOP and EVAL_LVALUE
@@ -920,8 +1006,13 @@ void Interp::run(ULONG start)
         case JSOP_OP_TYPEOF: typeof_top(); break;
         case JSOP_OP_POPVAL: JSStack_Drop(context); break;
         case JSOP_PUSH_ARRAYOP: {
-            if (ip < end && op(ip) == JSOP_EVAL_LVALUE && quick_element()) {
-                ip++;
+            if (ip < end && op(ip) == JSOP_EVAL_LVALUE) {
+                if (quick_element()) {
+                    ip++;
+                    break;
+                }
+            } else if (ULONG after = quick_element_write(ip)) {
+                ip = after;
                 break;
             }
             JSValue *top = JSStack_Peek(context, 0);
