@@ -25,11 +25,7 @@ namespace {
 
 void fail(NetConnection *conn, CONST_STRPTR text)
 {
-    Conn_SetText(conn, text);
-    conn->nc_Error = -1;
-    conn->nc_State = CONN_FAILED;
-    conn->nc_NotCacheable = true;
-    conn->nc_ReportNow = true;
+    Conn_MarkFailed(conn, text);
     Conn_Fail(conn);
 }
 

@@ -155,14 +155,8 @@ BOOL Http_StartLines(NetConnection *conn)
 
 void Http_Fail(NetConnection *conn, CONST_STRPTR text)
 {
-    if (text)
-        Conn_SetText(conn, text);
-    if (conn->nc_Error == 0)
-        conn->nc_Error = -1;
-    conn->nc_NotCacheable = true;
-    conn->nc_ReportNow = true;
+    Conn_MarkFailed(conn, text);
     Conn_CloseSockets(conn);
-    conn->nc_State = CONN_FAILED;
     Conn_Fail(conn);
 }
 

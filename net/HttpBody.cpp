@@ -42,11 +42,7 @@ ULONG now_seconds()
 void ended_short(NetConnection *conn)
 {
     Conn_CloseSockets(conn);
-    conn->nc_NotCacheable = true;
-    conn->nc_ReportNow = true;
-    if (conn->nc_Error == 0)
-        conn->nc_Error = -1;
-    conn->nc_State = CONN_FAILED;
+    Conn_MarkFailed(conn, nullptr);
     Transfer_NotifyEnd(Conn_Transfer(conn));
 }
 

@@ -180,6 +180,17 @@ void Conn_BeginPage(NetConnection *conn, CONST_STRPTR mimeType)
     conn->nc_MimeType = mimeType;
 }
 
+void Conn_MarkFailed(NetConnection *conn, CONST_STRPTR text)
+{
+    if (text)
+        Conn_SetText(conn, text);
+    if (conn->nc_Error == 0)
+        conn->nc_Error = -1;
+    conn->nc_NotCacheable = true;
+    conn->nc_ReportNow = true;
+    conn->nc_State = CONN_FAILED;
+}
+
 void Conn_Fail(NetConnection *conn)
 {
     if (!conn->nc_SavePath.empty() || Prefs_GetInt(PREF_GENERAL_ERRORREQUESTERS, 1)) {

@@ -169,6 +169,11 @@ LONG Conn_ResizeBuffer(NetConnection *conn, ULONG size);
 /// Server task.
 void Conn_Fail(NetConnection *conn);
 
+/// Marks the transfer failed without reporting it: the text (NULL keeps
+/// the current one), error -1 unless one is set, not cacheable, report now,
+/// state 6. Server task.
+void Conn_MarkFailed(NetConnection *conn, CONST_STRPTR text);
+
 /// The value of the first header named name (any case), or NULL. Server task
 /// (and request accessors while the request is open).
 [[nodiscard]] CONST_STRPTR Conn_GetHeader(const NetConnection *conn, CONST_STRPTR name);

@@ -241,17 +241,6 @@ void abort_connection(NetConnection *conn)
     Conn_CloseSockets(conn);
 }
 
-void fail_now(NetConnection *conn, CONST_STRPTR text)
-{
-    if (text)
-        Conn_SetText(conn, text);
-    if (conn->nc_Error == 0)
-        conn->nc_Error = -1;
-    conn->nc_NotCacheable = true;
-    conn->nc_ReportNow = true;
-    conn->nc_State = CONN_FAILED;
-}
-
 void set_done_comment(CONST_STRPTR path, const std::string &url)
 {
     std::string comment = url.substr(0, DOS_COMMENT_MAX);
@@ -275,13 +264,13 @@ void copy_local_to_file(NetConnection *conn, NetRequest *request)
     for (;;) {
         LONG got = Read(conn->nc_LocalFile, piece, sizeof piece);
         if (got < 0 || (got > 0 && !Conn_Write(conn, piece, got))) {
-            fail_now(conn, "Write to file failed");
+            Conn_MarkFailed(conn, "Write to file failed");
             break;
         }
         if (got == 0) {
             // The bytes before the range offset were skipped by a seek.
             if (ended_short(conn, conn->nc_RangeOffset))
-                fail_now(conn, FILE_SHORT_TEXT);
+                Conn_MarkFailed(conn, FILE_SHORT_TEXT);
             break;
         }
     }
@@ -290,7 +279,7 @@ void copy_local_to_file(NetConnection *conn, NetRequest *request)
     if (request->nr_SaveFile) {
         // The last buffered bytes are written by the close.
         if (!Close(request->nr_SaveFile) && conn->nc_State != CONN_FAILED)
-            fail_now(conn, "Write to file failed");
+            Conn_MarkFailed(conn, "Write to file failed");
         request->nr_SaveFile = 0;
     }
     Transfer_NotifyEnd(Conn_Transfer(conn));
@@ -311,7 +300,7 @@ void load_local_file(NetConnection *conn)
         LONG grown = Conn_ResizeBuffer(conn, ULONG(expected) + 1);
         NetShared_Unlock();
         if (grown != 0) {
-            fail_now(conn, "Out of memory");
+            Conn_MarkFailed(conn, "Out of memory");
             return;
         }
     }
@@ -319,16 +308,16 @@ void load_local_file(NetConnection *conn)
     for (;;) {
         LONG got = Read(conn->nc_LocalFile, piece, sizeof piece);
         if (got < 0) {
-            fail_now(conn, Dos_ErrorText(IoErr()));
+            Conn_MarkFailed(conn, Dos_ErrorText(IoErr()));
             break;
         }
         if (got == 0) {
             if (ended_short(conn, 0))
-                fail_now(conn, FILE_SHORT_TEXT);
+                Conn_MarkFailed(conn, FILE_SHORT_TEXT);
             break;
         }
         if (!Conn_Write(conn, piece, got)) {
-            fail_now(conn, "Out of memory");
+            Conn_MarkFailed(conn, "Out of memory");
             break;
         }
     }
@@ -365,7 +354,7 @@ void deliver_file(NetConnection *conn, NetRequest *request)
             (void)Seek(file, 0, OFFSET_END);
     }
     if (!file) {
-        fail_now(conn, "Unable to open the file to save to");
+        Conn_MarkFailed(conn, "Unable to open the file to save to");
         return;
     }
     request->nr_SaveFile = file;
