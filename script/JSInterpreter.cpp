@@ -117,7 +117,8 @@ struct Interp {
     const char *data(ULONG p) const { return reinterpret_cast<const char *>(&runtime->code[p + 2]); }
     ULONG next(ULONG p) const { return p + (word(p) >> 16); }
 
-    // Brings the native words up to the code's end (once per new code).
+    // Brings the native words and the name cache up to the code's end
+    // (once per new code), so positions below `end` index both.
     void decode()
     {
         ULONG from = ULONG(runtime->words.size());
@@ -125,6 +126,9 @@ struct Interp {
         if (from >= used)
             return;
         try {
+            // Name lists are looked up by position without a bounds check.
+            if (runtime->nameCache.size() < used)
+                runtime->nameCache.resize(used, nullptr);
             runtime->words.resize(used);
         } catch (const std::bad_alloc &) {
             JSContext_Raise(context, JSERR_OUTOFMEMORY);
@@ -256,7 +260,11 @@ struct Interp {
         }
         *ip = call->position;
         context->slotBase = call->slotBase;
-        JSBlock_Pop(context);
+        // The call marker is the top one now and has no for-in record.
+        JSList_Remove(&call->node);
+        context->blockDepth--;
+        *reinterpret_cast<JSBlock **>(call) = context->spareBlocks;
+        context->spareBlocks = call;
         JSRun_DropLocals(context);
         if (--context->level <= context->levelBase)
             context->level = 0;
@@ -311,11 +319,24 @@ struct Interp {
             MP_JsFunction_SetArguments s{MM_JsFunction_SetArguments, arguments};
             JS_Do(functionObject, reinterpret_cast<Msg>(&s));
         }
-        JSBlock_Push(context, JSBLOCK_CALL, *ip);
-        JSBlock *block = JSBlock_Top(context);
+        // The call marker made here in one go: every field is stored once.
+        JSBlock *block = context->spareBlocks;
+        if (block) {
+            context->spareBlocks = *reinterpret_cast<JSBlock **>(block);
+        } else {
+            block = static_cast<JSBlock *>(JSPool_AllocUncleared(context->pool, sizeof(JSBlock)));
+            if (!block)
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        }
+        block->kind = JSBLOCK_CALL;
+        block->position = *ip;
+        block->forIn = nullptr;
         block->stackDepth = context->depth - argc - 1;
+        block->scopeDepth = context->scopeDepth;
         block->constructor = constructor;
         block->slotBase = context->slotBase;
+        JSList_AddHead(&context->blocks, &block->node);
+        context->blockDepth++;
         context->slotBase = context->referenceIndex + 1;
         context->level = (context->level == 0 ? context->levelBase : context->level) + 1;
         *ip = ULONG(position);
@@ -656,7 +677,7 @@ struct Interp {
     // sends the read the general way, which also fills the cache.
     [[gnu::always_inline]] JSVariable *quick_variable(ULONG here)
     {
-        if (context->withObject || here >= runtime->nameCache.size())
+        if (context->withObject)
             return nullptr;
         std::vector<JSVariable> *list = runtime->nameCache[here];
         if (!list)
@@ -710,7 +731,7 @@ struct Interp {
     // general path (which also takes the slot-count error).
     bool quick_parameter(ULONG here)
     {
-        if (here >= runtime->nameCache.size() || context->referenceIndex - context->slotBase >= JSCONTEXT_SLOTS - 1)
+        if (context->referenceIndex - context->slotBase >= JSCONTEXT_SLOTS - 1)
             return false;
         std::vector<JSVariable> *list = runtime->nameCache[here];
         if (!list || JSRuntime_FindIn(list, context->level, true))
