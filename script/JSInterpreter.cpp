@@ -33,6 +33,16 @@ JSObject *JSRegExp_Create(JSContext *context, const char *pattern, ULONG length,
 
 namespace {
 
+// The interpreter's switch is on small dense keys: the opcodes without data
+// as they are, those with data after them; every other word gets a key no
+// case has.
+constexpr ULONG dispatch_key(UWORD opcode)
+{
+    return (opcode & JSOP_HASDATA) ? 0x70 + (opcode & 0xff) : opcode;
+}
+constexpr ULONG DISPATCH_UNKNOWN = 0xff;
+static_assert(dispatch_key(JSOP_FORIN_END) < 0x70 && dispatch_key(JSOpcode(JSOP_max - 1)) < DISPATCH_UNKNOWN);
+
 // Code words are big-endian.
 inline UWORD be16(UWORD w)
 {
@@ -111,11 +121,11 @@ struct Interp {
 
     // The native words are read through the runtime each time: a nested run
     // (eval, a call from a native method) may grow and so move them.
-    ULONG word(ULONG p) const { return runtime->words[p]; }
+    uint64_t word(ULONG p) const { return runtime->words[p]; }
     UWORD op(ULONG p) const { return UWORD(word(p)); }
     ULONG data_length(ULONG p) const { return UWORD(word(p + 1)); }
     const char *data(ULONG p) const { return reinterpret_cast<const char *>(&runtime->code[p + 2]); }
-    ULONG next(ULONG p) const { return p + (word(p) >> 16); }
+    ULONG next(ULONG p) const { return p + ULONG(word(p) >> 32); }
 
     // Brings the native words and the name cache up to the code's end
     // (once per new code), so positions below `end` index both.
@@ -134,11 +144,12 @@ struct Interp {
             JSContext_Raise(context, JSERR_OUTOFMEMORY);
         }
         const UWORD *code = runtime->code;
-        ULONG *words = runtime->words.data();
+        uint64_t *words = runtime->words.data();
         for (ULONG p = from; p < used; p++) {
             UWORD w = be16(code[p]);
-            ULONG size = JSOpcode_HasData(w) && p + 1 < used ? JSOpcode_Words(w, be16(code[p + 1])) : 1;
-            words[p] = (size << 16) | w;
+            uint64_t size = JSOpcode_HasData(w) && p + 1 < used ? JSOpcode_Words(w, be16(code[p + 1])) : 1;
+            uint64_t key = JSOpcode_Name(w) ? dispatch_key(w) : DISPATCH_UNKNOWN;
+            words[p] = (size << 32) | (key << 16) | w;
         }
     }
 
@@ -932,12 +943,12 @@ void Interp::run(ULONG start)
     hoist(start);
     ULONG ip = start;
     while (ip < end) {
-        ULONG w = word(ip);
+        uint64_t w = word(ip);
         UWORD o = UWORD(w);
         ULONG here = ip;
-        ip += w >> 16;
-        switch (o) {
-        case JSOP_OP_SUB: case JSOP_OP_MUL: case JSOP_OP_DIV: case JSOP_OP_MOD: {
+        ip += ULONG(w >> 32);
+        switch (UBYTE(w >> 16)) {
+        case dispatch_key(JSOP_OP_SUB): case dispatch_key(JSOP_OP_MUL): case dispatch_key(JSOP_OP_DIV): case dispatch_key(JSOP_OP_MOD): {
             double r, l;
             JSValue *left = numbers_on_top();
             if (left) {
@@ -956,8 +967,8 @@ void Interp::run(ULONG start)
                 JSStack_PushNumber(context, result);
             break;
         }
-        case JSOP_OP_ADD: add(); break;
-        case JSOP_OP_ADDONE: case JSOP_OP_SUBONE: case JSOP_OP_NEGATE: {
+        case dispatch_key(JSOP_OP_ADD): add(); break;
+        case dispatch_key(JSOP_OP_ADDONE): case dispatch_key(JSOP_OP_SUBONE): case dispatch_key(JSOP_OP_NEGATE): {
             JSValue *top = top_value();
             if (top && top->type == JSVALUE_NUMBER) {
                 top->number = o == JSOP_OP_ADDONE ? top->number + 1 : o == JSOP_OP_SUBONE ? top->number - 1 : -top->number;
@@ -967,14 +978,14 @@ void Interp::run(ULONG start)
             JSStack_PushNumber(context, o == JSOP_OP_ADDONE ? value + 1 : o == JSOP_OP_SUBONE ? value - 1 : -value);
             break;
         }
-        case JSOP_OP_BINAND: case JSOP_OP_BINOR: case JSOP_OP_BINEOR: {
+        case dispatch_key(JSOP_OP_BINAND): case dispatch_key(JSOP_OP_BINOR): case dispatch_key(JSOP_OP_BINEOR): {
             LONG r = saturate(JSStack_PopNumber(context));
             LONG l = saturate(JSStack_PopNumber(context));
             JSStack_PushNumber(context, o == JSOP_OP_BINAND ? (l & r) : o == JSOP_OP_BINOR ? (l | r) : (l ^ r));
             break;
         }
-        case JSOP_OP_BINNEG: JSStack_PushNumber(context, ~saturate(JSStack_PopNumber(context))); break;
-        case JSOP_OP_GG: case JSOP_OP_LL: case JSOP_OP_GGG: {
+        case dispatch_key(JSOP_OP_BINNEG): JSStack_PushNumber(context, ~saturate(JSStack_PopNumber(context))); break;
+        case dispatch_key(JSOP_OP_GG): case dispatch_key(JSOP_OP_LL): case dispatch_key(JSOP_OP_GGG): {
             LONG count = saturate(JSStack_PopNumber(context)) & 63;
             LONG l = saturate(JSStack_PopNumber(context));
             double result;
@@ -987,26 +998,26 @@ void Interp::run(ULONG start)
             JSStack_PushNumber(context, result);
             break;
         }
-        case JSOP_OP_BOOLNEG: JSStack_PushBoolean(context, !pop_condition()); break;
-        case JSOP_OP_BOOLAND:
+        case dispatch_key(JSOP_OP_BOOLNEG): JSStack_PushBoolean(context, !pop_condition()); break;
+        case dispatch_key(JSOP_OP_BOOLAND):
             if (!pop_condition()) {
                 ip = next(match(ip, JSOP_OP_BOOLAND, JSOP_OP_BOOLAND, JSOP_OP_BOOLAND_END));
                 JSStack_PushBoolean(context, 0);
             }
             break;
-        case JSOP_OP_BOOLOR:
+        case dispatch_key(JSOP_OP_BOOLOR):
             if (pop_condition()) {
                 ip = next(match(ip, JSOP_OP_BOOLOR, JSOP_OP_BOOLOR, JSOP_OP_BOOLOR_END));
                 JSStack_PushBoolean(context, 1);
             }
             break;
-        case JSOP_OP_BOOLAND_END: case JSOP_OP_BOOLOR_END: case JSOP_OP_SELECT_END:
-        case JSOP_EX_ENDIF: case JSOP_DO_END:
+        case dispatch_key(JSOP_OP_BOOLAND_END): case dispatch_key(JSOP_OP_BOOLOR_END): case dispatch_key(JSOP_OP_SELECT_END):
+        case dispatch_key(JSOP_EX_ENDIF): case dispatch_key(JSOP_DO_END):
             break;
-        case JSOP_OP_LT: case JSOP_OP_GT: case JSOP_OP_LTEQ: case JSOP_OP_GTEQ: case JSOP_OP_EQ:
+        case dispatch_key(JSOP_OP_LT): case dispatch_key(JSOP_OP_GT): case dispatch_key(JSOP_OP_LTEQ): case dispatch_key(JSOP_OP_GTEQ): case dispatch_key(JSOP_OP_EQ):
             compare(o);
             break;
-        case JSOP_OP_STREQ: {
+        case dispatch_key(JSOP_OP_STREQ): {
             ULONG r = JSStack_Peek(context, 0)->type, l = JSStack_Peek(context, 1)->type;
             if (r == l || r == JSVALUE_UNDEFINED || l == JSVALUE_UNDEFINED) {
                 compare(JSOP_OP_EQ);
@@ -1017,16 +1028,16 @@ void Interp::run(ULONG start)
             }
             break;
         }
-        case JSOP_OP_SELECT:
+        case dispatch_key(JSOP_OP_SELECT):
             if (!pop_condition())
                 ip = next(match(ip, JSOP_OP_SELECT, JSOP_OP_SELECT, JSOP_OP_SELECT_SKIP));
             break;
-        case JSOP_OP_SELECT_SKIP:
+        case dispatch_key(JSOP_OP_SELECT_SKIP):
             ip = next(match(ip, JSOP_OP_SELECT, JSOP_OP_SELECT, JSOP_OP_SELECT_END));
             break;
-        case JSOP_OP_TYPEOF: typeof_top(); break;
-        case JSOP_OP_POPVAL: JSStack_Drop(context); break;
-        case JSOP_PUSH_ARRAYOP: {
+        case dispatch_key(JSOP_OP_TYPEOF): typeof_top(); break;
+        case dispatch_key(JSOP_OP_POPVAL): JSStack_Drop(context); break;
+        case dispatch_key(JSOP_PUSH_ARRAYOP): {
             if (ip < end && op(ip) == JSOP_EVAL_LVALUE) {
                 if (quick_element()) {
                     ip++;
@@ -1051,33 +1062,33 @@ void Interp::run(ULONG start)
             JSRun_TakeSlot(context, name.data(), ULONG(name.size()), true);
             break;
         }
-        case JSOP_PUSH_OCONTEXT: {
+        case dispatch_key(JSOP_PUSH_OCONTEXT): {
             JSObject *object;
             JSStack_PopObject(context, &object);
             JSScope_Push(context, object, JSSCOPE_WITH);
             break;
         }
-        case JSOP_POP_OCONTEXT: JSScope_Pop(context); break;
-        case JSOP_EVAL_LVALUE:
+        case dispatch_key(JSOP_POP_OCONTEXT): JSScope_Pop(context); break;
+        case dispatch_key(JSOP_EVAL_LVALUE):
             JSRun_ResolveReference(context, false);
             JSRun_ReleaseSlot(context);
             break;
-        case JSOP_EVAL_LVALUE_CHECK:
+        case dispatch_key(JSOP_EVAL_LVALUE_CHECK):
             JSRun_ResolveReference(context, true);
             if (JSStack_Peek(context, 0)->type == JSVALUE_UNDEFINED)
                 JSContext_Raise(context, JSERR_UNDEFINEDPROPERTY);
             JSRun_ReleaseSlot(context);
             break;
-        case JSOP_EVAL_LVALUE_AND_KEEP: JSRun_ResolveReference(context, true, true); break;
-        case JSOP_ASSIGN: JSRun_Assign(context, JSASSIGN_NORMAL); JSRun_ReleaseSlot(context); break;
-        case JSOP_ASSIGN_AND_KEEP: JSRun_Assign(context, JSASSIGN_NORMAL); break;
-        case JSOP_ASSIGNPROP:
+        case dispatch_key(JSOP_EVAL_LVALUE_AND_KEEP): JSRun_ResolveReference(context, true, true); break;
+        case dispatch_key(JSOP_ASSIGN): JSRun_Assign(context, JSASSIGN_NORMAL); JSRun_ReleaseSlot(context); break;
+        case dispatch_key(JSOP_ASSIGN_AND_KEEP): JSRun_Assign(context, JSASSIGN_NORMAL); break;
+        case dispatch_key(JSOP_ASSIGNPROP):
             JSRun_Assign(context, JSASSIGN_INITIALISER);
             JSStack_Drop(context);
             JSRun_ReleaseSlot(context);
             break;
-        case JSOP_ASSIGNLOCAL: JSRun_Assign(context, JSASSIGN_DECLARE); JSRun_ReleaseSlot(context); break;
-        case JSOP_ASSIGNARRAY: {
+        case dispatch_key(JSOP_ASSIGNLOCAL): JSRun_Assign(context, JSASSIGN_DECLARE); JSRun_ReleaseSlot(context); break;
+        case dispatch_key(JSOP_ASSIGNARRAY): {
             JSObject *value;
             JSStack_PopObject(context, &value);
             MP_JsArrayAppend m{MM_JsArrayAppend, value};
@@ -1085,7 +1096,7 @@ void Interp::run(ULONG start)
                 JSContext_Raise(context, JSERR_OUTOFMEMORY);
             break;
         }
-        case JSOP_SETIFUNSET: {
+        case dispatch_key(JSOP_SETIFUNSET): {
             if (context->referenceIndex < 0)
                 JSContext_Raise(context, JSERR_MISMATCH);
             if (!JSRuntime_FindIn(JSRun_SlotVariables(context), context->level, true)) {
@@ -1096,7 +1107,7 @@ void Interp::run(ULONG start)
             JSRun_ReleaseSlot(context);
             break;
         }
-        case JSOP_EX_DEBUG: {
+        case dispatch_key(JSOP_EX_DEBUG): {
             std::string text = JSStack_PopText(context);
             if (text.size() > 511)
                 text.resize(511);
@@ -1104,15 +1115,15 @@ void Interp::run(ULONG start)
             JSRun_WriteDebug(line.data(), line.size());
             break;
         }
-        case JSOP_EX_IF: ip = branch(o, ip, pop_condition()); break;
-        case JSOP_EX_ELSE: ip = next(match(ip, JSOP_EX_IF, JSOP_EX_IF, JSOP_EX_ENDIF)); break;
-        case JSOP_EX_WHILEBEGIN: JSBlock_Push(context, JSBLOCK_WHILE, ip); break;
-        case JSOP_EX_WHILE: ip = branch(o, ip, pop_condition()); break;
-        case JSOP_EX_WHILEEND:
+        case dispatch_key(JSOP_EX_IF): ip = branch(o, ip, pop_condition()); break;
+        case dispatch_key(JSOP_EX_ELSE): ip = next(match(ip, JSOP_EX_IF, JSOP_EX_IF, JSOP_EX_ENDIF)); break;
+        case dispatch_key(JSOP_EX_WHILEBEGIN): JSBlock_Push(context, JSBLOCK_WHILE, ip); break;
+        case dispatch_key(JSOP_EX_WHILE): ip = branch(o, ip, pop_condition()); break;
+        case dispatch_key(JSOP_EX_WHILEEND):
             tick();
             ip = JSBlock_Expect(context, JSBLOCK_WHILE);
             break;
-        case JSOP_EX_BREAK: case JSOP_EX_CONTINUE: {
+        case dispatch_key(JSOP_EX_BREAK): case dispatch_key(JSOP_EX_CONTINUE): {
             bool isContinue = o == JSOP_EX_CONTINUE;
             ULONG own = own_blocks();
             ULONG n = 0;
@@ -1158,38 +1169,38 @@ void Interp::run(ULONG start)
             }
             break;
         }
-        case JSOP_FUNC_END:
+        case dispatch_key(JSOP_FUNC_END):
             if (JSBlock_TopKind(context) != JSBLOCK_CALL || own_blocks() == 0)
                 JSContext_Raise(context, JSERR_MARKERSTACK);
             JSStack_PushUndefined(context);
             do_return(&ip);
             break;
-        case JSOP_FUNC_RETURN:
+        case dispatch_key(JSOP_FUNC_RETURN):
             if (!do_return(&ip))
                 ip = end;
             break;
-        case JSOP_FUNC_RETURN_NOVAL:
+        case dispatch_key(JSOP_FUNC_RETURN_NOVAL):
             JSStack_PushUndefined(context);
             if (!do_return(&ip))
                 ip = end;
             break;
-        case JSOP_FUNC_CALL:
+        case dispatch_key(JSOP_FUNC_CALL):
             call(&ip, false, JSStack_UnwindToMarker(context, true));
             break;
-        case JSOP_FUNC_ASSIGNPARM:
+        case dispatch_key(JSOP_FUNC_ASSIGNPARM):
             if (JSStack_Peek(context, 0)->type == JSVALUE_MARKER)
                 JSStack_PushUndefined(context);
             JSRun_Assign(context, JSASSIGN_DECLARE);
             JSRun_ReleaseSlot(context);
             JSStack_Drop(context);
             break;
-        case JSOP_FUNC_PARMCLEANUP:
+        case dispatch_key(JSOP_FUNC_PARMCLEANUP):
             while (JSStack_Peek(context, 0)->type != JSVALUE_MARKER)
                 JSStack_Drop(context);
             JSStack_Drop(context);
             break;
-        case JSOP_FUNC_BEGINPARMS: JSStack_PushMarker(context); break;
-        case JSOP_EVAL: {
+        case dispatch_key(JSOP_FUNC_BEGINPARMS): JSStack_PushMarker(context); break;
+        case dispatch_key(JSOP_EVAL): {
             std::string text = JSStack_PopText(context);
             LONG position;
             auto it = runtime->evalCache.find(text);
@@ -1219,8 +1230,8 @@ void Interp::run(ULONG start)
                 JSStack_PushUndefined(context);
             break;
         }
-        case JSOP_FOR_PRECOND: JSBlock_Push(context, JSBLOCK_FOR, ip); break;
-        case JSOP_FOR_COND:
+        case dispatch_key(JSOP_FOR_PRECOND): JSBlock_Push(context, JSBLOCK_FOR, ip); break;
+        case dispatch_key(JSOP_FOR_COND):
             if (!pop_condition()) {
                 JSBlock_Pop(context);
                 ip = next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_END));
@@ -1228,19 +1239,19 @@ void Interp::run(ULONG start)
                 ip = next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_BODY));
             }
             break;
-        case JSOP_FOR_BODY:
+        case dispatch_key(JSOP_FOR_BODY):
             tick();
             ip = JSBlock_Expect(context, JSBLOCK_FOR);
             break;
-        case JSOP_FOR_END: {
+        case dispatch_key(JSOP_FOR_END): {
             tick();
             ULONG p = JSBlock_Expect(context, JSBLOCK_FOR);
             ip = next(match(p, JSOP_FOR_PRECOND, JSOP_FOR_PRECOND, JSOP_FOR_COND));
             break;
         }
-        case JSOP_ISNAN: JSStack_PushBoolean(context, std::isnan(JSStack_PopNumber(context))); break;
-        case JSOP_ISFINITE: JSStack_PushBoolean(context, std::isfinite(JSStack_PopNumber(context))); break;
-        case JSOP_PARSEINT: {
+        case dispatch_key(JSOP_ISNAN): JSStack_PushBoolean(context, std::isnan(JSStack_PopNumber(context))); break;
+        case dispatch_key(JSOP_ISFINITE): JSStack_PushBoolean(context, std::isfinite(JSStack_PopNumber(context))); break;
+        case dispatch_key(JSOP_PARSEINT): {
             LONG radix = JSStack_PopInteger(context);
             std::string text = short_text();
             double result = std::numeric_limits<double>::quiet_NaN();
@@ -1259,29 +1270,29 @@ void Interp::run(ULONG start)
             JSStack_PushNumber(context, result);
             break;
         }
-        case JSOP_PARSEFLOAT: {
+        case dispatch_key(JSOP_PARSEFLOAT): {
             std::string text = short_text();
             double value;
             JSStack_PushNumber(context, JSValue_ScanNumber(text.data(), text.size(), &value)
                                             ? value : std::numeric_limits<double>::quiet_NaN());
             break;
         }
-        case JSOP_MAKESTRING: {
+        case dispatch_key(JSOP_MAKESTRING): {
             std::string text = JSStack_PopText(context);
             JSStack_PushString(context, text.data(), ULONG(text.size()));
             break;
         }
-        case JSOP_MAKENUMBER: JSStack_PushNumber(context, JSStack_PopNumber(context)); break;
-        case JSOP_ESCAPE: {
+        case dispatch_key(JSOP_MAKENUMBER): JSStack_PushNumber(context, JSStack_PopNumber(context)); break;
+        case dispatch_key(JSOP_ESCAPE): {
             std::string text = URL_FormEncode(JSStack_PopText(context).c_str());
             JSStack_PushString(context, text.data(), ULONG(text.size()));
             break;
         }
-        case JSOP_UNESCAPE: unescape_top(); break;
-        case JSOP_PUSH_THIS: JSStack_PushObject(context, context->thisObject); break;
-        case JSOP_PUSH_NULL: JSStack_PushObject(context, nullptr); break;
-        case JSOP_PUSH_UNDEFINED: JSStack_PushUndefined(context); break;
-        case JSOP_CREATEOBJECT: case JSOP_CREATEARRAY: {
+        case dispatch_key(JSOP_UNESCAPE): unescape_top(); break;
+        case dispatch_key(JSOP_PUSH_THIS): JSStack_PushObject(context, context->thisObject); break;
+        case dispatch_key(JSOP_PUSH_NULL): JSStack_PushObject(context, nullptr); break;
+        case dispatch_key(JSOP_PUSH_UNDEFINED): JSStack_PushUndefined(context); break;
+        case dispatch_key(JSOP_CREATEOBJECT): case dispatch_key(JSOP_CREATEARRAY): {
             JSObject *object = o == JSOP_CREATEOBJECT ? JS_NewObject(JSObject_GetClass(), nullptr) : JSArray_New();
             if (!object)
                 JSContext_Raise(context, JSERR_OUTOFMEMORY);
@@ -1289,7 +1300,7 @@ void Interp::run(ULONG start)
             JSScope_Push(context, object, JSSCOPE_WITH);
             break;
         }
-        case JSOP_NEW: {
+        case dispatch_key(JSOP_NEW): {
             if (context->referenceIndex < 0)
                 JSContext_Raise(context, JSERR_MISMATCH);
             std::string name = context->slots[context->referenceIndex].name.c_str();
@@ -1313,7 +1324,7 @@ void Interp::run(ULONG start)
             }
             break;
         }
-        case JSOP_NEW_END: {
+        case dispatch_key(JSOP_NEW_END): {
             // After a script constructor the call marker is gone and the return
             // value is on top; after a built-in one a kind-0 marker is.
             if (JSBlock_TopKind(context) == 0 && own_blocks() > 0)
@@ -1324,20 +1335,20 @@ void Interp::run(ULONG start)
             JSScope_Pop(context);
             break;
         }
-        case JSOP_DELETE:
+        case dispatch_key(JSOP_DELETE):
             JSRun_Delete(context);
             JSRun_ReleaseSlot(context);
             JSStack_PushUndefined(context);
             break;
-        case JSOP_END: ip = end; break;
-        case JSOP_FUNC_BEGIN_EXPR:
+        case dispatch_key(JSOP_END): ip = end; break;
+        case dispatch_key(JSOP_FUNC_BEGIN_EXPR):
             JSStack_PushFunction(context, LONG(ip), context->document, context->window);
             ip = next(function_end(ip));
             break;
-        case JSOP_SWITCH_BEGIN:
+        case dispatch_key(JSOP_SWITCH_BEGIN):
             JSBlock_Push(context, JSBLOCK_SWITCH, 0);  // position: the recorded default, 0 none
             break;
-        case JSOP_SWITCH_DUP: {
+        case dispatch_key(JSOP_SWITCH_DUP): {
             JSValue *top = JSStack_Peek(context, 0);
             switch (top->type) {
             case JSVALUE_NUMBER: JSStack_PushNumber(context, top->number); break;
@@ -1352,7 +1363,7 @@ void Interp::run(ULONG start)
             }
             break;
         }
-        case JSOP_SWITCH_CASE: {
+        case dispatch_key(JSOP_SWITCH_CASE): {
             JSBlock *b = JSBlock_Top(context);
             if (b->kind != JSBLOCK_SWITCH)
                 JSContext_Raise(context, JSERR_MARKERSTACK);
@@ -1364,13 +1375,13 @@ void Interp::run(ULONG start)
             }
             break;
         }
-        case JSOP_SWITCH_FALLTHROUGH: {
+        case dispatch_key(JSOP_SWITCH_FALLTHROUGH): {
             ULONG before;
             ULONG p = switch_walk(ip, true, &before);
             ip = op(p) == JSOP_SWITCH_END ? before : next(p);
             break;
         }
-        case JSOP_SWITCH_DEFAULT: {
+        case dispatch_key(JSOP_SWITCH_DEFAULT): {
             JSBlock *b = JSBlock_Top(context);
             if (b->kind != JSBLOCK_SWITCH)
                 JSContext_Raise(context, JSERR_MARKERSTACK);
@@ -1379,7 +1390,7 @@ void Interp::run(ULONG start)
             ip = switch_walk(ip, false, &before);
             break;
         }
-        case JSOP_SWITCH_END: {
+        case dispatch_key(JSOP_SWITCH_END): {
             JSBlock *b = JSBlock_Top(context);
             if (b->kind != JSBLOCK_SWITCH)
                 JSContext_Raise(context, JSERR_MARKERSTACK);
@@ -1393,8 +1404,8 @@ void Interp::run(ULONG start)
             }
             break;
         }
-        case JSOP_DO_BEGIN: JSBlock_Push(context, JSBLOCK_DO, ip); break;
-        case JSOP_DO_COND:
+        case dispatch_key(JSOP_DO_BEGIN): JSBlock_Push(context, JSBLOCK_DO, ip); break;
+        case dispatch_key(JSOP_DO_COND):
             if (pop_condition()) {
                 tick();
                 ip = JSBlock_Expect(context, JSBLOCK_DO);
@@ -1402,7 +1413,7 @@ void Interp::run(ULONG start)
                 JSBlock_Pop(context);
             }
             break;
-        case JSOP_FORIN_BEGIN: {
+        case dispatch_key(JSOP_FORIN_BEGIN): {
             JSObject *object;
             JSStack_PopObject(context, &object);
             auto *record = new JSForInRecord();
@@ -1425,7 +1436,7 @@ void Interp::run(ULONG start)
             JSBlock_Top(context)->forIn = record;
             break;
         }
-        case JSOP_FORIN_NEXT: {
+        case dispatch_key(JSOP_FORIN_NEXT): {
             JSBlock *b = JSBlock_Top(context);
             if (b->kind != JSBLOCK_FORIN)
                 JSContext_Raise(context, JSERR_MARKERSTACK);
@@ -1443,15 +1454,15 @@ void Interp::run(ULONG start)
             JSRun_ReleaseSlot(context);
             break;
         }
-        case JSOP_FORIN_END:
+        case dispatch_key(JSOP_FORIN_END):
             tick();
             ip = JSBlock_Expect(context, JSBLOCK_FORIN);
             break;
-        case JSOP_LINENO:
+        case dispatch_key(JSOP_LINENO):
             context->linePosition = here;
             context->line = LONG(be16(*reinterpret_cast<const UWORD *>(data(here))));
             break;
-        case JSOP_PUSH_INT: {
+        case dispatch_key(JSOP_PUSH_INT): {
             const UBYTE *d = reinterpret_cast<const UBYTE *>(data(here));
             LONG value = LONG((ULONG(d[0]) << 24) | (ULONG(d[1]) << 16) | (ULONG(d[2]) << 8) | d[3]);
             if (quick_constant(value, &ip))
@@ -1459,7 +1470,7 @@ void Interp::run(ULONG start)
             JSStack_PushNumber(context, value);
             break;
         }
-        case JSOP_PUSH_REAL: {
+        case dispatch_key(JSOP_PUSH_REAL): {
             const UBYTE *d = reinterpret_cast<const UBYTE *>(data(here));
             uint64_t bits = 0;
             for (int i = 0; i < 8; i++)
@@ -1471,10 +1482,10 @@ void Interp::run(ULONG start)
             JSStack_PushNumber(context, value);
             break;
         }
-        case JSOP_PUSH_STR:
+        case dispatch_key(JSOP_PUSH_STR):
             JSStack_PushString(context, data(here), ULONG(strnlen(data(here), data_length(here))));
             break;
-        case JSOP_PUSH_BOOL: {
+        case dispatch_key(JSOP_PUSH_BOOL): {
             const UBYTE *d = reinterpret_cast<const UBYTE *>(data(here));
             ULONG len = data_length(here);
             ULONG value = 0;
@@ -1483,7 +1494,7 @@ void Interp::run(ULONG start)
             JSStack_PushBoolean(context, value != 0);
             break;
         }
-        case JSOP_PUSH_OBJECT: {
+        case dispatch_key(JSOP_PUSH_OBJECT): {
             const UBYTE *d = reinterpret_cast<const UBYTE *>(data(here));
             uint64_t bits = 0;
             for (ULONG i = 0; i < data_length(here) && i < 8; i++)
@@ -1491,13 +1502,13 @@ void Interp::run(ULONG start)
             JSStack_PushObject(context, reinterpret_cast<JSObject *>(uintptr_t(bits)));
             break;
         }
-        case JSOP_PUSH_FUNCPTR: {
+        case dispatch_key(JSOP_PUSH_FUNCPTR): {
             const UBYTE *d = reinterpret_cast<const UBYTE *>(data(here));
             LONG value = LONG((ULONG(d[0]) << 24) | (ULONG(d[1]) << 16) | (ULONG(d[2]) << 8) | d[3]);
             JSStack_PushFunction(context, value, context->document, context->window);
             break;
         }
-        case JSOP_PUSH_VARNAME:
+        case dispatch_key(JSOP_PUSH_VARNAME):
             if (ULONG taken = ip < end ? quick_read(here, ip) : 0) {
                 ip += taken;  // the evaluation and the operators have no data
                 break;
@@ -1511,15 +1522,15 @@ void Interp::run(ULONG start)
                 break;
             }
             [[fallthrough]];
-        case JSOP_PUSH_REFOP:
+        case dispatch_key(JSOP_PUSH_REFOP):
             // Names are stored without their zero; every reader of a slot
             // name stops at the first zero anyway, so no need to look for one.
             JSRun_TakeSlot(context, data(here), data_length(here), o == JSOP_PUSH_REFOP);
             if (o == JSOP_PUSH_VARNAME)
                 JSRun_SetSlotPosition(context, here);
             break;
-        case JSOP_FUNC_BEGIN: ip = next(function_end(ip)); break;
-        case JSOP_CREATE_REGEXP: {
+        case dispatch_key(JSOP_FUNC_BEGIN): ip = next(function_end(ip)); break;
+        case dispatch_key(JSOP_CREATE_REGEXP): {
             const char *d = data(here);
             ULONG len = ULONG(strnlen(d, data_length(here)));
             if (len < 2)

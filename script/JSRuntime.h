@@ -42,10 +42,11 @@ struct JSRuntime {
     ULONG used;      // words in use, starts at 1
     ULONG capacity;  // words allocated, starts at 512
     // The interpreter's native copy of the code words it has run: for each
-    // word, its value in the low half and, read as an instruction, that
-    // instruction's word count in the high half. Filled up to `used` at the
-    // start of a run; code once run is never changed, only appended to.
-    std::vector<ULONG> words;
+    // word, its value in the low 16 bits, its switch key in the next 16 and,
+    // read as an instruction, that instruction's word count in the high 32.
+    // Filled up to `used` at the start of a run; code once run is never
+    // changed, only appended to.
+    std::vector<uint64_t> words;
     JSContext *running = nullptr;  // the context of the run in progress
     // Variables by name; each name's list is oldest first. A name's list,
     // once made, stays for the runtime's life (possibly empty), so the
