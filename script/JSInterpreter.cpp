@@ -812,8 +812,18 @@ struct Interp {
         JSObject *value = node->value;
         JSStack_Drop(context);
         JSStack_Drop(context);
-        JSRun_PushRead(context, value);
+        push_element(value);
         return true;
+    }
+
+    // An element's value as a read gives it; a number element (the usual
+    // one) without the class tests of the general read.
+    void push_element(JSObject *value)
+    {
+        if (const double *number = JSNumber_ImplicitSlot(value))
+            JSStack_PushNumber(context, *number);
+        else
+            JSRun_PushRead(context, value);
     }
 
     // The element node of an Array value at a whole-number index, or NULL
@@ -928,7 +938,7 @@ struct Interp {
             return 0;
         JSObject *value = node->value;
         JSStack_Drop(context);
-        JSRun_PushRead(context, value);
+        push_element(value);
         return 2;
     }
 
