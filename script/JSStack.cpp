@@ -49,14 +49,6 @@ JSValue *top(JSContext *context)
     return reinterpret_cast<JSValue *>(node);
 }
 
-JSValue *unlink_top(JSContext *context)
-{
-    JSValue *value = top(context);
-    JSList_Remove(&value->node);
-    context->depth--;
-    return value;
-}
-
 JSObjectKind kind_of(JSObject *object) { return hooks && hooks->kind ? hooks->kind(object) : JSOBJECT_PLAIN; }
 
 bool object_text(JSObject *object, std::string *text)

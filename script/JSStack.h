@@ -164,7 +164,7 @@ inline void JSStack_PushObjectAsIs(JSContext *context, JSObject *object)
     JSStack_Link(context, v);
 }
 
-inline void JSStack_Drop(JSContext *context)
+[[gnu::always_inline]] inline void JSStack_Drop(JSContext *context)
 {
     MinNode *node = context->stack.mlh_Head;
     MinNode *below = node->mln_Succ;
