@@ -138,7 +138,7 @@ inline void JSStack_Link(JSContext *context, JSValue *value)
     context->depth++;
 }
 
-inline void JSStack_PushNumber(JSContext *context, double value)
+[[gnu::always_inline]] inline void JSStack_PushNumber(JSContext *context, double value)
 {
     JSValue *v = JSStack_TakeStandard(context, JSVALUE_NUMBER);
     v->number = value;
