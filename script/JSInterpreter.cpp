@@ -706,7 +706,7 @@ struct Interp {
     // number below, works that operator at once. The instructions taken
     // after the name (1 or 2); 0 when the general path must do it (an
     // undefined value under _CHECK too: its error names the slot).
-    ULONG quick_read(ULONG here, ULONG ip)
+    [[gnu::always_inline]] ULONG quick_read(ULONG here, ULONG ip)
     {
         UWORD o = op(ip);
         if (o != JSOP_EVAL_LVALUE && o != JSOP_EVAL_LVALUE_CHECK)
@@ -722,6 +722,16 @@ struct Interp {
                 return 1 + taken;
             JSStack_PushNumber(context, *number);
             return 1;
+        }
+        // A number element of an Array variable by a number variable: the
+        // number at once, without the Array pushed and dropped.
+        double element;
+        ULONG after = o == JSOP_EVAL_LVALUE_CHECK && ip + 1 < end && op(ip + 1) == JSOP_PUSH_VARNAME
+                          ? element_number(variable, ip, &element)
+                          : 0;
+        if (after) {
+            JSStack_PushNumber(context, element);
+            return after - ip;
         }
         JSRun_PushRead(context, variable->object);
         if (o == JSOP_EVAL_LVALUE_CHECK && JSStack_Peek(context, 0)->type == JSVALUE_UNDEFINED) {
@@ -867,7 +877,14 @@ struct Interp {
             *value = *variable->number;
             return q + 1;
         }
-        if (op(q) != JSOP_EVAL_LVALUE_CHECK || !variable->object || op(q + 1) != JSOP_PUSH_VARNAME)
+        return element_number(variable, q, value);
+    }
+
+    // The rest of plain_number for an element: `variable` read at q - 1,
+    // EVAL_LVALUE_CHECK at q.
+    ULONG element_number(JSVariable *variable, ULONG q, double *value)
+    {
+        if (op(q) != JSOP_EVAL_LVALUE_CHECK || !variable->object || q + 1 >= end || op(q + 1) != JSOP_PUSH_VARNAME)
             return 0;
         ULONG r = q + 1, s = next(r);
         if (s + 2 >= end || op(s) != JSOP_EVAL_LVALUE || op(s + 1) != JSOP_PUSH_ARRAYOP ||
