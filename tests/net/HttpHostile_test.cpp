@@ -91,6 +91,23 @@ protected:
         EXPECT_FALSE(Cached(url)) << what;
         EXPECT_EQ(CachedFiles().size(), cachedBefore) << what;
     }
+
+    // Two requests joined on one transfer of url, both answered and
+    // waiting for their owners' decisions.
+    struct Joined {
+        Owner *first = nullptr, *second = nullptr;
+        NetRequest *a = nullptr, *b = nullptr;
+    };
+    void OpenJoined(const std::string &url, Joined *joined)
+    {
+        joined->first = &NewOwner(Answer::Wait);
+        joined->second = &NewOwner(Answer::Wait);
+        joined->a = NetRequest_Open(url.c_str(), nullptr, joined->first->object, nullptr, nullptr, 0, NETREQF_RELOAD);
+        joined->b = NetRequest_Open(url.c_str(), nullptr, joined->second->object, nullptr, nullptr, 0, 0);
+        ASSERT_NE(joined->a, nullptr);
+        ASSERT_NE(joined->b, nullptr);
+        ASSERT_TRUE(Serve([&] { return !joined->first->events.empty() && !joined->second->events.empty(); }));
+    }
 };
 
 TEST_F(HttpHostileTest, BrokenBodiesFailAndAreNotCached)
@@ -244,14 +261,10 @@ TEST_F(HttpHostileTest, RequestsJoinedOnOneTransferEachGetTheWholeDocument)
         SCOPED_TRACE(secondSaves ? "both saved" : "one saved, one in memory");
         ScriptedServer server({Script_Answer(answer_with_length(body.size(), body))});
         ASSERT_TRUE(server.Start());
-        std::string url = server.URL("/joined");
-        Owner &first = NewOwner(Answer::Wait);
-        Owner &second = NewOwner(Answer::Wait);
-        NetRequest *a = NetRequest_Open(url.c_str(), nullptr, first.object, nullptr, nullptr, 0, NETREQF_RELOAD);
-        NetRequest *b = NetRequest_Open(url.c_str(), nullptr, second.object, nullptr, nullptr, 0, 0);
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr);
-        ASSERT_TRUE(Serve([&] { return !first.events.empty() && !second.events.empty(); }));
+        Joined joined;
+        ASSERT_NO_FATAL_FAILURE(OpenJoined(server.URL("/joined"), &joined));
+        Owner &first = *joined.first, &second = *joined.second;
+        NetRequest *a = joined.a, *b = joined.b;
         std::string firstPath = dir_ + "/joined-1", secondPath = dir_ + "/joined-2";
         NetRequest_SaveToFile(a, firstPath.c_str(), 0);
         if (secondSaves)
@@ -290,14 +303,10 @@ TEST_F(HttpHostileTest, ASaveThatCannotBeWrittenFailsOnlyItsRequest)
         SCOPED_TRACE(c.what);
         ScriptedServer server({Script_Answer(answer_with_length(body.size(), body))});
         ASSERT_TRUE(server.Start());
-        std::string url = server.URL("/saved");
-        Owner &first = NewOwner(Answer::Wait);
-        Owner &second = NewOwner(Answer::Wait);
-        NetRequest *a = NetRequest_Open(url.c_str(), nullptr, first.object, nullptr, nullptr, 0, NETREQF_RELOAD);
-        NetRequest *b = NetRequest_Open(url.c_str(), nullptr, second.object, nullptr, nullptr, 0, 0);
-        ASSERT_NE(a, nullptr);
-        ASSERT_NE(b, nullptr);
-        ASSERT_TRUE(Serve([&] { return !first.events.empty() && !second.events.empty(); }));
+        Joined joined;
+        ASSERT_NO_FATAL_FAILURE(OpenJoined(server.URL("/saved"), &joined));
+        Owner &first = *joined.first, &second = *joined.second;
+        NetRequest *a = joined.a, *b = joined.b;
         NetRequest_Complete(a);
         NetRequest_SaveToFile(b, c.badPath.c_str(), 0);
         ASSERT_TRUE(Serve([&] { return first.done() && second.done(); }));
