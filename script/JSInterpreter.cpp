@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "net/URL.h"
+#include "platform/base/BigEndian.h"
 #include "script/JSBlock.h"
 #include "script/JSClasses.h"
 #include "script/JSList.h"
@@ -1490,18 +1491,14 @@ void Interp::run(ULONG start)
             context->line = LONG(be16(*reinterpret_cast<const UWORD *>(data(here))));
             break;
         case dispatch_key(JSOP_PUSH_INT): {
-            const UBYTE *d = reinterpret_cast<const UBYTE *>(data(here));
-            LONG value = LONG((ULONG(d[0]) << 24) | (ULONG(d[1]) << 16) | (ULONG(d[2]) << 8) | d[3]);
+            LONG value = LONG(BE_Read32(data(here)));
             if (quick_constant(value, &ip))
                 break;
             JSStack_PushNumber(context, value);
             break;
         }
         case dispatch_key(JSOP_PUSH_REAL): {
-            const UBYTE *d = reinterpret_cast<const UBYTE *>(data(here));
-            uint64_t bits = 0;
-            for (int i = 0; i < 8; i++)
-                bits = (bits << 8) | d[i];
+            uint64_t bits = BE_Read64(data(here));  // one swapped load
             double value;
             std::memcpy(&value, &bits, 8);
             if (quick_constant(value, &ip))
