@@ -699,6 +699,10 @@ struct Interp {
         // The newest variable of the current level, asked here in line.
         if (!list->empty() && list->back().level == context->level)
             return &list->back();
+        // The only variable of the name is a global one (a function's own
+        // name read for a call, usually): it is the answer at every level.
+        if (list->size() == 1 && list->front().level == 0)
+            return &list->front();
         return JSRuntime_FindIn(list, context->level, false);
     }
 
