@@ -760,8 +760,16 @@ struct Interp {
         if (context->referenceIndex - context->slotBase >= JSCONTEXT_SLOTS - 1)
             return false;
         std::vector<JSVariable> *list = runtime->nameCache[here];
-        if (!list || JSRuntime_FindIn(list, context->level, true))
+        if (!list)
             return false;
+        // The usual lists answer from their newest variable: none, or one
+        // of a caller (the level has none of the name then).
+        if (!list->empty()) {
+            LONG newest = list->back().level;
+            bool caller = newest > 0 && newest < context->level;
+            if (!caller && JSRuntime_FindIn(list, context->level, true))
+                return false;
+        }
         if (JSStack_Peek(context, 0)->type == JSVALUE_MARKER)
             JSStack_PushUndefined(context);
         JSRun_DeclareIn(context, list, data(here), data_length(here));
