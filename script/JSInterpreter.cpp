@@ -745,7 +745,7 @@ struct Interp {
         }
         // A function read for a call: the arguments' marker follows at once.
         if (ip + 1 < end && op(ip + 1) == JSOP_FUNC_BEGINPARMS) {
-            JSStack_PushMarker(context);
+            JSStack_Link(context, JSStack_TakeStandard(context, JSVALUE_MARKER));  // the marker push, in line
             return 2;
         }
         return 1;
