@@ -75,4 +75,16 @@ void MUI_DrawFrame(RastPort *rp, const LONG *pens, IPTR kind, LONG left, LONG to
     }
 }
 
+void MUI_DrawKnob(RastPort *rp, const LONG *pens, LONG l, LONG t, LONG r, LONG b)
+{
+    SetAPen(rp, pens[MPEN_BACKGROUND]);
+    RectFill(rp, l, t, r, b);
+    SetAPen(rp, pens[MPEN_SHINE]);
+    RectFill(rp, l, t, r, t);
+    RectFill(rp, l, t, l, b);
+    SetAPen(rp, pens[MPEN_SHADOW]);
+    RectFill(rp, l, b, r, b);
+    RectFill(rp, r, t, r, b);
+}
+
 }  // extern "C"

@@ -27,4 +27,9 @@ const MUI_FrameSpec *MUI_FrameOf(IPTR kind);
 void MUI_DrawFrame(RastPort *rp, const LONG *pens, IPTR kind, LONG left, LONG top, LONG width, LONG height,
                    BOOL selected, CONST_STRPTR title);
 
+// The knob of a proportional gadget or slider in l..r, t..b: filled with
+// the background pen, light on the top and left edges, dark on the bottom
+// and right ones.
+void MUI_DrawKnob(RastPort *rp, const LONG *pens, LONG l, LONG t, LONG r, LONG b);
+
 }  // extern "C"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/display/RawKey.h"
+#include "platform/mui/MUIFrame.h"
 #include "platform/graphics/Text.h"
 #include "platform/mui/WindowClass.h"
 
@@ -156,14 +157,7 @@ IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
     LONG t = data->horiz ? _mtop(obj) : _mtop(obj) + start;
     LONG r = data->horiz ? l + length - 1 : _mright(obj);
     LONG b = data->horiz ? _mbottom(obj) : t + length - 1;
-    SetAPen(rp, pens[MPEN_BACKGROUND]);
-    RectFill(rp, l, t, r, b);
-    SetAPen(rp, pens[MPEN_SHINE]);
-    RectFill(rp, l, t, r, t);
-    RectFill(rp, l, t, l, b);
-    SetAPen(rp, pens[MPEN_SHADOW]);
-    RectFill(rp, l, b, r, b);
-    RectFill(rp, r, t, r, b);
+    MUI_DrawKnob(rp, pens, l, t, r, b);
     if (_font(obj)) {
         std::string text = std::to_string(data->value);
         SetFont(rp, _font(obj));
