@@ -331,7 +331,14 @@ struct Interp {
             MP_JsFunction_SetArguments s{MM_JsFunction_SetArguments, arguments};
             JS_Do(functionObject, reinterpret_cast<Msg>(&s));
         }
-        // The call marker made here in one go: every field is stored once.
+        enter_call(ip, position, constructor, context->depth - argc - 1);
+    }
+
+    // Begins a script call at `position`: the call marker, made here in one
+    // go (every field stored once), records `stackDepth`, the stack depth
+    // below the call's arguments.
+    void enter_call(ULONG *ip, LONG position, bool constructor, ULONG stackDepth)
+    {
         JSBlock *block = context->spareBlocks;
         if (block) {
             context->spareBlocks = *reinterpret_cast<JSBlock **>(block);
@@ -343,7 +350,7 @@ struct Interp {
         block->kind = JSBLOCK_CALL;
         block->position = *ip;
         block->forIn = nullptr;
-        block->stackDepth = context->depth - argc - 1;
+        block->stackDepth = stackDepth;
         block->scopeDepth = context->scopeDepth;
         block->constructor = constructor;
         block->slotBase = context->slotBase;
@@ -353,6 +360,72 @@ struct Interp {
         context->level = (context->level == 0 ? context->levelBase : context->level) + 1;
         *ip = ULONG(position);
         tick();
+    }
+
+    // FUNC_CALL of a script function given a number for each of its
+    // parameters: the parameters are declared from the arguments where they
+    // lie (not turned round, no slot, no pushes), and the body starts after
+    // the parameter clean-up. False, with nothing done, for the general path.
+    bool quick_call(ULONG *ip)
+    {
+        if (runtime->usesArguments)
+            return false;
+        MinNode *node = context->stack.mlh_Head;
+        ULONG argc = 0;
+        while (node->mln_Succ && reinterpret_cast<JSValue *>(node)->type == JSVALUE_NUMBER) {
+            node = node->mln_Succ;
+            argc++;
+        }
+        if (!node->mln_Succ || reinterpret_cast<JSValue *>(node)->type != JSVALUE_MARKER || argc > 8)
+            return false;
+        MinNode *marker = node;
+        auto *function = reinterpret_cast<JSValue *>(marker->mln_Succ);
+        if (!function->node.mln_Succ)
+            return false;
+        LONG position;
+        JSObject *owner, *scope;
+        if (function->type == JSVALUE_FUNCTION)
+            position = function->function.position;
+        else if (function->type != JSVALUE_OBJECT || !function->object ||
+                 !JSFunction_Value(function->object, &position, &owner, &scope))
+            return false;
+        if (position <= 0 || ULONG(position) >= end)
+            return false;
+        // The parameters: as many names as arguments, each list known.
+        std::vector<JSVariable> *lists[8];
+        ULONG p = ULONG(position);
+        for (ULONG k = 0; k < argc; k++) {
+            if (p >= end || op(p) != JSOP_PUSH_VARNAME)
+                return false;
+            ULONG after = next(p);
+            if (after >= end || op(after) != JSOP_FUNC_ASSIGNPARM || !(lists[k] = runtime->nameCache[p]))
+                return false;
+            for (ULONG e = 0; e < k; e++)
+                if (lists[e] == lists[k])
+                    return false;  // a name given twice: the general path
+            p = after + 1;
+        }
+        if (p >= end || op(p) != JSOP_FUNC_PARMCLEANUP)
+            return false;
+        LONG level = (context->level == 0 ? context->levelBase : context->level) + 1;
+        if (level - 1 - context->levelBase >= JSRUN_MAXLEVEL)
+            return false;  // the general path raises the error
+        for (ULONG k = 0; k < argc; k++) {
+            const std::vector<JSVariable> *list = lists[k];
+            if (!list->empty() && list->back().level >= level)
+                return false;
+        }
+        ULONG depth = context->depth - argc - 2;
+        ULONG start = p + 1;
+        enter_call(ip, position, false, depth);
+        *ip = start;
+        // The first argument lies just above the marker.
+        MinNode *argument = marker->mln_Pred;
+        for (ULONG k = 0; k < argc; k++, argument = argument->mln_Pred)
+            JSRun_DeclareNumber(context, lists[k], reinterpret_cast<JSValue *>(argument)->number);
+        for (ULONG k = 0; k < argc + 2; k++)
+            JSStack_Drop(context);
+        return true;
     }
 
     void drop_arguments(ULONG count)
@@ -1225,6 +1298,8 @@ void Interp::run(ULONG start)
                 ip = end;
             break;
         case dispatch_key(JSOP_FUNC_CALL):
+            if (quick_call(&ip))
+                break;
             call(&ip, false, JSStack_UnwindToMarker(context, true));
             break;
         case dispatch_key(JSOP_FUNC_ASSIGNPARM):

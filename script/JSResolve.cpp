@@ -468,6 +468,14 @@ void JSRun_Assign(JSContext *context, int mode)
             JSPropertyNode *node = index >= 0 ? JS_FindElement(list, ULONG(index)) : nullptr;
             if (node && update_in_place(context, node->value) && JS_SetProperty(list, name, node->value))
                 return;
+            // A new element past the end (the table would know it otherwise):
+            // the wrapper the general write makes, stored without the messages.
+            if (!node && index >= 0 && ULONG(index) >= list->count && list->hashedIndexNames == 0 &&
+                JSStack_Peek(context, 0)->type == JSVALUE_NUMBER) {
+                JSObject *value = JSStack_PeekObject(context, 0);
+                if (value && JS_AppendPropertyNode(list, name, ULONG(std::strlen(name)), value))
+                    return;
+            }
         }
         ULONG type = find_property(target, name);
         if (type == JSVALUE_OBJECT && write_in_place(context, target, name))
@@ -526,6 +534,11 @@ void JSRun_DeclareIn(JSContext *context, std::vector<JSVariable> *list, const ch
         used++;
     std::string_view text(name, used);
     add_variable(context, list, new_variable(context, text, context->level));
+}
+
+void JSRun_DeclareNumber(JSContext *context, std::vector<JSVariable> *list, double number)
+{
+    add_variable(context, list, number_variable(context, number, context->level));
 }
 
 void JSRun_Delete(JSContext *context)

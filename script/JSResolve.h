@@ -34,6 +34,8 @@ void JSRun_Assign(JSContext *context, int mode);
 // name: `length` characters of `name`, cut to 255 and at a zero) holding the
 // top value, which stays. The caller knows the level has none of that name.
 void JSRun_DeclareIn(JSContext *context, std::vector<JSVariable> *list, const char *name, ULONG length);
+// Declares a plain number variable of the current level in the list.
+void JSRun_DeclareNumber(JSContext *context, std::vector<JSVariable> *list, double number);
 void JSRun_Delete(JSContext *context);
 void JSRun_DropLocals(JSContext *context);
 
