@@ -135,9 +135,4 @@ void SetClassDispatcher(IClass *cl, ClassDispatcher function)
     cl->cl_Dispatcher.h_Entry = dispatch_function;
 }
 
-IClass *OCLASS(Object *obj)
-{
-    return obj ? ObjectHeader_Of(obj)->oh_Class : nullptr;
-}
-
 }  // extern "C"

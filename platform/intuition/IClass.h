@@ -9,6 +9,8 @@
 // host classes and create objects of host classes through these calls.
 // Main task only, except FindClass, which any thread may call.
 
+#include <cstddef>
+
 #include "platform/base/Hook.h"
 #include "platform/base/TagItem.h"
 #include "platform/base/Types.h"
@@ -75,10 +77,19 @@ void RemoveClass(IClass *cl);
 // Sets the class's cl_Function and makes h_Entry call it.
 void SetClassDispatcher(IClass *cl, ClassDispatcher function);
 
-// The class an object belongs to (its true class).
-IClass *OCLASS(Object *obj);
-
 }  // extern "C"
+
+// How many bytes before an object its class pointer lies (in the object
+// system's private header, which checks this value).
+constexpr size_t kObjectClassBack = 16;
+
+// The class an object belongs to (its true class); NULL for NULL. In line:
+// the script engine asks this for nearly every value it touches.
+inline IClass *OCLASS(Object *obj)
+{
+    return obj ? *reinterpret_cast<IClass *const *>(reinterpret_cast<const char *>(obj) - kObjectClassBack)
+               : nullptr;
+}
 
 // This class level's instance data in the object.
 inline void *INST_DATA(IClass *cl, Object *obj)

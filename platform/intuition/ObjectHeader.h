@@ -2,6 +2,8 @@
 // The private header in front of every object's instance data (internal to
 // the object system; nothing outside platform/intuition includes this).
 
+#include <cstddef>
+
 #include "platform/base/List.h"
 #include "platform/intuition/IClass.h"
 
@@ -12,6 +14,9 @@ struct alignas(16) ObjectHeader {
     Node oh_Node;  // the link OM_ADDTAIL and OM_REMOVE use
     IClass *oh_Class;
 };
+
+static_assert(sizeof(ObjectHeader) - offsetof(ObjectHeader, oh_Class) == kObjectClassBack,
+              "OCLASS reads the class this far before the object");
 
 inline ObjectHeader *ObjectHeader_Of(Object *obj)
 {
