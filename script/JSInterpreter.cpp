@@ -277,10 +277,28 @@ struct Interp {
         context->blockDepth--;
         *reinterpret_cast<JSBlock **>(call) = context->spareBlocks;
         context->spareBlocks = call;
-        JSRun_DropLocals(context);
+        drop_locals();
         if (--context->level <= context->levelBase)
             context->level = 0;
         return true;
+    }
+
+    // The returning call's locals: mostly each the newest of its name, made
+    // here without a wrapper; the rest go the general way.
+    void drop_locals()
+    {
+        auto &locals = runtime->locals;
+        LONG level = context->level;
+        while (!locals.empty() && locals.back().second >= level) {
+            std::vector<JSVariable> *list = locals.back().first;
+            if (list->empty() || list->back().level < level || list->back().object)
+                break;
+            runtime->numberCells.give(list->back().number);
+            list->pop_back();
+            locals.pop_back();
+        }
+        if (!locals.empty() && locals.back().second >= level)
+            JSRun_DropLocals(context);
     }
 
     // `argc`: the arguments above the marker, the first on top (the
