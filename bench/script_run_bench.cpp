@@ -93,15 +93,17 @@ double run_child(const std::string &program, const std::string &file)
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// CPU seconds per script: this engine, Duktape. Printed as ratios when the
-// program ends (the table lives as long as the report that prints it).
+// The fastest CPU seconds per script seen in any run: this engine, Duktape.
+// Printed as ratios when the program ends (the table lives as long as the
+// report that prints it). The fastest run is the one least disturbed by the
+// rest of the machine, so repetitions make the ratio steadier.
 struct Report {
     std::map<std::string, std::pair<double, double>> table;
     ~Report()
     {
         if (table.empty())
             return;
-        std::printf("\nCPU ratio (this engine / Duktape), per script:\n");
+        std::printf("\nCPU ratio (this engine / Duktape, fastest runs), per script:\n");
         for (const auto &[name, t] : table)
             if (t.first > 0 && t.second > 0)
                 std::printf("  %-20s %6.2f\n", name.c_str(), t.first / t.second);
@@ -115,7 +117,8 @@ void BM_Script(benchmark::State &state, size_t index, bool duktape)
     const Script &script = scripts[index];
     std::string file = script_file(script);
     std::string program = duktape ? "duk" : jsrun_path();
-    double total = 0;
+    auto &entry = totals()[script.name];
+    double &fastest = duktape ? entry.second : entry.first;
     for (auto _ : state) {
         double seconds = run_child(program, file);
         if (seconds < 0) {
@@ -123,10 +126,9 @@ void BM_Script(benchmark::State &state, size_t index, bool duktape)
             return;
         }
         state.SetIterationTime(seconds);
-        total += seconds;
+        if (fastest <= 0 || seconds < fastest)
+            fastest = seconds;
     }
-    auto &entry = totals()[script.name];
-    (duktape ? entry.second : entry.first) = total / double(state.iterations());
 }
 
 int register_all()
