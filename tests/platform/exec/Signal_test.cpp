@@ -1,11 +1,16 @@
 #include "platform/exec/Signal.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -252,22 +257,92 @@ TEST(WaitProtocol, SignalBetweenPrepareAndFinishMakesTheEventfdReadable)
     });
 }
 
+// True while the thread sleeps in poll (where Wait sleeps), read from the
+// system call it is blocked in.
+bool sleeps_in_poll(pid_t tid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", static_cast<int>(tid));
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[32] = {};
+    ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0) return false;
+    char *end = nullptr;
+    long number = std::strtol(text, &end, 10);
+    if (end == text) return false;  // "running"
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+}
+
+// A break ends the main task's Wait with Ctrl-C whichever thread takes the
+// signal: the main thread itself (its poll is interrupted), another thread
+// (then only the eventfd wakes the main task) or whichever the system picks.
+// Each signal is sent once the main thread is seen asleep in poll, the state
+// of an idle program. (This also keeps the test clear of a fault of GCC 12's
+// ThreadSanitizer runtime: it makes a thread's signal bookkeeping on that
+// thread's first blocking call without guarding against a signal, and an
+// asynchronous signal arriving meanwhile is lost.)
 TEST(BreakHandler, SigintAndSigtermRaiseCtrlCInTheMainTask)
 {
+    ASSERT_EQ(static_cast<pid_t>(gettid()), getpid()) << "runs on the main thread";
+    struct RestoreDefaults {
+        ~RestoreDefaults()
+        {
+            struct sigaction dflt = {};
+            dflt.sa_handler = SIG_DFL;
+            sigaction(SIGINT, &dflt, nullptr);
+            sigaction(SIGTERM, &dflt, nullptr);
+        }
+    } restore;
     Task *main = Exec_MainTask();
+    ASSERT_EQ(FindTask(nullptr), main);
     ASSERT_TRUE(Exec_InstallBreakHandler());
     ASSERT_TRUE(Exec_InstallBreakHandler());
-    for (int sig : {SIGINT, SIGTERM}) {
-        // Sent from another thread, as the system would at any moment.
-        std::thread raiser([sig] { kill(getpid(), sig); });
+    // Another handler took SIGTERM meanwhile: installing again takes it back.
+    signal(SIGTERM, SIG_IGN);
+    ASSERT_TRUE(Exec_InstallBreakHandler());
+
+    enum class To { MainThread, OtherThread, Process };
+    const struct Case {
+        int sig;
+        To to;
+        const char *what;
+    } cases[] = {
+        {SIGINT, To::MainThread, "SIGINT to the main thread"},
+        {SIGINT, To::OtherThread, "SIGINT to another thread"},
+        {SIGINT, To::Process, "SIGINT to the process"},
+        {SIGTERM, To::MainThread, "SIGTERM to the main thread"},
+        {SIGTERM, To::OtherThread, "SIGTERM to another thread"},
+        {SIGTERM, To::Process, "SIGTERM to the process"},
+    };
+    const pthread_t main_thread = pthread_self();
+    for (const Case &c : cases) {
+        SetSignal(0, SIGBREAKF_CTRL_C | SIGBREAKF_CTRL_F);
+        std::atomic<bool> sent{false};
+        std::atomic<bool> woken{false};
+        std::thread raiser([&] {
+            if (Eventually([] { return sleeps_in_poll(getpid()); })) {
+                switch (c.to) {
+                case To::MainThread: pthread_kill(main_thread, c.sig); break;
+                case To::OtherThread: raise(c.sig); break;  // this thread
+                case To::Process: kill(getpid(), c.sig); break;
+                }
+                sent.store(true);
+            }
+            // A lost break must end the wait with Ctrl-F, not hang it.
+            if (!sent.load() || !Eventually([&] { return woken.load(); })) Signal(main, SIGBREAKF_CTRL_F);
+        });
+        ULONG got = Wait(SIGBREAKF_CTRL_C | SIGBREAKF_CTRL_F);
+        woken.store(true);
         raiser.join();
-        ASSERT_TRUE(Eventually([main] { return (main->tc_SigRecvd.load() & SIGBREAKF_CTRL_C) != 0; }));
-        main->tc_SigRecvd.fetch_and(~SIGBREAKF_CTRL_C);
+        EXPECT_TRUE(sent.load()) << c.what << ": the main thread was never seen asleep in poll";
+        EXPECT_EQ(got, SIGBREAKF_CTRL_C) << c.what;
     }
-    struct sigaction dflt = {};
-    dflt.sa_handler = SIG_DFL;
-    sigaction(SIGINT, &dflt, nullptr);
-    sigaction(SIGTERM, &dflt, nullptr);
+    SetSignal(0, SIGBREAKF_CTRL_C | SIGBREAKF_CTRL_F);
 }
 
 }  // namespace
