@@ -152,6 +152,29 @@ struct Interp {
             uint64_t key = JSOpcode_Name(w) ? dispatch_key(w) : DISPATCH_UNKNOWN;
             words[p] = (size << 32) | (key << 16) | w;
         }
+        // Shapes known once: a name whose `name++;` or `name--;` statement
+        // follows (the switch key leaves these bits free).
+        for (ULONG p = from; p < used; p = ULONG(p + (words[p] >> 32))) {
+            if (UWORD(words[p]) == JSOP_PUSH_VARNAME && is_step(words, p + ULONG(words[p] >> 32), used))
+                words[p] |= WORD_STEP;
+        }
+    }
+
+    static constexpr uint64_t WORD_STEP = uint64_t(1) << 24;
+
+    // The eight instructions the compiler makes for `name++;` and `name--;`
+    // (the name first) start before ip with these seven.
+    static bool is_step(const uint64_t *words, ULONG ip, ULONG used)
+    {
+        static constexpr UWORD shape[] = {JSOP_EVAL_LVALUE_AND_KEEP, JSOP_MAKENUMBER, JSOP_EVAL_LVALUE_AND_KEEP, 0,
+                                          JSOP_ASSIGN, JSOP_OP_POPVAL, JSOP_OP_POPVAL};
+        if (ip + std::size(shape) > used)
+            return false;
+        for (size_t i = 0; i < std::size(shape); i++)
+            if (shape[i] && UWORD(words[ip + i]) != shape[i])
+                return false;
+        UWORD step = UWORD(words[ip + 3]);
+        return step == JSOP_OP_ADDONE || step == JSOP_OP_SUBONE;
     }
 
     // Walks from p (the instruction after the opening one) to the closing
@@ -549,6 +572,42 @@ struct Interp {
         return true;
     }
 
+    // A while loop's marker, in line (loops in loops make and drop them often).
+    void push_while(ULONG ip)
+    {
+        JSBlock *block = context->spareBlocks;
+        if (block) {
+            context->spareBlocks = *reinterpret_cast<JSBlock **>(block);
+        } else {
+            block = static_cast<JSBlock *>(JSPool_AllocUncleared(context->pool, sizeof(JSBlock)));
+            if (!block)
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        }
+        block->slotBase = 0;
+        block->kind = JSBLOCK_WHILE;
+        block->position = ip;
+        block->forIn = nullptr;
+        block->stackDepth = context->depth;
+        block->scopeDepth = context->scopeDepth;
+        block->constructor = false;
+        JSList_AddHead(&context->blocks, &block->node);
+        context->blockDepth++;
+    }
+
+    // The while loop's marker on top goes (it has no for-in record).
+    void pop_while()
+    {
+        MinNode *node = context->blocks.mlh_Head;
+        if (!node->mln_Succ || reinterpret_cast<JSBlock *>(node)->kind != JSBLOCK_WHILE) {
+            JSBlock_Pop(context);  // the general way, with its error
+            return;
+        }
+        JSList_Remove(node);
+        context->blockDepth--;
+        *reinterpret_cast<JSBlock **>(node) = context->spareBlocks;
+        context->spareBlocks = reinterpret_cast<JSBlock *>(node);
+    }
+
     // EX_IF or EX_WHILE (`o`) with its condition taken: where the code goes
     // on from `ip` (the instruction after the branch).
     ULONG branch(UWORD o, ULONG ip, bool condition)
@@ -556,7 +615,7 @@ struct Interp {
         if (condition)
             return ip;
         if (o == JSOP_EX_WHILE) {
-            JSBlock_Pop(context);
+            pop_while();
             return next(match(ip, JSOP_EX_WHILE, JSOP_EX_WHILE, JSOP_EX_WHILEEND));
         }
         // Cached under the IF itself (an opening op no match uses).
@@ -891,22 +950,15 @@ struct Interp {
     // position, or 0 for the general path.
     ULONG quick_step(ULONG here, ULONG ip)
     {
-        static constexpr UWORD shape[] = {JSOP_EVAL_LVALUE_AND_KEEP, JSOP_MAKENUMBER, JSOP_EVAL_LVALUE_AND_KEEP, 0,
-                                          JSOP_ASSIGN, JSOP_OP_POPVAL, JSOP_OP_POPVAL};
-        if (ip + std::size(shape) > end)
+        if (!(word(here) & WORD_STEP) || ip + 7 > end)
             return 0;
-        for (size_t i = 0; i < std::size(shape); i++)
-            if (shape[i] && op(ip + ULONG(i)) != shape[i])
-                return 0;
         UWORD step = op(ip + 3);
-        if (step != JSOP_OP_ADDONE && step != JSOP_OP_SUBONE)
-            return 0;
         JSVariable *variable = quick_variable(here);
         double *number = variable ? variable->number : nullptr;
         if (!number)
             return 0;
         *number += step == JSOP_OP_ADDONE ? 1 : -1;
-        return ip + ULONG(std::size(shape));
+        return ip + 7;
     }
 
     // PUSH_ARRAYOP followed by EVAL_LVALUE on an Array and a whole number:
@@ -1248,7 +1300,7 @@ void Interp::run(ULONG start)
         }
         case dispatch_key(JSOP_EX_IF): ip = branch(o, ip, pop_condition()); break;
         case dispatch_key(JSOP_EX_ELSE): ip = next(match(ip, JSOP_EX_IF, JSOP_EX_IF, JSOP_EX_ENDIF)); break;
-        case dispatch_key(JSOP_EX_WHILEBEGIN): JSBlock_Push(context, JSBLOCK_WHILE, ip); break;
+        case dispatch_key(JSOP_EX_WHILEBEGIN): push_while(ip); break;
         case dispatch_key(JSOP_EX_WHILE): ip = branch(o, ip, pop_condition()); break;
         case dispatch_key(JSOP_EX_WHILEEND):
             tick();
