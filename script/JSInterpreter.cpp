@@ -155,12 +155,41 @@ struct Interp {
         // Shapes known once: a name whose `name++;` or `name--;` statement
         // follows (the switch key leaves these bits free).
         for (ULONG p = from; p < used; p = ULONG(p + (words[p] >> 32))) {
-            if (UWORD(words[p]) == JSOP_PUSH_VARNAME && is_step(words, p + ULONG(words[p] >> 32), used))
+            if (UWORD(words[p]) != JSOP_PUSH_VARNAME)
+                continue;
+            ULONG q = p + ULONG(words[p] >> 32);
+            if (is_step(words, q, used))
                 words[p] |= WORD_STEP;
+            else if (is_plain_assignment(words, q, used))
+                words[p] |= WORD_ASSIGN;
         }
     }
 
     static constexpr uint64_t WORD_STEP = uint64_t(1) << 24;
+    static constexpr uint64_t WORD_ASSIGN = uint64_t(1) << 25;
+
+    // From q: a plain value (see plain_number), then ASSIGN or ASSIGNLOCAL
+    // and OP_POPVAL.
+    static bool is_plain_assignment(const uint64_t *words, ULONG q, ULONG used)
+    {
+        auto at = [&](ULONG p, UWORD o) { return p < used && UWORD(words[p]) == o; };
+        auto after = [&](ULONG p) { return p + ULONG(words[p] >> 32); };
+        if (!at(q, JSOP_PUSH_VARNAME))
+            return false;
+        ULONG r = after(q);
+        ULONG end;
+        if (at(r, JSOP_EVAL_LVALUE)) {
+            end = r + 1;
+        } else {
+            if (!at(r, JSOP_EVAL_LVALUE_CHECK) || !at(r + 1, JSOP_PUSH_VARNAME))
+                return false;
+            ULONG s = after(r + 1);
+            if (!at(s, JSOP_EVAL_LVALUE) || !at(s + 1, JSOP_PUSH_ARRAYOP) || !at(s + 2, JSOP_EVAL_LVALUE))
+                return false;
+            end = s + 3;
+        }
+        return (at(end, JSOP_ASSIGN) || at(end, JSOP_ASSIGNLOCAL)) && at(end + 1, JSOP_OP_POPVAL);
+    }
 
     // The eight instructions the compiler makes for `name++;` and `name--;`
     // (the name first) start before ip with these seven.
@@ -1014,6 +1043,35 @@ struct Interp {
         return JS_FindElement(data->properties, ULONG(index));
     }
 
+    // `name = value;` and `var name = value;` (PUSH_VARNAME at `here`) with
+    // a plain number value (see plain_number): stored in the number variable
+    // the general assignment would choose, or declared as one, without a
+    // slot. Where the code goes on, or 0 for the general path.
+    [[gnu::noinline]] ULONG quick_assign(ULONG here, ULONG ip)
+    {
+        std::vector<JSVariable> *list = runtime->nameCache[here];
+        if (!list || (data_length(here) == 4 && std::memcmp(data(here), "this", 4) == 0))
+            return 0;
+        double value;
+        ULONG after = plain_number(ip, &value);
+        if (!after || after + 1 >= end || op(after + 1) != JSOP_OP_POPVAL)
+            return 0;
+        UWORD o = op(after);
+        if (o != JSOP_ASSIGN && o != JSOP_ASSIGNLOCAL)
+            return 0;
+        bool declare = o == JSOP_ASSIGNLOCAL;
+        if (JSVariable *variable = JSRuntime_FindIn(list, context->level, declare)) {
+            if (!variable->number)
+                return 0;
+            *variable->number = value;
+        } else if (declare) {
+            JSRun_DeclareNumber(context, list, value);
+        } else {
+            return 0;
+        }
+        return after + 2;
+    }
+
     // The number a plain value read at p gives without side effects: a
     // number variable (PUSH_VARNAME, EVAL_LVALUE), or a number element of
     // an Array variable by a number variable (PUSH_VARNAME,
@@ -1699,6 +1757,10 @@ void Interp::run(ULONG start)
                 break;
             }
             if (ULONG after = quick_step(here, ip)) {
+                ip = after;
+                break;
+            }
+            if (ULONG after = w & WORD_ASSIGN ? quick_assign(here, ip) : 0) {
                 ip = after;
                 break;
             }
