@@ -162,11 +162,25 @@ struct Interp {
                 words[p] |= WORD_STEP;
             else if (is_plain_assignment(words, q, used))
                 words[p] |= WORD_ASSIGN;
+            if (is_element_read(words, q, used))
+                words[p] |= WORD_ELEMENT;
         }
+    }
+
+    // From q (after an Array's name): EVAL_LVALUE_CHECK, a name, EVAL_LVALUE,
+    // PUSH_ARRAYOP, EVAL_LVALUE: an element read by a variable.
+    static bool is_element_read(const uint64_t *words, ULONG q, ULONG used)
+    {
+        auto at = [&](ULONG p, UWORD o) { return p < used && UWORD(words[p]) == o; };
+        if (!at(q, JSOP_EVAL_LVALUE_CHECK) || !at(q + 1, JSOP_PUSH_VARNAME))
+            return false;
+        ULONG s = q + 1 + ULONG(words[q + 1] >> 32);
+        return at(s, JSOP_EVAL_LVALUE) && at(s + 1, JSOP_PUSH_ARRAYOP) && at(s + 2, JSOP_EVAL_LVALUE);
     }
 
     static constexpr uint64_t WORD_STEP = uint64_t(1) << 24;
     static constexpr uint64_t WORD_ASSIGN = uint64_t(1) << 25;
+    static constexpr uint64_t WORD_ELEMENT = uint64_t(1) << 26;
 
     // From q: a plain value (see plain_number), then ASSIGN or ASSIGNLOCAL
     // and OP_POPVAL.
@@ -910,9 +924,7 @@ struct Interp {
         // A number element of an Array variable by a number variable: the
         // number at once, without the Array pushed and dropped.
         double element;
-        ULONG after = o == JSOP_EVAL_LVALUE_CHECK && ip + 1 < end && op(ip + 1) == JSOP_PUSH_VARNAME
-                          ? element_number(variable, ip, &element)
-                          : 0;
+        ULONG after = word(here) & WORD_ELEMENT ? element_number(variable, here, &element) : 0;
         if (after) {
             JSStack_PushNumber(context, element);
             return after - ip;
@@ -1091,18 +1103,17 @@ struct Interp {
             *value = *variable->number;
             return q + 1;
         }
-        return element_number(variable, q, value);
+        return element_number(variable, p, value);
     }
 
-    // The rest of plain_number for an element: `variable` read at q - 1,
-    // EVAL_LVALUE_CHECK at q.
-    ULONG element_number(JSVariable *variable, ULONG q, double *value)
+    // The rest of plain_number for an element: `variable` read at `name`,
+    // the element read after it (found when the code was decoded).
+    ULONG element_number(JSVariable *variable, ULONG name, double *value)
     {
-        if (op(q) != JSOP_EVAL_LVALUE_CHECK || !variable->object || q + 1 >= end || op(q + 1) != JSOP_PUSH_VARNAME)
+        if (!(word(name) & WORD_ELEMENT) || !variable->object)
             return 0;
-        ULONG r = q + 1, s = next(r);
-        if (s + 2 >= end || op(s) != JSOP_EVAL_LVALUE || op(s + 1) != JSOP_PUSH_ARRAYOP ||
-            op(s + 2) != JSOP_EVAL_LVALUE)
+        ULONG r = next(name) + 1, s = next(r);
+        if (s + 2 >= end)
             return 0;
         JSVariable *indexVariable = quick_variable(r);
         if (!indexVariable || !indexVariable->number)
