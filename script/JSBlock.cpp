@@ -23,6 +23,8 @@ void JSBlock_Push(JSContext *context, LONG kind, ULONG position)
             JSContext_Raise(context, JSERR_OUTOFMEMORY);
     }
     block->slotBase = 0;
+    block->body = 0;
+    block->step = 0;
     block->kind = kind;
     block->position = position;
     block->forIn = nullptr;

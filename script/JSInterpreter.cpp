@@ -615,6 +615,15 @@ struct Interp {
         return true;
     }
 
+    // The top marker when it is a for loop's, else NULL.
+    JSBlock *for_block()
+    {
+        MinNode *node = context->blocks.mlh_Head;
+        return node->mln_Succ && reinterpret_cast<JSBlock *>(node)->kind == JSBLOCK_FOR
+                   ? reinterpret_cast<JSBlock *>(node)
+                   : nullptr;
+    }
+
     // A while loop's marker, in line (loops in loops make and drop them often).
     void push_while(ULONG ip)
     {
@@ -1490,7 +1499,16 @@ void Interp::run(ULONG start)
                 JSBlock_Pop(context);
                 ip = next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_END));
             } else {
-                ip = next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_BODY));
+                // The loop's marker keeps where its body and step begin, so
+                // a round asks the cache only once.
+                JSBlock *block = for_block();
+                if (!block) {
+                    ip = next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_BODY));
+                    break;
+                }
+                if (!block->body)
+                    block->body = next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_BODY));
+                ip = block->body;
             }
             break;
         case dispatch_key(JSOP_FOR_BODY):
@@ -1500,7 +1518,10 @@ void Interp::run(ULONG start)
         case dispatch_key(JSOP_FOR_END): {
             tick();
             ULONG p = JSBlock_Expect(context, JSBLOCK_FOR);
-            ip = next(match(p, JSOP_FOR_PRECOND, JSOP_FOR_PRECOND, JSOP_FOR_COND));
+            JSBlock *block = reinterpret_cast<JSBlock *>(context->blocks.mlh_Head);
+            if (!block->step)
+                block->step = next(match(p, JSOP_FOR_PRECOND, JSOP_FOR_PRECOND, JSOP_FOR_COND));
+            ip = block->step;
             break;
         }
         case dispatch_key(JSOP_ISNAN): JSStack_PushBoolean(context, std::isnan(JSStack_PopNumber(context))); break;
