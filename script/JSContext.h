@@ -49,7 +49,10 @@ struct JSSlotName {
 };
 
 struct JSReferenceSlot {
-    JSSlotName name;
+    // Read through JSRun_SlotName: a slot taken by a name instruction copies
+    // its name from the code only when something asks for it.
+    mutable JSSlotName name;
+    mutable ULONG namePosition = 0;  // the name instruction still to copy from, or 0
     bool property = false;
     JSObject *base = nullptr;
     ULONG position = 0;

@@ -7,6 +7,7 @@
 #include "core/Prefs.h"
 #include "platform/dos/File.h"
 #include "script/JSContext.h"
+#include "script/JSResolve.h"
 #include "script/JSObject.h"
 
 namespace {
@@ -76,7 +77,7 @@ std::string JSError_Message(const JSContext *context, LONG code)
 {
     const char *slot = "";
     if (context && context->referenceIndex >= 0 && size_t(context->referenceIndex) < context->slots.size())
-        slot = context->slots[context->referenceIndex].name.c_str();
+        slot = JSRun_SlotName(context, context->referenceIndex);
     const char *className = nullptr;
     if (context && context->errorObject)
         className = JSObject_ClassName(context->errorObject);

@@ -1064,6 +1064,36 @@ struct Interp {
         return JS_FindElement(data->properties, ULONG(index));
     }
 
+    // ASSIGN (or, `declare`, ASSIGNLOCAL) of a number to a variable slot
+    // whose name's list is known: stored in the number variable the general
+    // assignment would choose, or declared as one; the slot is let go and
+    // the value stays. False, with nothing done, for the general path.
+    bool quick_store(bool declare)
+    {
+        LONG index = context->referenceIndex;
+        if (index < 0)
+            return false;
+        JSReferenceSlot &slot = context->slots[size_t(index)];
+        JSValue *value = top_value();
+        if (slot.property || !slot.position || !value || value->type != JSVALUE_NUMBER)
+            return false;
+        std::vector<JSVariable> *list = runtime->nameCache[slot.position];
+        if (!list)
+            return false;
+        if (JSVariable *variable = JSRuntime_FindIn(list, context->level, declare)) {
+            if (!variable->number)
+                return false;
+            *variable->number = value->number;
+        } else if (declare) {
+            JSRun_DeclareNumber(context, list, value->number);
+        } else {
+            return false;
+        }
+        slot.base = nullptr;
+        context->referenceIndex = index - 1;
+        return true;
+    }
+
     // `name = value;` and `var name = value;` (PUSH_VARNAME at `here`) with
     // a plain number value (see plain_number): stored in the number variable
     // the general assignment would choose, or declared as one, without a
@@ -1341,14 +1371,24 @@ void Interp::run(ULONG start)
             JSRun_ReleaseSlot(context);
             break;
         case dispatch_key(JSOP_EVAL_LVALUE_AND_KEEP): JSRun_ResolveReference(context, true, true); break;
-        case dispatch_key(JSOP_ASSIGN): JSRun_Assign(context, JSASSIGN_NORMAL); JSRun_ReleaseSlot(context); break;
+        case dispatch_key(JSOP_ASSIGN):
+            if (!quick_store(false)) {
+                JSRun_Assign(context, JSASSIGN_NORMAL);
+                JSRun_ReleaseSlot(context);
+            }
+            break;
         case dispatch_key(JSOP_ASSIGN_AND_KEEP): JSRun_Assign(context, JSASSIGN_NORMAL); break;
         case dispatch_key(JSOP_ASSIGNPROP):
             JSRun_Assign(context, JSASSIGN_INITIALISER);
             JSStack_Drop(context);
             JSRun_ReleaseSlot(context);
             break;
-        case dispatch_key(JSOP_ASSIGNLOCAL): JSRun_Assign(context, JSASSIGN_DECLARE); JSRun_ReleaseSlot(context); break;
+        case dispatch_key(JSOP_ASSIGNLOCAL):
+            if (!quick_store(true)) {
+                JSRun_Assign(context, JSASSIGN_DECLARE);
+                JSRun_ReleaseSlot(context);
+            }
+            break;
         case dispatch_key(JSOP_ASSIGNARRAY): {
             JSObject *value;
             JSStack_PopObject(context, &value);
@@ -1578,7 +1618,7 @@ void Interp::run(ULONG start)
         case dispatch_key(JSOP_NEW): {
             if (context->referenceIndex < 0)
                 JSContext_Raise(context, JSERR_MISMATCH);
-            std::string name = context->slots[context->referenceIndex].name.c_str();
+            std::string name = JSRun_SlotName(context, context->referenceIndex);
             bool script = false;
             JSObject *made = JSRun_Construct(context, name.c_str(), &script);
             if (script) {
@@ -1700,7 +1740,7 @@ void Interp::run(ULONG start)
                 delete record;
                 JSContext_Raise(context, JSERR_MISMATCH);
             }
-            record->name = context->slots[context->referenceIndex].name.c_str();
+            record->name = JSRun_SlotName(context, context->referenceIndex);
             JSRun_ReleaseSlot(context);
             try {
                 JSBlock_Push(context, JSBLOCK_FORIN, ip);
@@ -1798,9 +1838,7 @@ void Interp::run(ULONG start)
             }
             [[fallthrough]];
         case dispatch_key(JSOP_PUSH_REFOP):
-            // Names are stored without their zero; every reader of a slot
-            // name stops at the first zero anyway, so no need to look for one.
-            JSRun_TakeSlot(context, data(here), data_length(here), o == JSOP_PUSH_REFOP);
+            JSRun_TakeCodeSlot(context, here, o == JSOP_PUSH_REFOP);
             if (o == JSOP_PUSH_VARNAME)
                 JSRun_SetSlotPosition(context, here);
             break;

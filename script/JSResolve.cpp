@@ -1,5 +1,7 @@
 #include "script/JSResolve.h"
 
+#include "platform/base/BigEndian.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -277,10 +279,24 @@ void JSRun_TakeSlot(JSContext *context, const char *name, ULONG length, bool pro
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
     }
     JSReferenceSlot &slot = context->slots[size_t(index)];
+    slot.namePosition = 0;
     slot.property = property;
     slot.base = nullptr;
     slot.position = 0;
     context->referenceIndex = index;
+}
+
+const char *JSRun_SlotName(const JSContext *context, LONG index)
+{
+    const JSReferenceSlot &slot = context->slots[size_t(index)];
+    if (ULONG at = slot.namePosition) {
+        // Names are stored without their zero; every reader stops at the
+        // first zero anyway (a pad byte).
+        const UWORD *code = context->runtime->code;
+        slot.name.assign(reinterpret_cast<const char *>(&code[at + 2]), BE_Read16(&code[at + 1]));
+        slot.namePosition = 0;
+    }
+    return slot.name.c_str();
 }
 
 std::vector<JSVariable> *JSRun_SlotVariables(JSContext *context)
@@ -290,7 +306,7 @@ std::vector<JSVariable> *JSRun_SlotVariables(JSContext *context)
     ULONG position = context->slots[index].position;
     if (position && position < runtime->nameCache.size() && runtime->nameCache[position])
         return runtime->nameCache[position];
-    std::vector<JSVariable> *list = JSRuntime_VariableList(runtime, context->slots[index].name.c_str());
+    std::vector<JSVariable> *list = JSRuntime_VariableList(runtime, JSRun_SlotName(context, index));
     if (list && position) {
         try {
             if (runtime->nameCache.size() <= position)
@@ -401,7 +417,7 @@ void JSRun_ResolveReference(JSContext *context, bool required, bool keep)
     LONG index = context->referenceIndex;
     if (index < 0)
         JSContext_Raise(context, JSERR_MISMATCH);
-    const char *name = context->slots[index].name.c_str();
+    const char *name = JSRun_SlotName(context, index);
     if (context->slots[index].property) {
         JSObject *base = context->slots[index].base;
         if (!base) {
@@ -447,7 +463,7 @@ void JSRun_Assign(JSContext *context, int mode)
     LONG index = context->referenceIndex;
     if (index < 0)
         JSContext_Raise(context, JSERR_MISMATCH);
-    const char *name = context->slots[index].name.c_str();
+    const char *name = JSRun_SlotName(context, index);
     if (mode == JSASSIGN_INITIALISER) {
         write_property(context, context->withObject, name, JSVALUE_OBJECT);
         return;
@@ -553,7 +569,7 @@ void JSRun_Delete(JSContext *context)
             JSStack_PopObject(context, &target);
     }
     if (target) {
-        MP_JsDeleteProperty m{MM_JsDeleteProperty, context->slots[index].name.c_str()};
+        MP_JsDeleteProperty m{MM_JsDeleteProperty, JSRun_SlotName(context, index)};
         JS_Do(target, reinterpret_cast<Msg>(&m));
     }
 }

@@ -14,6 +14,23 @@
 // (cut to 255); `property`: the base object lies below on the stack.
 void JSRun_TakeSlot(JSContext *context, const char *name, ULONG length, bool property);
 void JSRun_ReleaseSlot(JSContext *context);
+// Takes a new slot (error 16 past 33) for the name of the name instruction
+// at code position `at`, without copying the name yet.
+inline void JSRun_TakeCodeSlot(JSContext *context, ULONG at, bool property)
+{
+    if (context->referenceIndex - context->slotBase >= JSCONTEXT_SLOTS - 1 ||
+        context->slots.size() <= size_t(context->referenceIndex + 1)) {
+        JSRun_TakeSlot(context, "", 0, property);  // the error, or the room
+        context->referenceIndex--;
+    }
+    JSReferenceSlot &slot = context->slots[size_t(++context->referenceIndex)];
+    slot.namePosition = at;
+    slot.property = property;
+    slot.base = nullptr;
+    slot.position = 0;
+}
+// The name of slot `index` (its own copy, at most 255 characters).
+const char *JSRun_SlotName(const JSContext *context, LONG index);
 // Notes the code position of the name instruction that took the top slot.
 inline void JSRun_SetSlotPosition(JSContext *context, ULONG position)
 {
