@@ -1,0 +1,238 @@
+// Random programs in the part of the language where this engine and Duktape
+// must agree (whole numbers kept small, declared names, bounded loops, calls
+// with every argument, Array elements in range) run on both; their printed
+// output must be the same. The interpreter takes shortcuts for many of these
+// shapes (number variables, elements, parameters, assignments, loops), and
+// a shortcut that differs from the general path shows up here as a
+// difference from the other engine.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/script/ScriptRun.h"
+#include "tests/support/ChildProcess.h"
+
+namespace {
+
+class ProgramMaker {
+public:
+    explicit ProgramMaker(unsigned seed) : random_(seed) {}
+
+    std::string program()
+    {
+        std::string text = "var g0 = " + small() + "\nvar g1 = " + small() + "\nvar g2 = 0\nvar arr = new Array()\n";
+        text += "for (var s = 0; s < 8; s++) arr[s] = s * 3\n";
+        text += "var ob = {p0: 1, p1: " + small() + "}\nob.p2 = " + small() + "\nvar st = ''\n";
+        text += "function rec(n, acc) { if (n <= 0) return acc; return rec(n - 1, (acc + n * 7) % 1009) }\n";
+        // Functions first (f_k may call f_j for j < k), then the top level.
+        functions_ = 0;
+        for (int k = 0; k < 3; k++) {
+            names_ = {"a", "b"};
+            text += "function f" + std::to_string(k) + "(a, b) {\n";
+            int locals = int(pick(3));
+            for (int i = 0; i < locals; i++) {
+                text += "  var t" + std::to_string(i) + " = " + wrap(expr(0)) + "\n";
+                names_.push_back("t" + std::to_string(i));
+            }
+            text += block(1, "  ");
+            text += "  return " + wrap(expr(0)) + "\n}\n";
+            functions_ = k + 1;
+        }
+        names_ = {};
+        text += block(0, "");
+        text += "debug(g0 + ' ' + g1 + ' ' + g2 + ' ' + ob.p0 + ' ' + ob.p1 + ' ' + ob.p2)\n";
+        // debug() writes at most 511 characters a line.
+        text += "for (var q = 0; q < st.length; q = q + 400) debug(st.substring(q, q + 400))\n";
+        text += "for (var e = 0; e < 8; e++) debug(arr[e])\n";
+        return text;
+    }
+
+private:
+    std::mt19937 random_;
+    std::vector<std::string> names_;  // the current function's parameters and locals
+    int functions_ = 0;               // functions a call may name
+    int loopName_ = 0;
+
+    unsigned pick(unsigned n) { return unsigned(random_() % n); }
+    std::string small() { return std::to_string(int(pick(41)) - 20); }
+    static std::string wrap(const std::string &e) { return "(" + e + ") % 100003"; }
+
+    std::string variable()
+    {
+        std::vector<std::string> all = names_;
+        for (const char *g : {"g0", "g1", "g2", "ob.p0", "ob.p1", "ob.p2"})
+            all.push_back(g);
+        return all[pick(unsigned(all.size()))];
+    }
+
+    std::string index(int depth) { return "arr[((" + expr(depth + 1) + ") % 8 + 8) % 8]"; }
+
+    std::string expr(int depth)
+    {
+        switch (depth > 2 ? pick(3) : pick(11)) {
+        case 0: return small();
+        case 1: return variable();
+        case 2: return index(depth);
+        case 3: return expr(depth + 1) + " + " + expr(depth + 1);
+        case 4: return expr(depth + 1) + " - " + expr(depth + 1);
+        case 5: return "((" + expr(depth + 1) + ") * (" + expr(depth + 1) + ") % 10007)";
+        case 6: return "(" + condition(depth + 1) + " ? " + expr(depth + 1) + " : " + expr(depth + 1) + ")";
+        case 7: return "-(" + expr(depth + 1) + ")";
+        case 8:
+            if (functions_ > 0)
+                return "f" + std::to_string(pick(unsigned(functions_))) + "(" + expr(depth + 1) + ", " +
+                       expr(depth + 1) + ")";
+            return small();
+        case 9: return "rec(" + std::to_string(pick(6)) + ", " + expr(depth + 1) + ")";
+        default: return "(" + expr(depth + 1) + ")";
+        }
+    }
+
+    std::string condition(int depth)
+    {
+        static const char *const compare[] = {" < ", " > ", " <= ", " >= ", " == ", " != "};
+        switch (depth > 2 ? 0 : pick(4)) {
+        case 0: return expr(depth + 1) + compare[pick(6)] + expr(depth + 1);
+        case 1: return "(" + condition(depth + 1) + " && " + condition(depth + 1) + ")";
+        case 2: return "(" + condition(depth + 1) + " || " + condition(depth + 1) + ")";
+        default: return "!(" + condition(depth + 1) + ")";
+        }
+    }
+
+    // Names declared in a block are read only after their declaration and
+    // inside the block (the two engines find a name declared later apart).
+    std::string block(int depth, const std::string &indent)
+    {
+        std::string text;
+        size_t known = names_.size();
+        int count = 1 + int(pick(4));
+        for (int i = 0; i < count; i++)
+            text += statement(depth, indent);
+        if (depth > 0)
+            names_.resize(known);
+        return text;
+    }
+
+    std::string statement(int depth, const std::string &indent)
+    {
+        switch (depth > 2 ? pick(4) : pick(17)) {
+        case 0: return indent + variable() + " = " + wrap(expr(0)) + "\n";
+        case 1: return indent + index(0) + " = " + wrap(expr(0)) + "\n";
+        case 2: return indent + variable() + (pick(2) ? "++" : "--") + "\n";
+        case 3: return indent + "debug(" + expr(0) + ")\n";
+        case 4:
+            return indent + "if (" + condition(0) + ") {\n" + block(depth + 1, indent + "  ") + indent + "} else {\n" +
+                   block(depth + 1, indent + "  ") + indent + "}\n";
+        case 5: {
+            std::string i = "i" + std::to_string(loopName_++);
+            std::string body = block(depth + 1, indent + "  ");
+            if (pick(2))
+                body += indent + "  if (" + condition(0) + ") " + (pick(2) ? "break" : "continue") + "\n";
+            return indent + "for (var " + i + " = 0; " + i + " < " + std::to_string(1 + pick(4)) + "; " + i +
+                   "++) {\n" + body + indent + "}\n";
+        }
+        case 6: {
+            std::string w = "w" + std::to_string(loopName_++);
+            std::string body = block(depth + 1, indent + "  ");
+            if (pick(2))
+                body += indent + "  if (" + condition(0) + ") break\n";
+            return indent + "var " + w + " = 0\n" + indent + "while (" + w + " < " + std::to_string(1 + pick(3)) +
+                   ") {\n" + body + indent + "  " + w + "++\n" + indent + "}\n";
+        }
+        case 7:
+            return indent + variable() + " = " + wrap(variable() + (pick(2) ? " + " : " - ") + index(0)) + "\n";
+        case 8: {
+            std::string value = wrap(expr(0));  // made before the name exists
+            return indent + "var " + fresh_local() + " = " + value + "\n";
+        }
+        case 9: return indent + variable() + (pick(2) ? " += " : " -= ") + wrap(expr(0)) + "\n";
+        case 10:
+            if (functions_ > 0)
+                return indent + "f" + std::to_string(pick(unsigned(functions_))) + "(" + expr(0) + ", " + expr(0) +
+                       ")\n";
+            return indent + "st = st + " + expr(0) + " + ','\n";
+        case 11: return indent + "st = st + " + expr(0) + " + ','\n";
+        case 12: {
+            std::string d = "d" + std::to_string(loopName_++);
+            std::string body = block(depth + 1, indent + "  ");
+            return indent + "var " + d + " = 0\n" + indent + "do {\n" + body + indent + "  " + d + "++\n" + indent +
+                   "} while (" + d + " < " + std::to_string(1 + pick(3)) + ")\n";
+        }
+        case 13: {
+            std::string text = indent + "switch (((" + expr(0) + ") % 3 + 3) % 3) {\n";
+            for (int k = 0; k < 3; k++) {
+                text += indent + (k == 2 ? "default:\n" : "case " + std::to_string(k) + ":\n");
+                text += block(depth + 1, indent + "  ");
+                if (pick(2))
+                    text += indent + "  break\n";
+            }
+            return text + indent + "}\n";
+        }
+        // Variables change kind: a text made a number again at once (a text
+        // compared with a number compares as text here, as numbers there),
+        // or a truth value, read as a number later.
+        case 14: {
+            std::string v = variable();
+            return indent + v + " = '' + (" + expr(0) + ")\n" + indent + "st = st + " + v + " + ','\n" + indent + v +
+                   " = " + v + " - 0\n";
+        }
+        case 15: return indent + variable() + " = (" + condition(0) + ")\n";
+        default: return indent + "g2 = " + wrap("g2 + " + expr(0)) + "\n";
+        }
+    }
+
+    // A new local (a global at the top level), readable from here on.
+    std::string fresh_local()
+    {
+        std::string name = "v" + std::to_string(loopName_++);
+        if (!names_.empty())
+            names_.push_back(name);
+        return name;
+    }
+};
+
+std::string with_print(std::string text)
+{
+    for (size_t at = 0; (at = text.find("debug(", at)) != std::string::npos; at += 6)
+        text.replace(at, 6, "print(");
+    return text;
+}
+
+TEST(JSDifferential, RandomProgramsPrintWhatDuktapePrints)
+{
+    std::string duk = ChildProcess_Find("duk");
+    ASSERT_FALSE(duk.empty()) << "duk (Debian package duktape) is needed; scripts/bootstrap installs it";
+    std::string dir = ::testing::TempDir() + "trevane_differential_" + std::to_string(getpid());
+    ASSERT_TRUE(mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) << dir;
+    std::string file = dir + "/program.js", log = dir + "/out.txt";
+    ProgramMaker maker(20261221);
+    int compared = 0;
+    for (int n = 0; n < 250; n++) {
+        std::string program = maker.program();
+        std::string ours;
+        {
+            ScriptRun run;
+            ours = run.run(program);
+        }
+        ASSERT_TRUE(ChildProcess_WriteFile(file, with_print(program)));
+        unlink(log.c_str());
+        int status = ChildProcess_Run({duk, file}, 20000, log);
+        std::string theirs = ChildProcess_ReadFile(log);
+        ASSERT_EQ(status, 0) << "duk failed on:\n" << program << "\n" << theirs;
+        ASSERT_EQ(ours, theirs) << "program " << n << ":\n" << program;
+        compared++;
+    }
+    EXPECT_EQ(compared, 250);
+    unlink(file.c_str());
+    unlink(log.c_str());
+    rmdir(dir.c_str());
+}
+
+}  // namespace
