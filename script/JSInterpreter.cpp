@@ -446,17 +446,18 @@ struct Interp {
         tick();
     }
 
-    // FUNC_CALL of a script function given a number for each of its
-    // parameters: the parameters are declared from the arguments where they
-    // lie (not turned round, no slot, no pushes), and the body starts after
-    // the parameter clean-up. False, with nothing done, for the general path.
+    // FUNC_CALL of a script function given an argument for each of its
+    // parameters: the parameters are declared from the arguments in order,
+    // without turning them round or a slot (a number where it lies, anything
+    // else brought on top first), and the body starts after the parameter
+    // clean-up. False, with nothing done, for the general path.
     bool quick_call(ULONG *ip)
     {
         if (runtime->usesArguments)
             return false;
         MinNode *node = context->stack.mlh_Head;
         ULONG argc = 0;
-        while (node->mln_Succ && reinterpret_cast<JSValue *>(node)->type == JSVALUE_NUMBER) {
+        while (node->mln_Succ && reinterpret_cast<JSValue *>(node)->type != JSVALUE_MARKER) {
             node = node->mln_Succ;
             argc++;
         }
@@ -477,10 +478,12 @@ struct Interp {
             return false;
         // The parameters: as many names as arguments, each list known.
         std::vector<JSVariable> *lists[8];
+        ULONG names[8];
         ULONG p = ULONG(position);
         for (ULONG k = 0; k < argc; k++) {
             if (p >= end || op(p) != JSOP_PUSH_VARNAME)
                 return false;
+            names[k] = p;
             ULONG after = next(p);
             if (after >= end || op(after) != JSOP_FUNC_ASSIGNPARM || !(lists[k] = runtime->nameCache[p]))
                 return false;
@@ -503,12 +506,27 @@ struct Interp {
         ULONG start = p + 1;
         enter_call(ip, position, false, depth);
         *ip = start;
-        // The first argument lies just above the marker.
-        MinNode *argument = marker->mln_Pred;
-        for (ULONG k = 0; k < argc; k++, argument = argument->mln_Pred)
-            JSRun_DeclareNumber(context, lists[k], reinterpret_cast<JSValue *>(argument)->number);
-        for (ULONG k = 0; k < argc + 2; k++)
+        // The first argument left lies just above the marker.
+        for (ULONG k = 0; k < argc; k++) {
+            MinNode *argument = marker->mln_Pred;
+            auto *value = reinterpret_cast<JSValue *>(argument);
+            if (value->type == JSVALUE_NUMBER) {
+                JSRun_DeclareNumber(context, lists[k], value->number);
+                if (argument != context->stack.mlh_Head) {
+                    JSList_Remove(argument);
+                    JSList_AddHead(&context->stack, argument);
+                }
+            } else {
+                if (argument != context->stack.mlh_Head) {
+                    JSList_Remove(argument);
+                    JSList_AddHead(&context->stack, argument);
+                }
+                JSRun_DeclareIn(context, lists[k], data(names[k]), data_length(names[k]));
+            }
             JSStack_Drop(context);
+        }
+        JSStack_Drop(context);  // the marker
+        JSStack_Drop(context);  // the function
         return true;
     }
 
