@@ -12,29 +12,6 @@ JSBlock *JSBlock_Top(JSContext *context)
     return reinterpret_cast<JSBlock *>(node);
 }
 
-void JSBlock_Push(JSContext *context, LONG kind, ULONG position)
-{
-    JSBlock *block = context->spareBlocks;
-    if (block) {
-        context->spareBlocks = *reinterpret_cast<JSBlock **>(block);
-    } else {
-        block = static_cast<JSBlock *>(JSPool_AllocUncleared(context->pool, sizeof(JSBlock)));
-        if (!block)
-            JSContext_Raise(context, JSERR_OUTOFMEMORY);
-    }
-    block->slotBase = 0;
-    block->body = 0;
-    block->step = 0;
-    block->kind = kind;
-    block->position = position;
-    block->forIn = nullptr;
-    block->stackDepth = context->depth;
-    block->scopeDepth = context->scopeDepth;
-    block->constructor = false;
-    JSList_AddHead(&context->blocks, &block->node);
-    context->blockDepth++;
-}
-
 ULONG JSBlock_Expect(JSContext *context, LONG kind)
 {
     JSBlock *block = JSBlock_Top(context);

@@ -12,6 +12,7 @@
 #include "platform/base/List.h"
 #include "platform/base/Types.h"
 #include "script/JSContext.h"
+#include "script/JSList.h"
 
 enum JSBlockKind : LONG {
     JSBLOCK_WHILE = 1,
@@ -43,8 +44,37 @@ struct JSBlock {
     ULONG step;              // kind 2: where the step begins, 0 until known
 };
 
+// A marker block from the spare list or the pool, not yet on the stack
+// (error 1 when memory is short). In line: loops and calls make markers often.
+inline JSBlock *JSBlock_Take(JSContext *context)
+{
+    JSBlock *block = context->spareBlocks;
+    if (block) {
+        context->spareBlocks = *reinterpret_cast<JSBlock **>(block);
+        return block;
+    }
+    block = static_cast<JSBlock *>(JSPool_AllocUncleared(context->pool, sizeof(JSBlock)));
+    if (!block)
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    return block;
+}
+
 // Pushes a marker of `kind` for the code position (no for-in record).
-void JSBlock_Push(JSContext *context, LONG kind, ULONG position);
+inline void JSBlock_Push(JSContext *context, LONG kind, ULONG position)
+{
+    JSBlock *block = JSBlock_Take(context);
+    block->slotBase = 0;
+    block->body = 0;
+    block->step = 0;
+    block->kind = kind;
+    block->position = position;
+    block->forIn = nullptr;
+    block->stackDepth = context->depth;
+    block->scopeDepth = context->scopeDepth;
+    block->constructor = false;
+    JSList_AddHead(&context->blocks, &block->node);
+    context->blockDepth++;
+}
 // The top marker's position; error 10 when there is none or it has another kind.
 ULONG JSBlock_Expect(JSContext *context, LONG kind);
 // The top marker's kind, -1 when there is none.

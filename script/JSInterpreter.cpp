@@ -423,14 +423,7 @@ struct Interp {
     // below the call's arguments.
     void enter_call(ULONG *ip, LONG position, bool constructor, ULONG stackDepth)
     {
-        JSBlock *block = context->spareBlocks;
-        if (block) {
-            context->spareBlocks = *reinterpret_cast<JSBlock **>(block);
-        } else {
-            block = static_cast<JSBlock *>(JSPool_AllocUncleared(context->pool, sizeof(JSBlock)));
-            if (!block)
-                JSContext_Raise(context, JSERR_OUTOFMEMORY);
-        }
+        JSBlock *block = JSBlock_Take(context);
         block->kind = JSBLOCK_CALL;
         block->position = *ip;
         block->forIn = nullptr;
@@ -640,28 +633,6 @@ struct Interp {
         return node->mln_Succ && reinterpret_cast<JSBlock *>(node)->kind == JSBLOCK_FOR
                    ? reinterpret_cast<JSBlock *>(node)
                    : nullptr;
-    }
-
-    // A while loop's marker, in line (loops in loops make and drop them often).
-    void push_while(ULONG ip)
-    {
-        JSBlock *block = context->spareBlocks;
-        if (block) {
-            context->spareBlocks = *reinterpret_cast<JSBlock **>(block);
-        } else {
-            block = static_cast<JSBlock *>(JSPool_AllocUncleared(context->pool, sizeof(JSBlock)));
-            if (!block)
-                JSContext_Raise(context, JSERR_OUTOFMEMORY);
-        }
-        block->slotBase = 0;
-        block->kind = JSBLOCK_WHILE;
-        block->position = ip;
-        block->forIn = nullptr;
-        block->stackDepth = context->depth;
-        block->scopeDepth = context->scopeDepth;
-        block->constructor = false;
-        JSList_AddHead(&context->blocks, &block->node);
-        context->blockDepth++;
     }
 
     // The while loop's marker on top goes (it has no for-in record).
@@ -1436,7 +1407,7 @@ void Interp::run(ULONG start)
         }
         case dispatch_key(JSOP_EX_IF): ip = branch(o, ip, pop_condition()); break;
         case dispatch_key(JSOP_EX_ELSE): ip = next(match(ip, JSOP_EX_IF, JSOP_EX_IF, JSOP_EX_ENDIF)); break;
-        case dispatch_key(JSOP_EX_WHILEBEGIN): push_while(ip); break;
+        case dispatch_key(JSOP_EX_WHILEBEGIN): JSBlock_Push(context, JSBLOCK_WHILE, ip); break;
         case dispatch_key(JSOP_EX_WHILE): ip = branch(o, ip, pop_condition()); break;
         case dispatch_key(JSOP_EX_WHILEEND):
             tick();
