@@ -152,8 +152,9 @@ struct Interp {
             uint64_t key = JSOpcode_Name(w) ? dispatch_key(w) : DISPATCH_UNKNOWN;
             words[p] = (size << 32) | (key << 16) | w;
         }
-        // Shapes known once: a name whose `name++;` or `name--;` statement
-        // follows (the switch key leaves these bits free).
+        // Shapes known once, marked on the name that starts them (the switch
+        // key leaves these bits free): a `name++;` or `name--;` statement, a
+        // plain number assignment, an element read after an Array's name.
         for (ULONG p = from; p < used; p = ULONG(p + (words[p] >> 32))) {
             if (UWORD(words[p]) != JSOP_PUSH_VARNAME)
                 continue;
@@ -162,20 +163,21 @@ struct Interp {
                 words[p] |= WORD_STEP;
             else if (is_plain_assignment(words, q, used))
                 words[p] |= WORD_ASSIGN;
-            if (is_element_read(words, q, used))
+            if (element_read_end(words, q, used))
                 words[p] |= WORD_ELEMENT;
         }
     }
 
     // From q (after an Array's name): EVAL_LVALUE_CHECK, a name, EVAL_LVALUE,
-    // PUSH_ARRAYOP, EVAL_LVALUE: an element read by a variable.
-    static bool is_element_read(const uint64_t *words, ULONG q, ULONG used)
+    // PUSH_ARRAYOP, EVAL_LVALUE, an element read by a variable: the position
+    // after it, or 0 when the code is something else.
+    static ULONG element_read_end(const uint64_t *words, ULONG q, ULONG used)
     {
         auto at = [&](ULONG p, UWORD o) { return p < used && UWORD(words[p]) == o; };
         if (!at(q, JSOP_EVAL_LVALUE_CHECK) || !at(q + 1, JSOP_PUSH_VARNAME))
-            return false;
+            return 0;
         ULONG s = q + 1 + ULONG(words[q + 1] >> 32);
-        return at(s, JSOP_EVAL_LVALUE) && at(s + 1, JSOP_PUSH_ARRAYOP) && at(s + 2, JSOP_EVAL_LVALUE);
+        return at(s, JSOP_EVAL_LVALUE) && at(s + 1, JSOP_PUSH_ARRAYOP) && at(s + 2, JSOP_EVAL_LVALUE) ? s + 3 : 0;
     }
 
     static constexpr uint64_t WORD_STEP = uint64_t(1) << 24;
@@ -187,22 +189,11 @@ struct Interp {
     static bool is_plain_assignment(const uint64_t *words, ULONG q, ULONG used)
     {
         auto at = [&](ULONG p, UWORD o) { return p < used && UWORD(words[p]) == o; };
-        auto after = [&](ULONG p) { return p + ULONG(words[p] >> 32); };
         if (!at(q, JSOP_PUSH_VARNAME))
             return false;
-        ULONG r = after(q);
-        ULONG end;
-        if (at(r, JSOP_EVAL_LVALUE)) {
-            end = r + 1;
-        } else {
-            if (!at(r, JSOP_EVAL_LVALUE_CHECK) || !at(r + 1, JSOP_PUSH_VARNAME))
-                return false;
-            ULONG s = after(r + 1);
-            if (!at(s, JSOP_EVAL_LVALUE) || !at(s + 1, JSOP_PUSH_ARRAYOP) || !at(s + 2, JSOP_EVAL_LVALUE))
-                return false;
-            end = s + 3;
-        }
-        return (at(end, JSOP_ASSIGN) || at(end, JSOP_ASSIGNLOCAL)) && at(end + 1, JSOP_OP_POPVAL);
+        ULONG r = q + ULONG(words[q] >> 32);
+        ULONG end = at(r, JSOP_EVAL_LVALUE) ? r + 1 : element_read_end(words, r, used);
+        return end && (at(end, JSOP_ASSIGN) || at(end, JSOP_ASSIGNLOCAL)) && at(end + 1, JSOP_OP_POPVAL);
     }
 
     // The eight instructions the compiler makes for `name++;` and `name--;`
@@ -502,20 +493,15 @@ struct Interp {
         // The first argument left lies just above the marker.
         for (ULONG k = 0; k < argc; k++) {
             MinNode *argument = marker->mln_Pred;
-            auto *value = reinterpret_cast<JSValue *>(argument);
-            if (value->type == JSVALUE_NUMBER) {
-                JSRun_DeclareNumber(context, lists[k], value->number);
-                if (argument != context->stack.mlh_Head) {
-                    JSList_Remove(argument);
-                    JSList_AddHead(&context->stack, argument);
-                }
-            } else {
-                if (argument != context->stack.mlh_Head) {
-                    JSList_Remove(argument);
-                    JSList_AddHead(&context->stack, argument);
-                }
-                JSRun_DeclareIn(context, lists[k], data(names[k]), data_length(names[k]));
+            if (argument != context->stack.mlh_Head) {
+                JSList_Remove(argument);
+                JSList_AddHead(&context->stack, argument);
             }
+            auto *value = reinterpret_cast<JSValue *>(argument);
+            if (value->type == JSVALUE_NUMBER)
+                JSRun_DeclareNumber(context, lists[k], value->number);
+            else
+                JSRun_DeclareIn(context, lists[k], data(names[k]), data_length(names[k]));
             JSStack_Drop(context);
         }
         JSStack_Drop(context);  // the marker
@@ -1067,17 +1053,8 @@ struct Interp {
         if (slot.property || !slot.position || !value || value->type != JSVALUE_NUMBER)
             return false;
         std::vector<JSVariable> *list = runtime->nameCache[slot.position];
-        if (!list)
+        if (!list || !store_number(list, declare, value->number))
             return false;
-        if (JSVariable *variable = JSRuntime_FindIn(list, context->level, declare)) {
-            if (!variable->number)
-                return false;
-            *variable->number = value->number;
-        } else if (declare) {
-            JSRun_DeclareNumber(context, list, value->number);
-        } else {
-            return false;
-        }
         slot.base = nullptr;
         context->referenceIndex = index - 1;
         return true;
@@ -1099,17 +1076,25 @@ struct Interp {
         UWORD o = op(after);
         if (o != JSOP_ASSIGN && o != JSOP_ASSIGNLOCAL)
             return 0;
-        bool declare = o == JSOP_ASSIGNLOCAL;
+        return store_number(list, o == JSOP_ASSIGNLOCAL, value) ? after + 2 : 0;
+    }
+
+    // A number into the variable of the list an assignment (or, `declare`, a
+    // declaration) would choose when it is a number variable, or, declaring
+    // at a level without one, into a new number variable. False, nothing
+    // done, for the general path.
+    bool store_number(std::vector<JSVariable> *list, bool declare, double value)
+    {
         if (JSVariable *variable = JSRuntime_FindIn(list, context->level, declare)) {
             if (!variable->number)
-                return 0;
+                return false;
             *variable->number = value;
-        } else if (declare) {
-            JSRun_DeclareNumber(context, list, value);
-        } else {
-            return 0;
+            return true;
         }
-        return after + 2;
+        if (!declare)
+            return false;
+        JSRun_DeclareNumber(context, list, value);
+        return true;
     }
 
     // The number a plain value read at p gives without side effects: a
