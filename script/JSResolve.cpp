@@ -1,13 +1,12 @@
 #include "script/JSResolve.h"
 
-#include "platform/base/BigEndian.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
 
+#include "platform/base/BigEndian.h"
 #include "script/JSClasses.h"
 #include "script/JSObject.h"
 #include "script/JSRuntime.h"
