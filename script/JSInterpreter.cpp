@@ -607,9 +607,30 @@ struct Interp {
             *at = branch(op(*at), *at + 1, result);
             return true;
         }
+        if (*at < end && op(*at) == JSOP_FOR_COND) {
+            JSStack_Drop(context);
+            *at = for_condition(*at + 1, result);
+            return true;
+        }
         top->type = JSVALUE_BOOLEAN;
         top->boolean = result;
         return true;
+    }
+
+    // FOR_COND: the body, whose start the loop's marker keeps (so a round
+    // asks the cache only once), or past the loop.
+    ULONG for_condition(ULONG ip, bool condition)
+    {
+        if (!condition) {
+            JSBlock_Pop(context);
+            return next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_END));
+        }
+        JSBlock *block = for_block();
+        if (!block)
+            return next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_BODY));
+        if (!block->body)
+            block->body = next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_BODY));
+        return block->body;
     }
 
     // The top marker when it is a for loop's, else NULL.
@@ -1508,23 +1529,7 @@ void Interp::run(ULONG start)
             break;
         }
         case dispatch_key(JSOP_FOR_PRECOND): JSBlock_Push(context, JSBLOCK_FOR, ip); break;
-        case dispatch_key(JSOP_FOR_COND):
-            if (!pop_condition()) {
-                JSBlock_Pop(context);
-                ip = next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_END));
-            } else {
-                // The loop's marker keeps where its body and step begin, so
-                // a round asks the cache only once.
-                JSBlock *block = for_block();
-                if (!block) {
-                    ip = next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_BODY));
-                    break;
-                }
-                if (!block->body)
-                    block->body = next(match(ip, JSOP_FOR_COND, JSOP_FOR_COND, JSOP_FOR_BODY));
-                ip = block->body;
-            }
-            break;
+        case dispatch_key(JSOP_FOR_COND): ip = for_condition(ip, pop_condition()); break;
         case dispatch_key(JSOP_FOR_BODY):
             tick();
             ip = JSBlock_Expect(context, JSBLOCK_FOR);
