@@ -40,6 +40,8 @@ struct JSBlock {
     ULONG scopeDepth;        // scope entries when the block began
     bool constructor;        // kind 3: the call is a script constructor
     LONG slotBase;           // kind 3: the caller's first reference slot
+    LONG line;               // kind 3: the caller's current line and its record
+    ULONG linePosition;
     ULONG body;              // kind 2: where the body begins, 0 until known
     ULONG step;              // kind 2: where the step begins, 0 until known
 };

@@ -329,6 +329,8 @@ struct Interp {
         }
         *ip = call->position;
         context->slotBase = call->slotBase;
+        context->line = call->line;  // errors after the call name the caller's line
+        context->linePosition = call->linePosition;
         // The call marker is the top one now and has no for-in record.
         JSList_Remove(&call->node);
         context->blockDepth--;
@@ -422,6 +424,8 @@ struct Interp {
         block->scopeDepth = context->scopeDepth;
         block->constructor = constructor;
         block->slotBase = context->slotBase;
+        block->line = context->line;
+        block->linePosition = context->linePosition;
         JSList_AddHead(&context->blocks, &block->node);
         context->blockDepth++;
         context->slotBase = context->referenceIndex + 1;
@@ -460,10 +464,14 @@ struct Interp {
             return false;
         if (position <= 0 || ULONG(position) >= end)
             return false;
-        // The parameters: as many names as arguments, each list known.
+        // The body's line record, then the parameters: as many names as
+        // arguments, each list known.
         std::vector<JSVariable> *lists[8];
         ULONG names[8];
         ULONG p = ULONG(position);
+        ULONG lineRecord = op(p) == JSOP_LINENO ? p : 0;
+        if (lineRecord)
+            p = next(p);
         for (ULONG k = 0; k < argc; k++) {
             if (p >= end || op(p) != JSOP_PUSH_VARNAME)
                 return false;
@@ -490,6 +498,10 @@ struct Interp {
         ULONG start = p + 1;
         enter_call(ip, position, false, depth);
         *ip = start;
+        if (lineRecord) {
+            context->linePosition = lineRecord;
+            context->line = LONG(be16(*reinterpret_cast<const UWORD *>(data(lineRecord))));
+        }
         // The first argument left lies just above the marker.
         for (ULONG k = 0; k < argc; k++) {
             MinNode *argument = marker->mln_Pred;

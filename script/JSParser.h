@@ -31,6 +31,9 @@ struct JSParser {
     // bare expression can keep its value as the result.
     JSCodeMark bareMark;
     ULONG bareEnd;
+    // The line of the code being emitted: the last line of the rule whose
+    // action runs (the line records' source).
+    LONG emitLine;
 };
 
 // Compiles `length` characters of `text` (first line `firstLine`) into the

@@ -9,11 +9,23 @@
 %define parse.error custom
 %parse-param {JSParser *ps}
 %lex-param {JSParser *ps}
+%locations
 
 %code top {
 /* The parser stack: 200 entries, doubled when full, up to 10000. */
 #define YYINITDEPTH 200
 #define YYMAXDEPTH 10000
+/* Locations are lines only. The code a rule's action emits belongs to the
+   rule's last line: the scanner may already stand on a later line for the
+   look-ahead token (a loop's closing instruction would otherwise carry the
+   next statement's line, and errors in later rounds would name it). */
+#define YYLLOC_DEFAULT(Current, Rhs, N)                                              \
+    do {                                                                             \
+        (Current).first_line = (N) ? YYRHSLOC(Rhs, 1).first_line : YYRHSLOC(Rhs, 0).last_line; \
+        (Current).last_line = (N) ? YYRHSLOC(Rhs, N).last_line : YYRHSLOC(Rhs, 0).last_line;  \
+        (Current).first_column = (Current).last_column = 0;                          \
+        ps->emitLine = (Current).last_line;                                          \
+    } while (0)
 }
 
 %code requires {
@@ -29,8 +41,13 @@
 
 namespace {
 
-int jsplex(JSPSTYPE *value, JSParser *ps);
-void jsperror(JSParser *ps, const char *message);
+int jsplex(JSPSTYPE *value, JSPLTYPE *location, JSParser *ps);
+void jsperror(JSPLTYPE *location, JSParser *ps, const char *message);
+
+// A function body is entered from its calls and stepped over where it is
+// declared: each side starts with its own line record, so the current line
+// is right on both.
+void new_line_record(JSParser *ps) { ps->writer.lastLine = -1; }
 
 bool emit(JSParser *ps, UWORD opcode)
 {
@@ -301,14 +318,15 @@ varname:
   ;
 
 funcdecl:
-    TOKEN_FUNCTION TOKEN_SYMBOL '(' { E(emit_text(ps, JSOP_FUNC_BEGIN, $2.text, $2.length, "identifier too long")); }
+    TOKEN_FUNCTION TOKEN_SYMBOL '(' { E(emit_text(ps, JSOP_FUNC_BEGIN, $2.text, $2.length, "identifier too long"));
+                                      new_line_record(ps); }
         parameters ')' { OP(FUNC_PARMCLEANUP); } statementblock
-                                      { OP(FUNC_END); }
+                                      { OP(FUNC_END); new_line_record(ps); }
   ;
 
 funcexpr:
-    TOKEN_FUNCTION '(' { OP(FUNC_BEGIN_EXPR); } parameters ')' { OP(FUNC_PARMCLEANUP); } statementblock
-                                      { OP(FUNC_END); }
+    TOKEN_FUNCTION '(' { OP(FUNC_BEGIN_EXPR); new_line_record(ps); } parameters ')' { OP(FUNC_PARMCLEANUP); }
+        statementblock                { OP(FUNC_END); new_line_record(ps); }
   ;
 
 parameters:
@@ -488,9 +506,12 @@ arrayprefix:
 
 namespace {
 
-int jsplex(JSPSTYPE *value, JSParser *ps)
+int jsplex(JSPSTYPE *value, JSPLTYPE *location, JSParser *ps)
 {
     int code = JSLexer_Scan(&ps->lexer, value);
+    // A token ends on the line the scanner stands on after it.
+    location->first_line = location->last_line = int(ps->lexer.line);
+    location->first_column = location->last_column = 0;
     if (code == JSLEXER_ERROR) {
         JSParser_Fail(ps, ps->lexer.message);
         return JSP_JSPerror;
@@ -498,8 +519,9 @@ int jsplex(JSPSTYPE *value, JSParser *ps)
     return code;
 }
 
-void jsperror(JSParser *ps, const char *message)
+void jsperror(JSPLTYPE *location, JSParser *ps, const char *message)
 {
+    (void)location;
     // The only message the generated parser reports itself.
     if (std::strcmp(message, "memory exhausted") == 0)
         message = "parser stack overflow";
@@ -580,7 +602,8 @@ LONG JSParser_Compile(JSRuntime *runtime, const char *text, ULONG length, LONG f
         parser.writer.runtime = runtime;
         parser.writer.url = url;
         parser.writer.urlLength = ULONG(urlLength);
-        parser.writer.line = &parser.lexer.line;
+        parser.emitLine = firstLine;
+        parser.writer.line = &parser.emitLine;
         parser.writer.lastLine = -1;
         JSLexer_SetInput(&parser.lexer, text, length, firstLine);
         if (JSParser_Parse(&parser) != 0)

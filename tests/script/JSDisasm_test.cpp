@@ -20,16 +20,17 @@ TEST(JSDisasm, ListingWithLinesAndPositions)
     EXPECT_EQ(text,
               "    1  LINENO 1 \"page.html\"\n"
               "    9  FUNC_BEGIN f\n"
-              "   12  PUSH_VARNAME a\n"
-              "   15  FUNC_ASSIGNPARM\n"
-              "   16  FUNC_PARMCLEANUP\n"
-              "   17  LINENO 2 \"page.html\"\n"  // the closing brace is taken with the next line's token
-              "   25  FUNC_END\n"
-              "   26  PUSH_VARNAME x\n"
-              "   29  PUSH_STR \"q\\\"\\\\\\tx01\"\n"
-              "   35  ASSIGN\n"
-              "   36  OP_POPVAL\n"
-              "   37  END\n");
+              "   12  LINENO 1 \"page.html\"\n"  // the body's own record: calls jump here
+              "   20  PUSH_VARNAME a\n"
+              "   23  FUNC_ASSIGNPARM\n"
+              "   24  FUNC_PARMCLEANUP\n"
+              "   25  FUNC_END\n"  // the closing brace's line, not the next token's
+              "   26  LINENO 2 \"page.html\"\n"
+              "   34  PUSH_VARNAME x\n"
+              "   37  PUSH_STR \"q\\\"\\\\\\tx01\"\n"
+              "   43  ASSIGN\n"
+              "   44  OP_POPVAL\n"
+              "   45  END\n");
 }
 
 TEST(JSDisasm, DecodeRefusesTruncatedData)
