@@ -12,6 +12,7 @@
 
 #include <cerrno>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -25,8 +26,12 @@ class ProgramMaker {
 public:
     explicit ProgramMaker(unsigned seed) : random_(seed) {}
 
-    std::string program()
+    // With `withError`, one statement somewhere reads a property of an
+    // undeclared name (at the end of the top level when none was placed).
+    std::string program(bool withError = false)
     {
+        wantError_ = withError;
+        placed_ = false;
         std::string text = "var g0 = " + small() + "\nvar g1 = " + small() + "\nvar g2 = 0\nvar arr = new Array()\n";
         text += "for (var s = 0; s < 8; s++) arr[s] = s * 3\n";
         text += "var ob = {p0: 1, p1: " + small() + "}\nob.p2 = " + small() + "\nvar st = ''\n";
@@ -47,6 +52,8 @@ public:
         }
         names_ = {};
         text += block(0, "");
+        if (wantError_ && !placed_)
+            text += "zz.q\n";
         text += "debug(g0 + ' ' + g1 + ' ' + g2 + ' ' + ob.p0 + ' ' + ob.p1 + ' ' + ob.p2)\n";
         // debug() writes at most 511 characters a line.
         text += "for (var q = 0; q < st.length; q = q + 400) debug(st.substring(q, q + 400))\n";
@@ -58,6 +65,7 @@ private:
     std::mt19937 random_;
     std::vector<std::string> names_;  // the current function's parameters and locals
     int functions_ = 0;               // functions a call may name
+    bool wantError_ = false, placed_ = false;
     int loopName_ = 0;
 
     unsigned pick(unsigned n) { return unsigned(random_() % n); }
@@ -122,6 +130,10 @@ private:
 
     std::string statement(int depth, const std::string &indent)
     {
+        if (wantError_ && !placed_ && pick(15) == 0) {
+            placed_ = true;
+            return indent + "zz.q\n";
+        }
         switch (depth > 2 ? pick(4) : pick(17)) {
         case 0: return indent + variable() + " = " + wrap(expr(0)) + "\n";
         case 1: return indent + index(0) + " = " + wrap(expr(0)) + "\n";
@@ -205,34 +217,103 @@ std::string with_print(std::string text)
     return text;
 }
 
+// Duktape in a directory of its own: runs a program and splits what it
+// wrote into the printed lines and, for an uncaught error, the line of the
+// innermost frame of its trace.
+class Duktape {
+public:
+    Duktape()
+        : program_(ChildProcess_Find("duk")),
+          dir_(::testing::TempDir() + "trevane_differential_" + std::to_string(getpid()))
+    {
+        if (mkdir(dir_.c_str(), 0700) != 0 && errno != EEXIST)
+            dir_.clear();
+    }
+    ~Duktape()
+    {
+        unlink(file().c_str());
+        unlink(log().c_str());
+        rmdir(dir_.c_str());
+    }
+    bool usable() const { return !program_.empty() && !dir_.empty(); }
+
+    struct Result {
+        int status = -1;
+        std::string printed;
+        int errorLine = 0;  // 0: none in the trace
+        std::string all;
+    };
+    Result run(const std::string &text)
+    {
+        Result result;
+        if (!ChildProcess_WriteFile(file(), with_print(text)))
+            return result;
+        unlink(log().c_str());
+        result.status = ChildProcess_Run({program_, file()}, 20000, log());
+        result.all = ChildProcess_ReadFile(log());
+        size_t start = 0;
+        while (start < result.all.size()) {
+            size_t end = result.all.find('\n', start);
+            std::string line = result.all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            start = end == std::string::npos ? result.all.size() : end + 1;
+            size_t at = line.find("program.js:");
+            if (line.rfind("    at ", 0) == 0) {
+                if (at != std::string::npos && !result.errorLine)
+                    result.errorLine = std::atoi(line.c_str() + at + 11);
+            } else if (line.find("Error:") == std::string::npos && line.rfind("error in executing file", 0) != 0) {
+                result.printed += line + "\n";
+            }
+        }
+        return result;
+    }
+
+private:
+    std::string program_, dir_;
+    std::string file() const { return dir_ + "/program.js"; }
+    std::string log() const { return dir_ + "/out.txt"; }
+};
+
+std::string run_here(const std::string &program)
+{
+    ScriptRun run;
+    return run.run(program);
+}
+
 TEST(JSDifferential, RandomProgramsPrintWhatDuktapePrints)
 {
-    std::string duk = ChildProcess_Find("duk");
-    ASSERT_FALSE(duk.empty()) << "duk (Debian package duktape) is needed; scripts/bootstrap installs it";
-    std::string dir = ::testing::TempDir() + "trevane_differential_" + std::to_string(getpid());
-    ASSERT_TRUE(mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST) << dir;
-    std::string file = dir + "/program.js", log = dir + "/out.txt";
+    Duktape duk;
+    ASSERT_TRUE(duk.usable()) << "duk (Debian package duktape) is needed; scripts/bootstrap installs it";
     ProgramMaker maker(20261221);
-    int compared = 0;
     for (int n = 0; n < 250; n++) {
         std::string program = maker.program();
-        std::string ours;
-        {
-            ScriptRun run;
-            ours = run.run(program);
-        }
-        ASSERT_TRUE(ChildProcess_WriteFile(file, with_print(program)));
-        unlink(log.c_str());
-        int status = ChildProcess_Run({duk, file}, 20000, log);
-        std::string theirs = ChildProcess_ReadFile(log);
-        ASSERT_EQ(status, 0) << "duk failed on:\n" << program << "\n" << theirs;
-        ASSERT_EQ(ours, theirs) << "program " << n << ":\n" << program;
-        compared++;
+        Duktape::Result theirs = duk.run(program);
+        ASSERT_EQ(theirs.status, 0) << "duk failed on:\n" << program << "\n" << theirs.all;
+        ASSERT_EQ(run_here(program), theirs.printed) << "program " << n << ":\n" << program;
     }
-    EXPECT_EQ(compared, 250);
-    unlink(file.c_str());
-    unlink(log.c_str());
-    rmdir(dir.c_str());
+}
+
+// The same programs with an error somewhere: both stop at the same point,
+// and the line the error report names is the one Duktape's trace names.
+TEST(JSDifferential, RandomErrorsNameTheLineDuktapeNames)
+{
+    Duktape duk;
+    ASSERT_TRUE(duk.usable()) << "duk (Debian package duktape) is needed; scripts/bootstrap installs it";
+    ProgramMaker maker(1221);
+    int failed = 0;
+    for (int n = 0; n < 150; n++) {
+        std::string program = maker.program(true);
+        Duktape::Result theirs = duk.run(program);
+        std::string ours = run_here(program);
+        if (theirs.status == 0) {
+            ASSERT_EQ(ours, theirs.printed) << "program " << n << ":\n" << program;  // the error was not reached
+            continue;
+        }
+        ASSERT_GT(theirs.errorLine, 0) << theirs.all;
+        std::string report = "ERROR " + std::to_string(theirs.errorLine) + ": undefined object/variable zz\n";
+        ASSERT_EQ(ours, theirs.printed + report) << "program " << n << ":\n" << program << "\n" << theirs.all;
+        failed++;
+    }
+    EXPECT_GT(failed, 50);  // most programs reach their error
 }
 
 }  // namespace
