@@ -23,22 +23,24 @@ function(trevane_platform_library name)
   set_property(GLOBAL APPEND PROPERTY TREVANE_PLATFORM_LIBS platform_${name})
 endfunction()
 
-# trevane_program_library(NAME EXCLUDE_DIRS...): a program folder (core, net,
-# ...) as static library trevane_NAME from all its sources, recursively,
-# except those under the named sub-folders.
+# trevane_program_library(NAME [EXCLUDE DIRS...] [BELOW LIBS...]): a program
+# folder (core, net, ...) as static library trevane_NAME from all its
+# sources, recursively, except those under the EXCLUDE sub-folders. BELOW
+# names the libraries of the layers under it: a layer links only those.
 function(trevane_program_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE;BELOW")
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  foreach(dir ${ARGN})
+  foreach(dir ${arg_EXCLUDE})
     list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${dir}/")
   endforeach()
   if(sources)
     add_library(trevane_${name} STATIC ${sources})
     target_compile_options(trevane_${name} PRIVATE ${TREVANE_WARNINGS})
     target_include_directories(trevane_${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-    target_link_libraries(trevane_${name} PUBLIC platform_all trevane_include)
+    target_link_libraries(trevane_${name} PUBLIC ${arg_BELOW} platform_all trevane_include)
   else()
     add_library(trevane_${name} INTERFACE)
     target_include_directories(trevane_${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
-    target_link_libraries(trevane_${name} INTERFACE platform_all trevane_include)
+    target_link_libraries(trevane_${name} INTERFACE ${arg_BELOW} platform_all trevane_include)
   endif()
 endfunction()

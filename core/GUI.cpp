@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "core/AppClass.h"
+#include "core/App.h"
 #include "core/CatalogStrings.h"
 #include "platform/asl/AslRequest.h"
 #include "platform/base/Latin1.h"

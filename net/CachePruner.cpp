@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/App.h"
 #include "core/CatalogStrings.h"
-#include "core/MainLoop.h"
+#include "core/ErrorLog.h"
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "core/PrefsGlobals.h"
@@ -27,7 +28,6 @@
 #include "platform/dos/Lock.h"
 #include "platform/exec/Signal.h"
 #include "platform/exec/SignalSemaphore.h"
-#include "ui/ErrorLog.h"
 
 namespace {
 

@@ -10,16 +10,16 @@
 #include <cstring>
 
 #include "core/CatalogStrings.h"
+#include "core/ErrorLog.h"
 #include "core/Prefs.h"
 #include "core/Time.h"
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
 #include "net/NetServer.h"
 #include "platform/bsdsocket/HostLookup.h"
-#include "platform/bsdsocket/SocketBaseTags.h"
 #include "platform/bsdsocket/Socket.h"
+#include "platform/bsdsocket/SocketBaseTags.h"
 #include "platform/tls/TlsConnection.h"
-#include "ui/ErrorLog.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "core/Locale.h"
 #include "core/Prefs.h"
 #include "core/PrefsGlobals.h"
-#include "document/PostData.h"
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
 #include "net/ConnConnect.h"
 #include "net/Cookie.h"
 #include "net/Http.h"
+#include "net/PostData.h"
 #include "net/URL.h"
 #include "platform/bsdsocket/Socket.h"
 

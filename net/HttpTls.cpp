@@ -7,6 +7,7 @@
 #include "core/CatalogStrings.h"
 #include "include/CatalogIds.h"
 #include "net/AboutPages.h"
+#include "net/CertificateRequest.h"
 #include "net/ConnConnect.h"
 #include "net/GUIRequest.h"
 #include "net/Http.h"
@@ -17,7 +18,6 @@
 #include "platform/tls/TlsConnection.h"
 #include "platform/tls/TlsContext.h"
 #include "platform/tls/TlsExceptionList.h"
-#include "ui/CertificateRequest.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/CatalogStrings.h"
+#include "core/ErrorLog.h"
 #include "core/Prefs.h"
 #include "core/Time.h"
 #include "include/CatalogIds.h"
@@ -24,7 +25,6 @@
 #include "platform/dos/File.h"
 #include "platform/exec/Pool.h"
 #include "platform/tls/TlsConnection.h"
-#include "ui/ErrorLog.h"
 
 void Conn_SetText(NetConnection *conn, CONST_STRPTR text)
 {

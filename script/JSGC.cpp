@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/MainLoop.h"
+#include "core/App.h"
 #include "platform/intuition/Object.h"
 #include "script/JSBlock.h"
 #include "script/JSContext.h"

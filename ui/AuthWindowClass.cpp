@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "core/AppClass.h"
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
 #include "core/MethodQueue.h"
@@ -20,6 +19,7 @@
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/MakeObject.h"
 #include "platform/mui/NotifyClass.h"
+#include "ui/AppClass.h"
 
 namespace {
 

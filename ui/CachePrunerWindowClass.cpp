@@ -4,10 +4,9 @@
 
 #include <algorithm>
 
-#include "core/AppClass.h"
+#include "core/App.h"
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
-#include "core/MainLoop.h"
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "include/CatalogIds.h"
@@ -18,6 +17,7 @@
 #include "platform/intuition/RootClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
+#include "ui/AppClass.h"
 
 namespace {
 

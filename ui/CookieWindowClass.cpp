@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/AppClass.h"
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
 #include "include/CatalogIds.h"
@@ -19,6 +18,7 @@
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
+#include "ui/AppClass.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include "ui/ErrorWindowClass.h"
 
-#include "core/AppClass.h"
 #include "core/CatalogStrings.h"
+#include "core/ErrorLog.h"
 #include "core/GUI.h"
-#include "core/Toolkit.h"
 #include "core/MethodQueue.h"
 #include "core/NList.h"
+#include "core/Toolkit.h"
 #include "include/CatalogIds.h"
 #include "include/UIIds.h"
 #include "platform/intuition/IClass.h"
@@ -16,7 +16,7 @@
 #include "platform/mui/ListClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
-#include "ui/ErrorLog.h"
+#include "ui/AppClass.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // ErrorWindowClass (Window.mui): the error log window. A five-column,
-// read-only list of the entries of the error log (ui/ErrorLog.h) and a
+// read-only list of the entries of the error log (core/ErrorLog.h) and a
 // Close button. The window registers itself with ErrorLog_SetWindow when it
 // is made, shows the entries already in the log, and then hears of each new
 // one through the method queue (MM_ErrorWindow_Add, include/UIIds.def): it

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/AppClass.h"
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
 #include "core/Toolkit.h"
 #include "include/CatalogIds.h"
 #include "include/UIIds.h"
+#include "net/CertificateRequest.h"
 #include "net/GUIRequest.h"
 #include "platform/base/TagItem.h"
 #include "platform/intuition/IClass.h"
@@ -21,7 +21,7 @@
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
-#include "ui/CertificateRequest.h"
+#include "ui/AppClass.h"
 
 namespace {
 

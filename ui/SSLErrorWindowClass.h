@@ -1,6 +1,6 @@
 #pragma once
 // SSLErrorWindowClass (Window.mui): the certificate error window. One
-// window per certificate question (ui/CertificateRequest.h): it shows the
+// window per certificate question (net/CertificateRequest.h): it shows the
 // server and the certificate description (with their escape characters
 // taken out, so they show as sent) in a scrolled text, and the buttons
 // "Accept this time" (answer 1), "Accept and save" (2) and "Reject

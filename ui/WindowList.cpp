@@ -6,8 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "core/AppClass.h"
-#include "script/JSObject.h"
 #include "core/GUI.h"
 #include "core/PrefsGlobals.h"
 #include "include/AppIds.h"
@@ -19,6 +17,8 @@
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/WindowClass.h"
 #include "script/JSGC.h"
+#include "script/JSObject.h"
+#include "ui/AppClass.h"
 
 namespace {
 

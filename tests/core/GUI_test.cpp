@@ -10,12 +10,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/AppClass.h"
+#include "core/App.h"
 #include "core/CatalogStrings.h"
 #include "platform/asl/AslRequest.h"
+#include "platform/display/Display.h"
 #include "platform/dos/File.h"
 #include "platform/dos/Lock.h"
-#include "platform/display/Display.h"
 #include "platform/intuition/Intuition.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/MUIIdentifiers.h"

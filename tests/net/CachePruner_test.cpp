@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/CatalogStrings.h"
+#include "core/ErrorLog.h"
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "core/PrefsGlobals.h"
@@ -32,7 +33,6 @@
 #include "platform/exec/Task.h"
 #include "platform/intuition/IClass.h"
 #include "platform/intuition/Object.h"
-#include "ui/ErrorLog.h"
 
 namespace {
 

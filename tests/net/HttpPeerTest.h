@@ -21,6 +21,7 @@
 #include "net/Auth.h"
 #include "net/AuthCache.h"
 #include "net/AuthQuestion.h"
+#include "net/CertificateRequest.h"
 #include "net/Cookies.h"
 #include "net/DiskCache.h"
 #include "net/Dns.h"
@@ -29,7 +30,6 @@
 #include "platform/dos/Lock.h"
 #include "platform/dos/Path.h"
 #include "platform/tls/TlsContext.h"
-#include "ui/CertificateRequest.h"
 
 namespace http_peer_test {
 

@@ -23,6 +23,9 @@
 
 #include "core/PrefsGlobals.h"
 #include "fixtures/net/TransferOwner.h"
+#include "net/Auth.h"
+#include "net/Base64.h"
+#include "net/CertificateRequest.h"
 #include "net/DiskCache.h"
 #include "net/Dns.h"
 #include "net/GUIRequest.h"
@@ -30,12 +33,9 @@
 #include "net/Proxy.h"
 #include "platform/tls/TlsContext.h"
 #include "platform/tls/TlsExceptionList.h"
-#include "net/Auth.h"
-#include "net/Base64.h"
 #include "support/ChildProcess.h"
 #include "support/ScriptedProxy.h"
 #include "support/TestCA.h"
-#include "ui/CertificateRequest.h"
 
 using namespace transfer_test;
 

@@ -22,13 +22,13 @@
 
 #include "core/PrefsGlobals.h"
 #include "core/System.h"
-#include "document/PostData.h"
 #include "fixtures/net/TransferOwner.h"
 #include "net/Auth.h"
-#include "net/Dns.h"
 #include "net/DiskCache.h"
+#include "net/Dns.h"
 #include "net/GUIRequest.h"
 #include "net/Http.h"
+#include "net/PostData.h"
 #include "net/Proxy.h"
 
 using namespace transfer_test;
@@ -410,8 +410,9 @@ TEST_F(HttpTest, ASaveFromAnOffsetEndsAsTheWholeDocument)
         EXPECT_EQ(owner.doneState, 1);
         ASSERT_EQ(peer.requests().size(), c.requests);
         EXPECT_EQ(peer.requests()[0].find("Range:"), std::string::npos);
-        if (c.requests == 2)
+        if (c.requests == 2) {
             EXPECT_NE(peer.requests()[1].find("Range: bytes=5-\r\n"), std::string::npos) << peer.requests()[1];
+        }
         std::ifstream in(path);
         std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(saved, "0123456789");

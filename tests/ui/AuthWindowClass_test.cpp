@@ -11,7 +11,6 @@
 #include <string>
 #include <thread>
 
-#include "core/AppClass.h"
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
 #include "core/MethodQueue.h"
@@ -29,6 +28,7 @@
 #include "platform/intuition/Intuition.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/MUIIdentifiers.h"
+#include "ui/AppClass.h"
 
 namespace {
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <thread>
 
-#include "core/AppClass.h"
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
 #include "core/MethodQueue.h"
@@ -30,6 +29,7 @@
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/WindowClass.h"
+#include "ui/AppClass.h"
 
 namespace {
 

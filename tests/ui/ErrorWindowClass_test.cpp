@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/AppClass.h"
 #include "core/CatalogStrings.h"
+#include "core/ErrorLog.h"
 #include "core/GUI.h"
 #include "core/MethodQueue.h"
 #include "core/Toolkit.h"
@@ -26,7 +26,7 @@
 #include "platform/intuition/Intuition.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/MUIIdentifiers.h"
-#include "ui/ErrorLog.h"
+#include "ui/AppClass.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <string>
 #include <thread>
 
-#include "core/AppClass.h"
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
 #include "core/MethodQueue.h"
 #include "include/CatalogIds.h"
 #include "include/UIIds.h"
+#include "net/CertificateRequest.h"
 #include "net/GUIRequest.h"
 #include "platform/display/Display.h"
 #include "platform/exec/Signal.h"
@@ -27,7 +27,7 @@
 #include "platform/intuition/Intuition.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/MUIIdentifiers.h"
-#include "ui/CertificateRequest.h"
+#include "ui/AppClass.h"
 
 namespace {
 

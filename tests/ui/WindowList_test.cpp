@@ -2,15 +2,14 @@
 // labels, the "Windows" menu, closing marked windows and the end of the
 // program when the last one closes, commands by number and names.
 
-#include "ui/WindowList.h"
 #include "script/JSObject.h"
+#include "ui/WindowList.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/AppClass.h"
 #include "core/PrefsGlobals.h"
 #include "include/AppIds.h"
 #include "platform/base/TagItem.h"
@@ -23,6 +22,7 @@
 #include "platform/mui/MenustripClass.h"
 #include "platform/mui/WindowClass.h"
 #include "script/JSGC.h"
+#include "ui/AppClass.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // Exit codes: 0 served, 5 no browser listens, 10 the browser refused it,
 // 20 bad arguments or the message could not be delivered.
 
-#include "core/IPCPort.h"
+#include "app/IPCPort.h"
 #include "platform/dos/DosError.h"
 #include "platform/dos/ReadArgs.h"
 

@@ -17,7 +17,6 @@
 #include <sstream>
 #include <string>
 
-#include "core/MainLoop.h"
 #include "platform/intuition/RootClass.h"
 #include "script/JSClasses.h"
 #include "script/JSDisasm.h"
@@ -106,20 +105,6 @@ bool read_file(const char *path, std::string *text)
 }
 
 }  // namespace
-
-// The runner is no application: its own report of an internal fault keeps
-// the application's main loop (and with it the window system) out of the
-// program, which would otherwise cost more start-up time than a short
-// script takes to run.
-void App_InternalError(const char *format, ...)
-{
-    std::va_list arguments;
-    va_start(arguments, format);
-    std::fputs("INTERNAL ERROR: ", stderr);
-    std::vfprintf(stderr, format, arguments);
-    std::fputs("\n", stderr);
-    va_end(arguments);
-}
 
 int main(int argc, char **argv)
 {

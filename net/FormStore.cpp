@@ -1,7 +1,7 @@
-#include "document/FormStore.h"
+#include "net/FormStore.h"
 
-#include "document/FormMemory.h"
-#include "document/PostData.h"
+#include "net/FormMemory.h"
+#include "net/PostData.h"
 
 void FormStore_Init()
 {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/AppClass.h"
 #include "platform/base/Types.h"
 #include "platform/intuition/Object.h"
+#include "ui/AppClass.h"
 
 // Exit codes of the program: a normal end (or a hand-over to the running
 // instance) and a start-up that failed.
@@ -28,7 +28,7 @@ constexpr const char APP_TEMPLATE[] = "ICONIFIED=ICONIFY/S,URL/M,MIMETYPE=MT/K,C
 constexpr const char APP_FAULT_HEADER[] = "Trevane PPC";
 constexpr const char APP_DEFAULT_SETTINGS[] = "PROGDIR:Trevane.prefs";
 
-// Start-up state (App_Object and App_MenuStrip are in core/AppClass.h).
+// Start-up state (App_Object and App_MenuStrip are in ui/AppClass.h).
 extern std::string App_SettingsPath;          // the settings file (CONFIG, else the default)
 extern std::vector<std::string> App_StartURLs;  // URLs of the command line, in order
 extern BOOL App_StartIconified;

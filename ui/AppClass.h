@@ -11,22 +11,15 @@
 // Main task only. Other tasks reach App_Object through MethodQueue_Push and
 // MethodQueue_PushSync.
 
+#include "core/App.h"
 #include "include/AppIds.h"
 #include "platform/base/Types.h"
 #include "platform/intuition/IClass.h"
 #include "platform/intuition/Object.h"
 #include "platform/mui/MUIClass.h"
 
-// ---------------------------------------------------------------------------
-// Program-wide objects.
-
-// The application object (made of App_GetClass() by start-up); NULL before
-// it exists and after it was disposed. Start-up sets it, shut-down clears it.
-extern Object *App_Object;
-
-// The menu strip of the application, or NULL when there is none. Start-up
-// sets it; the registry and GUI_IsMenuChecked look menus up in it.
-extern Object *App_MenuStrip;
+// App_Object and App_MenuStrip, the program-wide values this class makes,
+// are in core/App.h.
 
 // ---------------------------------------------------------------------------
 // The class.

@@ -1,6 +1,6 @@
 // Menu mirrors of settings; loading and saving with everything around it.
 
-#include "core/PrefsMenu.h"
+#include "ui/PrefsMenu.h"
 
 #include "core/Prefs.h"
 #include "core/PrefsFile.h"

@@ -2,7 +2,7 @@
 // turn, the quit id and Ctrl-C, the history flush id, the URL test mode
 // and the internal-error report.
 
-#include "core/MainLoop.h"
+#include "app/MainLoop.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -21,19 +21,15 @@
 #include <thread>
 #include <vector>
 
-#include "core/AppClass.h"
+#include "app/IPCPort.h"
+#include "app/Startup.h"
 #include "core/GUI.h"
+#include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "core/PrefsDefaults.h"
-#include "core/PrefsMenu.h"
 #include "include/PrefIds.h"
-#include "platform/base/Hook.h"
-#include "platform/mui/NotifyClass.h"
-#include "core/IPCPort.h"
-#include "core/MainMenuTable.h"
-#include "core/MethodQueue.h"
-#include "core/Startup.h"
 #include "net/URLHistory.h"
+#include "platform/base/Hook.h"
 #include "platform/display/Display.h"
 #include "platform/dos/File.h"
 #include "platform/exec/Signal.h"
@@ -41,7 +37,11 @@
 #include "platform/intuition/Intuition.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/MUIClass.h"
+#include "platform/mui/NotifyClass.h"
 #include "platform/mui/Requester.h"
+#include "ui/AppClass.h"
+#include "ui/MainMenuTable.h"
+#include "ui/PrefsMenu.h"
 
 namespace {
 

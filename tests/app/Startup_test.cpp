@@ -4,7 +4,7 @@
 // and ended by Ctrl-C (SIGINT) or its IPC port; a command line that does
 // not match the template; URL arguments.
 
-#include "core/Startup.h"
+#include "app/Startup.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -24,7 +24,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/IPCPort.h"
+#include "app/IPCPort.h"
 #include "core/Locale.h"
 #include "core/Prefs.h"
 #include "core/Timer.h"

@@ -1,4 +1,4 @@
-#include "document/PostData.h"
+#include "net/PostData.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "document/FormMemory.h"
-#include "document/FormStore.h"
+#include "net/FormMemory.h"
+#include "net/FormStore.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The public IPC port over a private Unix socket.
 
-#include "core/IPCPort.h"
+#include "app/IPCPort.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "ui/ErrorLog.h"
+#include "core/ErrorLog.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,10 +1,10 @@
 // Script errors into the error window, and the snooper console's opener.
 
-#include "script/JSErrorWindow.h"
+#include "ui/JSErrorWindow.h"
 
+#include "core/ErrorLog.h"
 #include "script/JSError.h"
-#include "script/JSSnooperWindowClass.h"
-#include "ui/ErrorLog.h"
+#include "ui/JSSnooperWindowClass.h"
 
 void JSErrorWindow_Report(int, LONG line, const char *url, const char *message)
 {

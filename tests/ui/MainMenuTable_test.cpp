@@ -2,23 +2,23 @@
 // connections (check items write their flags and settings at once, menu
 // actions reach the application).
 
-#include "core/MainMenuTable.h"
+#include "ui/MainMenuTable.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "core/AppClass.h"
 #include "core/Prefs.h"
 #include "core/PrefsHooks.h"
-#include "core/PrefsMenu.h"
 #include "include/PrefIds.h"
 #include "platform/exec/Task.h"
 #include "platform/intuition/Intuition.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/MUIClass.h"
 #include "platform/mui/NotifyClass.h"
+#include "ui/AppClass.h"
+#include "ui/PrefsMenu.h"
 
 namespace {
 

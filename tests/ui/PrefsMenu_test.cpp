@@ -14,7 +14,7 @@
 #include "core/PrefsDefaults.h"
 #include "core/PrefsFile.h"
 #include "core/PrefsHooks.h"
-#include "core/PrefsMenu.h"
+#include "ui/PrefsMenu.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // single-instance tool windows, fastlink removal by dropping and the
 // identity menu items.
 
-#include "core/AppClass.h"
+#include "ui/AppClass.h"
 
 #include <array>
 
@@ -21,9 +21,6 @@
 #include "platform/mui/Requester.h"
 #include "platform/mui/WindowClass.h"
 #include "ui/WindowList.h"
-
-Object *App_Object = nullptr;
-Object *App_MenuStrip = nullptr;
 
 namespace {
 

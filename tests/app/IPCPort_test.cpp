@@ -1,7 +1,7 @@
 // The IPC port: its private drawer and socket, the peer check, answers
 // before action, refusals, and the ipcsend tool as a real sender.
 
-#include "core/IPCPort.h"
+#include "app/IPCPort.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>

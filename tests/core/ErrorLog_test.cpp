@@ -2,7 +2,7 @@
 // limits of the kept texts, credentials kept out of the log, and clearing
 // while notifications for the window are still queued.
 
-#include "ui/ErrorLog.h"
+#include "core/ErrorLog.h"
 
 #include <gtest/gtest.h>
 

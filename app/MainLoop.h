@@ -4,13 +4,13 @@
 // tasks queued, serves the menu return ids no notification handles, and
 // sleeps until the toolkit, the IPC port or a break signal wakes it
 // (Ctrl-C quits, Ctrl-E only wakes, Ctrl-F leaves the iconified state).
-// Also the URL test mode, the beep and the internal-error report.
+// Also the URL test mode.
 //
-// Threads: everything here in the main task, except App_InternalError (any
-// task).
+// Threads: everything here in the main task.
 
 #include <cstdint>
 
+#include "core/App.h"
 #include "platform/base/Types.h"
 
 // The state of the loop between turns.
@@ -51,11 +51,3 @@ void UrlTest_Step();
 void UrlTest_StepAt(int64_t now);
 void UrlTest_Reset();
 
-// A beep on every screen.
-void App_Beep();
-
-// Reports an internal fault on standard error: "INTERNAL ERROR: ", BEL,
-// the message (formatted, cut to 2047 characters), and
-// " [Free Mem: <free>/<largest>]\r\n" in hexadecimal. Nothing is shown to
-// the user. Any task.
-void App_InternalError(const char *format, ...) __attribute__((format(printf, 1, 2)));

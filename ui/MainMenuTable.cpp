@@ -1,14 +1,14 @@
 // The application's menu strip and its connections.
 
-#include "core/MainMenuTable.h"
+#include "ui/MainMenuTable.h"
 
-#include "core/AppClass.h"
 #include "core/CatalogStrings.h"
 #include "core/PrefsHooks.h"
-#include "core/PrefsMenu.h"
 #include "platform/base/Hook.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/NotifyClass.h"
+#include "ui/AppClass.h"
+#include "ui/PrefsMenu.h"
 
 MainMenuFlags App_MenuFlags{};
 NewMenu MainMenuTable[MAINMENU_RECORDS + 1];

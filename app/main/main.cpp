@@ -1,6 +1,6 @@
 // The program's entry: start-up, the main loop and shut-down live in the
-// application core (core/Startup.h).
-#include "core/Startup.h"
+// application core (app/Startup.h).
+#include "app/Startup.h"
 
 int main(int argc, char **argv)
 {

@@ -1,4 +1,4 @@
-#include "document/FormMemory.h"
+#include "net/FormMemory.h"
 
 #include <cstring>
 #include <new>

@@ -3,7 +3,7 @@
 // each compile or run-time error into the program's error window as an
 // entry of the error log (type JS, level error, number the line, the
 // script's URL and the message unchanged), and the snooper console's
-// opener (script/JSSnooperWindowClass.h).
+// opener (ui/JSSnooperWindowClass.h).
 //
 // Main task only.
 

@@ -1,18 +1,16 @@
-// The main loop, the URL test mode, the beep and the internal-error report.
+// The main loop and the URL test mode.
 
-#include "core/MainLoop.h"
+#include "app/MainLoop.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
+#include "app/IPCPort.h"
+#include "app/Startup.h"
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
-#include "core/IPCPort.h"
-#include "core/MainMenuTable.h"
 #include "core/MethodQueue.h"
-#include "core/PrefsMenu.h"
-#include "core/Startup.h"
 #include "core/Time.h"
 #include "net/GUIRequest.h"
 #include "net/URLHistory.h"
@@ -22,13 +20,14 @@
 #include "platform/intuition/Screen.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/Requester.h"
+#include "ui/MainMenuTable.h"
+#include "ui/PrefsMenu.h"
 #include "ui/WindowList.h"
 
 namespace {
 
 constexpr int64_t URLTEST_INTERVAL = 30;  // seconds between two URLs
 constexpr ULONG URLTEST_LINE = 512;
-constexpr size_t INTERNAL_ERROR_BUFFER = 2048;
 
 AppURLHandler g_urlHandler = nullptr;
 int64_t g_lastUrlTest = 0;
@@ -206,19 +205,3 @@ void UrlTest_StepAt(int64_t now)
     }
 }
 
-void App_Beep()
-{
-    DisplayBeep(nullptr);
-}
-
-void App_InternalError(const char *format, ...)
-{
-    char message[INTERNAL_ERROR_BUFFER];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
-    std::fprintf(stderr, "INTERNAL ERROR: \a%s [Free Mem: %lx/%lx]\r\n", message,
-                 static_cast<unsigned long>(AvailMem(MEMF_ANY)), static_cast<unsigned long>(AvailMem(MEMF_ANY | MEMF_LARGEST)));
-    std::fflush(stderr);
-}

@@ -3,7 +3,7 @@
 // the browser windows' part), the single-instance openers, fastlink
 // removal by dropping, the identity menu items.
 
-#include "core/AppClass.h"
+#include "ui/AppClass.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // errors with their line, URL and message as given; the console opens
 // once, with its title, and its close gadget lets it open again.
 
-#include "script/JSErrorWindow.h"
+#include "ui/JSErrorWindow.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "core/AppClass.h"
+#include "core/ErrorLog.h"
 #include "core/GUI.h"
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
@@ -20,9 +20,9 @@
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "script/JSError.h"
-#include "script/JSSnooperWindowClass.h"
-#include "ui/ErrorLog.h"
+#include "ui/AppClass.h"
 #include "ui/ErrorWindowClass.h"
+#include "ui/JSSnooperWindowClass.h"
 
 namespace {
 

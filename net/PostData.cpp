@@ -1,4 +1,4 @@
-#include "document/PostData.h"
+#include "net/PostData.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,7 @@
 // The script snooper console window.
 
-#include "script/JSSnooperWindowClass.h"
+#include "ui/JSSnooperWindowClass.h"
 
-#include "core/AppClass.h"
 #include "core/GUI.h"
 #include "platform/base/TagItem.h"
 #include "platform/intuition/IClass.h"
@@ -11,6 +10,7 @@
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
 #include "script/JSError.h"
+#include "ui/AppClass.h"
 
 namespace {
 
