@@ -1,15 +1,5 @@
 #include "script/JSClasses.h"
 
-void JSArray_DeleteClass();
-void JSFunction_DeleteClass();
-void JSObjRef_DeleteClass();
-void JSNumber_DeleteClass();
-void JSBoolean_DeleteClass();
-void JSString_DeleteClass();
-void JSMath_DeleteClass();
-void JSDate_DeleteClass();
-void JSRegExp_DeleteClass();
-
 void JSClasses_Delete()
 {
     JSArray_DeleteClass();

@@ -43,6 +43,32 @@ std::string JSRegExp_Translate(const std::string &source);
 IClass *JSDate_GetClass();
 IClass *JSMath_GetClass();
 void JSClasses_Delete();
+void JSArray_DeleteClass();
+void JSFunction_DeleteClass();
+void JSObjRef_DeleteClass();
+void JSNumber_DeleteClass();
+void JSBoolean_DeleteClass();
+void JSString_DeleteClass();
+void JSMath_DeleteClass();
+void JSDate_DeleteClass();
+void JSRegExp_DeleteClass();
+
+// The built-in objects named in every runtime; each is made by its class
+// file when that class exists (NULL otherwise).
+JSObject *JSMath_NewHolder();
+JSObject *JSString_NewHolder();
+JSObject *JSDate_NewHolder();
+
+// Constructors the interpreter and `new` reach: a RegExp of the pattern,
+// a Date from the argc arguments on the context's stack.
+JSObject *JSRegExp_Create(JSContext *context, const char *pattern, ULONG length, bool ignoreCase, bool global);
+JSObject *JSDate_Construct(JSContext *context, ULONG argc);
+
+// The String methods (JSStringMethods.cpp) and their member table; the
+// regular-expression half of match, replace and search (JSRegExp.cpp).
+IPTR JSString_CallMethod(JSObject *object, const char *chars, ULONG length, MP_JsCallMethod *msg);
+extern const JSPropDesc JSString_Table[];
+IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULONG length, MP_JsCallMethod *msg);
 
 // True when the object's class is `cl` or derives from it.
 bool JS_IsInstance(JSObject *object, IClass *cl);

@@ -9,9 +9,6 @@
 #include "script/JSObject.h"
 #include "script/JSStack.h"
 
-JSObject *JSRegExp_Create(JSContext *context, const char *pattern, ULONG length, bool ignoreCase, bool global);
-JSObject *JSDate_Construct(JSContext *context, ULONG argc);
-
 namespace {
 
 ULONG count_arguments(JSContext *context)

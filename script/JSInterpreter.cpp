@@ -25,13 +25,6 @@
 #include "script/JSScope.h"
 #include "script/JSStack.h"
 
-// Shared with JSRun.cpp: the clock of the outermost run.
-extern std::chrono::steady_clock::time_point JSRun_StartTime;
-extern ULONG JSRun_RunBudgetMillis;
-void JSRun_WriteDebug(const char *text, size_t length);
-JSObject *JSRun_Construct(JSContext *context, const char *name, bool *scriptConstructor);
-JSObject *JSRegExp_Create(JSContext *context, const char *pattern, ULONG length, bool ignoreCase, bool global);
-
 namespace {
 
 // The interpreter's switch is on small dense keys: the opcodes without data

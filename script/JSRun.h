@@ -9,6 +9,7 @@
 //
 // Main task only.
 
+#include <chrono>
 #include <string>
 
 #include "platform/base/Types.h"
@@ -49,6 +50,13 @@ void JS_EvalText(JSObject *window, JSObject *document, const char *baseURL, JSRu
 // Runs instructions from `start` while below `end` in the context (which
 // holds the start objects and the runtime).
 void JSRun_Interpret(JSContext *context, ULONG start, ULONG end);
+
+// Shared by the interpreter and the run: the clock of the outermost run and
+// its budget, the debug output, and `new` with a named constructor.
+extern std::chrono::steady_clock::time_point JSRun_StartTime;
+extern ULONG JSRun_RunBudgetMillis;
+void JSRun_WriteDebug(const char *text, size_t length);
+JSObject *JSRun_Construct(JSContext *context, const char *name, bool *scriptConstructor);
 
 // The time a run may take (outermost run, nested runs included) before it
 // stops with a script error; 0 means no limit. The default is

@@ -9,12 +9,6 @@
 #include "script/JSClasses.h"
 #include "script/JSObject.h"
 
-// The built-in objects named in every runtime; each is made by its class
-// file when that class exists (NULL otherwise).
-JSObject *JSMath_NewHolder();
-JSObject *JSString_NewHolder();
-JSObject *JSDate_NewHolder();
-
 namespace {
 
 void add_builtin(JSRuntime *runtime, const char *name, JSObject *object)

@@ -5,10 +5,6 @@
 #include "script/JSClasses.h"
 #include "script/JSStack.h"
 
-// The String methods (JSStringMethods.cpp).
-IPTR JSString_CallMethod(JSObject *object, const char *chars, ULONG length, MP_JsCallMethod *msg);
-extern const JSPropDesc JSString_Table[];
-
 namespace {
 
 IClass *string_class = nullptr;

@@ -9,10 +9,6 @@
 #include "script/JSClasses.h"
 #include "script/JSStack.h"
 
-// The regular-expression half of match, replace and search (JSRegExp.cpp).
-IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULONG length, MP_JsCallMethod *msg);
-
-extern const JSPropDesc JSString_Table[];
 const JSPropDesc JSString_Table[] = {
     {"indexOf", JSVALUE_FUNCTION, 3},      {"lastIndexOf", JSVALUE_FUNCTION, 4},
     {"charAt", JSVALUE_FUNCTION, 5},       {"charCodeAt", JSVALUE_FUNCTION, 6},
