@@ -10,11 +10,6 @@
 #include "platform/intuition/IClass.h"
 #include "script/JSObject.h"
 
-constexpr IPTR MA_JsObjRef_Target = 0x851ba0a5;
-constexpr IPTR MA_JsFunction_Code = 0x851ba0b0;
-constexpr IPTR MA_JsFunction_This = 0x851ba0b1;
-constexpr IPTR MA_JsFunction_Scope = 0x851ba0b2;
-constexpr IPTR MM_JsFunction_SetArguments = 0x851ba0b5;
 struct MP_JsFunction_SetArguments { IPTR MethodID; JSObject *array; };
 
 // Class records (NULL before JS_Init).

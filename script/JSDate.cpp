@@ -13,10 +13,6 @@
 #include "script/JSClasses.h"
 #include "script/JSStack.h"
 
-constexpr IPTR MA_JsDate_Seconds = 0x851ba0a2;
-constexpr IPTR MA_JsDate_Micros = 0x851ba0a3;
-constexpr IPTR MA_JsDate_Text = 0x851ba0a4;
-
 namespace {
 
 IClass *date_class = nullptr;

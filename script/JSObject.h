@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "include/ScriptIds.h"
 #include "platform/base/List.h"
 #include "platform/base/TagItem.h"
 #include "platform/base/Types.h"
@@ -23,37 +24,8 @@
 #include "script/JSContext.h"
 #include "script/JSValue.h"
 
-// Attributes of JSObjectClass.
-constexpr IPTR MA_JsLevel = 0x851ba08e;
-constexpr IPTR MA_JsName = 0x851ba08f;
-constexpr IPTR MA_JsId = 0x851ba090;
-constexpr IPTR MA_JsClassName = 0x851ba09c;
-constexpr IPTR MA_JsUndefined = 0x851ba0a6;
-constexpr IPTR MA_JsArrayLike = 0x851ba0a8;
-constexpr IPTR MA_JsPropertyList = 0x851ba0a9;
-constexpr IPTR MA_JsBaseURL = 0x851ba0b3;
-// Our own: the wrapper was made by the engine for a primitive value (not by
-// `new`), so reading it back gives the primitive again.
-constexpr IPTR MA_JsImplicit = 0x8e5c0001;
-
-// Protocol methods.
-constexpr IPTR MM_JsSetContext = 0x851ba08c;
-constexpr IPTR MM_JsGetContext = 0x851ba08d;
-constexpr IPTR MM_JsNameEquals = 0x851ba091;
-constexpr IPTR MM_JsGetValue = 0x851ba092;
-constexpr IPTR MM_JsSetValue = 0x851ba093;
-constexpr IPTR MM_JsGetProperty = 0x851ba094;
-constexpr IPTR MM_JsSetProperty = 0x851ba095;
-constexpr IPTR MM_JsFindProperty = 0x851ba096;
-constexpr IPTR MM_JsListProperties = 0x851ba097;
-constexpr IPTR MM_JsCallMethod = 0x851ba098;
-constexpr IPTR MM_JsToString = 0x851ba099;
-constexpr IPTR MM_JsToNumber = 0x851ba09a;
-constexpr IPTR MM_JsToBoolean = 0x851ba09b;
-constexpr IPTR MM_JsDeleteProperty = 0x851ba0ab;
-constexpr IPTR MM_JsArrayAppend = 0x851ba0a7;
-constexpr IPTR MM_JsFindByName = 0x851ba1ab;
-constexpr IPTR MM_JsFindById = 0x851ba1ac;
+// The attributes of JSObjectClass and the protocol methods are in
+// include/ScriptIds.def.
 
 // Member ids shared by every table.
 enum JSMemberId : LONG {

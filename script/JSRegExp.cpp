@@ -14,10 +14,6 @@
 #include "script/JSGC.h"
 #include "script/JSStack.h"
 
-constexpr IPTR MA_JsRegExp_Source = 0x851ba1ad;
-constexpr IPTR MA_JsRegExp_Global = 0x851ba1ae;
-constexpr IPTR MA_JsRegExp_IgnoreCase = 0x851ba1af;
-
 namespace {
 
 IClass *regexp_class = nullptr;

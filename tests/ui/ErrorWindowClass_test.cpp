@@ -20,6 +20,7 @@
 #include "include/AppIds.h"
 #include "include/CatalogIds.h"
 #include "include/NetIds.h"
+#include "include/ScriptIds.h"
 #include "include/UIIds.h"
 #include "platform/display/Display.h"
 #include "platform/exec/Task.h"
@@ -225,14 +226,15 @@ TEST_F(ErrorWindowTest, NoClassNoWindow)
     EXPECT_EQ(App_ToolWindow(APP_WINDOW_ERROR), nullptr);
 }
 
-// The windows' identifiers are unique, also against the application's
-// and the network's lists they are sent next to.
+// The windows' identifiers are unique, also against the application's,
+// the network's and the script engine's lists they are sent next to.
 TEST(WindowIdentifiers, UniqueAmongTheProgramsLists)
 {
     std::vector<IdentifierName> all(std::begin(UIId_Names), std::end(UIId_Names));
     EXPECT_FALSE(Identifier_FindDuplicate(all, nullptr, nullptr));
     all.insert(all.end(), std::begin(AppId_Names), std::end(AppId_Names));
     all.insert(all.end(), std::begin(NetId_Names), std::end(NetId_Names));
+    all.insert(all.end(), std::begin(ScriptId_Names), std::end(ScriptId_Names));
     size_t first = 0, second = 0;
     EXPECT_FALSE(Identifier_FindDuplicate(all, &first, &second)) << all[first].name << " " << all[second].name;
     EXPECT_STREQ(UIId_Name(MM_ErrorWindow_Add), "MM_ErrorWindow_Add");
