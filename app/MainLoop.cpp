@@ -60,7 +60,7 @@ void flush_history()
 // FALSE on cancel.
 bool choose_settings_file(ULONG title, BOOL saveMode, char (&path)[GUI_PATH_SIZE])
 {
-    std::snprintf(path, sizeof path, "%s", App_SettingsPath.c_str());
+    std::snprintf(path, sizeof path, "%s", App_Options.settingsPath.c_str());
     return GUI_FileRequest(CatalogStrings[title], saveMode, reinterpret_cast<STRPTR>(path),
                            reinterpret_cast<CONST_STRPTR>("#?.prefs")) != 0;
 }
@@ -88,7 +88,7 @@ void save_settings_as()
     if (!choose_settings_file(MSG_SAVE_CONFIGURATION, TRUE, path))
         return;
     (void)Prefs_StoreAndSave(reinterpret_cast<CONST_STRPTR>(path));
-    App_SettingsPath = path;
+    App_Options.settingsPath = path;
 }
 
 // Cuts a test-file line at its first blank, tab or line feed.
@@ -120,7 +120,7 @@ void App_ServeReturnID(IPTR id)
         load_settings();
         break;
     case MAINMENU_ID_SAVESETTINGS:
-        (void)Prefs_StoreAndSave(reinterpret_cast<CONST_STRPTR>(App_SettingsPath.c_str()));
+        (void)Prefs_StoreAndSave(reinterpret_cast<CONST_STRPTR>(App_Options.settingsPath.c_str()));
         break;
     case MAINMENU_ID_SAVESETTINGSAS:
         save_settings_as();
@@ -149,7 +149,7 @@ BOOL App_MainLoopTurn(MainLoopState *state)
         ULONG got = Wait(state->signals | Ipc_SignalMask() | guiRequests | SIGBREAKF_CTRL_C | SIGBREAKF_CTRL_E |
                          SIGBREAKF_CTRL_F);
         state->signals = got;
-        if (App_UrlTestFile)
+        if (App_Options.urlTestFile)
             UrlTest_Step();
         state->quit = (got & SIGBREAKF_CTRL_C) != 0;
         if (got & SIGBREAKF_CTRL_F)
@@ -181,17 +181,17 @@ void UrlTest_Step()
 
 void UrlTest_StepAt(int64_t now)
 {
-    if (!App_UrlTestFile || now - g_lastUrlTest < URLTEST_INTERVAL)
+    if (!App_Options.urlTestFile || now - g_lastUrlTest < URLTEST_INTERVAL)
         return;
     g_lastUrlTest = now;
     char line[URLTEST_LINE];
     bool rewound = false;
     for (;;) {
-        if (!FGets(App_UrlTestFile, reinterpret_cast<STRPTR>(line), sizeof line)) {
+        if (!FGets(App_Options.urlTestFile, reinterpret_cast<STRPTR>(line), sizeof line)) {
             // One whole pass from the start without a URL ends test mode.
-            if (rewound || Seek(App_UrlTestFile, 0, OFFSET_BEGINNING) < 0) {
-                Close(App_UrlTestFile);
-                App_UrlTestFile = 0;
+            if (rewound || Seek(App_Options.urlTestFile, 0, OFFSET_BEGINNING) < 0) {
+                Close(App_Options.urlTestFile);
+                App_Options.urlTestFile = 0;
                 return;
             }
             rewound = true;

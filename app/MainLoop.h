@@ -41,8 +41,8 @@ void App_SetURLHandler(AppURLHandler handler);
 struct IpcMessage;
 void App_ServeIpcMessage(const IpcMessage *message);
 
-// One step of the URL test mode on App_UrlTestFile: at most one URL every
-// 30 seconds (by Time_Now); the file is read line by line, rewound at its
+// One step of the URL test mode on App_Options.urlTestFile: at most one URL
+// every 30 seconds (by Time_Now); the file is read line by line, rewound at its
 // end, and closed (test mode ends) when a whole pass from its start gives no
 // URL line. Does nothing when no test file is open.
 void UrlTest_Step();

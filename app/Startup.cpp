@@ -56,12 +56,7 @@
 #include "ui/SSLErrorWindowClass.h"
 #include "ui/WindowList.h"
 
-std::string App_SettingsPath = APP_DEFAULT_SETTINGS;
-std::vector<std::string> App_StartURLs;
-BOOL App_StartIconified = FALSE;
-BOOL App_ShowSplash = TRUE;
-BPTR App_UrlTestFile = 0;
-std::string App_ProgramPath;
+AppOptions App_Options;
 BOOL App_StartupComplete = FALSE;
 Object *App_NotifyObject = nullptr;
 Object *App_SplashWindow = nullptr;
@@ -116,7 +111,7 @@ BOOL step_ipc()
     return Ipc_Open();
 }
 BOOL step_nlist() { NList_Detect(); return TRUE; }
-BOOL step_args() { return App_ParseArgs(); }
+BOOL step_args() { return App_ParseArgs(&App_Options); }
 BOOL step_app_class() { return App_CreateClass(); }
 BOOL step_pruner_window_class() { return CachePrunerWindowClass_Create(); }
 BOOL step_script_classes() { return JS_Init(); }
@@ -174,7 +169,6 @@ constexpr ULONG STEP_COUNT = sizeof STEPS / sizeof STEPS[0];
 
 LONG g_faultStep = -1;
 std::vector<std::string> g_trace;
-RDArgs *g_args = nullptr;
 bool g_muiOpen = false;
 
 // The outside classes the program needs, with their minimum versions.
@@ -286,7 +280,7 @@ void App_Cleanup()
     JS_Cleanup();
     CachePrunerWindowClass_Delete();
     App_DeleteClass();
-    App_FreeArgs();
+    App_FreeArgs(&App_Options);
     // 5. Modules. The network side stops before the catalog closes, since
     // its tasks format catalog texts.
     SessionURLs_Free();
@@ -420,40 +414,39 @@ std::string App_URLFromArgument(const std::string &argument)
     return "http://" + argument;
 }
 
-BOOL App_ParseArgs()
+BOOL App_ParseArgs(AppOptions *options)
 {
-    App_SettingsPath = APP_DEFAULT_SETTINGS;
+    App_FreeArgs(options);
+    *options = AppOptions();
     enum { ARG_ICONIFIED, ARG_URL, ARG_MIMETYPE, ARG_CONFIG, ARG_NOSPLASHWIN, ARG_URLTESTFILE, ARG_COUNT };
     IPTR array[ARG_COUNT] = {};
-    FreeArgs(g_args);
-    g_args = ReadArgs(reinterpret_cast<CONST_STRPTR>(APP_TEMPLATE), array, nullptr);
-    if (!g_args) {
+    options->args = ReadArgs(reinterpret_cast<CONST_STRPTR>(APP_TEMPLATE), array, nullptr);
+    if (!options->args) {
         (void)PrintFault(IoErr(), reinterpret_cast<CONST_STRPTR>(APP_FAULT_HEADER));
         return FALSE;
     }
     if (array[ARG_CONFIG])
-        App_SettingsPath = reinterpret_cast<const char *>(array[ARG_CONFIG]);
-    App_StartURLs.clear();
+        options->settingsPath = reinterpret_cast<const char *>(array[ARG_CONFIG]);
     if (auto urls = reinterpret_cast<STRPTR *>(array[ARG_URL]))
         for (; *urls; ++urls)
-            App_StartURLs.push_back(App_URLFromArgument(reinterpret_cast<const char *>(*urls)));
+            options->startURLs.push_back(App_URLFromArgument(reinterpret_cast<const char *>(*urls)));
     if (array[ARG_URLTESTFILE])
-        App_UrlTestFile = Open(reinterpret_cast<CONST_STRPTR>(array[ARG_URLTESTFILE]), MODE_OLDFILE);
-    App_ShowSplash = array[ARG_NOSPLASHWIN] ? FALSE : TRUE;
-    App_StartIconified = array[ARG_ICONIFIED] ? TRUE : FALSE;
+        options->urlTestFile = Open(reinterpret_cast<CONST_STRPTR>(array[ARG_URLTESTFILE]), MODE_OLDFILE);
+    options->showSplash = array[ARG_NOSPLASHWIN] ? FALSE : TRUE;
+    options->startIconified = array[ARG_ICONIFIED] ? TRUE : FALSE;
     // MIMETYPE is accepted and not used. The current directory stays as it
     // is: paths are made absolute where they are used.
-    App_ProgramPath = program_path();
+    options->programPath = program_path();
     return TRUE;
 }
 
-void App_FreeArgs()
+void App_FreeArgs(AppOptions *options)
 {
-    FreeArgs(g_args);
-    g_args = nullptr;
-    if (App_UrlTestFile) {
-        Close(App_UrlTestFile);
-        App_UrlTestFile = 0;
+    FreeArgs(options->args);
+    options->args = nullptr;
+    if (options->urlTestFile) {
+        Close(options->urlTestFile);
+        options->urlTestFile = 0;
     }
 }
 
@@ -470,7 +463,7 @@ BOOL App_CreateApplication()
             MUIA_Application_Description,
             CatalogStrings[MSG_THE_LEADING_AMIGA_WWW], MUIA_Application_Base, "TREVANE", MUIA_Application_HelpFile,
             CatalogStrings[MSG_TREVANE_GUIDE], MUIA_Application_SingleTask, TRUE, MUIA_Application_Menustrip,
-            App_MenuStrip, MUIA_Application_Iconified, App_StartIconified, TAG_DONE);
+            App_MenuStrip, MUIA_Application_Iconified, App_Options.startIconified, TAG_DONE);
     if (!App_Object) {
         LONG code = appClass ? MUI_Error() : MUIE_OutOfMemory;
         // The application disposes of the strip handed to it, also when
@@ -504,7 +497,7 @@ void App_DeleteApplication()
     if (!App_Object)
         return;
     if (Prefs_GetInt(PREF_GENERAL_SAVEONEXIT, 1) != 0)
-        (void)Prefs_StoreAndSave(reinterpret_cast<CONST_STRPTR>(App_SettingsPath.c_str()));
+        (void)Prefs_StoreAndSave(reinterpret_cast<CONST_STRPTR>(App_Options.settingsPath.c_str()));
     MainMenu_RemovePrefsHooks();
     MUI_DisposeObject(App_Object);
     App_Object = nullptr;
@@ -519,6 +512,6 @@ BOOL App_Setup()
 {
     if (!App_CreateApplication())
         return FALSE;
-    (void)Prefs_LoadAndApply(reinterpret_cast<CONST_STRPTR>(App_SettingsPath.c_str()));
+    (void)Prefs_LoadAndApply(reinterpret_cast<CONST_STRPTR>(App_Options.settingsPath.c_str()));
     return TRUE;
 }

@@ -28,13 +28,23 @@ constexpr const char APP_TEMPLATE[] = "ICONIFIED=ICONIFY/S,URL/M,MIMETYPE=MT/K,C
 constexpr const char APP_FAULT_HEADER[] = "Trevane PPC";
 constexpr const char APP_DEFAULT_SETTINGS[] = "PROGDIR:Trevane.prefs";
 
-// Start-up state (App_Object and App_MenuStrip are in ui/AppClass.h).
-extern std::string App_SettingsPath;          // the settings file (CONFIG, else the default)
-extern std::vector<std::string> App_StartURLs;  // URLs of the command line, in order
-extern BOOL App_StartIconified;
-extern BOOL App_ShowSplash;                   // cleared by NOSPLASHWIN
-extern BPTR App_UrlTestFile;                  // the URL test file, 0 when none
-extern std::string App_ProgramPath;           // the program file's full path
+// What the command line asks for: one record, filled by App_ParseArgs.
+struct RDArgs;
+struct AppOptions {
+    std::string settingsPath = APP_DEFAULT_SETTINGS;  // the settings file (CONFIG, else the default)
+    std::vector<std::string> startURLs;                // URLs of the command line, in order
+    BOOL startIconified = FALSE;
+    BOOL showSplash = TRUE;                            // cleared by NOSPLASHWIN
+    BPTR urlTestFile = 0;                              // the URL test file, 0 when none
+    std::string programPath;                           // the program file's full path
+    RDArgs *args = nullptr;                            // what ReadArgs gave, until App_FreeArgs
+};
+
+// The program's options (App_Main fills them at start-up; the main loop
+// reads the settings path and the URL test file from them).
+extern AppOptions App_Options;
+
+// Start-up state (App_Object and App_MenuStrip are in core/App.h).
 extern BOOL App_StartupComplete;              // set by App_Main once App_Init succeeded
 extern Object *App_NotifyObject;              // target of the check items' flag writes
 extern Object *App_SplashWindow;              // NULL: no splash window is built yet
@@ -71,11 +81,12 @@ struct RequiredMUIClass {
 // NULL), and whether every row was present and new enough.
 [[nodiscard]] std::string App_MUIClassReport(const RequiredMUIClass *rows, ULONG count, BOOL *allGood);
 
-// Reads the command line (Dos_SetCommandLine) against APP_TEMPLATE: 1, or 0
-// after printing the fault text when it does not match. App_FreeArgs frees
-// what it read and closes the URL test file.
-[[nodiscard]] BOOL App_ParseArgs();
-void App_FreeArgs();
+// Reads the command line (Dos_SetCommandLine) against APP_TEMPLATE into
+// *options (all of it anew): 1, or 0 after printing the fault text when it
+// does not match. App_FreeArgs frees what it read and closes the URL test
+// file.
+[[nodiscard]] BOOL App_ParseArgs(AppOptions *options);
+void App_FreeArgs(AppOptions *options);
 // A URL argument as a URL: an existing file or drawer becomes a file: URL
 // of its absolute path, a text with a scheme stays, anything else gets
 // "http://" in front.

@@ -88,9 +88,9 @@ struct MainLoopTest : ::testing::Test {
             close(fd);
         Ipc_Close();
         App_SetURLHandler(nullptr);
-        if (App_UrlTestFile) {
-            Close(App_UrlTestFile);
-            App_UrlTestFile = 0;
+        if (App_Options.urlTestFile) {
+            Close(App_Options.urlTestFile);
+            App_Options.urlTestFile = 0;
         }
         MethodQueue_Exit();
         MUI_DisposeObject(App_Object);
@@ -243,16 +243,16 @@ TEST_F(MainLoopTest, SettingsRequestersLoadAndSaveAsChosen)
     g_iconifySets = 0;
     g_requestTitles.clear();
     std::string saved = runtime + "/saved.prefs";
-    App_SettingsPath = runtime + "/start.prefs";
+    App_Options.settingsPath = runtime + "/start.prefs";
     // As at start-up: the settings file is read (here: found missing) first.
-    (void)Prefs_LoadAndApply(reinterpret_cast<CONST_STRPTR>(App_SettingsPath.c_str()));
+    (void)Prefs_LoadAndApply(reinterpret_cast<CONST_STRPTR>(App_Options.settingsPath.c_str()));
 
     // Cancelled: nothing changes, the application is not iconified.
     g_chosenDrawer.clear();
     App_ServeReturnID(MAINMENU_ID_LOADSETTINGS);
     App_ServeReturnID(MAINMENU_ID_SAVESETTINGSAS);
     EXPECT_EQ(g_iconifySets, 0);
-    EXPECT_EQ(App_SettingsPath, runtime + "/start.prefs");
+    EXPECT_EQ(App_Options.settingsPath, runtime + "/start.prefs");
     EXPECT_FALSE(std::filesystem::exists(saved));
     ASSERT_EQ(g_requestTitles.size(), 2u);
     EXPECT_EQ(g_requestTitles[0], "Load Configuration...");
@@ -264,14 +264,14 @@ TEST_F(MainLoopTest, SettingsRequestersLoadAndSaveAsChosen)
     g_chosenFile = "saved.prefs";
     App_ServeReturnID(MAINMENU_ID_SAVESETTINGSAS);
     EXPECT_TRUE(std::filesystem::exists(saved));
-    EXPECT_EQ(App_SettingsPath, saved);
+    EXPECT_EQ(App_Options.settingsPath, saved);
 
     // Load: the chosen file applies, under iconify; the path stays.
-    App_SettingsPath = runtime + "/start.prefs";
+    App_Options.settingsPath = runtime + "/start.prefs";
     ASSERT_TRUE(Prefs_SetString(PREF_HOME_URL, reinterpret_cast<CONST_STRPTR>("http://changed.example/")));
     App_ServeReturnID(MAINMENU_ID_LOADSETTINGS);
     EXPECT_STREQ(reinterpret_cast<const char *>(Prefs_GetString(PREF_HOME_URL, nullptr)), "http://saved.example/");
-    EXPECT_EQ(App_SettingsPath, runtime + "/start.prefs");
+    EXPECT_EQ(App_Options.settingsPath, runtime + "/start.prefs");
     EXPECT_EQ(g_iconifySets, 2);
     IPTR iconified = 1;
     GetAttr(MUIA_Application_Iconified, App_Object, &iconified);
@@ -279,7 +279,7 @@ TEST_F(MainLoopTest, SettingsRequestersLoadAndSaveAsChosen)
 
     GUI_SetFileRequester(nullptr);
     Prefs_Cleanup();
-    App_SettingsPath = APP_DEFAULT_SETTINGS;
+    App_Options.settingsPath = APP_DEFAULT_SETTINGS;
 }
 
 // The URL test mode: fixtures of tests/fixtures/startup, stepped with a
@@ -306,8 +306,8 @@ TEST_F(MainLoopTest, UrlTestFileCases)
     for (const UrlTestCase &c : cases) {
         SCOPED_TRACE(c.fixture);
         std::string path = std::string(TREVANE_FIXTURES) + "/startup/" + c.fixture;
-        App_UrlTestFile = Open(reinterpret_cast<CONST_STRPTR>(path.c_str()), MODE_OLDFILE);
-        ASSERT_NE(App_UrlTestFile, 0);
+        App_Options.urlTestFile = Open(reinterpret_cast<CONST_STRPTR>(path.c_str()), MODE_OLDFILE);
+        ASSERT_NE(App_Options.urlTestFile, 0);
         UrlTest_Reset();
         for (const auto &[now, expected] : c.steps) {
             g_opened.clear();
@@ -320,10 +320,10 @@ TEST_F(MainLoopTest, UrlTestFileCases)
                 EXPECT_TRUE(g_opened.empty()) << "at " << now;
             }
         }
-        EXPECT_EQ(App_UrlTestFile != 0, c.endsOpen);
-        if (App_UrlTestFile) {
-            Close(App_UrlTestFile);
-            App_UrlTestFile = 0;
+        EXPECT_EQ(App_Options.urlTestFile != 0, c.endsOpen);
+        if (App_Options.urlTestFile) {
+            Close(App_Options.urlTestFile);
+            App_Options.urlTestFile = 0;
         }
     }
 }

@@ -61,7 +61,7 @@ void expect_all_down()
     EXPECT_EQ(App_Object, nullptr);
     EXPECT_EQ(App_MenuStrip, nullptr);
     EXPECT_EQ(App_NotifyObject, nullptr);
-    EXPECT_EQ(App_UrlTestFile, 0);
+    EXPECT_EQ(App_Options.urlTestFile, 0);
     EXPECT_EQ(Toolkit_Base(), nullptr);
     EXPECT_FALSE(Display_IsOpen());
 }
@@ -108,8 +108,8 @@ TEST_F(StartupTest, FullStartAndCleanShutDown)
     ASSERT_NE(value, 0u);
     EXPECT_STREQ(reinterpret_cast<const char *const *>(value)[0], "Listtree.mcc");
     EXPECT_NE(Ipc_SignalMask(), 0u);
-    EXPECT_FALSE(App_ShowSplash);
-    EXPECT_EQ(App_SettingsPath, home.path + "/test.prefs");
+    EXPECT_FALSE(App_Options.showSplash);
+    EXPECT_EQ(App_Options.settingsPath, home.path + "/test.prefs");
     std::string socket;
     ASSERT_TRUE(Ipc_SocketPath(&socket));
     EXPECT_EQ(access(socket.c_str(), F_OK), 0);
@@ -180,20 +180,27 @@ TEST_F(StartupTest, CommandLineFillsTheStartState)
     const char *argv[] = {"trevane", "ICONIFY", file.c_str(), "www.example.org", "MT=text/html",
                           config.c_str(), urltest.c_str(), "ftp://h/p", nullptr};
     Dos_SetCommandLine(8, argv);
-    ASSERT_TRUE(App_ParseArgs());
-    EXPECT_TRUE(App_StartIconified);
-    EXPECT_TRUE(App_ShowSplash);
-    EXPECT_EQ(App_SettingsPath, home.path + "/other.prefs");
-    ASSERT_EQ(App_StartURLs.size(), 3u);
-    EXPECT_EQ(App_StartURLs[0], "file://" + std::filesystem::canonical(file).string());
-    EXPECT_EQ(App_StartURLs[1], "http://www.example.org");
-    EXPECT_EQ(App_StartURLs[2], "ftp://h/p");
-    EXPECT_NE(App_UrlTestFile, 0);
-    EXPECT_FALSE(App_ProgramPath.empty());
-    App_FreeArgs();
-    EXPECT_EQ(App_UrlTestFile, 0);
-    App_StartURLs.clear();
-    App_StartIconified = FALSE;
+    AppOptions options;
+    ASSERT_TRUE(App_ParseArgs(&options));
+    EXPECT_TRUE(options.startIconified);
+    EXPECT_TRUE(options.showSplash);
+    EXPECT_EQ(options.settingsPath, home.path + "/other.prefs");
+    ASSERT_EQ(options.startURLs.size(), 3u);
+    EXPECT_EQ(options.startURLs[0], "file://" + std::filesystem::canonical(file).string());
+    EXPECT_EQ(options.startURLs[1], "http://www.example.org");
+    EXPECT_EQ(options.startURLs[2], "ftp://h/p");
+    EXPECT_NE(options.urlTestFile, 0);
+    EXPECT_FALSE(options.programPath.empty());
+    // A second read starts from nothing: the URLs and switches of the first are gone.
+    const char *plain[] = {"trevane", nullptr};
+    Dos_SetCommandLine(1, plain);
+    ASSERT_TRUE(App_ParseArgs(&options));
+    EXPECT_TRUE(options.startURLs.empty());
+    EXPECT_FALSE(options.startIconified);
+    EXPECT_EQ(options.settingsPath, APP_DEFAULT_SETTINGS);
+    EXPECT_EQ(options.urlTestFile, 0);
+    App_FreeArgs(&options);
+    EXPECT_EQ(options.args, nullptr);
 }
 
 TEST_F(StartupTest, URLArguments)
