@@ -31,28 +31,34 @@ constexpr ULONG kPrivateFile = 0600;
 constexpr LONG kIndexBuffer = 1024;
 constexpr LONG kWritePiece = 1 << 20;
 
-std::atomic<ULONG> counters[DISKCACHE_COUNTER_COUNT];
-std::atomic<int64_t> total_size{0};
-std::atomic<int64_t> prune_time{0};
-std::atomic<bool> startup_complete{false};
-
 // The drawer locks, taken on first use, for the drawer setting they were
 // taken under.
 struct SubDir {
     BPTR lock = 0;
     std::string path;  // canonical Linux path
 };
-std::mutex dirs_mutex;
-SubDir dirs[DISKCACHE_DIR_COUNT];
-std::string dirs_base;
 
-// The verified list: lookups by set, the listing newest first.
-std::mutex verified_mutex;
-bool verified_exists = false;
-std::unordered_set<std::string> verified_set;
-std::vector<std::string> verified_order;
+// Everything the disk cache keeps between calls, in one record: the
+// counters and sizes any task updates, the drawer locks, the verified list
+// (lookups by set, the listing newest first) and the index writer's lock.
+struct DiskCacheState {
+    std::atomic<ULONG> counters[DISKCACHE_COUNTER_COUNT];
+    std::atomic<int64_t> totalSize{0};
+    std::atomic<int64_t> pruneTime{0};
+    std::atomic<bool> startupComplete{false};
 
-std::mutex index_mutex;  // one writer of "Global.1" at a time
+    std::mutex dirsMutex;
+    SubDir dirs[DISKCACHE_DIR_COUNT];
+    std::string dirsBase;
+
+    std::mutex verifiedMutex;
+    bool verifiedExists = false;
+    std::unordered_set<std::string> verifiedSet;
+    std::vector<std::string> verifiedOrder;
+
+    std::mutex indexMutex;  // one writer of "Global.1" at a time
+};
+DiskCacheState cache;
 
 bool cache_on() { return Prefs_Globals.diskCacheSize.load(std::memory_order_relaxed) != 0; }
 
@@ -137,8 +143,8 @@ bool write_all(BPTR file, const void *buffer, ULONG length)
 
 void add_total(int64_t delta)
 {
-    int64_t old = total_size.load();
-    while (!total_size.compare_exchange_weak(old, std::max<int64_t>(0, old + delta))) {
+    int64_t old = cache.totalSize.load();
+    while (!cache.totalSize.compare_exchange_weak(old, std::max<int64_t>(0, old + delta))) {
     }
 }
 
@@ -168,7 +174,7 @@ std::string index_path()
 
 void release_dirs_locked()
 {
-    for (SubDir &dir : dirs) {
+    for (SubDir &dir : cache.dirs) {
         UnLock(dir.lock);
         dir.lock = 0;
         dir.path.clear();
@@ -249,28 +255,28 @@ std::string DiskCache_EntryName(CONST_STRPTR url)
 
 BOOL DiskCache_CreatePool()
 {
-    std::lock_guard<std::mutex> hold(verified_mutex);
-    verified_set.clear();
-    verified_order.clear();
-    verified_exists = true;
+    std::lock_guard<std::mutex> hold(cache.verifiedMutex);
+    cache.verifiedSet.clear();
+    cache.verifiedOrder.clear();
+    cache.verifiedExists = true;
     return TRUE;
 }
 
 void DiskCache_DeletePool()
 {
-    std::lock_guard<std::mutex> hold(verified_mutex);
-    verified_exists = false;
-    std::unordered_set<std::string>().swap(verified_set);
-    std::vector<std::string>().swap(verified_order);
+    std::lock_guard<std::mutex> hold(cache.verifiedMutex);
+    cache.verifiedExists = false;
+    std::unordered_set<std::string>().swap(cache.verifiedSet);
+    std::vector<std::string>().swap(cache.verifiedOrder);
 }
 
-void DiskCache_SetStartupComplete(BOOL complete) { startup_complete = complete != FALSE; }
+void DiskCache_SetStartupComplete(BOOL complete) { cache.startupComplete = complete != FALSE; }
 
 void DiskCache_Shutdown()
 {
     CachePruner_Stop();
     DiskCache_ReleaseDirs();
-    if (startup_complete.load())
+    if (cache.startupComplete.load())
         DiskCache_WriteIndex();
 }
 
@@ -301,10 +307,10 @@ BOOL DiskCache_ReadIndexFile(CONST_STRPTR path)
     if (GetComment(path, comment, sizeof comment) > 0)
         size = std::max<int64_t>(0, leading_hex(comment));
 
-    prune_time = time;
+    cache.pruneTime = time;
     for (ULONG i = 0; i < DISKCACHE_COUNTER_COUNT; i++)
-        counters[i] = values[i];
-    total_size = size;
+        cache.counters[i] = values[i];
+    cache.totalSize = size;
     return TRUE;
 }
 
@@ -312,7 +318,7 @@ BOOL DiskCache_WriteIndex() { return DiskCache_WriteIndexFile(index_path().c_str
 
 BOOL DiskCache_WriteIndexFile(CONST_STRPTR path)
 {
-    std::lock_guard<std::mutex> hold(index_mutex);
+    std::lock_guard<std::mutex> hold(cache.indexMutex);
     // Written aside and put in place whole: an interrupted write never
     // leaves a cut index behind.
     const std::string fresh = std::string(path) + ".new", backup = std::string(path) + ".bak";
@@ -321,9 +327,9 @@ BOOL DiskCache_WriteIndexFile(CONST_STRPTR path)
         return FALSE;
     char text[128];
     int length = std::snprintf(text, sizeof text, "VER: TrevaneGlobalCache %ld.0\n%08lX\n",
-                               long(DISKCACHE_VERSION), (unsigned long)clamp32(prune_time.load()));
+                               long(DISKCACHE_VERSION), (unsigned long)clamp32(cache.pruneTime.load()));
     for (ULONG i = 0; i < DISKCACHE_COUNTER_COUNT; i++)
-        length += std::snprintf(text + length, sizeof text - size_t(length), "%08X", counters[i].load());
+        length += std::snprintf(text + length, sizeof text - size_t(length), "%08X", cache.counters[i].load());
     // The "$" goes out on its own so that the version text never stands
     // whole in the program.
     bool ok = BufferedFile_WriteByte(file, '$') == '$' && BufferedFile_Write(file, text, length) == length;
@@ -333,7 +339,7 @@ BOOL DiskCache_WriteIndexFile(CONST_STRPTR path)
         return FALSE;
     }
     char comment[9];
-    std::snprintf(comment, sizeof comment, "%08X", clamp32(total_size.load()));
+    std::snprintf(comment, sizeof comment, "%08X", clamp32(cache.totalSize.load()));
     return SetComment(path, comment);
 }
 
@@ -341,32 +347,32 @@ BOOL DiskCache_WriteSizeComment()
 {
     std::string path = index_path();
     char comment[9];
-    std::snprintf(comment, sizeof comment, "%08X", clamp32(total_size.load()));
-    std::lock_guard<std::mutex> hold(index_mutex);
+    std::snprintf(comment, sizeof comment, "%08X", clamp32(cache.totalSize.load()));
+    std::lock_guard<std::mutex> hold(cache.indexMutex);
     return SetComment(path.c_str(), comment);
 }
 
 void DiskCache_Count(DiskCacheCounter counter)
 {
     if (counter < DISKCACHE_COUNTER_COUNT)
-        counters[counter].fetch_add(1, std::memory_order_relaxed);
+        cache.counters[counter].fetch_add(1, std::memory_order_relaxed);
 }
 
 ULONG DiskCache_GetCounter(DiskCacheCounter counter)
 {
-    return counter < DISKCACHE_COUNTER_COUNT ? counters[counter].load() : 0;
+    return counter < DISKCACHE_COUNTER_COUNT ? cache.counters[counter].load() : 0;
 }
 
 void DiskCache_SetCounter(DiskCacheCounter counter, ULONG value)
 {
     if (counter < DISKCACHE_COUNTER_COUNT)
-        counters[counter] = value;
+        cache.counters[counter] = value;
 }
 
-int64_t DiskCache_TotalSize() { return total_size.load(); }
-void DiskCache_SetTotalSize(int64_t bytes) { total_size = std::max<int64_t>(0, bytes); }
-int64_t DiskCache_PruneTime() { return prune_time.load(); }
-void DiskCache_SetPruneTime(int64_t time) { prune_time = time; }
+int64_t DiskCache_TotalSize() { return cache.totalSize.load(); }
+void DiskCache_SetTotalSize(int64_t bytes) { cache.totalSize = std::max<int64_t>(0, bytes); }
+int64_t DiskCache_PruneTime() { return cache.pruneTime.load(); }
+void DiskCache_SetPruneTime(int64_t time) { cache.pruneTime = time; }
 
 // ---- Drawers ----
 
@@ -374,12 +380,12 @@ BOOL DiskCache_EnterDir(UBYTE digestByte, BOOL create, std::string &path)
 {
     std::string base;
     Prefs_CopyCacheDir(base);
-    std::lock_guard<std::mutex> hold(dirs_mutex);
-    if (base != dirs_base) {
+    std::lock_guard<std::mutex> hold(cache.dirsMutex);
+    if (base != cache.dirsBase) {
         release_dirs_locked();
-        dirs_base = base;
+        cache.dirsBase = base;
     }
-    SubDir &dir = dirs[digestByte];
+    SubDir &dir = cache.dirs[digestByte];
     if (dir.lock) {
         path = dir.path;
         return TRUE;
@@ -412,7 +418,7 @@ BOOL DiskCache_EnterDir(UBYTE digestByte, BOOL create, std::string &path)
 
 void DiskCache_ReleaseDirs()
 {
-    std::lock_guard<std::mutex> hold(dirs_mutex);
+    std::lock_guard<std::mutex> hold(cache.dirsMutex);
     release_dirs_locked();
 }
 
@@ -424,26 +430,26 @@ BOOL DiskCache_IsVerified(CONST_STRPTR url)
         return TRUE;
     if (!url)
         return FALSE;
-    std::lock_guard<std::mutex> hold(verified_mutex);
-    return verified_set.count(url) ? TRUE : FALSE;
+    std::lock_guard<std::mutex> hold(cache.verifiedMutex);
+    return cache.verifiedSet.count(url) ? TRUE : FALSE;
 }
 
 void DiskCache_AddVerified(CONST_STRPTR url)
 {
     if (!url || Prefs_Globals.cacheVerify.load() == 1 || !cache_on())
         return;
-    std::lock_guard<std::mutex> hold(verified_mutex);
-    if (!verified_exists)
+    std::lock_guard<std::mutex> hold(cache.verifiedMutex);
+    if (!cache.verifiedExists)
         return;
-    if (verified_set.insert(url).second)
-        verified_order.emplace_back(url);
+    if (cache.verifiedSet.insert(url).second)
+        cache.verifiedOrder.emplace_back(url);
 }
 
 std::string DiskCache_VerifiedList(CONST_STRPTR separator)
 {
-    std::lock_guard<std::mutex> hold(verified_mutex);
+    std::lock_guard<std::mutex> hold(cache.verifiedMutex);
     std::string out;
-    for (auto it = verified_order.rbegin(); it != verified_order.rend(); ++it) {
+    for (auto it = cache.verifiedOrder.rbegin(); it != cache.verifiedOrder.rend(); ++it) {
         out += *it;
         out += separator ? separator : "";
     }
@@ -452,8 +458,8 @@ std::string DiskCache_VerifiedList(CONST_STRPTR separator)
 
 std::vector<std::string> DiskCache_VerifiedURLs()
 {
-    std::lock_guard<std::mutex> hold(verified_mutex);
-    return std::vector<std::string>(verified_order.rbegin(), verified_order.rend());
+    std::lock_guard<std::mutex> hold(cache.verifiedMutex);
+    return std::vector<std::string>(cache.verifiedOrder.rbegin(), cache.verifiedOrder.rend());
 }
 
 // ---- Entries ----
