@@ -10,13 +10,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,7 @@
 #include "platform/mui/Requester.h"
 #include "ui/AppClass.h"
 #include "ui/MainMenuTable.h"
+#include "tests/platform/exec/ExecTestSupport.h"
 #include "ui/PrefsMenu.h"
 
 namespace {
@@ -149,10 +151,10 @@ TEST_F(MainLoopTest, QuitIdEndsTheTurnAtOnceAndCtrlCEndsTheLoop)
     EXPECT_TRUE(state.quit);
 
     // Ctrl-C from another source (the break handler) ends the loop after
-    // the current turn.
+    // the current turn, and the loop takes the signal.
     Signal(FindTask(nullptr), SIGBREAKF_CTRL_C);
     App_MainLoop();
-    SUCCEED();
+    EXPECT_EQ(SetSignal(0, 0) & SIGBREAKF_CTRL_C, 0u);
 }
 
 TEST_F(MainLoopTest, CtrlFLeavesTheIconifiedState)
@@ -172,13 +174,17 @@ TEST_F(MainLoopTest, CtrlFLeavesTheIconifiedState)
 // runs it (here: the quit id, so the loop then ends).
 TEST_F(MainLoopTest, CallQueuedByAnotherTaskWakesTheLoop)
 {
-    std::thread other([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The call goes out once the loop sleeps, so only the wake-up can end it.
+    pid_t loop = gettid();
+    std::atomic<bool> pushed{false};
+    std::thread other([loop, &pushed] {
+        EXPECT_TRUE(exectest::WhenAsleep(loop));
+        pushed = true;
         MethodQueue_Push(App_Object, 2, MUIM_Application_ReturnID, MUIV_Application_ReturnID_Quit);
     });
     App_MainLoop();
+    EXPECT_TRUE(pushed.load());
     other.join();
-    SUCCEED();
 }
 
 TEST_F(MainLoopTest, WithoutApplicationTheLoopDoesNotRun)

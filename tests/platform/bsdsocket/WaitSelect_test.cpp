@@ -18,6 +18,7 @@
 #include "platform/exec/Signal.h"
 #include "platform/exec/Task.h"
 #include "tests/platform/bsdsocket/SocketTestSupport.h"
+#include "tests/platform/exec/ExecTestSupport.h"
 
 using sockettest::Listener;
 using sockettest::Pair;
@@ -66,8 +67,9 @@ TEST(WaitSelect, WakesWhenDataArrives)
     Listener listener;
     Pair pair(listener);
     ASSERT_TRUE(pair.ok());
-    std::thread sender([&pair] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pid_t waiter = gettid();
+    std::thread sender([&pair, waiter] {
+        EXPECT_TRUE(exectest::WhenAsleep(waiter));
         (void)bsdsocket::send(pair.client, "data", 4, 0);
     });
     bsdsocket::fd_set readable, writable;
@@ -119,8 +121,9 @@ TEST(WaitSelect, WakesOnASignalFromAnotherTask)
     ASSERT_TRUE(pair.ok());
     Task *self = FindTask(nullptr);
     (void)CheckSignal(SIGBREAKF_ALL);
-    std::thread other([self] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pid_t waiter = gettid();
+    std::thread other([self, waiter] {
+        EXPECT_TRUE(exectest::WhenAsleep(waiter));
         Signal(self, SIGBREAKF_CTRL_D | SIGBREAKF_CTRL_F);
     });
     bsdsocket::fd_set readable;
@@ -146,8 +149,9 @@ TEST(WaitSelect, WakesForAMessageAtAPortOfTheTask)
     MsgPort *port = CreateMsgPort();
     ASSERT_NE(port, nullptr);
     Message message = {};
-    std::thread client([port, &message] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    pid_t waiter = gettid();
+    std::thread client([port, &message, waiter] {
+        EXPECT_TRUE(exectest::WhenAsleep(waiter));
         PutMsg(port, &message);
     });
     bsdsocket::fd_set readable;

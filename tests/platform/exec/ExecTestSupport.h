@@ -2,8 +2,14 @@
 // Helpers of the exec tests: waits that end after a bounded time, so a lost
 // wake-up fails a test instead of hanging it.
 
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/exec/exec.h"
@@ -66,6 +72,34 @@ bool Eventually(Cond cond, int timeout_ms = 10000)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// True while the thread sleeps in poll (where Wait and WaitSelect sleep),
+// read from the system call it is blocked in.
+inline bool SleepsInPoll(pid_t tid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", static_cast<int>(tid));
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char text[32] = {};
+    ssize_t got = read(fd, text, sizeof text - 1);
+    close(fd);
+    if (got <= 0) return false;
+    char *end = nullptr;
+    long number = std::strtol(text, &end, 10);
+    if (end == text) return false;  // "running"
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+}
+
+// Waits (at most timeout_ms) until the thread sleeps in poll, so what is sent
+// next really has to wake it; false when it never did.
+inline bool WhenAsleep(pid_t tid, int timeout_ms = 10000)
+{
+    return Eventually([tid] { return SleepsInPoll(tid); }, timeout_ms);
 }
 
 }  // namespace exectest

@@ -17,6 +17,8 @@
 #include "ExecTestSupport.h"
 
 using exectest::Eventually;
+using exectest::SleepsInPoll;
+using exectest::WhenAsleep;
 using exectest::WaitBounded;
 using exectest::Watchdog;
 
@@ -175,9 +177,10 @@ TEST(WaitFd, ReadyFileRaisesItsSignalInWait)
         ASSERT_GE(bit, 0);
         ULONG sig = 1u << bit;
         ASSERT_TRUE(Exec_AddWaitFd(pair[0], POLLIN, sig));
+        pid_t waiter = gettid();
         std::thread writer([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            ASSERT_EQ(write(pair[1], "x", 1), 1);
+            EXPECT_TRUE(WhenAsleep(waiter));
+            EXPECT_EQ(write(pair[1], "x", 1), 1);
         });
         Watchdog watchdog(FindTask(nullptr), SIGBREAKF_CTRL_F);
         EXPECT_EQ(Wait(sig | SIGBREAKF_CTRL_F), sig);
@@ -227,8 +230,9 @@ TEST(WaitSignalsAndFds, ReportsFilesSignalsAndTimeOut)
 
         char c;
         ASSERT_EQ(read(pair[0], &c, 1), 1);
-        std::thread sender([self] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        pid_t waiter = gettid();
+        std::thread sender([self, waiter] {
+            EXPECT_TRUE(WhenAsleep(waiter));
             Signal(self, SIGBREAKF_CTRL_C);
         });
         signals = SIGBREAKF_CTRL_C;
@@ -255,27 +259,6 @@ TEST(WaitProtocol, SignalBetweenPrepareAndFinishMakesTheEventfdReadable)
         fd.revents = 0;
         EXPECT_EQ(poll(&fd, 1, 0), 0) << "drained";
     });
-}
-
-// True while the thread sleeps in poll (where Wait sleeps), read from the
-// system call it is blocked in.
-bool sleeps_in_poll(pid_t tid)
-{
-    char path[64];
-    std::snprintf(path, sizeof path, "/proc/self/task/%d/syscall", static_cast<int>(tid));
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    char text[32] = {};
-    ssize_t got = read(fd, text, sizeof text - 1);
-    close(fd);
-    if (got <= 0) return false;
-    char *end = nullptr;
-    long number = std::strtol(text, &end, 10);
-    if (end == text) return false;  // "running"
-#ifdef SYS_poll
-    if (number == SYS_poll) return true;
-#endif
-    return number == SYS_ppoll;
 }
 
 // A break ends the main task's Wait with Ctrl-C whichever thread takes the
@@ -325,7 +308,7 @@ TEST(BreakHandler, SigintAndSigtermRaiseCtrlCInTheMainTask)
         std::atomic<bool> sent{false};
         std::atomic<bool> woken{false};
         std::thread raiser([&] {
-            if (Eventually([] { return sleeps_in_poll(getpid()); })) {
+            if (Eventually([] { return SleepsInPoll(getpid()); })) {
                 switch (c.to) {
                 case To::MainThread: pthread_kill(main_thread, c.sig); break;
                 case To::OtherThread: raise(c.sig); break;  // this thread
