@@ -18,7 +18,7 @@ struct TlsContext;
 constexpr CONST_STRPTR ABOUT_LIBRARY_NAME = "PROGDIR:Plugins/trevane_about.tlib";
 constexpr ULONG ABOUT_LIBRARY_VERSION = 3;
 
-/// Builds the page the connection's URL names and sets state 8. Server
+/// Builds the page the connection's URL names and sets state CONN_DONE. Server
 /// task, list lock held (about:memcache walks the list).
 void AboutPages_Start(NetConnection *conn);
 

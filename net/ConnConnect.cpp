@@ -240,7 +240,7 @@ LONG Conn_Send(NetConnection *conn, CONST_APTR bytes, LONG length)
     // A secure link never sends in the clear.
     if (conn->nc_Tls)
         return tls_send(conn, data, length);
-    if (conn->nc_Secure == 1) {
+    if (conn->nc_Secure == SECURE_TLS) {
         SetErrno(ENOTCONN);
         return -1;
     }

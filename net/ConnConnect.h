@@ -1,9 +1,9 @@
 #pragma once
-// Reaching a host: the name look-up through the resolvers (state 1), the
-// non-blocking connect with the connection limit and parked links (states 2
-// and 3), and the socket helpers of the protocol machines. The machines
+// Reaching a host: the name look-up through the resolvers (state CONN_LOOKUP), the
+// non-blocking connect with the connection limit and parked links (states CONN_CONNECT
+// and CONN_CONNECTING), and the socket helpers of the protocol machines. The machines
 // themselves (HTTP, FTP) are modules of their own that register with
-// NetServer_SetProtocolMachine; they run in states 4 and 7.
+// NetServer_SetProtocolMachine; they run in states CONN_PROTOCOL and CONN_DATA.
 //
 // Threads: the network server task only.
 
@@ -12,21 +12,21 @@
 #include "net/NetConnection.h"
 #include "platform/base/Types.h"
 
-/// Where the connection is to go: looks the host up (cache hit: state 2 at
-/// once; else a look-up message to the resolvers and state 1).
+/// Where the connection is to go: looks the host up (cache hit: state CONN_CONNECT at
+/// once; else a look-up message to the resolvers and state CONN_LOOKUP).
 void Conn_Lookup(NetConnection *conn, CONST_STRPTR host, LONG port);
 
-/// State 1: once the look-up is replied, state 2 with the host entry, or
-/// "Unable to find host name "%s"." (error -2) and state 6.
+/// State CONN_LOOKUP: once the look-up is replied, state CONN_CONNECT with the host entry, or
+/// "Unable to find host name "%s"." (error -2) and state CONN_FAILED.
 void Conn_DnsDone(NetConnection *conn);
 
-/// State 2: a parked link for the same address, host, port and protocol,
-/// or a new non-blocking connect (state 3); stays in 2 at the connection
+/// State CONN_CONNECT: a parked link for the same address, host, port and protocol,
+/// or a new non-blocking connect (state CONN_CONNECTING); stays in CONN_CONNECT at the connection
 /// limit (PREF_NET_MAXCONNECTIONS) when no parked link can be closed.
 void Conn_Connect(NetConnection *conn);
 
-/// State 3: acts when the control socket is writable: state 4, or "Unable
-/// to connect (%u, %s)" and state 6.
+/// State CONN_CONNECTING: acts when the control socket is writable: state CONN_PROTOCOL, or "Unable
+/// to connect (%u, %s)" and state CONN_FAILED.
 void Conn_CheckConnect(NetConnection *conn);
 
 /// The owner's receive time-out: a link that has carried no data for that

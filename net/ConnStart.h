@@ -8,14 +8,14 @@
 #include "net/NetConnection.h"
 #include "platform/base/Types.h"
 
-/// State 0 of a connection: parses the working URL and dispatches. Leaves
-/// the connection in state 5, 6 or 8 here. Server task.
+/// State CONN_NEW of a connection: parses the working URL and dispatches. Leaves
+/// the connection in state CONN_DECIDE, CONN_FAILED or CONN_DONE here. Server task.
 void Conn_Start(NetConnection *conn);
 
 /// Delivers the disk-cache copy whose lock the connection holds
 /// (nc_CacheLock, taken over here): protocol kind "local file" from the
-/// disk cache, state 5, the body read at delivery; or "failed to open cache
-/// file (%d)" and state 6. Server task.
+/// disk cache, state CONN_DECIDE, the body read at delivery; or "failed to open cache
+/// file (%d)" and state CONN_FAILED. Server task.
 void Conn_DeliverFromCache(NetConnection *conn);
 
 /// FALSE while offline browsing is switched on (PREF_NET_OFFLINE), TRUE

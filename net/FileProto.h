@@ -7,13 +7,13 @@
 #include "net/NetConnection.h"
 #include "platform/base/Types.h"
 
-/// Starts a file: connection: state 5 with the file open (size, MIME type)
-/// or with a final URL adding a drawer's "/", state 8 with a listing, or
-/// state 6 after Conn_Fail. Server task.
+/// Starts a file: connection: state CONN_DECIDE with the file open (size, MIME type)
+/// or with a final URL adding a drawer's "/", state CONN_DONE with a listing, or
+/// state CONN_FAILED after Conn_Fail. Server task.
 void FileProto_Start(NetConnection *conn);
 
 /// Writes the listing page of the locked drawer (lock stays the caller's)
-/// into the connection and sets state 8. Server task.
+/// into the connection and sets state CONN_DONE. Server task.
 void FileProto_ListDirectory(NetConnection *conn, BPTR lock);
 
 /// A size as "%5ld%lc": bytes below 1024 ("b"), else KiB, MiB or GiB

@@ -25,11 +25,13 @@
 #include "platform/exec/MsgPort.h"
 #include "platform/exec/Task.h"
 
-// Kinds of question.
-constexpr ULONG GUIREQUEST_CREDENTIALS = 0;  // CredentialRequest (net/Auth.h)
-constexpr ULONG GUIREQUEST_COOKIE = 1;       // the cookie question
-constexpr ULONG GUIREQUEST_CERTIFICATE = 2;  // the certificate question
-constexpr ULONG GUIREQUEST_KIND_COUNT = 3;
+// Kinds of question (gr_Kind); the main task's handlers are installed per kind.
+enum GUIRequestKind : ULONG {
+    GUIREQUEST_CREDENTIALS = 0,  // CredentialRequest (net/Auth.h)
+    GUIREQUEST_COOKIE = 1,       // the cookie question
+    GUIREQUEST_CERTIFICATE = 2,  // the certificate question
+    GUIREQUEST_KIND_COUNT = 3,
+};
 
 struct GUIRequestPrivate;
 
@@ -44,9 +46,11 @@ struct GUIRequest {
 };
 
 // What GUIRequest_Poll says.
-constexpr LONG GUIREQUEST_PENDING = 0;   // not answered yet
-constexpr LONG GUIREQUEST_ANSWERED = 1;  // the window answered: the answer fields are valid
-constexpr LONG GUIREQUEST_DROPPED = 2;   // gave up, or never posted
+enum GUIRequestState : LONG {
+    GUIREQUEST_PENDING = 0,   // not answered yet
+    GUIREQUEST_ANSWERED = 1,  // the window answered: the answer fields are valid
+    GUIREQUEST_DROPPED = 2,   // gave up, or never posted
+};
 
 // What the main task does with the requests of one kind. Registered by the
 // module that owns the kind's window (the seam between the network side

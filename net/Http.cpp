@@ -124,7 +124,7 @@ void Http_Open(NetConnection *conn, CONST_STRPTR proxyHost, LONG proxyPort)
 void Http_OpenSecure(NetConnection *conn, CONST_STRPTR proxyHost, LONG proxyPort)
 {
     // Through a proxy the first answer is the tunnel's.
-    conn->nc_Secure = proxyHost ? 2 : 1;
+    conn->nc_Secure = proxyHost ? SECURE_TUNNEL : SECURE_TLS;
     open_common(conn, proxyHost, proxyPort);
 }
 
@@ -188,7 +188,7 @@ void Http_Restart(NetConnection *conn)
     conn->nc_State = CONN_CONNECT;
     // A new link to the proxy is a new tunnel: CONNECT and its answer first.
     if (conn->nc_Secure && conn->nc_ViaProxy)
-        conn->nc_Secure = 2;
+        conn->nc_Secure = SECURE_TUNNEL;
 }
 
 void Http_Complete(NetConnection *conn)

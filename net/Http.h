@@ -13,10 +13,10 @@
 //
 // https: a TLS link over the control socket (platform/tls), its handshake
 // driven by the server's wait like every other socket. An unverifiable
-// certificate becomes a question to the user (GUI request kind 2) that the
+// certificate becomes a question to the user (GUI request of kind GUIREQUEST_CERTIFICATE) that the
 // connection waits for as a state of its own; no answer or "no" fails the
 // transfer. Nothing of an https transfer ever goes out in the clear.
-// Through a proxy, https runs in a CONNECT tunnel (nc_Secure 2 while the
+// Through a proxy, https runs in a CONNECT tunnel (nc_Secure SECURE_TUNNEL while the
 // proxy's answer is pending).
 //
 // Threads: Http_Init and Http_Cleanup in the main task (Http_Cleanup after
@@ -33,23 +33,28 @@
 
 struct TlsContext;
 
-// Sub-states.
-constexpr LONG HTTP_SEND = 0;
-constexpr LONG HTTP_STATUS = 1;
-constexpr LONG HTTP_HEADER = 2;
-constexpr LONG HTTP_INTERPRET = 3;
-constexpr LONG HTTP_START_BODY = 4;
-constexpr LONG HTTP_BODY = 5;
-constexpr LONG HTTP_CHUNK_SIZE = 6;
-constexpr LONG HTTP_CHUNK_END = 7;
-constexpr LONG HTTP_TRAILER = 8;
-constexpr LONG HTTP_NO_TLS = 20;
+// The HTTP client's sub-states (nc_SubState while the connection is in
+// CONN_PROTOCOL or CONN_DATA); about:memcache shows the numbers.
+enum HttpSubState : LONG {
+    HTTP_SEND = 0,        // secure the link if asked, then send the request
+    HTTP_STATUS = 1,      // read the status line
+    HTTP_HEADER = 2,      // read header lines
+    HTTP_INTERPRET = 3,   // act on the complete header
+    HTTP_START_BODY = 4,  // the owners decided; start the body
+    HTTP_BODY = 5,        // body bytes (plain, or one chunk's data)
+    HTTP_CHUNK_SIZE = 6,  // read a chunk-size line
+    HTTP_CHUNK_END = 7,   // read the line that ends a chunk's data
+    HTTP_TRAILER = 8,     // read the trailer after the last chunk
+    HTTP_NO_TLS = 20,     // https asked for and no TLS layer to be had
+};
 
-// Phases of the secure link inside sub-state 0 (nc_TlsPhase).
-constexpr LONG HTTP_TLS_NONE = 0;       // not started
-constexpr LONG HTTP_TLS_HANDSHAKE = 1;  // handshake running
-constexpr LONG HTTP_TLS_QUESTION = 2;   // the certificate question is with the user
-constexpr LONG HTTP_TLS_READY = 3;      // trusted: the request may go
+// Phases of the secure link inside HTTP_SEND (nc_TlsPhase).
+enum HttpTlsPhase : LONG {
+    HTTP_TLS_NONE = 0,       // not started
+    HTTP_TLS_HANDSHAKE = 1,  // handshake running
+    HTTP_TLS_QUESTION = 2,   // the certificate question is with the user
+    HTTP_TLS_READY = 3,      // trusted: the request may go
+};
 
 // Bounds of our own: the longest request text (a longer one fails the
 // transfer), silent reconnects of one transfer, credential retries.
@@ -77,16 +82,16 @@ void Http_BuildUserAgent();
 /// The current User-Agent text (a copy), built on first use. Any task.
 [[nodiscard]] std::string Http_UserAgent();
 
-/// Starts an HTTP transfer: protocol kind 0, the host to reach is the
+/// Starts an HTTP transfer: protocol kind PROTO_HTTP, the host to reach is the
 /// proxy (when proxyHost is not NULL) or the URL's host; then the name
-/// look-up (state 1 or 2). Server task.
+/// look-up (state CONN_LOOKUP or CONN_CONNECT). Server task.
 void Http_Open(NetConnection *conn, CONST_STRPTR proxyHost, LONG proxyPort);
 
 /// The same for https: directly (proxyHost NULL) or through a proxy's
 /// CONNECT tunnel. Server task.
 void Http_OpenSecure(NetConnection *conn, CONST_STRPTR proxyHost, LONG proxyPort);
 
-/// The protocol machine (states 4 and 7). Server task.
+/// The protocol machine (states CONN_PROTOCOL and CONN_DATA). Server task.
 void Http_Step(NetConnection *conn);
 
 /// The TLS context of https transfers, made on first need (NULL when the
@@ -107,13 +112,13 @@ void Http_SetTlsContext(TlsContext *context);
 /// time. Any task.
 [[nodiscard]] std::string Http_IfModifiedSince(int64_t programTime);
 
-/// Sub-state 0: the TLS link when secure, then the request. Server task.
+/// HTTP_SEND: the TLS link when secure, then the request. Server task.
 void Http_SendRequest(NetConnection *conn);
-/// Sub-states 1, 2 and 3. Server task.
+/// Sub-states CONN_LOOKUP, CONN_CONNECT and CONN_CONNECTING. Server task.
 void Http_ReadStatusLine(NetConnection *conn, STRPTR line);
 void Http_ReadHeaderLine(NetConnection *conn, STRPTR line);
 void Http_InterpretHeader(NetConnection *conn);
-/// Sub-states 4 to 8. Server task.
+/// Sub-states CONN_PROTOCOL to 8. Server task.
 void Http_StartBody(NetConnection *conn);
 void Http_ReadBody(NetConnection *conn);
 void Http_ReadChunkLine(NetConnection *conn, STRPTR line);
@@ -126,26 +131,26 @@ void Http_SetProxyCredentials(CONST_STRPTR base64);
 /// Forgets the proxy login and its count (the next 407 asks again). Any task.
 void Http_ClearProxyCredentials();
 
-/// The end of a link that failed: "Link broken (%u, %s)", logged, state 6.
+/// The end of a link that failed: "Link broken (%u, %s)", logged, state CONN_FAILED.
 void Http_LinkBroken(NetConnection *conn, LONG error);
-/// Closes the sockets and goes to state 2 for a new attempt (sub-state 0).
+/// Closes the sockets and goes to state CONN_CONNECT for a new attempt (HTTP_SEND).
 /// FALSE when the bound of silent reconnects is reached (nothing done).
 BOOL Http_Reconnect(NetConnection *conn);
 /// A new attempt without the bound (credentials, HTTP/1.0 fallback,
-/// resume): sockets closed, state 2, sub-state 0; through a proxy an https
+/// resume): sockets closed, state CONN_CONNECT, HTTP_SEND; through a proxy an https
 /// link starts with a new tunnel.
 void Http_Restart(NetConnection *conn);
-/// A successful end: park or close, state 8, displays told, disk cache.
+/// A successful end: park or close, state CONN_DONE, displays told, disk cache.
 void Http_Complete(NetConnection *conn);
-/// Fails the transfer with text (error -1 unless one is set): state 6.
+/// Fails the transfer with text (error -1 unless one is set): state CONN_FAILED.
 void Http_Fail(NetConnection *conn, CONST_STRPTR text);
 /// Starts line reading on the control socket (through TLS when secure).
 /// FALSE when the buffer cannot be made.
 BOOL Http_StartLines(NetConnection *conn);
 
-/// Secure link: sub-state 0 work before the request. TRUE when the link is
+/// Secure link: HTTP_SEND work before the request. TRUE when the link is
 /// trusted and the request may go now; FALSE while waiting (or failed:
-/// then the state is 6). Server task.
+/// then the state is CONN_FAILED). Server task.
 BOOL Http_SecureStep(NetConnection *conn);
 /// Reads up to length bytes from the control socket, through TLS when the
 /// link is secure: the count, 0 at the end, -1 with Errno() EAGAIN when

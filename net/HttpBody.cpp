@@ -1,4 +1,4 @@
-// Sub-states 4-8 of the HTTP client: starting the body after the owner's
+// Sub-states CONN_PROTOCOL-8 of the HTTP client: starting the body after the owner's
 // decision, plain and chunked body data, and the trailer.
 
 #include <cstring>
@@ -97,7 +97,7 @@ bool take(NetConnection *conn, const void *bytes, LONG length)
 
 void Http_StartBody(NetConnection *conn)
 {
-    if (conn->nc_RangeOffset != 0 && conn->nc_RangeState == 1) {
+    if (conn->nc_RangeOffset != 0 && conn->nc_RangeState == RANGE_ACCEPTED) {
         // Resume: the request goes again with a Range line. The delivery
         // after its answer opens the save files again (for appending).
         for (NetRequest *request : conn->nc_Requests)
@@ -108,7 +108,7 @@ void Http_StartBody(NetConnection *conn)
         Http_Restart(conn);
         return;
     }
-    if (conn->nc_RangeOffset != 0 && conn->nc_RangeState == 0) {
+    if (conn->nc_RangeOffset != 0 && conn->nc_RangeState == RANGE_REFUSED) {
         // The server takes no ranges: the answer is the document from its
         // start, and each save file takes only the bytes from its offset on.
         conn->nc_RangeOffset = 0;

@@ -1,4 +1,4 @@
-// Sub-states 1-3 of the HTTP client: the status line, the header lines and
+// Sub-states CONN_LOOKUP-3 of the HTTP client: the status line, the header lines and
 // what the header means (type, length, link, cookies, credentials).
 
 #include <cerrno>
@@ -152,7 +152,7 @@ void Http_ReadStatusLine(NetConnection *conn, STRPTR line)
         LineBuffer_ConsumeLine(lb);
         return;
     }
-    if (conn->nc_Secure == 2) {
+    if (conn->nc_Secure == SECURE_TUNNEL) {
         // The proxy's answer to CONNECT: 200 opens the tunnel, 407 asks for
         // the proxy login (after its header), anything else fails.
         if (code != 200) {
@@ -205,12 +205,12 @@ void Http_ReadHeaderLine(NetConnection *conn, STRPTR line)
     }
     if (!*line) {
         LineBuffer_ConsumeLine(lb);
-        if (conn->nc_Secure == 2 && conn->nc_Status == 407) {
+        if (conn->nc_Secure == SECURE_TUNNEL && conn->nc_Status == 407) {
             LineBuffer_Stop(lb);
             conn->nc_SubState = HTTP_INTERPRET;
             return;
         }
-        if (conn->nc_Secure == 2) {
+        if (conn->nc_Secure == SECURE_TUNNEL) {
             // The tunnel is open: the TLS link and the real request follow.
             // Anything the proxy sent behind its header is no part of it.
             if (lb->lb_Fill != 0) {
@@ -218,7 +218,7 @@ void Http_ReadHeaderLine(NetConnection *conn, STRPTR line)
                 return;
             }
             LineBuffer_Stop(lb);
-            conn->nc_Secure = 1;
+            conn->nc_Secure = SECURE_TLS;
             conn->nc_Headers.clear();
             conn->nc_Status = 0;
             conn->nc_SubState = HTTP_SEND;
@@ -244,7 +244,7 @@ namespace {
 
 void interpret_ranges(NetConnection *conn)
 {
-    if (conn->nc_RangeState == -1) {
+    if (conn->nc_RangeState == RANGE_REQUESTED) {
         CONST_STRPTR range = Conn_GetHeader(conn, "CONTENT-RANGE");
         unsigned long first = 0, last = 0, total = 0;
         char unit[16];
@@ -263,12 +263,12 @@ void interpret_ranges(NetConnection *conn)
         return;
     }
     CONST_STRPTR accept = Conn_GetHeader(conn, "ACCEPT-RANGES");
-    conn->nc_RangeState = !accept || Stricmp(skip_blanks(accept), "bytes") == 0 ? 1 : 0;
+    conn->nc_RangeState = !accept || Stricmp(skip_blanks(accept), "bytes") == 0 ? RANGE_ACCEPTED : RANGE_REFUSED;
 }
 
 // Asks for credentials (401: the server's; 407: the proxy's). TRUE when
 // the request goes out again now; FALSE to deliver the answer; the
-// connection stays in sub-state 3 while a question is out.
+// connection stays in HTTP_INTERPRET while a question is out.
 bool want_credentials(NetConnection *conn, bool proxy)
 {
     char answer[AUTH_CREDENTIALS_SIZE] = {};
@@ -326,7 +326,7 @@ bool want_credentials(NetConnection *conn, bool proxy)
 void Http_InterpretHeader(NetConnection *conn)
 {
     LONG status = conn->nc_Status;
-    if (conn->nc_Secure == 2) {
+    if (conn->nc_Secure == SECURE_TUNNEL) {
         // The proxy refused the tunnel: with its login the CONNECT goes
         // again; its own page is never the https document.
         if (status == 407 && Http_ProxyLogins() <= ULONG(HTTP_AUTH_TRIES_MAX) &&
@@ -374,7 +374,7 @@ void Http_InterpretHeader(NetConnection *conn)
         Http_Fail(conn, "Server sent an invalid Content-Length");
         return;
     }
-    if (conn->nc_RangeState != -1)
+    if (conn->nc_RangeState != RANGE_REQUESTED)
         conn->nc_Expected = value;
     // These answers never carry a body, whatever their header says.
     if (status == 204 || status == 304)

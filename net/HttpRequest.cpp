@@ -1,4 +1,4 @@
-// Sub-state 0 of the HTTP client: the request text and sending it.
+// HTTP_SEND of the HTTP client: the request text and sending it.
 
 #include <cstdio>
 #include <cstring>
@@ -98,7 +98,7 @@ BOOL Http_BuildRequest(NetConnection *conn, std::string &out, const UBYTE **body
             conn->nc_PostBody = false;  // gone: a plain GET
     }
     bool posting = *body != nullptr;
-    bool secure = conn->nc_Secure != 0;
+    bool secure = conn->nc_Secure != SECURE_PLAIN;
     bool http11 = !(conn->nc_Host && conn->nc_Host->dh_Http10Only.load()) && !posting && !secure;
     conn->nc_HTTP11 = http11;
     // Only a plain request through a proxy names the whole URL; a tunnel
@@ -153,11 +153,11 @@ BOOL Http_BuildRequest(NetConnection *conn, std::string &out, const UBYTE **body
         out += "Pragma: no-cache\r\n";
     if (http11)
         out += "Connection: Keep-Alive\r\n";
-    if (conn->nc_RangeOffset != 0 && conn->nc_RangeState == 1) {
+    if (conn->nc_RangeOffset != 0 && conn->nc_RangeState == RANGE_ACCEPTED) {
         char line[48];
         std::snprintf(line, sizeof line, "Range: bytes=%lu-\r\n", (unsigned long)conn->nc_RangeOffset);
         out += line;
-        conn->nc_RangeState = -1;
+        conn->nc_RangeState = RANGE_REQUESTED;
     }
     out += "Accept: text/html;level=3\r\nAccept: text/html;version=3.0\r\nAccept: */*\r\n";
     (void)Cookie_BuildHeader(conn->nc_Parts.host, conn->nc_Parts.path ? conn->nc_Parts.path : "", out,
@@ -195,7 +195,7 @@ void send_failed(NetConnection *conn)
 
 void Http_SendRequest(NetConnection *conn)
 {
-    if (conn->nc_Secure == 2) {
+    if (conn->nc_Secure == SECURE_TUNNEL) {
         // The proxy's tunnel: the CONNECT goes in the clear, nothing else.
         std::string request = connect_request(conn);
         if (Conn_Send(conn, request.data(), LONG(request.size())) != 1) {

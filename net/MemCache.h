@@ -9,7 +9,7 @@
 
 #include "platform/base/Types.h"
 
-/// Frees every connection in state 6 or 8 with no request, no cache lock
+/// Frees every connection in state CONN_FAILED or CONN_DONE with no request, no cache lock
 /// and no local file. TRUE when one was freed. Any task except the server.
 BOOL MemCache_Flush();
 

@@ -250,7 +250,7 @@ void Conn_CloseSockets(NetConnection *conn)
     conn->nc_ControlSocket = -1;
     conn->nc_DataSocket = -1;
     conn->nc_Interest = 0;
-    conn->nc_SubState = 0;
+    conn->nc_SubState = 0;  // every client starts in its first sub-state
     conn->nc_StatusSlot = -1;
 }
 

@@ -5,10 +5,8 @@
 // which requests store from their owners' tasks (abort, keep, completion
 // count) and the data buffer, which readers take under NetShared_Lock.
 //
-// States (nc_State): 0 new, 1 name lookup out, 2 connect, 3 connecting,
-// 4 protocol, 5 waiting for a decision, 6 failed, 7 data phase, 8 done.
-// Protocol kinds: 0 HTTP (https, gopher, wais), 1 FTP, 2 local file,
-// 3 internal page.
+// A connection runs through the states of ConnState (nc_State); its
+// protocol kind (ConnProtocol) says which client drives the protocol state.
 
 #include <atomic>
 #include <string>
@@ -22,20 +20,41 @@
 
 struct NetRequest;
 
-constexpr LONG CONN_NEW = 0;
-constexpr LONG CONN_LOOKUP = 1;
-constexpr LONG CONN_CONNECT = 2;
-constexpr LONG CONN_CONNECTING = 3;
-constexpr LONG CONN_PROTOCOL = 4;
-constexpr LONG CONN_DECIDE = 5;
-constexpr LONG CONN_FAILED = 6;
-constexpr LONG CONN_DATA = 7;
-constexpr LONG CONN_DONE = 8;
+// The states of a connection. The numbers cross into the owners' tasks
+// (NetRequest_GetState) and the about:memcache page, so they stay fixed.
+enum ConnState : LONG {
+    CONN_NEW = 0,         // made, nothing started
+    CONN_LOOKUP = 1,      // the host name is with a resolver
+    CONN_CONNECT = 2,     // the socket is to be opened
+    CONN_CONNECTING = 3,  // the connect is under way
+    CONN_PROTOCOL = 4,    // the protocol client talks to the server
+    CONN_DECIDE = 5,      // the header is known; waiting for the owners' decision
+    CONN_FAILED = 6,
+    CONN_DATA = 7,        // the body arrives
+    CONN_DONE = 8,
+};
 
-constexpr LONG PROTO_HTTP = 0;
-constexpr LONG PROTO_FTP = 1;
-constexpr LONG PROTO_LOCAL = 2;
-constexpr LONG PROTO_INTERNAL = 3;
+// Which client drives a connection.
+enum ConnProtocol : LONG {
+    PROTO_HTTP = 0,      // http, https, gopher and wais (as HTTP requests)
+    PROTO_FTP = 1,
+    PROTO_LOCAL = 2,     // file:
+    PROTO_INTERNAL = 3,  // about: and the pages made here
+};
+
+// How the control link is secured (nc_Secure).
+enum ConnSecure : UBYTE {
+    SECURE_PLAIN = 0,
+    SECURE_TLS = 1,
+    SECURE_TUNNEL = 2,  // TLS, with the proxy's answer to CONNECT still to come
+};
+
+// What the server said of ranges (nc_RangeState).
+enum ConnRange : LONG {
+    RANGE_REQUESTED = -1,  // a Range request went out; its answer decides
+    RANGE_REFUSED = 0,     // Accept-Ranges names no bytes
+    RANGE_ACCEPTED = 1,    // bytes, or nothing said
+};
 
 // Interest and ready bits.
 constexpr ULONG CONN_CONTROL_READ = 0x1;
@@ -107,7 +126,7 @@ struct NetConnection {
     bool nc_NotCacheable = false;
     bool nc_ReportNow = false;
     bool nc_Reload = false;
-    UBYTE nc_Secure = 0;         // 0 plain, 1 TLS, 2 TLS with the proxy's tunnel answer pending
+    UBYTE nc_Secure = SECURE_PLAIN;  // ConnSecure
     bool nc_KeepInMemory = false;
     bool nc_HTTP11 = false;
     bool nc_FromDiskCache = false;
@@ -117,7 +136,7 @@ struct NetConnection {
     bool nc_Finished = false;    // the end of a transfer was seen once (keep flag decided)
     bool nc_IsLocalURL = false;  // a file: URL: joined only by requests allowed to load it
 
-    LONG nc_RangeState = 0;
+    LONG nc_RangeState = RANGE_REFUSED;  // ConnRange
     ULONG nc_RangeOffset = 0;
     ULONG nc_Timeout = 0;        // seconds, from the first request; 0 none
     // What the status helpers (net/TransferStatus.h) read; see Conn_Transfer.
@@ -171,7 +190,7 @@ void Conn_Fail(NetConnection *conn);
 
 /// Marks the transfer failed without reporting it: the text (NULL keeps
 /// the current one), error -1 unless one is set, not cacheable, report now,
-/// state 6. Server task.
+/// state CONN_FAILED. Server task.
 void Conn_MarkFailed(NetConnection *conn, CONST_STRPTR text);
 
 /// The value of the first header named name (any case), or NULL. Server task

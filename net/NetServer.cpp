@@ -384,7 +384,7 @@ void conn_deliver(NetConnection *conn)
         conn->nc_ReportNow = true;
         return;
     }
-    if (conn->nc_RangeOffset == 0 && conn->nc_RangeState != -1)
+    if (conn->nc_RangeOffset == 0 && conn->nc_RangeState != RANGE_REQUESTED)
         conn->nc_RangeOffset = decided->nr_StartOffset.load();
     // Data that go only to the decided request's file would never reach
     // the other requests joined here: with others the document is kept in

@@ -63,7 +63,7 @@ void NetServer_FreeConnection(NetConnection *conn);
 /// Any task (takes the list lock).
 [[nodiscard]] ULONG NetServer_ConnectionCount();
 
-/// The protocol machine of a kind (PROTO_HTTP, PROTO_FTP), run in states 4
+/// The protocol machine of a kind (PROTO_HTTP, PROTO_FTP), run in states CONN_PROTOCOL
 /// and 7; NULL removes it. A kind without a machine cannot be fetched (its
 /// scheme fails as unknown). Set before NetServer_Start.
 using NetProtocolMachine = void (*)(NetConnection *conn);
