@@ -44,3 +44,20 @@ function(trevane_program_library name)
     target_link_libraries(trevane_${name} INTERFACE ${arg_BELOW} platform_all trevane_include)
   endif()
 endfunction()
+
+# trevane_layer_check(NAME): a program that links every object of
+# trevane_NAME (whole archive) with only the libraries below it, so a call
+# from the layer into one above it fails the build with an undefined
+# reference, whether or not anything uses that object.
+function(trevane_layer_check name)
+  if(NOT TARGET trevane_${name})
+    return()
+  endif()
+  get_target_property(kind trevane_${name} TYPE)
+  if(kind STREQUAL "INTERFACE_LIBRARY")
+    return()
+  endif()
+  add_executable(layer_check_${name} ${PROJECT_SOURCE_DIR}/cmake/layer_check.cpp)
+  set_target_properties(layer_check_${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/layer_check)
+  target_link_libraries(layer_check_${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,trevane_${name}>")
+endfunction()
