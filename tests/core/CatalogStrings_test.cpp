@@ -18,35 +18,39 @@ namespace {
 
 const std::set<ULONG> kUnused = {360, 679, 680, 681, 682, 683, 684, 685, 686, 687, 688, 689};
 
-TEST(CatalogStrings, HasEightHundredTwentySevenSlotsWithTwelveUnused)
+// A slot is in use exactly when the identifier list names it: used slots
+// have a text and a name, the reserved ones are empty and nameless, and
+// nothing answers past the last slot (a catalog's number beyond it is
+// ignored, not read).
+TEST(CatalogStrings, SlotsInUseAreExactlyTheNamedOnes)
 {
-    EXPECT_EQ(CatalogStrings.size(), 827u);
-    size_t used = 0;
+    ASSERT_EQ(CatalogStrings.size(), size_t(CATALOG_STRING_COUNT));
     for (ULONG number = 0; number < CATALOG_STRING_COUNT; number++) {
         ASSERT_NE(CatalogStrings[number], nullptr) << number;
+        const char *name = Identifier_Name(Catalog_Names, number);
         if (kUnused.count(number)) {
             EXPECT_FALSE(CatalogStrings_IsUsed(number)) << number;
+            EXPECT_EQ(name, nullptr) << number;
             EXPECT_STREQ(CatalogStrings[number], "") << number;
             EXPECT_STREQ(CatalogStrings_BuiltIn(number), "") << number;
         } else {
             EXPECT_TRUE(CatalogStrings_IsUsed(number)) << number;
+            EXPECT_NE(name, nullptr) << number;
             EXPECT_GT(std::strlen(CatalogStrings[number]), 0u) << number;
-            used++;
         }
     }
-    EXPECT_EQ(used, 815u);
-    EXPECT_FALSE(CatalogStrings_IsUsed(827));
-    EXPECT_EQ(CatalogStrings_BuiltIn(827), nullptr);
+    EXPECT_FALSE(CatalogStrings_IsUsed(CATALOG_STRING_COUNT));
+    EXPECT_EQ(CatalogStrings_BuiltIn(CATALOG_STRING_COUNT), nullptr);
 }
 
 TEST(CatalogStrings, TheIdentifierListNamesEveryUsedNumberOnce)
 {
-    EXPECT_EQ(std::size(Catalog_Names), 815u);
     size_t first = 0, second = 0;
     EXPECT_FALSE(Identifier_FindDuplicate(Catalog_Names, &first, &second))
         << Catalog_Names[first].name << " and " << Catalog_Names[second].name;
     for (const IdentifierName &row : Catalog_Names)
         EXPECT_TRUE(CatalogStrings_IsUsed(row.value)) << row.name;
+    // Numbers that catalogs on disk rely on.
     EXPECT_EQ(MSG_OK, 0u);
     EXPECT_EQ(MSG_READY, 368u);
     EXPECT_STREQ(Identifier_Name(Catalog_Names, 826), "MSG_SEND_MAIL_826");
