@@ -1,9 +1,12 @@
 #include "net/Cookie.h"
 
 #include <arpa/inet.h>
+#include <libpsl.h>
 
 #include <cstring>
+#include <cstdio>
 #include <limits>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -66,6 +69,37 @@ bool has_inner_dot(std::string_view domain)
     return domain.substr(1, domain.size() - 2).find('.') != std::string_view::npos;
 }
 
+// Every label non-empty: no leading or trailing dot, no "..".
+bool labels_whole(std::string_view domain)
+{
+    return !domain.empty() && domain.front() != '.' && domain.back() != '.' &&
+           domain.find("..") == std::string_view::npos;
+}
+
+// The system's public suffix list, loaded once; NULL when there is none.
+const psl_ctx_t *suffixes()
+{
+    static const psl_ctx_t *list = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        list = psl_latest(nullptr);
+        if (!list)
+            list = psl_builtin();
+    });
+    return list;
+}
+
+bool is_public_suffix(const std::string &domain)
+{
+    const psl_ctx_t *list = suffixes();
+    // Without a list a single label is all that is known to be one.
+    if (!list)
+        return domain.find('.') == std::string::npos;
+    return psl_is_public_suffix2(list, domain.c_str(), PSL_TYPE_ANY) != 0;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
 // Max-Age: an optional "-" and decimal digits; anything else is no Max-Age
 // at all. Far too large values are held at the largest one.
 bool parse_max_age(std::string_view text, int64_t &out)
@@ -79,7 +113,7 @@ bool parse_max_age(std::string_view text, int64_t &out)
         return false;
     int64_t n = 0;
     for (char c : text) {
-        if (c < '0' || c > '9')
+        if (!is_digit(c))
             return false;
         int digit = c - '0';
         if (n > (std::numeric_limits<int64_t>::max() - digit) / 10)
@@ -88,6 +122,123 @@ bool parse_max_age(std::string_view text, int64_t &out)
             n = n * 10 + digit;
     }
     out = negative ? -n : n;
+    return true;
+}
+
+// The cookie date of RFC 6265 (5.1.1): tokens between delimiters, the
+// first of each kind taken (time, day, month, year), all four required and
+// in range. Anything else is no date, so the attribute is ignored.
+struct CookieDate {
+    int hour = -1, minute = -1, second = -1, day = -1, month = -1, year = -1;
+};
+
+bool is_date_delimiter(UBYTE c)
+{
+    return c == 0x09 || (c >= 0x20 && c <= 0x2F) || (c >= 0x3B && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+           (c >= 0x7B && c <= 0x7E);
+}
+
+// 1 to max digits at the start of token, not followed by another digit.
+bool leading_number(std::string_view token, size_t min, size_t max, int &out, size_t &used)
+{
+    size_t n = 0;
+    while (n < token.size() && is_digit(token[n]))
+        n++;
+    if (n < min || n > max)
+        return false;
+    out = 0;
+    for (size_t i = 0; i < n; i++)
+        out = out * 10 + (token[i] - '0');
+    used = n;
+    return true;
+}
+
+bool time_token(std::string_view token, CookieDate &d)
+{
+    int fields[3];
+    size_t at = 0;
+    for (int i = 0; i < 3; i++) {
+        size_t used = 0;
+        if (!leading_number(token.substr(at), 1, 2, fields[i], used))
+            return false;
+        at += used;
+        if (i < 2) {
+            if (at >= token.size() || token[at] != ':')
+                return false;
+            at++;
+        }
+    }
+    d.hour = fields[0];
+    d.minute = fields[1];
+    d.second = fields[2];
+    return true;
+}
+
+int month_token(std::string_view token)
+{
+    static const char *const names[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                        "jul", "aug", "sep", "oct", "nov", "dec"};
+    if (token.size() < 3)
+        return 0;
+    for (int i = 0; i < 12; i++)
+        if (iequals(token.substr(0, 3), names[i]))
+            return i + 1;
+    return 0;
+}
+
+bool parse_cookie_date(std::string_view text, CookieDate &d)
+{
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && is_date_delimiter(UBYTE(text[at])))
+            at++;
+        size_t end = at;
+        while (end < text.size() && !is_date_delimiter(UBYTE(text[end])))
+            end++;
+        std::string_view token = text.substr(at, end - at);
+        at = end;
+        if (token.empty())
+            continue;
+        int number = 0;
+        size_t used = 0;
+        if (d.hour < 0 && time_token(token, d))
+            continue;
+        if (d.day < 0 && leading_number(token, 1, 2, number, used)) {
+            d.day = number;
+            continue;
+        }
+        if (d.month < 0 && month_token(token)) {
+            d.month = month_token(token);
+            continue;
+        }
+        if (d.year < 0 && leading_number(token, 2, 4, number, used))
+            d.year = number;
+    }
+    if (d.year >= 70 && d.year <= 99)
+        d.year += 1900;
+    else if (d.year >= 0 && d.year <= 69)
+        d.year += 2000;
+    if (d.hour < 0 || d.day < 0 || d.month < 0 || d.year < 0)
+        return false;
+    static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+    int last = d.month == 2 && !leap ? 28 : days[d.month - 1];
+    return d.day >= 1 && d.day <= last && d.year >= 1601 && d.hour <= 23 && d.minute <= 59 && d.second <= 59;
+}
+
+// The program time of a cookie date, or false when the text is none.
+bool cookie_date_time(std::string_view text, int64_t &out)
+{
+    CookieDate d;
+    if (!parse_cookie_date(text, d))
+        return false;
+    static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    // The checked fields in the header form, converted as header dates are.
+    char canonical[48];
+    std::snprintf(canonical, sizeof canonical, "Day, %02d %s %04d %02d:%02d:%02d GMT", d.day,
+                  months[d.month - 1], d.year, d.hour, d.minute, d.second);
+    out = Time_ParseHTTPDate(canonical);
     return true;
 }
 
@@ -102,56 +253,62 @@ struct ParsedCookie {
     int64_t expiry = 0;
 };
 
+void parse_attribute(std::string_view key, std::string_view arg, int64_t now, ParsedCookie &p)
+{
+    if (iequals(key, "path")) {
+        // A path that does not start with "/" is none: the default stands.
+        p.path = !arg.empty() && arg.front() == '/' ? arg : std::string_view();
+    } else if (iequals(key, "comment")) {
+        p.comment = arg;
+    } else if (iequals(key, "domain")) {
+        if (!arg.empty()) {
+            p.domain = arg;
+            p.hasDomain = true;
+        }
+    } else if (iequals(key, "expires")) {
+        int64_t when = 0;
+        if (!p.hasExpiry && cookie_date_time(arg, when)) {
+            // 0 would make it a session cookie; a date at or before 1970
+            // is an expired one ("expires=Thu, 01 Jan 1970 ..." deletes).
+            p.expiry = when > 0 ? when : 1;
+            p.hasExpiry = true;
+        }
+    } else if (iequals(key, "max-age")) {
+        int64_t seconds = 0;
+        if (parse_max_age(arg, seconds)) {
+            p.remove = seconds <= 0;
+            if (seconds > 0)
+                p.expiry = seconds > std::numeric_limits<int64_t>::max() - now ? std::numeric_limits<int64_t>::max()
+                                                                              : now + seconds;
+            p.hasExpiry = true;
+        }
+    } else if (iequals(key, "secure")) {
+        p.secure = true;  // whatever value it carries
+    }
+}
+
+// The name and value come from the first part only; a first part without
+// "=" makes the whole value nothing. The rest are attributes, with or
+// without a value.
 void parse_parts(std::string_view text, int64_t now, ParsedCookie &p)
 {
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(';', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view part = trim(text.substr(start, end - start));
-        start = end + 1;
-        size_t eq = part.find('=');
-        if (eq == std::string_view::npos) {
-            if (iequals(part, "secure"))
-                p.secure = true;
-            continue;  // any other part without "=" says nothing
-        }
-        std::string_view key = trim(part.substr(0, eq));
-        std::string_view arg = trim(part.substr(eq + 1));
-        if (iequals(key, "path")) {
-            p.path = arg;
-        } else if (iequals(key, "comment")) {
-            p.comment = arg;
-        } else if (iequals(key, "domain")) {
-            if (!arg.empty()) {
-                p.domain = arg;
-                p.hasDomain = true;
-            }
-        } else if (iequals(key, "expires")) {
-            if (!p.hasExpiry) {
-                std::string date(arg);
-                int64_t when = Time_ParseHTTPDate(date.c_str());
-                // 0 would make it a session cookie; a date at or before 1970
-                // is an expired one ("expires=Thu, 01 Jan 1970 ..." deletes).
-                p.expiry = when > 0 ? when : 1;
-                p.hasExpiry = true;
-            }
-        } else if (iequals(key, "max-age")) {
-            int64_t seconds = 0;
-            if (parse_max_age(arg, seconds)) {
-                p.remove = seconds <= 0;
-                if (seconds > 0)
-                    p.expiry = seconds > std::numeric_limits<int64_t>::max() - now
-                                   ? std::numeric_limits<int64_t>::max()
-                                   : now + seconds;
-                p.hasExpiry = true;
-            }
-        } else if (!p.named) {
-            p.name = key;
-            p.value = arg;
-            p.named = true;
-        }
+    size_t end = text.find(';');
+    std::string_view first = text.substr(0, end);
+    size_t eq = first.find('=');
+    if (eq == std::string_view::npos)
+        return;
+    p.name = trim(first.substr(0, eq));
+    p.value = trim(first.substr(eq + 1));
+    p.named = true;
+    while (end != std::string_view::npos) {
+        size_t start = end + 1;
+        end = text.find(';', start);
+        std::string_view part = text.substr(start, end == std::string_view::npos ? end : end - start);
+        eq = part.find('=');
+        if (eq == std::string_view::npos)
+            parse_attribute(trim(part), std::string_view(), now, p);
+        else
+            parse_attribute(trim(part.substr(0, eq)), trim(part.substr(eq + 1)), now, p);
     }
 }
 
@@ -168,7 +325,8 @@ CookieParseResult ask(const ParsedCookie &p, CONST_STRPTR host, Cookie *record, 
         return COOKIE_PARSE_NO_MEMORY;
     request->cr_Name.assign(p.name);
     request->cr_Value.assign(p.value);
-    if (p.hasDomain)
+    // A Domain attribute that made a host-only cookie sends it nowhere else.
+    if (!record->c_HostOnly)
         request->cr_Domain.assign(p.domain);
     request->cr_Path.assign(p.path);
     request->cr_Comment.assign(p.comment);
@@ -194,7 +352,7 @@ CookieParseResult ask(const ParsedCookie &p, CONST_STRPTR host, Cookie *record, 
 }  // namespace
 
 Cookie *Cookie_New(CONST_STRPTR name, CONST_STRPTR value, CONST_STRPTR domain, CONST_STRPTR path,
-                   int64_t expiry, int64_t created, BOOL secure)
+                   int64_t expiry, int64_t created, BOOL secure, BOOL hostOnly)
 {
     CONST_STRPTR texts[4] = {name ? name : "", value ? value : "", domain ? domain : "",
                              path ? path : ""};
@@ -216,6 +374,7 @@ Cookie *Cookie_New(CONST_STRPTR name, CONST_STRPTR value, CONST_STRPTR domain, C
     }
     cookie->c_Node.ln_Name = cookie->c_Name;
     cookie->c_Secure = secure ? TRUE : FALSE;
+    cookie->c_HostOnly = hostOnly ? TRUE : FALSE;
     cookie->c_Expiry = expiry;
     cookie->c_Created = created;
     return cookie;
@@ -266,20 +425,30 @@ BOOL Cookie_DomainMatch(CONST_STRPTR host, CONST_STRPTR domain)
 
 BOOL Cookie_PathMatch(CONST_STRPTR requestPath, CONST_STRPTR cookiePath)
 {
-    if (!requestPath)
-        requestPath = "";
-    if (!cookiePath)
-        cookiePath = "";
-    if (*requestPath == '/')
-        requestPath++;
-    if (*cookiePath == '/')
-        cookiePath++;
-    size_t n = std::strlen(cookiePath);
-    if (n == 0)
+    std::string_view request = requestPath ? requestPath : "";
+    std::string_view cookie = cookiePath ? cookiePath : "";
+    // Both sides without their leading "/" (request paths of URL parts
+    // have none; older files kept a Path attribute as it came).
+    if (!request.empty() && request.front() == '/')
+        request.remove_prefix(1);
+    if (!cookie.empty() && cookie.front() == '/')
+        cookie.remove_prefix(1);
+    if (cookie.empty())
         return TRUE;
-    if (std::strlen(requestPath) < n)
+    if (request.substr(0, cookie.size()) != cookie)
         return FALSE;
-    return Strnicmp(requestPath, cookiePath, LONG(n)) == 0 ? TRUE : FALSE;
+    // "/docs" goes to "/docs" and "/docs/x", not to "/docsx".
+    return request.size() == cookie.size() || cookie.back() == '/' || request[cookie.size()] == '/' ? TRUE
+                                                                                                    : FALSE;
+}
+
+BOOL Cookie_GoesToHost(const Cookie *cookie, CONST_STRPTR host)
+{
+    if (!cookie || !host)
+        return FALSE;
+    if (cookie->c_HostOnly)
+        return *host && Stricmp(host, cookie->c_Domain) == 0 ? TRUE : FALSE;
+    return Cookie_DomainMatch(host, cookie->c_Domain);
 }
 
 CookieParseResult Cookie_ParseSetCookie(CONST_STRPTR value, CONST_STRPTR host, CookieAsker *asker)
@@ -304,21 +473,32 @@ CookieParseResult Cookie_ParseSetCookieAt(CONST_STRPTR value, CONST_STRPTR host,
 
     std::string server = lower(host);
     std::string domain = server;
+    bool hostOnly = true;
     if (p.hasDomain) {
         std::string_view given = p.domain;
         if (given.front() == '.')
             given.remove_prefix(1);
         domain = lower(given);
-        if (!has_inner_dot(domain))
+        if (!labels_whole(domain) || !has_inner_dot(domain))
             return COOKIE_PARSE_IGNORED;
-        if (Cookie_HostIsAddress(server.c_str()) && domain != server)
-            return COOKIE_PARSE_IGNORED;
-        if (!Cookie_DomainMatch(server.c_str(), domain.c_str()))
-            return COOKIE_PARSE_IGNORED;
+        if (Cookie_HostIsAddress(server.c_str())) {
+            if (domain != server)
+                return COOKIE_PARSE_IGNORED;
+        } else if (is_public_suffix(domain)) {
+            // A host that is itself a public suffix may keep a cookie for
+            // itself alone; for anyone else the whole cookie is refused.
+            if (domain != server)
+                return COOKIE_PARSE_IGNORED;
+        } else {
+            if (!Cookie_DomainMatch(server.c_str(), domain.c_str()))
+                return COOKIE_PARSE_IGNORED;
+            hostOnly = false;
+        }
     }
+    std::string path = p.path.empty() ? std::string("/") : std::string(p.path);
     std::string name(p.name);
     if (p.remove) {
-        Cookies_Delete(name.c_str(), domain.c_str());
+        Cookies_Delete(name.c_str(), domain.c_str(), path.c_str());
         return COOKIE_PARSE_DELETED;
     }
 
@@ -326,9 +506,8 @@ CookieParseResult Cookie_ParseSetCookieAt(CONST_STRPTR value, CONST_STRPTR host,
     if (policy != COOKIE_POLICY_ASK && policy != COOKIE_POLICY_ACCEPT)
         return COOKIE_PARSE_REJECTED;
     std::string cookieValue(p.value);
-    std::string path = p.path.empty() ? std::string("/") : std::string(p.path);
     Cookie *record = Cookie_New(name.c_str(), cookieValue.c_str(), domain.c_str(), path.c_str(),
-                                p.expiry, now, p.secure ? TRUE : FALSE);
+                                p.expiry, now, p.secure ? TRUE : FALSE, hostOnly ? TRUE : FALSE);
     if (!record)
         return COOKIE_PARSE_NO_MEMORY;
     if (policy == COOKIE_POLICY_ASK)
@@ -356,7 +535,7 @@ LONG Cookie_BuildHeaderAt(CONST_STRPTR host, CONST_STRPTR path, std::string &req
             continue;
         if (cookie->c_Expiry != 0 && cookie->c_Expiry <= now)
             continue;
-        if (!Cookie_DomainMatch(host, cookie->c_Domain) || !Cookie_PathMatch(path, cookie->c_Path))
+        if (!Cookie_GoesToHost(cookie, host) || !Cookie_PathMatch(path, cookie->c_Path))
             continue;
         request += count == 0 ? "Cookie:" : ";";
         request += ' ';

@@ -4,12 +4,18 @@
 // lock and "Cookies.1" are in net/Cookies.h; the question to the user is in
 // net/CookieRequest.h.
 //
-// Domains match on label boundaries: a host matches a domain when it equals
-// it or ends with "." and the domain (letters compared without regard to
-// case). A Domain attribute must match the host that sets it, must contain
-// a dot with a label on either side, and is refused on a host that is an IP
-// address unless it equals it. Paths match as a prefix without regard to
-// case, each side without its leading "/".
+// Scope as RFC 6265 (section 5) has it. A cookie set without a Domain
+// attribute is host-only: it goes back to exactly the host that set it.
+// Other domains match on label boundaries: a host matches a domain when it
+// equals it or ends with "." and the domain (letters compared without
+// regard to case). A Domain attribute must match the host that sets it,
+// must contain a dot with a label on either side and no empty label, must
+// not be a public suffix (the system's public suffix list; a host that is
+// one may only set a host-only cookie for itself), and is refused on a host
+// that is an IP address unless it equals it. Paths match on "/" boundaries
+// ("/docs" goes to "/docs" and "/docs/x", not "/docsx"), letters compared
+// exactly. A cookie is known by its name, domain and path: a new one
+// replaces the stored one with all three equal.
 //
 // Threads: every function here may be called from any task (the network
 // server for transfers, the main task for document.cookie); the store is
@@ -28,22 +34,23 @@ struct CookieAsker;
 struct Cookie {
     Node c_Node;        // link in the store's list (longest path first); ln_Name = c_Name
     UWORD c_Secure;     // TRUE: sent only over secure links
+    UWORD c_HostOnly;   // TRUE: sent only to the host c_Domain itself
     STRPTR c_Name;
     STRPTR c_Value;
     STRPTR c_Domain;    // lower case; the host itself when the server gave none
-    STRPTR c_Path;      // "/" when the server gave none
+    STRPTR c_Path;      // "/" when the server gave none (or one not starting with "/")
     int64_t c_Expiry;   // program time; 0: a session cookie (never saved)
     int64_t c_Created;  // program time it was stored
 };
 
 // What became of one Set-Cookie value.
 enum CookieParseResult : LONG {
-    COOKIE_PARSE_IGNORED = 0,   // no name=value part, a refused domain, or a
+    COOKIE_PARSE_IGNORED = 0,   // no name=value first part, a refused domain, or a
                                 // control character in a field: nothing changed
     COOKIE_PARSE_STORED = 1,    // accepted and stored (an older one of the same
-                                // name and domain replaced)
-    COOKIE_PARSE_DELETED = 2,   // Max-Age 0 or less: the stored ones of that name
-                                // and domain removed (perhaps none)
+                                // name, domain and path replaced)
+    COOKIE_PARSE_DELETED = 2,   // Max-Age 0 or less: the stored one of that name,
+                                // domain and path removed (perhaps none)
     COOKIE_PARSE_REJECTED = 3,  // the policy (or the answer it got at once) said no
     COOKIE_PARSE_ASKING = 4,    // the question is with the user; the cookie is
                                 // stored when the answer is "allow"
@@ -59,7 +66,8 @@ constexpr LONG COOKIE_POLICY_ACCEPT = 2;
 // A new record with copies of the texts (NULL texts become ""); the node's
 // ln_Name points at the name. NULL when memory runs out.
 [[nodiscard]] Cookie *Cookie_New(CONST_STRPTR name, CONST_STRPTR value, CONST_STRPTR domain,
-                                 CONST_STRPTR path, int64_t expiry, int64_t created, BOOL secure);
+                                 CONST_STRPTR path, int64_t expiry, int64_t created, BOOL secure,
+                                 BOOL hostOnly = FALSE);
 
 // Frees a record that is in no list; NULL is accepted.
 void Cookie_Free(Cookie *cookie);
@@ -69,8 +77,14 @@ void Cookie_Free(Cookie *cookie);
 // files keep it). An empty domain or host matches nothing.
 [[nodiscard]] BOOL Cookie_DomainMatch(CONST_STRPTR host, CONST_STRPTR domain);
 
-// TRUE when the cookie path, without its leading "/", is empty or a prefix
-// of the request path without its leading "/" (without regard to case).
+// TRUE when the cookie goes to host: the host itself for a host-only
+// cookie, else Cookie_DomainMatch. NULL gives FALSE.
+[[nodiscard]] BOOL Cookie_GoesToHost(const Cookie *cookie, CONST_STRPTR host);
+
+// TRUE when the request path is the cookie path or lies under it: the
+// cookie path is a prefix (letters compared exactly) that ends with "/" or
+// is followed by "/" in the request path. Either side may come with or
+// without its leading "/"; an empty cookie path (or "/") matches every path.
 [[nodiscard]] BOOL Cookie_PathMatch(CONST_STRPTR requestPath, CONST_STRPTR cookiePath);
 
 // TRUE when host is an IPv4 address in dotted form or an IPv6 address (with

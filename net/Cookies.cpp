@@ -40,6 +40,10 @@ Store &store()
 // The lock lives outside Store; make sure Store ran its constructor first.
 [[maybe_unused]] const bool g_ready = (store(), true);
 
+// The seventh line of a group.
+constexpr int64_t FLAG_SECURE = 1;
+constexpr int64_t FLAG_HOST_ONLY = 2;
+
 Cookie *as_cookie(Node *node) { return reinterpret_cast<Cookie *>(node); }
 
 // Takes cookie out (the lock held exclusively) and hands it to the listener
@@ -54,14 +58,15 @@ void drop(Cookie *cookie, bool tell)
         Cookie_Free(cookie);
 }
 
-ULONG delete_locked(CONST_STRPTR name, CONST_STRPTR domain)
+ULONG delete_locked(CONST_STRPTR name, CONST_STRPTR domain, CONST_STRPTR path)
 {
     ULONG count = 0;
     Node *node = store().list.lh_Head;
     while (node->ln_Succ) {
         Node *next = node->ln_Succ;
         Cookie *cookie = as_cookie(node);
-        if (std::strcmp(cookie->c_Name, name) == 0 && Stricmp(cookie->c_Domain, domain) == 0) {
+        if (std::strcmp(cookie->c_Name, name) == 0 && Stricmp(cookie->c_Domain, domain) == 0 &&
+            std::strcmp(cookie->c_Path, path) == 0) {
             drop(cookie, true);
             count++;
         }
@@ -128,9 +133,9 @@ int read_group(BufferedFile *file, Cookie *&out)
     for (int i = 0; i < 7; i++)
         if (!BufferedFile_ReadLineString(file, lines[i]))
             return i == 0 ? 0 : -1;
-    int64_t expiry = 0, created = 0, secure = 0;
+    int64_t expiry = 0, created = 0, flags = 0;
     if (!parse_number(lines[4], expiry) || !parse_number(lines[5], created) ||
-        !parse_number(lines[6], secure) || secure > 1)
+        !parse_number(lines[6], flags) || flags > (FLAG_SECURE | FLAG_HOST_ONLY))
         return -1;
     if (lines[0].empty() || lines[2].empty() || lines[3].empty())
         return -1;
@@ -143,7 +148,7 @@ int read_group(BufferedFile *file, Cookie *&out)
     if (lines[2].empty())
         return -1;
     out = Cookie_New(lines[0].c_str(), lines[1].c_str(), lines[2].c_str(), lines[3].c_str(), expiry,
-                     created, secure ? TRUE : FALSE);
+                     created, (flags & FLAG_SECURE) ? TRUE : FALSE, (flags & FLAG_HOST_ONLY) ? TRUE : FALSE);
     return out ? 1 : -2;
 }
 
@@ -175,19 +180,19 @@ void Cookies_Add(Cookie *cookie)
         return;
     Store &s = store();
     ObtainSemaphore(&Cookies_Semaphore);
-    delete_locked(cookie->c_Name, cookie->c_Domain);
+    delete_locked(cookie->c_Name, cookie->c_Domain, cookie->c_Path);
     insert_locked(cookie);
     if (s.added)
         s.added(cookie, s.userData);
     ReleaseSemaphore(&Cookies_Semaphore);
 }
 
-ULONG Cookies_Delete(CONST_STRPTR name, CONST_STRPTR domain)
+ULONG Cookies_Delete(CONST_STRPTR name, CONST_STRPTR domain, CONST_STRPTR path)
 {
-    if (!name || !domain)
+    if (!name || !domain || !path)
         return 0;
     ObtainSemaphore(&Cookies_Semaphore);
-    ULONG count = delete_locked(name, domain);
+    ULONG count = delete_locked(name, domain, path);
     ReleaseSemaphore(&Cookies_Semaphore);
     return count;
 }
@@ -288,7 +293,7 @@ BOOL Cookies_SaveFile(CONST_STRPTR path, int64_t now)
         }
         append_number(text, cookie->c_Expiry);
         append_number(text, cookie->c_Created);
-        append_number(text, cookie->c_Secure ? 1 : 0);
+        append_number(text, (cookie->c_Secure ? FLAG_SECURE : 0) | (cookie->c_HostOnly ? FLAG_HOST_ONLY : 0));
     }
     ReleaseSemaphore(&Cookies_Semaphore);
 

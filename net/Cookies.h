@@ -6,8 +6,11 @@
 //
 // "Cookies.1" is text, seven lines per cookie, each ended by "\n":
 //     name, value, domain, path,
-//     expiry, creation time, secure flag (0 or 1)
-// the numbers in decimal (program time, seconds since 1970). Only cookies
+//     expiry, creation time, flags
+// the numbers in decimal (program time, seconds since 1970). The flags are
+// 1 for a secure cookie plus 2 for a host-only one; files of earlier
+// versions hold only 0 or 1 there, and their cookies are read as domain
+// cookies, which is what those versions made of them. Only cookies
 // whose expiry lies after the time of saving are written; the file is
 // private (mode 0600) and replaced only by a complete new one.
 //
@@ -50,14 +53,14 @@ void Cookies_Init();
 // The number of stored cookies (locks for itself).
 [[nodiscard]] ULONG Cookies_Count();
 
-// Takes cookie into the store: every stored cookie of the same name and
-// domain is dropped first, then it goes in before the first cookie with a
-// shorter path. The store owns it from now on. NULL does nothing.
+// Takes cookie into the store: a stored cookie of the same name, domain
+// and path is dropped first, then it goes in before the first cookie with
+// a shorter path. The store owns it from now on. NULL does nothing.
 void Cookies_Add(Cookie *cookie);
 
-// Drops every cookie of exactly this name whose domain equals domain
-// (without regard to case). Returns how many went.
-ULONG Cookies_Delete(CONST_STRPTR name, CONST_STRPTR domain);
+// Drops the cookie of exactly this name and path whose domain equals
+// domain (without regard to case). Returns how many went.
+ULONG Cookies_Delete(CONST_STRPTR name, CONST_STRPTR domain, CONST_STRPTR path);
 
 // Takes cookie out of the store and frees it (the cookie browser's own
 // removal: no listener is told). FALSE when it was not in the store.

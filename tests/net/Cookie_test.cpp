@@ -76,8 +76,10 @@ TEST_F(CookieTest, SetCookieParsingTable)
         {"a=", COOKIE_PARSE_STORED, "a=|www.example.com|/|0|-"},
         {"a=1; b=2", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|-"},
         {"a=1; comment=hello; unknown; flag=x", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|-"},
-        // The attributes are recognised wherever they stand.
-        {"path=/p; a=1", COOKIE_PARSE_STORED, "a=1|www.example.com|/p|0|-"},
+        // The name and value come from the first part only.
+        {"path=/p; a=1", COOKIE_PARSE_STORED, "path=/p|www.example.com|/|0|-"},
+        {"foo; bar=baz", COOKIE_PARSE_IGNORED, nullptr},
+        {"a=1; path=/p", COOKIE_PARSE_STORED, "a=1|www.example.com|/p|0|-"},
         {"a=1; domain=example.com", COOKIE_PARSE_STORED, "a=1|example.com|/|0|-"},
         {"a=1; domain=.Example.COM", COOKIE_PARSE_STORED, "a=1|example.com|/|0|-"},
         {"a=1; domain=www.example.com", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|-"},
@@ -94,6 +96,25 @@ TEST_F(CookieTest, SetCookieParsingTable)
          "a=1|www.example.com|/|1700000060|-"},
         {"a=1; expires=Sun, 06 Nov 1994 08:49:37 GMT; Max-Age=60", COOKIE_PARSE_STORED,
          "a=1|www.example.com|/|1700000060|-"},
+        // Attribute names are known whatever value they carry; a Path that
+        // does not start with "/" is none.
+        {"a=1; Secure=1", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|s"},
+        {"a=1; secure=", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|s"},
+        {"a=1; Path=docs", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|-"},
+        {"a=1; Path=", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|-"},
+        {"a=1; path=/x; Path=docs", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|-"},
+        // Dates are read token by token; one that is no date is ignored.
+        {"a=1; expires=06 Nov 1994 08:49:37", COOKIE_PARSE_STORED, "a=1|www.example.com|/|784111777|-"},
+        {"a=1; expires=Nov 6 08:49:37 1994 GMT", COOKIE_PARSE_STORED, "a=1|www.example.com|/|784111777|-"},
+        {"a=1; expires=garbage", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|-"},
+        {"a=1; expires=", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|-"},
+        {"a=1; expires=Sun, 06 Nov 1994", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|-"},
+        {"a=1; expires=Wed, 31 Feb 2100 00:00:00 GMT", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|-"},
+        {"a=1; expires=Fri, 01 Jan 2100 24:00:00 GMT", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|-"},
+        {"a=1; expires=Fri, 01 Jan 1600 00:00:00 GMT", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|-"},
+        {"a=1; expires=Fri, 001 Jan 2100 00:00:00 GMT", COOKIE_PARSE_STORED, "a=1|www.example.com|/|0|-"},
+        {"a=1; expires=garbage; expires=Sun, 06 Nov 1994 08:49:37 GMT", COOKIE_PARSE_STORED,
+         "a=1|www.example.com|/|784111777|-"},
         // 1970 is an expired cookie, never a session one.
         {"a=1; expires=Thu, 01 Jan 1970 00:00:00 GMT", COOKIE_PARSE_STORED, "a=1|www.example.com|/|1|-"},
         // A Max-Age that is no number is no Max-Age (and deletes nothing).
@@ -104,7 +125,7 @@ TEST_F(CookieTest, SetCookieParsingTable)
         {";;;", COOKIE_PARSE_IGNORED, nullptr},
         {"novalue", COOKIE_PARSE_IGNORED, nullptr},
         {"=1", COOKIE_PARSE_IGNORED, nullptr},
-        {"path=/; secure", COOKIE_PARSE_IGNORED, nullptr},
+        {"path=/; secure", COOKIE_PARSE_STORED, "path=/|www.example.com|/|0|s"},
         {"a\x01=1", COOKIE_PARSE_IGNORED, nullptr},
         {"a=1\x7f", COOKIE_PARSE_IGNORED, nullptr},
         {"a=1\r\nX-Evil: 1", COOKIE_PARSE_IGNORED, nullptr},
@@ -167,6 +188,14 @@ TEST_F(CookieTest, DomainAttributeTable)
         {"www.example.com", "com.", nullptr},
         {"www.example.com", ".", nullptr},
         {"localhost", "localhost", nullptr},
+        // Empty labels, and public suffixes of the system's list.
+        {"www.example.org", "..example.org", nullptr},
+        {"www.example.org", "www..example.org", nullptr},
+        {"www.example.org", "example.org.", nullptr},
+        {"www.example.co.uk", "co.uk", nullptr},
+        {"www.example.co.uk", "example.co.uk", "example.co.uk"},
+        {"one.github.io", "github.io", nullptr},
+        {"co.uk", "co.uk", "co.uk"},
         // Addresses have no parent domains.
         {"192.168.1.10", "192.168.1.10", "192.168.1.10"},
         {"192.168.1.10", "168.1.10", nullptr},
@@ -234,8 +263,15 @@ TEST(CookieMatch, PathMatchTable)
         {"docs/x", "/", TRUE},
         {"docs/x", "/docs", TRUE},
         {"/docs/x", "/docs", TRUE},
-        {"DOCS/x", "/docs", TRUE},   // without regard to case
-        {"docsfoo", "/docs", TRUE},  // a prefix, not a path segment
+        {"DOCS/x", "/docs", FALSE},  // letters compared exactly
+        {"docsfoo", "/docs", FALSE}, // on "/" boundaries only
+        {"/ech", "/echo", FALSE},
+        {"/echo", "/ech", FALSE},
+        {"/echo", "/echo", TRUE},
+        {"/echo/", "/echo", TRUE},
+        {"/docs/x", "/docs/", TRUE},
+        {"/docs", "/docs/", FALSE},
+        {"/docsx", "/docs/", FALSE},
         {"doc", "/docs", FALSE},
         {"other/docs", "/docs", FALSE},
         {"", "/docs", FALSE},
@@ -255,7 +291,8 @@ TEST(CookieMatch, HostIsAddress)
         EXPECT_FALSE(Cookie_HostIsAddress(host)) << host;
 }
 
-TEST_F(CookieTest, SameNameAndDomainReplaces)
+// A cookie is known by its name, domain and path.
+TEST_F(CookieTest, SameNameDomainAndPathReplaces)
 {
     ASSERT_EQ(Cookie_ParseSetCookieAt("a=1; path=/x", "www.example.com", kNow, nullptr), COOKIE_PARSE_STORED);
     ASSERT_EQ(Cookie_ParseSetCookieAt("a=2; path=/x", "www.example.com", kNow, nullptr), COOKIE_PARSE_STORED);
@@ -265,10 +302,13 @@ TEST_F(CookieTest, SameNameAndDomainReplaces)
     ASSERT_EQ(Cookie_ParseSetCookieAt("A=4", "www.example.com", kNow, nullptr), COOKIE_PARSE_STORED);
     EXPECT_EQ(stored(), (std::vector<std::string>{"a=2|www.example.com|/x|0|-", "a=3|example.com|/|0|-",
                                                   "A=4|www.example.com|/|0|-"}));
-    // Replacing with another path moves it to its place.
+    // Another path is another cookie; the same path replaces it.
     ASSERT_EQ(Cookie_ParseSetCookieAt("a=5; path=/", "www.example.com", kNow, nullptr), COOKIE_PARSE_STORED);
-    EXPECT_EQ(stored(), (std::vector<std::string>{"a=3|example.com|/|0|-", "A=4|www.example.com|/|0|-",
-                                                  "a=5|www.example.com|/|0|-"}));
+    EXPECT_EQ(stored(), (std::vector<std::string>{"a=2|www.example.com|/x|0|-", "a=3|example.com|/|0|-",
+                                                  "A=4|www.example.com|/|0|-", "a=5|www.example.com|/|0|-"}));
+    ASSERT_EQ(Cookie_ParseSetCookieAt("a=6; path=/x", "www.example.com", kNow, nullptr), COOKIE_PARSE_STORED);
+    EXPECT_EQ(stored(), (std::vector<std::string>{"a=6|www.example.com|/x|0|-", "a=3|example.com|/|0|-",
+                                                  "A=4|www.example.com|/|0|-", "a=5|www.example.com|/|0|-"}));
 }
 
 TEST_F(CookieTest, MaxAgeZeroDeletesWithoutAsking)
@@ -395,7 +435,7 @@ TEST_F(CookieTest, HeaderOrderAndRules)
 TEST_F(CookieTest, LongValuesAndPaths)
 {
     std::string value(5000, 'v');
-    std::string longPath = "/" + std::string(300, 'p');
+    std::string longPath = "/ppp/" + std::string(300, 'p');
     ASSERT_EQ(Cookie_ParseSetCookieAt(("big=" + value).c_str(), "h.example", kNow, nullptr), COOKIE_PARSE_STORED);
     ASSERT_EQ(Cookie_ParseSetCookieAt(("deep=1; path=" + longPath).c_str(), "h.example", kNow, nullptr),
               COOKIE_PARSE_STORED);

@@ -142,7 +142,7 @@ TEST_F(CookiesTest, SaveLeavesOutSessionAndExpiredCookies)
 
     // At now + 10 the brief one has expired as well.
     ASSERT_TRUE(Cookies_SaveFile(path_.c_str(), kNow + 10));
-    EXPECT_EQ(read_file(path_), "lasting\n2\nh.example\n/\n1700001000\n1700000000\n0\n");
+    EXPECT_EQ(read_file(path_), "lasting\n2\nh.example\n/\n1700001000\n1700000000\n2\n");
 
     Cookies_Free();
     ASSERT_EQ(Cookies_LoadFile(path_.c_str()), COOKIES_LOAD_OK);
@@ -184,6 +184,38 @@ TEST_F(CookiesTest, SaveKeepsTheOldFileWhenItCannotWrite)
     EXPECT_EQ(read_file(path_), "n\nv\nh.example\n/\n1700000100\n1700000000\n0\n");
 }
 
+// The seventh line holds 1 for secure plus 2 for host-only; the 0 and 1 of
+// earlier files are domain cookies, as those versions sent them.
+TEST_F(CookiesTest, HostOnlyFlagAndOlderFlags)
+{
+    write_file(path_, "plain\n1\nexample.com\n/\n4102444800\n1600000000\n0\n"
+                      "secure\n1\nexample.com\n/\n4102444800\n1600000000\n1\n"
+                      "host\n1\nexample.com\n/\n4102444800\n1600000000\n2\n"
+                      "both\n1\nexample.com\n/\n4102444800\n1600000000\n3\n");
+    ASSERT_EQ(Cookies_LoadFile(path_.c_str()), COOKIES_LOAD_OK);
+    struct Expect {
+        const char *name;
+        bool secure, hostOnly;
+    } expected[] = {{"plain", false, false}, {"secure", true, false}, {"host", false, true}, {"both", true, true}};
+    for (const Expect &e : expected) {
+        SCOPED_TRACE(e.name);
+        const Cookie *c = find(e.name);
+        ASSERT_NE(c, nullptr);
+        EXPECT_EQ(bool(c->c_Secure), e.secure);
+        EXPECT_EQ(bool(c->c_HostOnly), e.hostOnly);
+    }
+    std::string line;
+    Cookie_BuildHeaderAt("www.example.com", "/", line, TRUE, kNow);
+    EXPECT_EQ(line, "Cookie: plain=1; secure=1\r\n");
+    line.clear();
+    Cookie_BuildHeaderAt("example.com", "/", line, TRUE, kNow);
+    EXPECT_EQ(line, "Cookie: plain=1; secure=1; host=1; both=1\r\n");
+    // Written back as they were read.
+    std::string copy = path_ + ".copy";
+    ASSERT_TRUE(Cookies_SaveFile(copy.c_str(), kNow));
+    EXPECT_EQ(read_file(copy), read_file(path_));
+}
+
 // Files of earlier versions kept a Domain attribute with its leading dot.
 TEST_F(CookiesTest, LeadingDotOfOlderFiles)
 {
@@ -223,6 +255,7 @@ TEST_F(CookiesTest, DamagedFilesTable)
         {"empty file", "", COOKIES_LOAD_OK, {}},
         {"negative time", good + "n\n1\nexample.com\n/\n-5\n1\n0\n" + good, COOKIES_LOAD_DAMAGED, {"good"}},
         {"secure flag 7", good + "n\n1\nexample.com\n/\n5\n1\n7\n", COOKIES_LOAD_DAMAGED, {"good"}},
+        {"flags 4", good + "n\n1\nexample.com\n/\n5\n1\n4\n", COOKIES_LOAD_DAMAGED, {"good"}},
         {"empty name", "\n1\nexample.com\n/\n5\n1\n0\n" + good, COOKIES_LOAD_DAMAGED, {}},
         {"empty domain", "n\n1\n\n/\n5\n1\n0\n", COOKIES_LOAD_DAMAGED, {}},
         {"carriage return in value", good + "n\n1\r\nexample.com\n/\n5\n1\n0\n", COOKIES_LOAD_DAMAGED, {"good"}},
