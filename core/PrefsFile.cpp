@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/DamagedFile.h"
+#include "core/ErrorLog.h"
 #include "core/Prefs.h"
 #include "core/PrefsGlobals.h"
 #include "core/PrefsHooks.h"
@@ -242,8 +244,15 @@ LONG Prefs_Load(CONST_STRPTR path)
     LONG result = Prefs_ReadFile(path);
     if (result == PREFS_READ_OK || result == PREFS_READ_DAMAGED)
         Prefs_CacheGlobals();
-    if (result == PREFS_READ_DAMAGED && Prefs_Hooks().reportDamagedFile)
-        Prefs_Hooks().reportDamagedFile(path);
+    if (result == PREFS_READ_DAMAGED) {
+        // Saving writes the store: the file goes aside first, so neither the
+        // settings after the damage nor the ".bak" (the last good file,
+        // which a save rotates out only when a file is in place) is lost.
+        (void)DamagedFile_KeepAside(path, ERRORLOG_TYPE_INTERNAL,
+                                    "only the settings before the damage were applied");
+        if (Prefs_Hooks().reportDamagedFile)
+            Prefs_Hooks().reportDamagedFile(path);
+    }
     Prefs_CreateCacheDir();
     if (Prefs_Hooks().readProxySettings)
         Prefs_Hooks().readProxySettings();

@@ -57,8 +57,11 @@ LONG Prefs_ReadFile(CONST_STRPTR path);
 /// moved back).
 LONG Prefs_WriteFile(CONST_STRPTR path);
 
-/// Prefs_ReadFile; after a read that stored items, Prefs_CacheGlobals (a
-/// damaged file is also reported through the hooks); in every case then
+/// Prefs_ReadFile; after a read that stored items, Prefs_CacheGlobals. A
+/// damaged file is kept aside as path + ".damaged" (DamagedFile_KeepAside:
+/// reported once in the error log and on standard error) and also reported
+/// through the hooks, so a later save neither replaces it nor pushes the
+/// ".bak" out. In every case then
 /// Prefs_CreateCacheDir and the proxy settings are read. Returns 0 when the
 /// file was read whole, -1 otherwise.
 LONG Prefs_Load(CONST_STRPTR path);

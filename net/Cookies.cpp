@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/DamagedFile.h"
+#include "core/ErrorLog.h"
 #include "core/PrefsGlobals.h"
 #include "core/Time.h"
 #include "net/Cookie.h"
@@ -95,14 +97,6 @@ std::string cache_path(CONST_STRPTR name)
     return Dos_AddPart(drawer, name);
 }
 
-void report_damage(CONST_STRPTR path, ULONG line)
-{
-    std::string text = "Cookies: ";
-    text += path;
-    text += " is damaged at line " + std::to_string(line) + "; later cookies were not loaded\n";
-    FPuts(Dos_ErrorOutput(), text.c_str());
-}
-
 bool parse_number(const std::string &line, int64_t &out)
 {
     if (line.empty() || line.size() > 19)
@@ -130,9 +124,11 @@ bool has_control(const std::string &text)
 int read_group(BufferedFile *file, Cookie *&out)
 {
     std::string lines[7];
-    for (int i = 0; i < 7; i++)
-        if (!BufferedFile_ReadLineString(file, lines[i]))
-            return i == 0 ? 0 : -1;
+    for (int i = 0; i < 7; i++) {
+        LONG got = BufferedFile_ReadLineBounded(file, lines[i], COOKIES_LINE_MAX);
+        if (got != BUFFEREDFILE_LINE)
+            return got == BUFFEREDFILE_LINE_END && i == 0 ? 0 : -1;
+    }
     int64_t expiry = 0, created = 0, flags = 0;
     if (!parse_number(lines[4], expiry) || !parse_number(lines[5], created) ||
         !parse_number(lines[6], flags) || flags > (FLAG_SECURE | FLAG_HOST_ONLY))
@@ -241,29 +237,36 @@ CookiesLoadResult Cookies_Load()
 CookiesLoadResult Cookies_LoadFile(CONST_STRPTR path)
 {
     store().loaded = true;
-    BufferedFile *file = BufferedFile_Open(path, BUFFEREDFILE_READ, 0);
+    std::string name = path;
+    BufferedFile *file = BufferedFile_Open(name.c_str(), BUFFEREDFILE_READ, 0);
     if (!file) {
         // A save stopped between its two renames leaves only the old file.
-        std::string backup = std::string(path) + ".bak";
-        file = BufferedFile_Open(backup.c_str(), BUFFEREDFILE_READ, 0);
+        name += ".bak";
+        file = BufferedFile_Open(name.c_str(), BUFFEREDFILE_READ, 0);
         if (!file)
             return COOKIES_LOAD_NO_FILE;
     }
     CookiesLoadResult result = COOKIES_LOAD_OK;
-    for (ULONG line = 1;; line += 7) {
+    ULONG loaded = 0, line = 1;
+    for (;; line += 7) {
         Cookie *cookie = nullptr;
         int got = read_group(file, cookie);
         if (got == 0)
             break;
         if (got < 0) {
             result = got == -2 ? COOKIES_LOAD_NO_MEMORY : COOKIES_LOAD_DAMAGED;
-            if (got == -1)
-                report_damage(path, line);
             break;
         }
         Cookies_Add(cookie);
+        loaded++;
     }
     BufferedFile_Close(file);
+    // The next save writes only what was loaded: the file goes aside first,
+    // so the cookies after the damage are not lost with it.
+    if (result == COOKIES_LOAD_DAMAGED)
+        (void)DamagedFile_KeepAside(name.c_str(), ERRORLOG_TYPE_CACHE,
+                                    "the cookies from line " + std::to_string(line) + " on were not loaded (" +
+                                        std::to_string(loaded) + " before it were)");
     return result;
 }
 
@@ -287,6 +290,10 @@ BOOL Cookies_SaveFile(CONST_STRPTR path, int64_t now)
         const Cookie *cookie = as_cookie(node);
         if (cookie->c_Expiry <= now)
             continue;  // session cookies (0) and expired ones
+        // A line the reader would refuse is not written.
+        if (std::strlen(cookie->c_Name) > COOKIES_LINE_MAX || std::strlen(cookie->c_Value) > COOKIES_LINE_MAX ||
+            std::strlen(cookie->c_Domain) > COOKIES_LINE_MAX || std::strlen(cookie->c_Path) > COOKIES_LINE_MAX)
+            continue;
         for (CONST_STRPTR field : {cookie->c_Name, cookie->c_Value, cookie->c_Domain, cookie->c_Path}) {
             text += field;
             text += '\n';

@@ -19,6 +19,7 @@
 // unless a function says otherwise.
 
 #include <cstdint>
+#include <cstddef>
 
 #include "platform/base/List.h"
 #include "platform/base/Types.h"
@@ -29,12 +30,18 @@ struct Cookie;
 // The file's name in the cache drawer.
 constexpr const char COOKIES_FILE_NAME[] = "Cookies.1";
 
+// The longest line of the file (without its "\n"); a longer one is damage,
+// and a cookie with a longer text is not saved.
+constexpr size_t COOKIES_LINE_MAX = 1 << 20;
+
 // How a load went.
 enum CookiesLoadResult : LONG {
     COOKIES_LOAD_OK = 0,        // the file was read to its end
     COOKIES_LOAD_NO_FILE = 1,   // there was none
-    COOKIES_LOAD_DAMAGED = 2,   // a group was cut short or malformed: the groups
-                                // before it were taken, nothing after it
+    COOKIES_LOAD_DAMAGED = 2,   // a group was cut short, malformed or had a line
+                                // past COOKIES_LINE_MAX: the groups before it were
+                                // taken, nothing after it; the file was kept aside
+                                // (DamagedFile_KeepAside) and reported
     COOKIES_LOAD_NO_MEMORY = 3, // a record could not be made; the ones before it were taken
 };
 
@@ -83,7 +90,8 @@ using CookieDroppedFunction = void (*)(Cookie *cookie, APTR userData);
 void Cookies_SetListener(CookieAddedFunction added, CookieDroppedFunction dropped, APTR userData);
 
 // Start-up: reads "Cookies.1" from the cache drawer into the store (after
-// which saving is allowed). A damaged file is reported on the debug output.
+// which saving is allowed). A damaged file is kept aside as
+// "Cookies.1.damaged" and reported once (error log and standard error).
 CookiesLoadResult Cookies_Load();
 
 // The same from a given file. When path is missing but path + ".bak" (left

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/DamagedFile.h"
+#include "core/ErrorLog.h"
 #include "core/Prefs.h"
 #include "core/PrefsGlobals.h"
 #include "core/Time.h"
@@ -72,14 +74,6 @@ std::string cache_path(CONST_STRPTR name)
     return Dos_AddPart(drawer, name);
 }
 
-void report_damage(CONST_STRPTR path, int64_t offset)
-{
-    std::string text = "URL history: ";
-    text += path;
-    text += " is damaged at byte " + std::to_string(offset) + "; later records were not loaded\n";
-    FPuts(Dos_ErrorOutput(), text.c_str());
-}
-
 // The stored form of a time: unsigned 32-bit seconds, clamped.
 ULONG stored_time(int64_t time)
 {
@@ -101,9 +95,9 @@ int read_record(BufferedFile *file, int64_t &remaining, ULONG &time, STRPTR &url
     remaining -= kHeaderSize;
     time = BE_Read32(header + 4);
     ULONG length = BE_Read32(header + 8);
-    // The length is checked against what the file still holds before any
-    // allocation: a lying length costs nothing.
-    if (length == 0 || int64_t(length) > remaining)
+    // The length is checked against the bound and what the file still
+    // holds before any allocation: a lying length costs nothing.
+    if (length == 0 || length > URLHISTORY_URL_MAX + 1 || int64_t(length) > remaining)
         return -1;
     url = static_cast<STRPTR>(AllocVec(length, 0));
     if (!url)
@@ -154,11 +148,12 @@ URLHistoryLoadResult URLHistory_LoadFile(CONST_STRPTR path, int64_t now, LONG ex
     if (!g_history.ring)
         return URLHISTORY_LOAD_NO_MEMORY;
 
-    BufferedFile *file = BufferedFile_Open(path, BUFFEREDFILE_READ, 0);
+    std::string name = path;
+    BufferedFile *file = BufferedFile_Open(name.c_str(), BUFFEREDFILE_READ, 0);
     if (!file) {
         // A save stopped between its two renames leaves only the old file.
-        std::string backup = std::string(path) + ".bak";
-        file = BufferedFile_Open(backup.c_str(), BUFFEREDFILE_READ, 0);
+        name += ".bak";
+        file = BufferedFile_Open(name.c_str(), BUFFEREDFILE_READ, 0);
         if (!file)
             return URLHISTORY_LOAD_NO_FILE;
     }
@@ -170,6 +165,7 @@ URLHistoryLoadResult URLHistory_LoadFile(CONST_STRPTR path, int64_t now, LONG ex
 
     const int64_t oldest = now - int64_t(expiryDays) * kSecondsPerDay;
     int64_t offset = 0;
+    ULONG records = 0;
     URLHistoryLoadResult result = URLHISTORY_LOAD_OK;
     for (;;) {
         ULONG time = 0;
@@ -180,11 +176,10 @@ URLHistoryLoadResult URLHistory_LoadFile(CONST_STRPTR path, int64_t now, LONG ex
             break;
         if (got < 0) {
             result = got == -2 ? URLHISTORY_LOAD_NO_MEMORY : URLHISTORY_LOAD_DAMAGED;
-            if (got == -1)
-                report_damage(path, offset);
             break;
         }
         offset += before - remaining;
+        records++;
         if (int64_t(time) < oldest) {
             FreeVec(url);
             continue;
@@ -194,6 +189,12 @@ URLHistoryLoadResult URLHistory_LoadFile(CONST_STRPTR path, int64_t now, LONG ex
         put(url, URLHistory_Hash(url), int64_t(time));
     }
     BufferedFile_Close(file);
+    // The next save writes only the ring: the file goes aside first, so
+    // the records after the damage are not lost with it.
+    if (result == URLHISTORY_LOAD_DAMAGED)
+        (void)DamagedFile_KeepAside(name.c_str(), ERRORLOG_TYPE_CACHE,
+                                    "the records from byte " + std::to_string(offset) + " on were not loaded (" +
+                                        std::to_string(records) + " before it were)");
     return result;
 }
 
@@ -218,8 +219,12 @@ BOOL URLHistory_SaveFile(CONST_STRPTR path)
     // write position, so a reload goes on replacing the oldest entry.
     ULONG start = g_history.count == URLHISTORY_SIZE ? g_history.position : 0;
     bool ok = true;
-    for (ULONG n = 0; ok && n < g_history.count; n++)
-        ok = write_record(file, g_history.ring[(start + n) & kRingMask]);
+    for (ULONG n = 0; ok && n < g_history.count; n++) {
+        const HistoryEntry &entry = g_history.ring[(start + n) & kRingMask];
+        // A record the reader would refuse is not written.
+        if (strlen(entry.he_URL) <= URLHISTORY_URL_MAX)
+            ok = write_record(file, entry);
+    }
     if (!BufferedFile_Close(file) || !ok) {
         DeleteFile(fresh.c_str());
         return FALSE;

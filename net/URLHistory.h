@@ -27,6 +27,10 @@ constexpr ULONG URLHISTORY_SIZE = 2048;
 // The file's name in the cache drawer.
 constexpr const char URLHISTORY_FILE_NAME[] = "URL-History.1";
 
+// The longest URL a record of the file holds (without its zero byte); a
+// longer record is damage, and a longer URL is not saved.
+constexpr ULONG URLHISTORY_URL_MAX = 1 << 20;
+
 // One remembered URL. URL NULL marks an unused entry.
 struct HistoryEntry {
     ULONG he_Hash;   // URLHistory_Hash of he_URL
@@ -38,8 +42,10 @@ struct HistoryEntry {
 enum URLHistoryLoadResult : LONG {
     URLHISTORY_LOAD_OK = 0,        // the file was read to its end
     URLHISTORY_LOAD_NO_FILE = 1,   // there was none (the ring is empty)
-    URLHISTORY_LOAD_DAMAGED = 2,   // a record was cut short or malformed: the records
-                                   // before it were taken, nothing after it
+    URLHISTORY_LOAD_DAMAGED = 2,   // a record was cut short, malformed or longer than
+                                   // URLHISTORY_URL_MAX: the records before it were
+                                   // taken, nothing after it; the file was kept
+                                   // aside (DamagedFile_KeepAside) and reported
     URLHISTORY_LOAD_NO_MEMORY = 3, // the ring could not be made
 };
 
@@ -49,8 +55,9 @@ enum URLHistoryLoadResult : LONG {
 
 // Start-up: makes a cleared ring (freeing a previous one) and reads
 // "URL-History.1" from the cache drawer, skipping records older than
-// PREF_NET_LINKEXPIRY days before now. A damaged file is reported on the
-// debug output. Main task.
+// PREF_NET_LINKEXPIRY days before now. A damaged file is kept aside as
+// "URL-History.1.damaged" and reported once (error log and standard
+// error). Main task.
 URLHistoryLoadResult URLHistory_Load();
 
 // The same from a given file, against the given time and expiry in days

@@ -278,22 +278,35 @@ LONG BufferedFile_ReadLine(BufferedFile *file, STRPTR buffer, LONG size)
 
 bool BufferedFile_ReadLineString(BufferedFile *file, std::string &line)
 {
+    return BufferedFile_ReadLineBounded(file, line, std::string::npos) == BUFFEREDFILE_LINE;
+}
+
+LONG BufferedFile_ReadLineBounded(BufferedFile *file, std::string &line, size_t limit)
+{
     line.clear();
     if (!readable(file))
-        return false;
+        return BUFFEREDFILE_LINE_END;
     bool any = false;
     for (;;) {
         if (file->start == file->end && !refill(file))
-            return any;
+            return any ? BUFFEREDFILE_LINE : BUFFEREDFILE_LINE_END;
         any = true;
         const char *from = file->buffer.get() + file->start;
         size_t available = file->end - file->start;
         const void *newline = std::memchr(from, '\n', available);
         size_t take = newline ? static_cast<size_t>(static_cast<const char *>(newline) - from) : available;
+        bool over = take > limit - line.size();
+        if (over) {
+            // Only up to the limit is kept; the reader stops here.
+            take = limit - line.size();
+            newline = nullptr;
+        }
         line.append(from, take);
         file->start += newline ? take + 1 : take;
         file->position += static_cast<int64_t>(newline ? take + 1 : take);
+        if (over)
+            return BUFFEREDFILE_LINE_TOO_LONG;
         if (newline)
-            return true;
+            return BUFFEREDFILE_LINE;
     }
 }

@@ -73,3 +73,14 @@ LONG BufferedFile_ReadLine(BufferedFile *file, STRPTR buffer, LONG size);
 // true while a line was read (also an empty one, and a last line without
 // "\n"); false at the end of the file or on error.
 [[nodiscard]] bool BufferedFile_ReadLineString(BufferedFile *file, std::string &line);
+
+// Results of BufferedFile_ReadLineBounded.
+constexpr LONG BUFFEREDFILE_LINE_END = 0;       // the end of the file (or an error): no line
+constexpr LONG BUFFEREDFILE_LINE = 1;           // a line was read
+constexpr LONG BUFFEREDFILE_LINE_TOO_LONG = -1; // the line runs past limit bytes
+
+// As BufferedFile_ReadLineString, but a line is taken only up to limit
+// bytes (without its "\n"): a longer one answers BUFFEREDFILE_LINE_TOO_LONG
+// with its first limit bytes in line and the file positioned right after
+// them, so a huge line never costs more than limit bytes of memory.
+[[nodiscard]] LONG BufferedFile_ReadLineBounded(BufferedFile *file, std::string &line, size_t limit);

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ErrorLog.h"
 #include "core/Prefs.h"
 #include "core/PrefsDefaults.h"
 #include "core/PrefsFile.h"
@@ -342,6 +343,41 @@ TEST_F(PrefsFileTest, LoadReportsADamagedFileAndStillPreparesTheCacheDrawer)
     EXPECT_EQ(Prefs_Load((dir + "/short.prefs").c_str()), -1);
     EXPECT_EQ(reports, 1);
     EXPECT_EQ(proxyReads, 2);
+}
+
+// A damaged file is kept aside whole and told once; saving afterwards
+// neither replaces it nor pushes the last good ".bak" out.
+TEST_F(PrefsFileTest, ADamagedFileIsKeptAsideAndTheBackupSurvivesTheNextSave)
+{
+    save_sample();
+    const Bytes good = read_bytes(path);
+    Prefs_SetString(PREF_NET_REALNAME, "second save");
+    ASSERT_EQ(Prefs_WriteFile(path.c_str()), 0);
+    ASSERT_EQ(read_bytes(path + ".bak"), good);
+    Bytes damaged = read_bytes(path);
+    damaged.resize(damaged.size() / 2);
+    write_bytes(path, damaged);
+
+    fresh_store();
+    ErrorLog_Clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Prefs_Load(path.c_str()), -1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(exists(path));
+    EXPECT_EQ(read_bytes(path + ".damaged"), damaged);
+    EXPECT_EQ(ErrorLog_Count(), 1u);
+    EXPECT_EQ(err, path + " is damaged: only the settings before the damage were applied; it was kept as " + path +
+                       ".damaged\n");
+    // Nothing after the damage was applied: the late changes are not there.
+    EXPECT_STRNE(Prefs_GetString(PREF_NET_REALNAME, ""), "second save");
+
+    ASSERT_EQ(Prefs_WriteFile(path.c_str()), 0);
+    EXPECT_EQ(read_bytes(path + ".bak"), good);
+    EXPECT_EQ(read_bytes(path + ".damaged"), damaged);
+    fresh_store();
+    EXPECT_EQ(Prefs_Load(path.c_str()), 0);
+    EXPECT_EQ(ErrorLog_Count(), 1u);
+    ErrorLog_Clear();
 }
 
 // A write that fails at any point leaves the previous file readable under

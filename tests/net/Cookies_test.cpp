@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ErrorLog.h"
 #include "core/Prefs.h"
 #include "core/PrefsGlobals.h"
 #include "include/PrefIds.h"
@@ -268,6 +269,69 @@ TEST_F(CookiesTest, DamagedFilesTable)
         EXPECT_EQ(Cookies_LoadFile(path_.c_str()), c.result);
         EXPECT_EQ(names(), c.loaded);
     }
+}
+
+// A damaged file goes aside whole before anything can overwrite it, the
+// user is told once, the good cookies are loaded, and saving them later
+// leaves the damaged file alone; a second damaged file finds a name of its own.
+TEST_F(CookiesTest, ADamagedFileIsKeptAsideAndToldOnce)
+{
+    const std::string damaged = read_file(fixture("Damaged.1"));
+    write_file(path_, damaged);
+    ErrorLog_Clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Cookies_LoadFile(path_.c_str()), COOKIES_LOAD_DAMAGED);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(names(), (std::vector<std::string>{"good"}));
+    EXPECT_FALSE(std::filesystem::exists(path_));
+    EXPECT_EQ(read_file(path_ + ".damaged"), damaged);
+    EXPECT_EQ(ErrorLog_Count(), 1u);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_NE(err.find(path_ + " is damaged: the cookies from line 8 on were not loaded (1 before it were); it was kept as " +
+                       path_ + ".damaged"),
+              std::string::npos)
+        << err;
+
+    ASSERT_TRUE(Cookies_SaveFile(path_.c_str(), kNow));
+    EXPECT_EQ(read_file(path_ + ".damaged"), damaged);
+    Cookies_Free();
+    ASSERT_EQ(Cookies_LoadFile(path_.c_str()), COOKIES_LOAD_OK);
+    EXPECT_EQ(names(), (std::vector<std::string>{"good"}));
+
+    // Noise where the file was: kept under the next name.
+    write_file(path_, std::string(4096, '\x9c'));
+    Cookies_Free();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Cookies_LoadFile(path_.c_str()), COOKIES_LOAD_DAMAGED);
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(read_file(path_ + ".damaged"), damaged);
+    EXPECT_EQ(read_file(path_ + ".damaged.1"), std::string(4096, '\x9c'));
+    EXPECT_EQ(ErrorLog_Count(), 2u);
+    ErrorLog_Clear();
+}
+
+// A line past the bound is damage: it is never read whole, and a cookie
+// too long to be read back is not written.
+TEST_F(CookiesTest, LinesAreReadWithABound)
+{
+    const std::string good = "good\n1\nexample.com\n/\n4102444800\n1600000000\n0\n";
+    write_file(path_, good + "big\n" + std::string(COOKIES_LINE_MAX + 1, 'v') + "\nexample.com\n/\n4102444800\n1\n0\n" + good);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Cookies_LoadFile(path_.c_str()), COOKIES_LOAD_DAMAGED);
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(names(), (std::vector<std::string>{"good"}));
+
+    Cookies_Free();
+    write_file(path_, good + "fits\n" + std::string(COOKIES_LINE_MAX, 'v') + "\nexample.com\n/\n4102444800\n1\n0\n");
+    EXPECT_EQ(Cookies_LoadFile(path_.c_str()), COOKIES_LOAD_OK);
+    EXPECT_EQ(names(), (std::vector<std::string>{"good", "fits"}));
+    Cookies_Add(Cookie_New("huge", std::string(COOKIES_LINE_MAX + 1, 'h').c_str(), "example.com", "/", 4102444800,
+                           kNow, FALSE));
+    ASSERT_TRUE(Cookies_SaveFile(path_.c_str(), kNow));
+    Cookies_Free();
+    EXPECT_EQ(Cookies_LoadFile(path_.c_str()), COOKIES_LOAD_OK);
+    EXPECT_EQ(names(), (std::vector<std::string>{"good", "fits"}));
+    ErrorLog_Clear();
 }
 
 // Start-up and shut-down use the cache drawer; saving needs a load first.

@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "core/ErrorLog.h"
 #include "core/Prefs.h"
 #include "core/PrefsGlobals.h"
 #include "include/PrefIds.h"
+#include "platform/base/BigEndian.h"
 
 namespace {
 
@@ -307,6 +309,60 @@ TEST_F(URLHistoryTest, DamagedFilesAreReportedAndNothingPastTheDamageIsTaken)
         EXPECT_EQ(URLHistory_Count(), c.kept) << c.what;
         EXPECT_EQ(URLHistory_WritePosition(), c.kept) << c.what;
     }
+}
+
+// A damaged file goes aside whole, the user is told once, the good records
+// are loaded and saved again without touching it; a record longer than the
+// bound is damage and costs no allocation of its length.
+TEST_F(URLHistoryTest, ADamagedFileIsKeptAsideAndToldOnce)
+{
+    const Bytes good = read_file(fixture());
+    Bytes damaged = good;
+    damaged[58 + 8] = 0x7F;  // the third record's length, far past the file
+    write_file(path_, damaged);
+    ErrorLog_Clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(URLHistory_LoadFile(path_.c_str(), kTimeA, 30), URLHISTORY_LOAD_DAMAGED);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(URLHistory_Count(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(path_));
+    EXPECT_EQ(read_file(path_ + ".damaged"), damaged);
+    EXPECT_EQ(ErrorLog_Count(), 1u);
+    EXPECT_EQ(err, path_ + " is damaged: the records from byte 58 on were not loaded (2 before it were); it was kept as " +
+                       path_ + ".damaged\n");
+    ASSERT_TRUE(URLHistory_SaveFile(path_.c_str()));
+    EXPECT_EQ(read_file(path_), Bytes(good.begin(), good.begin() + 58));
+    EXPECT_EQ(read_file(path_ + ".damaged"), damaged);
+    ErrorLog_Clear();
+}
+
+TEST_F(URLHistoryTest, RecordsAreReadWithABound)
+{
+    auto record = [](size_t urlLength) {
+        std::string url = "http://x/" + std::string(urlLength - 9, 'p');
+        Bytes b(12);
+        BE_Write32(b.data(), URLHistory_Hash(url.c_str()));
+        BE_Write32(b.data() + 4, ULONG(kTimeA));
+        BE_Write32(b.data() + 8, ULONG(url.size() + 1));
+        b.insert(b.end(), url.begin(), url.end());
+        b.push_back(0);
+        return b;
+    };
+    Bytes fits = record(URLHISTORY_URL_MAX);
+    Bytes over = record(URLHISTORY_URL_MAX + 1);
+    Bytes file = fits;
+    file.insert(file.end(), over.begin(), over.end());
+    write_file(path_, file);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(URLHistory_LoadFile(path_.c_str(), kTimeA, 30), URLHISTORY_LOAD_DAMAGED);
+    (void)testing::internal::GetCapturedStderr();
+    EXPECT_EQ(URLHistory_Count(), 1u);
+    // A URL too long to be read back is not written.
+    std::string huge = "http://x/" + std::string(URLHISTORY_URL_MAX, 'h');
+    ASSERT_TRUE(URLHistory_AddAt(huge.c_str(), kTimeA));
+    ASSERT_TRUE(URLHistory_SaveFile(path_.c_str()));
+    EXPECT_EQ(read_file(path_), fits);
+    ErrorLog_Clear();
 }
 
 TEST_F(URLHistoryTest, AStaleStoredHashIsMadeAgain)

@@ -250,6 +250,47 @@ TEST_F(BufferedFileTest, LinesLongerThanEveryBuffer)
     BufferedFile_Close(file);
 }
 
+// A bounded line read keeps at most the limit, whatever the line's length
+// and the buffer's size, and says so.
+TEST_F(BufferedFileTest, BoundedLines)
+{
+    struct Case {
+        const char *what;
+        std::string text;
+        size_t limit;
+        std::vector<std::pair<LONG, std::string>> reads;  // up to the end
+    } cases[] = {
+        {"short lines", "ab\ncd", 4, {{BUFFEREDFILE_LINE, "ab"}, {BUFFEREDFILE_LINE, "cd"}}},
+        {"exactly the limit", "abcd\nx\n", 4, {{BUFFEREDFILE_LINE, "abcd"}, {BUFFEREDFILE_LINE, "x"}}},
+        {"one past the limit", "abcde\n", 4, {{BUFFEREDFILE_LINE_TOO_LONG, "abcd"}}},
+        {"last line past the limit", "ok\nabcde", 4, {{BUFFEREDFILE_LINE, "ok"}, {BUFFEREDFILE_LINE_TOO_LONG, "abcd"}}},
+        {"a line longer than the buffer", std::string(5000, 'x') + "\nz\n", 3000,
+         {{BUFFEREDFILE_LINE_TOO_LONG, std::string(3000, 'x')}}},
+        {"a long line within the limit", std::string(5000, 'x') + "\nz\n", 6000,
+         {{BUFFEREDFILE_LINE, std::string(5000, 'x')}, {BUFFEREDFILE_LINE, "z"}}},
+        {"limit 0", "\nx\n", 0, {{BUFFEREDFILE_LINE, ""}, {BUFFEREDFILE_LINE_TOO_LONG, ""}}},
+        {"empty file", "", 10, {}},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string name = path("bounded" + std::to_string(index++));
+        put(name, c.text);
+        BufferedFile *file = BufferedFile_Open(name.c_str(), BUFFEREDFILE_READ, 256);
+        ASSERT_NE(file, nullptr);
+        std::string line;
+        for (const auto &[result, text] : c.reads) {
+            ASSERT_EQ(BufferedFile_ReadLineBounded(file, line, c.limit), result);
+            EXPECT_EQ(line, text);
+            if (result == BUFFEREDFILE_LINE_TOO_LONG)
+                break;
+        }
+        if (c.reads.empty() || c.reads.back().first == BUFFEREDFILE_LINE)
+            EXPECT_EQ(BufferedFile_ReadLineBounded(file, line, c.limit), BUFFEREDFILE_LINE_END);
+        BufferedFile_Close(file);
+    }
+}
+
 TEST_F(BufferedFileTest, ReadLineAfterSeek)
 {
     std::string name = path("history");
