@@ -285,8 +285,9 @@ TEST_F(BufferedFileTest, BoundedLines)
             if (result == BUFFEREDFILE_LINE_TOO_LONG)
                 break;
         }
-        if (c.reads.empty() || c.reads.back().first == BUFFEREDFILE_LINE)
+        if (c.reads.empty() || c.reads.back().first == BUFFEREDFILE_LINE) {
             EXPECT_EQ(BufferedFile_ReadLineBounded(file, line, c.limit), BUFFEREDFILE_LINE_END);
+        }
         BufferedFile_Close(file);
     }
 }
