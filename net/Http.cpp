@@ -160,6 +160,12 @@ void Http_Fail(NetConnection *conn, CONST_STRPTR text)
     Conn_Fail(conn);
 }
 
+void Http_ProtocolError(NetConnection *conn, CONST_STRPTR text)
+{
+    conn->nc_Error = EPROTO;
+    Http_Fail(conn, text);
+}
+
 void Http_LinkBroken(NetConnection *conn, LONG error)
 {
     Conn_SocketError(conn, CatalogStrings[MSG_LINK_BROKEN], error ? error : ECONNRESET);

@@ -61,6 +61,9 @@ enum HttpTlsPhase : LONG {
 constexpr size_t HTTP_REQUEST_MAX = 64 * 1024;
 constexpr LONG HTTP_RECONNECT_MAX = 3;
 constexpr LONG HTTP_AUTH_TRIES_MAX = 2;
+// The most bytes of a response header (status line and header lines, and
+// again of the trailer after the last chunk); a longer one fails.
+constexpr ULONG HTTP_HEADER_MAX = 256 * 1024;
 // The most redirects one chain follows.
 constexpr ULONG HTTP_REDIRECT_MAX = 20;
 
@@ -104,9 +107,11 @@ void Http_SetTlsContext(TlsContext *context);
 // ---- The parts of the machine (one file each) ----
 
 /// The request text for the connection into out (the form body not
-/// included; *body and *bodyLength get it, NULL/0 when none). FALSE when
-/// the text would pass HTTP_REQUEST_MAX. Server task.
-[[nodiscard]] BOOL Http_BuildRequest(NetConnection *conn, std::string &out, const UBYTE **body, ULONG *bodyLength);
+/// included; *body and *bodyLength get it, NULL/0 when none). FALSE, with
+/// the reason in *why, when the text would pass HTTP_REQUEST_MAX or the
+/// request line or Host would hold a blank or a control byte. Server task.
+[[nodiscard]] BOOL Http_BuildRequest(NetConnection *conn, std::string &out, const UBYTE **body, ULONG *bodyLength,
+                                     CONST_STRPTR *why);
 
 /// "If-Modified-Since: Sun, 06 Nov 1994 08:49:37 GMT\r\n" of a program
 /// time. Any task.
@@ -144,6 +149,9 @@ void Http_Restart(NetConnection *conn);
 void Http_Complete(NetConnection *conn);
 /// Fails the transfer with text (error -1 unless one is set): state CONN_FAILED.
 void Http_Fail(NetConnection *conn, CONST_STRPTR text);
+/// Fails the transfer for an answer that breaks the protocol (error
+/// EPROTO, a network error) with text.
+void Http_ProtocolError(NetConnection *conn, CONST_STRPTR text);
 /// Starts line reading on the control socket (through TLS when secure).
 /// FALSE when the buffer cannot be made.
 BOOL Http_StartLines(NetConnection *conn);

@@ -1,6 +1,8 @@
 // Sub-states CONN_PROTOCOL-8 of the HTTP client: starting the body after the owner's
 // decision, plain and chunked body data, and the trailer.
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "core/CatalogStrings.h"
@@ -37,13 +39,28 @@ ULONG now_seconds()
     return ULONG(Time_SecondsSinceStart());
 }
 
-// The body ended short (or a chunked body without its last chunk): a
-// failed transfer, nothing cached.
-void ended_short(NetConnection *conn)
+// The body ended short, or its framing broke: a failed transfer with its
+// reason, nothing cached. What arrived stays (a page shows what it has).
+void ended_short(NetConnection *conn, CONST_STRPTR text, LONG error = EPROTO)
 {
     Conn_CloseSockets(conn);
-    Conn_MarkFailed(conn, nullptr);
+    conn->nc_Error = error;
+    Conn_MarkFailed(conn, text);
     Transfer_NotifyEnd(Conn_Transfer(conn));
+}
+
+// "... (1000 of 5000 bytes)" for a body that ended before its length.
+void ended_before_length(NetConnection *conn)
+{
+    char text[CONN_TEXT_MAX + 1];
+    if (conn->nc_Chunked)
+        std::snprintf(text, sizeof text, "The link ended inside a chunk of the document (%lu bytes arrived)",
+                      (unsigned long)conn->nc_Received.load());
+    else
+        std::snprintf(text, sizeof text, "The link ended before the whole document arrived (%lu of %ld bytes)",
+                      (unsigned long)(conn->nc_Received.load() + conn->nc_RangeOffset),
+                      long(conn->nc_Expected.load()));
+    ended_short(conn, text);
 }
 
 bool length_reached(const NetConnection *conn)
@@ -180,8 +197,10 @@ void Http_ReadBody(NetConnection *conn)
                 if (got == 0 && !conn->nc_Chunked && (conn->nc_Expected.load() < 0 || length_reached(conn))) {
                     conn->nc_ServerKeeps = false;
                     Http_Complete(conn);
+                } else if (got == 0) {
+                    ended_before_length(conn);
                 } else {
-                    ended_short(conn);
+                    Http_LinkBroken(conn, Errno());
                 }
                 return;
             }
@@ -217,12 +236,10 @@ void Http_ReadBody(NetConnection *conn)
 
 namespace {
 
-// Leading hexadecimal digits; FALSE when there are none or the size does
-// not fit (a chunk extension after them is ignored).
+// Hexadecimal digits, then nothing but blanks and extensions behind a ";";
+// FALSE for anything else or a size that does not fit.
 bool chunk_size(CONST_STRPTR line, ULONG *size)
 {
-    while (*line == ' ' || *line == '\t')
-        line++;
     uint64_t value = 0;
     int digits = 0;
     for (; *line; line++) {
@@ -236,6 +253,10 @@ bool chunk_size(CONST_STRPTR line, ULONG *size)
         digits++;
     }
     if (!digits)
+        return false;
+    while (*line == ' ' || *line == '\t')
+        line++;
+    if (*line && *line != ';')
         return false;
     *size = ULONG(value);
     return true;
@@ -254,13 +275,15 @@ void Http_ReadChunkLine(NetConnection *conn, STRPTR line)
     switch (conn->nc_SubState) {
     case HTTP_CHUNK_SIZE: {
         ULONG size = 0;
-        if (!chunk_size(line, &size)) {
+        if (!chunk_size(line, &size) || std::strlen(line) != lb->lb_TextLength) {
             LineBuffer_ConsumeLine(lb);
-            ended_short(conn);  // a size line that is none: the body cannot be trusted
+            // A size line that is none: the body cannot be trusted.
+            ended_short(conn, "Server sent an invalid chunk size");
             return;
         }
         LineBuffer_ConsumeLine(lb);
         if (size == 0) {
+            conn->nc_HeaderBytes = 0;
             conn->nc_SubState = HTTP_TRAILER;
             return;
         }
@@ -271,13 +294,26 @@ void Http_ReadChunkLine(NetConnection *conn, STRPTR line)
         Http_ReadBody(conn);
         return;
     }
-    case HTTP_CHUNK_END:
+    case HTTP_CHUNK_END: {
+        // The data of a chunk ends with its line end, nothing else: other
+        // bytes mean the size was not the data's.
+        bool empty = lb->lb_TextLength == 0;
         LineBuffer_ConsumeLine(lb);
+        if (!empty) {
+            ended_short(conn, "Server sent more data than the chunk size said");
+            return;
+        }
         conn->nc_SubState = HTTP_CHUNK_SIZE;
         return;
+    }
     default: {
         bool last = !*line;  // the empty line ends the trailer
+        conn->nc_HeaderBytes += lb->lb_LineLength;
         LineBuffer_ConsumeLine(lb);
+        if (conn->nc_HeaderBytes > HTTP_HEADER_MAX) {
+            ended_short(conn, "The server's trailer is longer than 256 KiB");
+            return;
+        }
         if (last)
             Http_Complete(conn);
         return;

@@ -114,6 +114,49 @@ std::string parameter(CONST_STRPTR header, CONST_STRPTR name, size_t most)
     return "";
 }
 
+constexpr char HEADER_TOO_LONG[] = "The server's header is longer than 256 KiB";
+
+// Counts the line returned last against the header's bound; FALSE (and the
+// transfer failed) past it.
+bool count_line(NetConnection *conn)
+{
+    conn->nc_HeaderBytes += conn->nc_Lines.lb_LineLength;
+    if (conn->nc_HeaderBytes <= HTTP_HEADER_MAX)
+        return true;
+    Http_ProtocolError(conn, HEADER_TOO_LONG);
+    return false;
+}
+
+// The link ended (or a line passed the line buffer's bound) inside the
+// header.
+void ended_in_header(NetConnection *conn)
+{
+    if (conn->nc_Lines.lb_Error == EMSGSIZE)
+        Http_ProtocolError(conn, HEADER_TOO_LONG);
+    else
+        Http_LinkBroken(conn, conn->nc_Lines.lb_Error);
+}
+
+// A NUL byte would cut the line's text short: the header could mean
+// something else than what was sent.
+bool holds_nul(const LineBuffer *lb, CONST_STRPTR line)
+{
+    return std::strlen(line) != lb->lb_TextLength;
+}
+
+// The status code: three digits behind the blank(s) after the version, then
+// a blank or the end; -1 when there is no such number.
+LONG status_code(CONST_STRPTR line)
+{
+    CONST_STRPTR p = skip_blanks(std::strchr(line, ' '));
+    for (int i = 0; i < 3; i++)
+        if (p[i] < '0' || p[i] > '9')
+            return -1;
+    if (p[3] && p[3] != ' ' && p[3] != '\t')
+        return -1;
+    return (p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0');
+}
+
 }  // namespace
 
 void Http_ReadStatusLine(NetConnection *conn, STRPTR line)
@@ -121,13 +164,16 @@ void Http_ReadStatusLine(NetConnection *conn, STRPTR line)
     LineBuffer *lb = &conn->nc_Lines;
     if (!line) {
         LONG error = lb->lb_Error;
-        if ((conn->nc_Reused || conn->nc_HTTP11) && Http_Reconnect(conn))
+        if (error != EMSGSIZE && (conn->nc_Reused || conn->nc_HTTP11) && Http_Reconnect(conn))
             return;
-        Http_LinkBroken(conn, error);
+        ended_in_header(conn);
         return;
     }
     bool interim = conn->nc_Status >= 100 && conn->nc_Status < 200;
     bool statusLine = Strnicmp(line, "HTTP", 4) == 0 && std::strchr(line, ' ');
+    // The first line of an HTTP/0.9 answer is the document's, not header.
+    if ((statusLine || interim) && !count_line(conn))
+        return;
     if (!statusLine && interim) {
         // The header lines of a 100 Continue, up to its empty line.
         if (!*line)
@@ -146,7 +192,11 @@ void Http_ReadStatusLine(NetConnection *conn, STRPTR line)
         conn->nc_SubState = HTTP_INTERPRET;
         return;
     }
-    LONG code = std::atol(std::strchr(line, ' ') + 1);
+    LONG code = status_code(line);
+    if (code < 0 || holds_nul(lb, line)) {
+        Http_ProtocolError(conn, "Server sent an invalid status line");
+        return;
+    }
     conn->nc_Status = code;
     if (code < 200) {
         LineBuffer_ConsumeLine(lb);
@@ -200,7 +250,13 @@ void Http_ReadHeaderLine(NetConnection *conn, STRPTR line)
 {
     LineBuffer *lb = &conn->nc_Lines;
     if (!line) {
-        Http_LinkBroken(conn, lb->lb_Error);
+        ended_in_header(conn);
+        return;
+    }
+    if (!count_line(conn))
+        return;
+    if (holds_nul(lb, line)) {
+        Http_ProtocolError(conn, "Server sent a header line holding a NUL byte");
         return;
     }
     if (!*line) {
@@ -229,11 +285,15 @@ void Http_ReadHeaderLine(NetConnection *conn, STRPTR line)
         return;
     }
     if ((*line == ' ' || *line == '\t')) {
-        if (!conn->nc_Headers.empty()) {
-            NetHeader &last = conn->nc_Headers.back();
-            last.value += ' ';
-            last.value += skip_blanks(line);
+        // A continuation with nothing to continue would be read as part of
+        // the status line by some and dropped by others.
+        if (conn->nc_Headers.empty()) {
+            Http_ProtocolError(conn, "Server sent a continued header line with no header before it");
+            return;
         }
+        NetHeader &last = conn->nc_Headers.back();
+        last.value += ' ';
+        last.value += skip_blanks(line);
     } else if (STRPTR colon = std::strchr(line, ':')) {
         conn->nc_Headers.push_back({std::string(line, size_t(colon - line)), skip_blanks(colon + 1)});
     }
@@ -264,6 +324,51 @@ void interpret_ranges(NetConnection *conn)
     }
     CONST_STRPTR accept = Conn_GetHeader(conn, "ACCEPT-RANGES");
     conn->nc_RangeState = !accept || Stricmp(skip_blanks(accept), "bytes") == 0 ? RANGE_ACCEPTED : RANGE_REFUSED;
+}
+
+enum class LengthFound { None, One, Invalid, Conflicting };
+
+// Every Content-Length of the header (a line may hold a list): all the
+// same value, or none.
+LengthFound content_length(const NetConnection *conn, LONG *out)
+{
+    LengthFound found = LengthFound::None;
+    for (const NetHeader &header : conn->nc_Headers) {
+        if (Stricmp(header.name.c_str(), "CONTENT-LENGTH") != 0)
+            continue;
+        size_t from = 0;
+        for (;;) {
+            size_t comma = header.value.find(',', from);
+            std::string item = header.value.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+            LONG value = -1;
+            if (!parse_length(item.c_str(), &value))
+                return LengthFound::Invalid;
+            if (found == LengthFound::One && value != *out)
+                return LengthFound::Conflicting;
+            found = LengthFound::One;
+            *out = value;
+            if (comma == std::string::npos)
+                break;
+            from = comma + 1;
+        }
+    }
+    return found;
+}
+
+// TRUE when the last transfer coding named (over every Transfer-Encoding
+// line) is chunked: "gzip, chunked" is framed in chunks.
+bool chunked_last(const NetConnection *conn)
+{
+    std::string last;
+    for (const NetHeader &header : conn->nc_Headers) {
+        if (Stricmp(header.name.c_str(), "TRANSFER-ENCODING") != 0)
+            continue;
+        size_t comma = header.value.rfind(',');
+        last = comma == std::string::npos ? header.value : header.value.substr(comma + 1);
+    }
+    size_t start = last.find_first_not_of(" \t");
+    size_t end = last.find_last_not_of(" \t");
+    return start != std::string::npos && Strnicmp(last.c_str() + start, "CHUNKED", 7) == 0 && end - start == 6;
 }
 
 // Asks for credentials (401: the server's; 407: the proxy's). TRUE when
@@ -366,21 +471,25 @@ void Http_InterpretHeader(NetConnection *conn)
     conn->nc_Expires = expires ? Time_ParseHTTPDate(expires) : 0;
 
     // A length that is no number (or too large) is no unknown length: what
-    // came before the close could be any part of the document.
-    CONST_STRPTR length = Conn_GetHeader(conn, "CONTENT-LENGTH");
+    // came before the close could be any part of the document. Two lengths
+    // that differ leave the document's end unknown just the same.
     LONG value = -1;
-    if (length && !parse_length(length, &value)) {
-        conn->nc_Error = EPROTO;
-        Http_Fail(conn, "Server sent an invalid Content-Length");
+    switch (content_length(conn, &value)) {
+    case LengthFound::Invalid:
+        Http_ProtocolError(conn, "Server sent an invalid Content-Length");
         return;
+    case LengthFound::Conflicting:
+        Http_ProtocolError(conn, "Server sent two different Content-Length values");
+        return;
+    default:
+        break;
     }
     if (conn->nc_RangeState != RANGE_REQUESTED)
         conn->nc_Expected = value;
     // These answers never carry a body, whatever their header says.
     if (status == 204 || status == 304)
         conn->nc_Expected = 0;
-    CONST_STRPTR encoding = Conn_GetHeader(conn, "TRANSFER-ENCODING");
-    conn->nc_Chunked = encoding && Strnicmp(skip_blanks(encoding), "CHUNKED", 7) == 0;
+    conn->nc_Chunked = chunked_last(conn);
     if (conn->nc_Chunked && status != 204 && status != 304)
         conn->nc_Expected = -1;  // the chunks tell the length
     else
@@ -390,6 +499,11 @@ void Http_InterpretHeader(NetConnection *conn)
                            !(connection && Stricmp(skip_blanks(connection), "CLOSE") == 0);
 
     if (CONST_STRPTR location = Conn_GetHeader(conn, "LOCATION")) {
+        // A line end in the target would end the next request's line.
+        if (std::strpbrk(location, "\r\n")) {
+            Http_ProtocolError(conn, "Server sent a Location holding a line break");
+            return;
+        }
         std::string target = URL_Join(conn->nc_WorkingURL.c_str(), skip_blanks(location));
         // A network page may not lead to a local one.
         if (Http_JudgeRedirect(conn->nc_WorkingURL.c_str(), target.c_str(), 0) == HTTP_REDIRECT_FOLLOW)

@@ -49,6 +49,15 @@ std::string host_value(const NetConnection *conn)
     return host;
 }
 
+// No blank, no control byte (up to end, or the end of the text).
+bool is_token(CONST_STRPTR text, char end = 0)
+{
+    for (; *text && *text != end; text++)
+        if (UBYTE(*text) <= ' ' || UBYTE(*text) == 0x7f)
+            return false;
+    return true;
+}
+
 // A header value from outside (referrer, settings) must not end the line.
 bool is_single_line(const std::string &text)
 {
@@ -87,8 +96,10 @@ std::string Http_IfModifiedSince(int64_t programTime)
     return text;
 }
 
-BOOL Http_BuildRequest(NetConnection *conn, std::string &out, const UBYTE **body, ULONG *bodyLength)
+BOOL Http_BuildRequest(NetConnection *conn, std::string &out, const UBYTE **body, ULONG *bodyLength,
+                       CONST_STRPTR *why)
 {
+    *why = nullptr;
     *body = nullptr;
     *bodyLength = 0;
     BOOL multipart = FALSE;
@@ -119,11 +130,22 @@ BOOL Http_BuildRequest(NetConnection *conn, std::string &out, const UBYTE **body
             out += conn->nc_Parts.query;
         }
     }
+    // URLs opened here are escaped; one that still holds a blank or a
+    // control byte (a caller's own) could add lines to the request.
+    if (!is_token(out.c_str() + (posting ? 5 : 4))) {
+        *why = "The URL holds a blank or a control character";
+        return FALSE;
+    }
     out += http11 ? " HTTP/1.1\r\n" : " HTTP/1.0\r\n";
     if (!conn->nc_Referrer.empty() && is_single_line(conn->nc_Referrer))
         add_line(out, "Referer: ", conn->nc_Referrer);
     add_line(out, "User-Agent: ", Http_UserAgent());
-    add_line(out, "Host: ", host_value(conn));
+    std::string host = host_value(conn);
+    if (!is_token(host.c_str())) {
+        *why = "The host name holds a blank or a control character";
+        return FALSE;
+    }
+    add_line(out, "Host: ", host);
     std::string language;
     Prefs_CopyAcceptLanguage(language);
     if (!language.empty() && is_single_line(language))
@@ -163,7 +185,11 @@ BOOL Http_BuildRequest(NetConnection *conn, std::string &out, const UBYTE **body
     (void)Cookie_BuildHeader(conn->nc_Parts.host, conn->nc_Parts.path ? conn->nc_Parts.path : "", out,
                              secure ? TRUE : FALSE);
     out += "\r\n";
-    return out.size() <= HTTP_REQUEST_MAX ? TRUE : FALSE;
+    if (out.size() > HTTP_REQUEST_MAX) {
+        *why = "The request is too long to be sent";
+        return FALSE;
+    }
+    return TRUE;
 }
 
 namespace {
@@ -198,6 +224,10 @@ void Http_SendRequest(NetConnection *conn)
     if (conn->nc_Secure == SECURE_TUNNEL) {
         // The proxy's tunnel: the CONNECT goes in the clear, nothing else.
         std::string request = connect_request(conn);
+        if (!is_token(request.c_str() + 8, ' ')) {
+            Http_Fail(conn, "The host name holds a blank or a control character");
+            return;
+        }
         if (Conn_Send(conn, request.data(), LONG(request.size())) != 1) {
             send_failed(conn);
             return;
@@ -205,6 +235,7 @@ void Http_SendRequest(NetConnection *conn)
         Transfer_SetStatus(Conn_Transfer(conn), CatalogStrings[MSG_CONNECT_REQUEST_SENT_NOW]);
         conn->nc_SubState = HTTP_STATUS;
         conn->nc_Status = 0;
+        conn->nc_HeaderBytes = 0;
         if (!Http_StartLines(conn))
             Http_Fail(conn, "Out of memory");
         return;
@@ -215,8 +246,9 @@ void Http_SendRequest(NetConnection *conn)
     std::string request;
     const UBYTE *body = nullptr;
     ULONG bodyLength = 0;
-    if (!Http_BuildRequest(conn, request, &body, &bodyLength)) {
-        Http_Fail(conn, "The request is too long to be sent");
+    CONST_STRPTR why = nullptr;
+    if (!Http_BuildRequest(conn, request, &body, &bodyLength, &why)) {
+        Http_Fail(conn, why);
         return;
     }
     if (!conn->nc_Secure) {
@@ -231,6 +263,7 @@ void Http_SendRequest(NetConnection *conn)
     }
     conn->nc_Headers.clear();
     conn->nc_Status = 0;
+    conn->nc_HeaderBytes = 0;
     conn->nc_SubState = HTTP_STATUS;
     if (!Http_StartLines(conn))
         Http_Fail(conn, "Out of memory");

@@ -128,8 +128,11 @@ STRPTR take_line(LineBuffer *lb)
     }
     ULONG length = ULONG(lf - lb->lb_Buffer) + 1;
     *lf = 0;
-    if (length >= 2 && lb->lb_Buffer[length - 2] == '\r')
+    lb->lb_TextLength = length - 1;
+    if (length >= 2 && lb->lb_Buffer[length - 2] == '\r') {
         lb->lb_Buffer[length - 2] = 0;
+        lb->lb_TextLength--;
+    }
     lb->lb_LineLength = length;
     lb->lb_Scanned = length;
     lb->lb_State = LINEBUFFER_LINE;

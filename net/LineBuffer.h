@@ -56,6 +56,7 @@ struct LineBuffer {
     ULONG lb_Size = 0;
     ULONG lb_Fill = 0;
     ULONG lb_LineLength = 0;     // the line returned last, line feed included
+    ULONG lb_TextLength = 0;     // the same without its line end (a NUL inside makes strlen shorter)
     ULONG lb_Scanned = 0;        // bytes known to hold no line feed after the last line
     LONG lb_Mode = LINEBUFFER_OFF;
     LONG lb_State = LINEBUFFER_MORE;

@@ -162,6 +162,7 @@ struct NetConnection {
     ULONG nc_ChunkRemaining = 0;
     ULONG nc_NextReport = 0;
     LONG nc_Reconnects = 0;        // silent reconnects of this transfer
+    ULONG nc_HeaderBytes = 0;      // of the answer's header (or trailer) read so far
     LONG nc_TlsPhase = 0;          // HTTP_TLS_* (net/Http.h)
     struct TlsConnection *nc_Tls = nullptr;  // the TLS link over the control socket
     struct GUIRequest *nc_Question = nullptr;  // a certificate or credential question out

@@ -50,19 +50,25 @@ IPTR relay_dispatch(IClass *cl, Object *obj, Msg msg)
     }
 }
 
-// Blanks become %20, except a run of blanks at the end, which goes.
-std::string encode_blanks(CONST_STRPTR url)
+// Blanks become %20, except a run of blanks at the end, which goes; control
+// bytes become escapes too, so no URL can carry a line end into a request.
+std::string escape_blanks_and_controls(CONST_STRPTR url)
 {
+    static const char HEX[] = "0123456789ABCDEF";
     std::string out;
     size_t length = std::strlen(url);
     while (length > 0 && url[length - 1] == ' ')
         length--;
     out.reserve(length + 16);
     for (size_t i = 0; i < length; i++) {
-        if (url[i] == ' ')
-            out += "%20";
-        else
-            out += url[i];
+        UBYTE c = UBYTE(url[i]);
+        if (c <= ' ' || c == 0x7f) {
+            out += '%';
+            out += HEX[c >> 4];
+            out += HEX[c & 15];
+        } else {
+            out += char(c);
+        }
     }
     return out;
 }
@@ -112,7 +118,7 @@ NetRequest *NetRequest_Open(CONST_STRPTR url, CONST_STRPTR referrer, Object *own
 {
     if (!NetServer_IsRunning())
         return nullptr;
-    std::string normal = encode_blanks(url ? url : "");
+    std::string normal = escape_blanks_and_controls(url ? url : "");
     size_t urlSize = normal.size() + 1;
     size_t referrerSize = referrer ? std::strlen(referrer) + 1 : 0;
     size_t total = sizeof(NetRequest) + 2 * urlSize + referrerSize;

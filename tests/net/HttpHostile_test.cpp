@@ -25,6 +25,7 @@
 #include "tests/support/ScriptedServer.h"
 
 using namespace http_peer_test;
+using namespace std::string_literals;
 
 namespace {
 
@@ -48,8 +49,9 @@ std::string bad_length(const std::string &length)
 // The texts of links that ended: closed by the server, and a line past the
 // line buffer's limit.
 const char kClosed[] = "Link broken (104, Connection reset by peer)";
-const char kTooLong[] = "Link broken (90, Message too long)";
+const char kTooLong[] = "The server's header is longer than 256 KiB";
 const char kBadLength[] = "Server sent an invalid Content-Length";
+const char kBadChunk[] = "Server sent an invalid chunk size";
 
 class HttpHostileTest : public HttpPeerTest {
 protected:
@@ -118,17 +120,19 @@ TEST_F(HttpHostileTest, BrokenBodiesFailAndAreNotCached)
         Script script;
         std::string error;  // as ExpectFailed takes it
     } cases[] = {
-        {"body shorter than its length", Script_Answer(answer_with_length(5000, body)), ""},
+        {"body shorter than its length", Script_Answer(answer_with_length(5000, body)),
+         "The link ended before the whole document arrived (3000 of 5000 bytes)"},
         {"reset in the middle of the body",
          {ScriptStep::ExpectRequest(), ScriptStep::SendText(answer_with_length(100000, body)), ScriptStep::Wait(50),
           ScriptStep::ResetLink()},
-         ""},
+         kClosed},
         {"chunked body without its last chunk", Script_Answer(chunked_answer("bb8\r\n" + body + "\r\n")), kClosed},
-        {"chunk shorter than its size", Script_Answer(chunked_answer("1000\r\n" + body)), ""},
-        {"chunk size that is no number", Script_Answer(chunked_answer("zz\r\n" + body + "\r\n0\r\n\r\n")), ""},
+        {"chunk shorter than its size", Script_Answer(chunked_answer("1000\r\n" + body)),
+         "The link ended inside a chunk of the document (3000 bytes arrived)"},
+        {"chunk size that is no number", Script_Answer(chunked_answer("zz\r\n" + body + "\r\n0\r\n\r\n")), kBadChunk},
         {"chunk size past any buffer",
-         Script_Answer(chunked_answer("ffffffffffffffffff\r\n" + body + "\r\n0\r\n\r\n")), ""},
-        {"negative chunk size", Script_Answer(chunked_answer("-5\r\nhello\r\n0\r\n\r\n")), ""},
+         Script_Answer(chunked_answer("ffffffffffffffffff\r\n" + body + "\r\n0\r\n\r\n")), kBadChunk},
+        {"negative chunk size", Script_Answer(chunked_answer("-5\r\nhello\r\n0\r\n\r\n")), kBadChunk},
         {"header line of a megabyte",
          Script_Answer("HTTP/1.1 200 OK\r\nX-Big: " + std::string(1 << 20, 'h') + "\r\nContent-Length: 5\r\n\r\nhello"),
          kTooLong},
@@ -152,6 +156,120 @@ TEST_F(HttpHostileTest, BrokenBodiesFailAndAreNotCached)
         ExpectFailed(owner, url, c.error, c.what);
         server.Stop();
         EXPECT_TRUE(DrainConnections()) << c.what;
+    }
+}
+
+// Answers that a lenient reader would take in some sense of its own: each
+// fails with its reason (nothing of them is cached), or, where the answer
+// is sound, arrives exactly.
+TEST_F(HttpHostileTest, AmbiguousAnswersFailWithTheirReason)
+{
+    const std::string ok = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n";
+    // Header lines of 200 bytes, 2 000 of them (twice: far past the bound).
+    std::string flood;
+    for (int i = 0; i < 2000; i++)
+        flood += "X-Flood-" + std::to_string(i) + ": " + std::string(186, 'f') + "\r\n";
+    struct Case {
+        const char *what;
+        std::string answer;
+        std::string error;  // as ExpectFailed takes it; "" with data: a success
+        std::string data;
+    } cases[] = {
+        // Chunk framing.
+        {"chunk size with a 0x prefix", chunked_answer("0x5\r\nhello\r\n0\r\n\r\n"), kBadChunk, ""},
+        {"chunk size with junk behind it", chunked_answer("5zz\r\nhello\r\n0\r\n\r\n"), kBadChunk, ""},
+        {"chunk size with a blank in front", chunked_answer(" 5\r\nhello\r\n0\r\n\r\n"), kBadChunk, ""},
+        {"chunk size holding a NUL", chunked_answer("5\0 1\r\nhello\r\n0\r\n\r\n"s), kBadChunk, ""},
+        {"junk after the chunk data", chunked_answer("5\r\nhelloXX\r\n0\r\n\r\n"),
+         "Server sent more data than the chunk size said", ""},
+        {"chunk size with blanks and an extension", chunked_answer("5 ; x=1\r\nhello\r\n0\r\n\r\n"), "", "hello"},
+        {"gzip, chunked is framed in chunks",
+         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: gzip, chunked\r\n\r\n"
+         "5\r\nhello\r\n0\r\n\r\n",
+         "", "hello"},
+        {"codings over two lines, chunked last",
+         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nTransfer-Encoding: gzip\r\nTransfer-Encoding: Chunked\r\n\r\n"
+         "5\r\nhello\r\n0\r\n\r\n",
+         "", "hello"},
+        // The trailer has the header's bound.
+        {"endless trailer", chunked_answer("5\r\nhello\r\n0\r\n" + flood + flood), "The server's trailer is longer than 256 KiB",
+         ""},
+        // Header floods.
+        {"endless stream of header lines", ok + flood + flood, kTooLong, ""},
+        {"header just under the bound",
+         ok + "X-Big: " + std::string(HTTP_HEADER_MAX - 200, 'h') + "\r\nContent-Length: 2\r\n\r\nok", "", "ok"},
+        // Lenient parsing.
+        {"two different lengths", ok + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!",
+         "Server sent two different Content-Length values", ""},
+        {"two different lengths on one line", ok + "Content-Length: 5, 6\r\n\r\nhello!",
+         "Server sent two different Content-Length values", ""},
+        {"the same length twice", ok + "Content-Length: 5\r\nContent-length: 5, 5\r\n\r\nhello", "", "hello"},
+        {"continuation right after the status line",
+         "HTTP/1.1 200 OK\r\n Content-Length: 5\r\nContent-Type: text/plain\r\n\r\nhello",
+         "Server sent a continued header line with no header before it", ""},
+        {"NUL in a header value",
+         "HTTP/1.1 200 OK\r\nContent-Type: text/plain\0html\r\nContent-Length: 5\r\n\r\nhello"s,
+         "Server sent a header line holding a NUL byte", ""},
+        {"status that is no number", "HTTP/1.1 abc OK\r\nContent-Length: 5\r\n\r\nhello",
+         "Server sent an invalid status line", ""},
+        {"status of two digits", "HTTP/1.1 20 OK\r\nContent-Length: 5\r\n\r\nhello", "Server sent an invalid status line",
+         ""},
+        {"status with a tail", "HTTP/1.1 200x OK\r\nContent-Length: 5\r\n\r\nhello",
+         "Server sent an invalid status line", ""},
+        {"status without a reason", "HTTP/1.1 200\r\nContent-Type: text/plain\r\nContent-Length: 5\r\n\r\nhello", "",
+         "hello"},
+        // Redirect targets that would end a request line.
+        {"Location with a bare CR", "HTTP/1.1 302 Found\r\nLocation: /echo\rX-Evil: 1\r\nContent-Length: 0\r\n\r\n",
+         "Server sent a Location holding a line break", ""},
+        {"Location with a NUL",
+         "HTTP/1.1 302 Found\r\nLocation: /echo\0evil\r\nContent-Length: 0\r\n\r\n"s,
+         "Server sent a header line holding a NUL byte", ""},
+    };
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedServer server({Script_Answer(c.answer)});
+        ASSERT_TRUE(server.Start());
+        std::string url = server.URL("/ambiguous");
+        Owner &owner = Fetch(url, NETREQF_RELOAD);
+        if (c.error.empty()) {
+            EXPECT_EQ(owner.doneState, 1) << owner.errorText;
+            EXPECT_EQ(owner.data, c.data);
+        } else {
+            ExpectFailed(owner, url, c.error, c.what, CachedFiles().size());
+        }
+        // Nothing failed is followed.
+        EXPECT_EQ(server.Links(), 1);
+        server.Stop();
+        EXPECT_TRUE(DrainConnections());
+    }
+}
+
+// Control bytes in a URL never reach the wire as they are: the request
+// line and its header stay exactly the lines the client means.
+TEST_F(HttpHostileTest, ControlBytesInAURLAreEscapedOnTheWire)
+{
+    ScriptedServer server({Script_Answer(answer_with_length(2, "ok"))});
+    ASSERT_TRUE(server.Start());
+    struct Case {
+        const char *what;
+        std::string path, line;
+    } cases[] = {
+        {"CR LF and a header", "/echo\r\nX-Evil: 1", "GET /echo%0D%0AX-Evil:%201 HTTP/1.1"},
+        {"a TAB and a bare LF", "/a\tb\nc", "GET /a%09b%0Ac HTTP/1.1"},
+        {"DEL and a bare CR in the query", "/q?x=\x7f\ry", "GET /q?x=%7F%0Dy HTTP/1.1"},
+    };
+    for (const Case &c : cases) {
+        Owner &owner = Fetch(server.URL(c.path), NETREQF_RELOAD);
+        EXPECT_EQ(owner.doneState, 1) << c.what << ": " << owner.errorText;
+    }
+    auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), std::size(cases));
+    for (size_t i = 0; i < requests.size(); i++) {
+        EXPECT_EQ(requests[i].substr(0, requests[i].find("\r\n")), cases[i].line) << cases[i].what;
+        EXPECT_EQ(requests[i].find("X-Evil: 1"), std::string::npos) << cases[i].what;
+        // Every line of the header ends with CR LF, and no CR or LF is alone.
+        for (size_t at = 0; (at = requests[i].find_first_of("\r\n", at)) != std::string::npos; at += 2)
+            ASSERT_EQ(requests[i].compare(at, 2, "\r\n"), 0) << cases[i].what << " at " << at;
     }
 }
 
@@ -230,10 +348,10 @@ TEST_F(HttpHostileTest, ADeliveryRepeatedForTheSameSaveFileLeavesNoFileOpen)
     NetServer_Stop();
     NetServer_SetProtocolMachine(PROTO_HTTP, redelivering_machine);
     ASSERT_TRUE(NetServer_Start());
-    ScriptedServer server({{ScriptStep::ExpectRequest()}});
-    ASSERT_TRUE(server.Start());
     Settle(100);
     int before = open_descriptors();
+    ScriptedServer server({{ScriptStep::ExpectRequest()}});
+    ASSERT_TRUE(server.Start());
     for (int i = 0; i < 3; i++) {
         Owner &owner = NewOwner(Answer::Save);
         owner.savePath = dir_ + "/redelivered.txt";
@@ -243,9 +361,11 @@ TEST_F(HttpHostileTest, ADeliveryRepeatedForTheSameSaveFileLeavesNoFileOpen)
         EXPECT_EQ(owner.doneState, 1);
         ASSERT_TRUE(DrainConnections());
     }
+    // The peer's side of each link closes in its own thread: counted once
+    // the peer has ended them all.
+    server.Stop();
     EXPECT_EQ(open_descriptors(), before);
     EXPECT_EQ(ChildProcess_ReadFile(dir_ + "/redelivered.txt"), "whole");
-    server.Stop();
     NetServer_Stop();
     Http_Init();  // the client again for what follows
     ASSERT_TRUE(NetServer_Start());
