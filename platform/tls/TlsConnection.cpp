@@ -33,6 +33,7 @@ struct TlsConnection {
   bool byException = false;
   bool offeredSession = false;
   std::string errorText;
+  X509 *trusted = nullptr;  // the certificate judged when the link opened (a reference held)
 };
 
 namespace {
@@ -89,6 +90,29 @@ TlsResult classify(TlsConnection *c, int ret, const char *during)
   }
 }
 
+// The link opens on this certificate; data moves only while it stays.
+TlsResult open_on(TlsConnection *c, X509 *peer)
+{
+  c->state = State::Open;
+  if (peer && peer != c->trusted) {
+    X509_free(c->trusted);
+    X509_up_ref(peer);
+    c->trusted = peer;
+  }
+  return TLS_OK;
+}
+
+// A link whose server certificate is no longer the one judged at the
+// handshake (a second handshake brought another) fails closed.
+bool still_trusted(TlsConnection *c)
+{
+  X509 *peer = SSL_get0_peer_certificate(c->ssl);
+  if (peer == c->trusted || (peer && c->trusted && X509_cmp(peer, c->trusted) == 0)) return true;
+  c->state = State::Failed;
+  c->errorText = "The server changed its certificate on an open secure connection";
+  return false;
+}
+
 // The handshake has ended: is the certificate trusted, or excepted?
 TlsResult decide_trust(TlsConnection *c)
 {
@@ -97,17 +121,15 @@ TlsResult decide_trust(TlsConnection *c)
   c->verifyDetail = result;
   c->verifyError = peer ? Tls_MapVerifyResult(result) : static_cast<long>(TLS_VERIFY_NO_CERTIFICATE);
   if (c->verifyError == TLS_VERIFY_OK) {
-    c->state = State::Open;
     if (SSL_session_reused(c->ssl)) c->context->sessions.note_reuse(c->key);
-    return TLS_OK;
+    return open_on(c, peer);
   }
   if (peer) {
     std::string key = TlsExceptionList::make_key(c->host.c_str(), c->port, Tls_Fingerprint(peer).c_str());
     if (!key.empty() && c->context->exceptions.has(key)) {
-      c->state = State::Open;
       c->byException = true;
       c->errorText.clear();
-      return TLS_OK;
+      return open_on(c, peer);
     }
   }
   c->state = State::Untrusted;
@@ -123,7 +145,7 @@ TlsResult decide_trust(TlsConnection *c)
 // Data moves only over a trusted, established link.
 bool usable(TlsConnection *c)
 {
-  if (c->state == State::Open) return true;
+  if (c->state == State::Open) return still_trusted(c);
   c->errorText = "The secure connection is not established";
   return false;
 }
@@ -214,6 +236,12 @@ TlsResult Tls_Read(TlsConnection *c, APTR buffer, ULONG length, ULONG *got)
   errno = 0;
   size_t n = 0;
   int ret = SSL_read_ex(c->ssl, buffer, length, &n);
+  // A read may run a handshake the server started; what it brought is
+  // only delivered while the certificate is the judged one.
+  if (ret == 1 && !still_trusted(c)) {
+    std::memset(buffer, 0, n);
+    return TLS_ERROR;
+  }
   if (ret == 1) {
     *got = static_cast<ULONG>(n);
     return TLS_OK;
@@ -266,6 +294,7 @@ TlsResult Tls_Shutdown(TlsConnection *c)
 void Tls_Close(TlsConnection *c)
 {
   if (!c) return;
+  X509_free(c->trusted);
   SSL_free(c->ssl);
   delete c;
 }

@@ -128,6 +128,10 @@ TlsContext *Tls_CreateContext(const TlsContextOptions *options)
   SSL_CTX_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   // Compression leaks secrets through lengths (CRIME).
   SSL_CTX_set_options(ssl, SSL_OP_NO_COMPRESSION);
+  // A server's request to renegotiate is refused: the certificate was
+  // judged once, after the first handshake, and a second one could bring
+  // another (TLS 1.3 has no renegotiation at all).
+  SSL_CTX_set_options(ssl, SSL_OP_NO_RENEGOTIATION);
 
   if (SSL_CTX_set_default_verify_paths(ssl) != 1) ERR_clear_error();
   const char *drawer = o.certificateDrawer ? o.certificateDrawer : TLS_CERTIFICATE_DRAWER;

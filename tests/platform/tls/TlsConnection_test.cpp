@@ -294,6 +294,28 @@ TEST_F(TlsConnectionTest, ServerClosingDuringHandshakeIsAnError)
 
 // Before the handshake has ended nothing reaches the socket, and no call
 // falls back to sending the bytes as they are.
+// A server trusted at the handshake that then renegotiates to a
+// certificate nobody trusts: the client refuses, and nothing the server
+// sends under the new certificate is ever read.
+TEST_F(TlsConnectionTest, ARenegotiationToAnUntrustedCertificateDeliversNothing)
+{
+  RenegotiatingServer renegotiating;
+  ASSERT_TRUE(renegotiating.start(pki().cert("good"), pki().key("good"), pki().cert("selfsigned"),
+                                  pki().key("selfsigned"), "SECRET FROM AN UNTRUSTED PEER\n"));
+  ContextPtr context(trusting_context());
+  Client client(context.get(), renegotiating.port(), "localhost");
+  ASSERT_NE(client.tls, nullptr);
+  ASSERT_EQ(client.handshake(), TLS_OK) << Tls_GetErrorText(client.tls);
+  EXPECT_STREQ(Tls_GetProtocol(client.tls), "TLSv1.2");
+  ASSERT_EQ(write_all(client.tls, client.fd, "GET\n"), TLS_OK);
+  std::string back;
+  TlsResult result = read_bytes(client.tls, client.fd, 1, back);
+  EXPECT_NE(result, TLS_OK);
+  EXPECT_EQ(back, "");
+  EXPECT_FALSE(renegotiating.renegotiated());
+  EXPECT_STRNE(Tls_GetErrorText(client.tls), "");
+}
+
 TEST(TlsConnectionPlain, NothingIsSentBeforeTrust)
 {
   int pair[2];

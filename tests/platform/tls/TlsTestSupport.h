@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
+#include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
 #include "platform/tls/TlsConnection.h"
@@ -410,6 +412,84 @@ struct Client {
     if (read_bytes(tls, fd, line.size() + 1, back) != TLS_OK) return "<read failed: " + back + ">";
     return back;
   }
+};
+
+// A TLS 1.2 server in a thread of the test: one link, a handshake with the
+// first certificate, then, after the client's first line, a renegotiation
+// to the second certificate; only once that has finished does it send its
+// answer. Every wait is bounded (5 s a socket call).
+class RenegotiatingServer {
+ public:
+  ~RenegotiatingServer()
+  {
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) close(listener_);
+  }
+
+  bool start(const std::string &cert, const std::string &key, const std::string &secondCert,
+             const std::string &secondKey, const std::string &answer)
+  {
+    // The library writes with write(): a client that has gone must not end
+    // the test program.
+    signal(SIGPIPE, SIG_IGN);
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof a;
+    if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+        listen(listener_, 1) != 0 || getsockname(listener_, reinterpret_cast<sockaddr *>(&a), &length) != 0)
+      return false;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([=, this] { serve(cert, key, secondCert, secondKey, answer); });
+    return true;
+  }
+
+  int port() const { return port_; }
+  // Whether the second handshake finished (the client took it).
+  bool renegotiated() const { return renegotiated_; }
+
+ private:
+  void serve(const std::string &cert, const std::string &key, const std::string &secondCert,
+             const std::string &secondKey, const std::string &answer)
+  {
+    pollfd p{listener_, POLLIN, 0};
+    if (poll(&p, 1, 5000) != 1) return;
+    int fd = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    timeval limit{5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
+    SSL *ssl = nullptr;
+    char line[256];
+    // A full second handshake, so the new certificate is really sent.
+    if (ctx) SSL_CTX_set_options(ctx, SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
+    if (ctx && SSL_CTX_set_max_proto_version(ctx, TLS1_2_VERSION) == 1 &&
+        SSL_CTX_use_certificate_file(ctx, cert.c_str(), SSL_FILETYPE_PEM) == 1 &&
+        SSL_CTX_use_PrivateKey_file(ctx, key.c_str(), SSL_FILETYPE_PEM) == 1 && (ssl = SSL_new(ctx)) &&
+        SSL_set_fd(ssl, fd) == 1 && SSL_accept(ssl) == 1 && SSL_read(ssl, line, sizeof line) > 0 &&
+        SSL_use_certificate_file(ssl, secondCert.c_str(), SSL_FILETYPE_PEM) == 1 &&
+        SSL_use_PrivateKey_file(ssl, secondKey.c_str(), SSL_FILETYPE_PEM) == 1 && SSL_renegotiate(ssl) == 1 &&
+        SSL_do_handshake(ssl) == 1) {
+      // The client's answer to the request arrives with the next read.
+      for (int i = 0; i < 20 && SSL_renegotiate_pending(ssl); ++i) {
+        char ignored[16];
+        if (SSL_read(ssl, ignored, sizeof ignored) <= 0) break;
+      }
+      renegotiated_ = !SSL_renegotiate_pending(ssl);
+      if (renegotiated_) SSL_write(ssl, answer.data(), static_cast<int>(answer.size()));
+    }
+    if (ssl) SSL_shutdown(ssl);
+    SSL_free(ssl);
+    SSL_CTX_free(ctx);
+    close(fd);
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> renegotiated_{false};
+  std::thread thread_;
 };
 
 inline std::string reversed(std::string s)
