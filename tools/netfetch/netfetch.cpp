@@ -1,4 +1,5 @@
-// netfetch [-o DIR | -n] [-c DRAWER] URL...: fetches URLs through the
+// netfetch [-o DIR | -n] [-c DRAWER] [-s FILE] [-l LINKS] [-t SECONDS] URL...:
+// fetches URLs through the
 // transfer request API as a browser object would (owner object in the main
 // task, notifications through the method queue), follows redirects as the
 // browser does (at most 20, never from the network to a local URL) and
@@ -7,14 +8,17 @@
 // the order given. A failure's text follows on a line of its own, indented.
 // Documents are kept in memory, as a browser window keeps them; with -o each
 // is saved instead, as it arrives, to DIR under the last name of its URL's
-// path; with -n each is discarded as it arrives (saved to /dev/null). Exit
-// code: 0 when every URL was fetched, 5 when one failed, 10 for a bad
-// command line, 20 when the network server could not start. The harness of
-// the network benchmarks.
+// path; with -n each is discarded as it arrives (saved to /dev/null). The
+// program's settings file is read when there is one (-s names another);
+// -l sets the most links open at once, -t the seconds a link may stay
+// silent. Exit code: 0 when every URL was fetched, 5 when one failed, 10
+// for a bad command line, 20 when the network server could not start. The
+// harness of the network benchmarks.
 
 #include <chrono>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <fcntl.h>
@@ -24,6 +28,7 @@
 
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
+#include "core/PrefsFile.h"
 #include "core/PrefsGlobals.h"
 #include "core/Timer.h"
 #include "include/NetIds.h"
@@ -71,6 +76,7 @@ struct OwnerData {
 enum class Keep { Memory, Files, Discard };
 Keep g_keep = Keep::Memory;
 std::string g_outDir;
+ULONG g_timeout = 0;  // seconds a link may stay silent; 0: no limit of ours
 
 std::string file_name(const std::string &url);
 
@@ -98,8 +104,9 @@ std::string new_file(const std::string &url)
 void decide(Fetch *fetch, NetRequest *request)
 {
     CONST_STRPTR final = NetRequest_GetFinalURL(request);
-    bool hop = final && fetch->current != final &&
-               Http_JudgeRedirect(fetch->current.c_str(), final, fetch->hops) == HTTP_REDIRECT_FOLLOW;
+    // A redirect to the URL itself is a hop like any other: a server that
+    // always answers so ends at the bound of the chain.
+    bool hop = final && Http_JudgeRedirect(fetch->current.c_str(), final, fetch->hops) == HTTP_REDIRECT_FOLLOW;
     if (hop || g_keep == Keep::Memory) {
         NetRequest_Complete(request);
         return;
@@ -135,17 +142,12 @@ IPTR owner_dispatch(IClass *cl, Object *obj, Msg msg)
         fetch->mime = NetRequest_GetMimeType(m->request);
         fetch->errorText = NetRequest_GetErrorText(m->request);
         fetch->length = NetRequest_GetReceived(m->request);
-        // A failed document leaves no file behind.
-        if (fetch->state != 1 && !fetch->path.empty()) {
-            std::remove(fetch->path.c_str());
-            fetch->path.clear();
-        }
         CONST_STRPTR final = NetRequest_GetFinalURL(m->request);
         std::string target = final ? final : "";
         NetRequest_Close(m->request);
         fetch->request = nullptr;
         fetch->follow = false;
-        if (!target.empty() && target != fetch->current) {
+        if (!target.empty()) {
             switch (Http_JudgeRedirect(fetch->current.c_str(), target.c_str(), fetch->hops)) {
             case HTTP_REDIRECT_FOLLOW:
                 fetch->current = target;
@@ -162,6 +164,12 @@ IPTR owner_dispatch(IClass *cl, Object *obj, Msg msg)
                 break;
             }
         }
+        // A failed document, or the last page of a chain that failed,
+        // leaves no file behind.
+        if (fetch->state != 1 && !fetch->path.empty()) {
+            std::remove(fetch->path.c_str());
+            fetch->path.clear();
+        }
         fetch->milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - fetch->start).count();
         fetch->done = true;
         return 0;
@@ -173,7 +181,7 @@ IPTR owner_dispatch(IClass *cl, Object *obj, Msg msg)
 
 void open_hop(Fetch &fetch)
 {
-    fetch.request = NetRequest_Open(fetch.current.c_str(), nullptr, fetch.owner, nullptr, nullptr, 0, 0);
+    fetch.request = NetRequest_Open(fetch.current.c_str(), nullptr, fetch.owner, nullptr, nullptr, g_timeout, 0);
     if (!fetch.request) {
         fetch.done = true;
         fetch.state = -1;
@@ -202,20 +210,41 @@ std::string file_name(const std::string &url)
 
 void usage()
 {
-    std::fprintf(stderr, "usage: netfetch [-o DIR | -n] [-c CERTDRAWER] URL...\n");
+    std::fprintf(stderr, "usage: netfetch [-o DIR | -n] [-c CERTDRAWER] [-s SETTINGS] [-l LINKS] [-t SECONDS] URL...\n");
+}
+
+// A whole number from min to max, or -1.
+long number_of(const char *text, long min, long max)
+{
+    char *end = nullptr;
+    errno = 0;
+    long value = std::strtol(text, &end, 10);
+    return errno == 0 && end != text && !*end && value >= min && value <= max ? value : -1;
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    std::string outDir, drawer;
+    std::string outDir, drawer, settings;
     std::vector<std::string> urls;
     bool discard = false;
+    long links = 0;
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
-        if ((arg == "-o" || arg == "-c") && i + 1 < argc) {
-            (arg == "-o" ? outDir : drawer) = argv[++i];
+        if ((arg == "-o" || arg == "-c" || arg == "-s") && i + 1 < argc) {
+            (arg == "-o" ? outDir : arg == "-c" ? drawer : settings) = argv[++i];
+        } else if ((arg == "-l" || arg == "-t") && i + 1 < argc) {
+            long value = number_of(argv[++i], arg == "-l" ? 1 : 0, arg == "-l" ? 64 : 86400);
+            if (value < 0) {
+                std::fprintf(stderr, "netfetch: %s wants a number (%s)\n", arg.c_str(),
+                             arg == "-l" ? "1 to 64 links" : "0 to 86400 seconds");
+                return 10;
+            }
+            if (arg == "-l")
+                links = value;
+            else
+                g_timeout = ULONG(value);
         } else if (arg == "-n") {
             discard = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -245,6 +274,22 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "netfetch: the network server did not start\n");
         return 20;
     }
+    // The user's settings (link count, proxies, identity, languages) as
+    // the browser would use them; the file is only read, never written.
+    bool named = !settings.empty();
+    if (!named)
+        settings = PREFS_FILE_DEFAULT_PATH;
+    LONG read = Prefs_ReadFile(settings.c_str());
+    if (read == PREFS_READ_DAMAGED || read == PREFS_READ_NOT_PREFS || (named && read != PREFS_READ_OK)) {
+        std::fprintf(stderr, "netfetch: the settings file %s %s\n", settings.c_str(),
+                     read == PREFS_READ_CANNOT_OPEN ? "cannot be read"
+                     : read == PREFS_READ_NOT_PREFS ? "is no settings file"
+                                                    : "is damaged (the settings before the damage hold)");
+        if (named && read != PREFS_READ_DAMAGED)
+            return 10;
+    }
+    if (links)
+        (void)Prefs_SetInt(PREF_NET_MAXCONNECTIONS, LONG(links));
     // Every run fetches from the servers: no disk cache is read or written.
     (void)Prefs_SetInt(PREF_CACHE_DISKSIZE, 0);
     Prefs_CacheGlobals();
