@@ -1,0 +1,444 @@
+// The layout group: one flow of text runs and child elements.
+
+#include "document/LayoutGroupClass.h"
+
+#include <cstring>
+
+#include "core/App.h"
+#include "core/MethodQueue.h"
+#include "document/FillerClass.h"
+#include "document/Font.h"
+#include "platform/exec/Pool.h"
+#include "platform/intuition/IClass.h"
+#include "platform/intuition/RootClass.h"
+#include "platform/mui/AreaClass.h"
+#include "platform/mui/GroupClass.h"
+#include "platform/mui/MUIIdentifiers.h"
+#include "platform/mui/NotifyClass.h"
+#include "script/JSObject.h"
+
+namespace {
+
+struct LayoutGroupData {
+    LayoutBox box;
+    APTR nodePool;  // items (and, with the flow layout, fragments)
+    MinList items;
+    HTMLDoc *doc;
+    LONG bgColor;
+    char *bgImageURL;
+    LONG addedFlag;    // items added since the last Place (MM_Layout_QueryDirty)
+    LONG changedFlag;  // anything added at all (MA_Layout_Valid answers its inverse)
+    LONG align;
+    LONG lineAlign;
+    char *widthText;
+    char *heightText;
+    LONG rowSpan;
+    LONG colSpan;
+    LONG column;
+    LONG border;
+    LONG vOffset;
+    LONG cellAlign;
+    LONG leftMargin;
+    LONG topMargin;
+    LONG bottomMargin;
+    LONG rightMargin;
+    LONG darkBorderColor;
+    LONG lightBorderColor;
+    BYTE isButton;
+    Hook layoutHook;
+};
+
+MUI_CustomClass *g_class = nullptr;
+
+// Spans and sizes from a page are bounded so no later sum can overflow.
+constexpr LONG max_colspan = 1000;
+constexpr LONG max_rowspan = 65534;
+
+LayoutGroupData *data_of(IClass *cl, Object *obj) { return static_cast<LayoutGroupData *>(INST_DATA(cl, obj)); }
+
+LayoutGroupData *group_data(Object *obj)
+{
+    if (!g_class || !obj || !LayoutGroup_Is(obj))
+        return nullptr;
+    return data_of(g_class->mcc_Class, obj);
+}
+
+LONG clamp(SIPTR value, LONG low, LONG high) { return value < low ? low : value > high ? high : LONG(value); }
+
+LONG page_size(SIPTR value) { return clamp(value, -LAYOUT_MAX_PAGE_SIZE, LAYOUT_MAX_PAGE_SIZE); }
+
+// Returns TRUE when the background colour was among the attributes.
+bool set_attributes(Object *obj, LayoutGroupData *data, const TagItem *tags)
+{
+    bool background = false;
+    const TagItem *state = tags;
+    while (const TagItem *tag = NextTagItem(&state)) {
+        SIPTR value = SIPTR(tag->ti_Data);
+        auto text = reinterpret_cast<const char *>(tag->ti_Data);
+        switch (tag->ti_Tag) {
+        case MA_Layout_Doc: data->doc = reinterpret_cast<HTMLDoc *>(tag->ti_Data); break;
+        case MA_Layout_BgColor:
+            data->bgColor = LONG(value);
+            if (data->bgColor != -1)
+                data->box.flags |= LAYOUT_FLAG_OWNBACKGROUND;
+            background = true;
+            break;
+        case MA_Layout_BgImage: break;  // decoded by the background loader, not built yet
+        case MA_Layout_BgImageURL: Layout_ReplaceString(&data->bgImageURL, text); break;
+        case MA_Layout_VAlign: data->box.vAlign = UBYTE(tag->ti_Data); break;
+        case MA_Layout_FlowKind: data->box.flowKind = UBYTE(tag->ti_Data); break;
+        case MA_Layout_Align: data->align = LONG(value); break;
+        case MA_Layout_LineAlign: data->lineAlign = LONG(value); break;
+        case MA_Layout_Width: Layout_ReplaceString(&data->widthText, text); break;
+        case MA_Layout_Height: Layout_ReplaceString(&data->heightText, text); break;
+        case MA_Layout_DarkBorderColor: data->darkBorderColor = LONG(value); break;
+        case MA_Layout_LightBorderColor: data->lightBorderColor = LONG(value); break;
+        case MA_Layout_VOffset: data->vOffset = page_size(value); break;
+        case MA_Layout_LeftMargin: data->leftMargin = page_size(value); break;
+        case MA_Layout_TopMargin: data->topMargin = page_size(value); break;
+        case MA_Layout_RightMargin: data->rightMargin = page_size(value); break;
+        case MA_Layout_BottomMargin: data->bottomMargin = page_size(value); break;
+        case MA_Layout_RowSpan: data->rowSpan = clamp(value, 1, max_rowspan); break;
+        case MA_Layout_ColSpan: data->colSpan = clamp(value, 1, max_colspan); break;
+        case MA_Layout_Border: data->border = clamp(value, 0, LAYOUT_MAX_PAGE_SIZE); break;
+        case MA_Layout_Column: data->column = LONG(value); break;
+        case MA_Layout_CellAlign: data->cellAlign = LONG(value); break;
+        case MA_Layout_IsButton: data->isButton = 1; break;
+        default: break;
+        }
+    }
+    (void)obj;
+    return background;
+}
+
+// The toolkit's layout of the group: the filler at the top left, every
+// other child at the position its box holds.
+IPTR layout_hook(Hook *hook, APTR object, APTR message)
+{
+    auto *msg = static_cast<MUI_LayoutMsg *>(message);
+    auto *data = static_cast<LayoutGroupData *>(hook->h_Data);
+    (void)object;
+    switch (msg->lm_Type) {
+    case MUILM_MINMAX:
+        msg->lm_MinMax.MinWidth = msg->lm_MinMax.MinHeight = 1;
+        msg->lm_MinMax.MaxWidth = msg->lm_MinMax.MaxHeight = 10000;
+        msg->lm_MinMax.DefWidth = msg->lm_MinMax.DefHeight = 512;
+        return TRUE;
+    case MUILM_LAYOUT: {
+        APTR state = msg->lm_Children->mlh_Head;
+        bool first = true;
+        while (Object *child = NextObject(&state)) {
+            if (first) {
+                MUI_Layout(child, 0, 0, 1, 1, 0);
+                first = false;
+                continue;
+            }
+            LayoutBox *box = Layout_GetBox(child);
+            if (!box)
+                continue;
+            MUI_Layout(child, box->x, data->vOffset + box->y, clamp(box->width, 1, 8192), clamp(box->height, 1, 8192),
+                       0);
+        }
+        msg->lm_Layout.Width = data->box.width;
+        msg->lm_Layout.Height = data->box.height;
+        return TRUE;
+    }
+    default: return MUILM_UNKNOWN;
+    }
+}
+
+LayoutItem *new_item(LayoutGroupData *data, LONG length)
+{
+    auto *item = static_cast<LayoutItem *>(AllocPooled(data->nodePool, sizeof(LayoutItem) + IPTR(length)));
+    if (item)
+        memset(item, 0, sizeof(LayoutItem));
+    return item;
+}
+
+IPTR on_New(IClass *cl, Object *obj, opSet *msg)
+{
+    MUI_CustomClass *filler_class = FillerClass_Get();
+    Object *filler = filler_class ? NewObject(filler_class->mcc_Class, nullptr, TAG_DONE) : nullptr;
+    if (!filler)
+        return 0;
+    TagItem tags[] = {
+        {MUIA_FillArea, FALSE},
+        {MUIA_CustomBackfill, TRUE},
+        {MUIA_Group_Child, reinterpret_cast<IPTR>(filler)},
+        {TAG_MORE, reinterpret_cast<IPTR>(msg->ops_AttrList)},
+    };
+    opSet super = {OM_NEW, tags, msg->ops_GInfo};
+    obj = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&super)));
+    if (!obj)
+        return 0;
+    LayoutGroupData *data = data_of(cl, obj);
+    NewMinList(&data->items);
+    data->nodePool = CreatePool(0, 1024, 512);
+    data->box.flags = LAYOUT_FLAG_NEEDSLAYOUT;
+    data->bgColor = -1;
+    data->align = data->lineAlign = LAYOUT_ALIGN_NONE;
+    data->rowSpan = data->colSpan = 1;
+    data->layoutHook.h_Entry = layout_hook;
+    data->layoutHook.h_Data = data;
+    if (!data->nodePool) {
+        CoerceMethod(cl, obj, OM_DISPOSE);
+        return 0;
+    }
+    set_attributes(obj, data, msg->ops_AttrList);
+    SetAttrs(obj, MUIA_Group_LayoutHook, reinterpret_cast<IPTR>(&data->layoutHook), TAG_DONE);
+    return reinterpret_cast<IPTR>(obj);
+}
+
+IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
+{
+    LayoutGroupData *data = data_of(cl, obj);
+    // Children that belong to the collector are not ours to dispose of.
+    for (const LayoutItem *item = LayoutGroup_FirstItem(obj); item; item = LayoutGroup_NextItem(item))
+        if (item->child && MUI_ParentOf(item->child) == obj && DoMethod(item->child, MM_JsGetContext))
+            DoMethod(obj, OM_REMMEMBER, item->child);
+    if (data->nodePool)
+        DeletePool(data->nodePool);
+    data->nodePool = nullptr;
+    NewMinList(&data->items);
+    Layout_FreeString(&data->bgImageURL);
+    Layout_FreeString(&data->widthText);
+    Layout_FreeString(&data->heightText);
+    MethodQueue_Forget(obj);
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
+{
+    if (set_attributes(obj, data_of(cl, obj), msg->ops_AttrList) && (_flags(obj) & MADF_SHOWN))
+        MUI_Redraw(obj, MADF_DRAWOBJECT);
+    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+}
+
+IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
+{
+    LayoutGroupData *data = data_of(cl, obj);
+    IPTR *store = msg->opg_Storage;
+    auto word = [](LONG value) { return IPTR(SIPTR(value)); };
+    switch (msg->opg_AttrID) {
+    case MA_Layout_Box: *store = reinterpret_cast<IPTR>(&data->box); return TRUE;
+    case MA_Layout_BgImage: *store = 0; return TRUE;
+    case MA_Layout_Align: *store = word(data->align); return TRUE;
+    case MA_Layout_LineAlign:
+        if (data->lineAlign < 0)
+            return FALSE;
+        *store = word(data->lineAlign);
+        return TRUE;
+    case MA_Layout_Width: *store = reinterpret_cast<IPTR>(data->widthText); return TRUE;
+    case MA_Layout_Height: *store = reinterpret_cast<IPTR>(data->heightText); return TRUE;
+    case MA_Layout_LeftMargin: *store = word(data->leftMargin); return TRUE;
+    case MA_Layout_TopMargin: *store = word(data->topMargin); return TRUE;
+    case MA_Layout_RightMargin: *store = word(data->rightMargin); return TRUE;
+    case MA_Layout_BottomMargin: *store = word(data->bottomMargin); return TRUE;
+    case MA_Layout_RowSpan: *store = word(data->rowSpan); return TRUE;
+    case MA_Layout_ColSpan: *store = word(data->colSpan); return TRUE;
+    case MA_Layout_Border: *store = word(data->border); return TRUE;
+    case MA_Layout_Column: *store = word(data->column); return TRUE;
+    case MA_Layout_IsButton: *store = word(data->isButton); return TRUE;
+    case MA_Layout_Valid: *store = data->changedFlag ? 0 : 1; return TRUE;
+    case MA_Layout_BgImageURL: *store = reinterpret_cast<IPTR>(data->bgImageURL); return TRUE;
+    case MA_Layout_ClearLeft:
+    case MA_Layout_ClearRight: *store = 0; return TRUE;
+    case MA_Layout_LeftFloatBottom:
+    case MA_Layout_RightFloatBottom:
+    case MA_FormElement_Form: return FALSE;
+    default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    }
+}
+
+IPTR on_AddText(IClass *cl, Object *obj, MP_Layout_AddText *msg)
+{
+    LayoutGroupData *data = data_of(cl, obj);
+    LONG length = msg->length > 0 ? LONG(msg->length) : 0;
+    LayoutItem *item = new_item(data, length);
+    if (!item) {
+        App_InternalError("Layout_Group_AddText(%ld) out of memory", long(length));
+        return 0;
+    }
+    item->length = length;
+    if (length)
+        memcpy(item->text, msg->text, size_t(length));
+    item->font = msg->font;
+    item->widthTable = msg->widthTable;
+    item->colour = LONG(msg->colour);
+    item->style = ULONG(msg->style);
+    item->link = msg->link;
+    AddTailMinList(&data->items, &item->node);
+    data->changedFlag = 1;
+    DoMethod(obj, MUIM_Group_InitChange);
+    data->addedFlag = 1;
+    DoMethod(obj, MUIM_Group_ExitChange2, 1);
+    return 1;
+}
+
+IPTR on_AddObject(IClass *cl, Object *obj, MP_Layout_AddObject *msg)
+{
+    LayoutGroupData *data = data_of(cl, obj);
+    if (!msg->object) {
+        App_InternalError("Layout_Group_AddObject(NULL) called");
+        return 0;
+    }
+    LayoutItem *item = new_item(data, 0);
+    if (!item) {
+        App_InternalError("Layout_Group_AddObject out of memory");
+        return 0;
+    }
+    item->child = msg->object;
+    item->childBox = Layout_GetBox(msg->object);
+    if (item->childBox)
+        item->childBox->flags |= LAYOUT_FLAG_NEEDSLAYOUT;
+    AddTailMinList(&data->items, &item->node);
+    data->changedFlag = 1;
+    data->addedFlag = 1;
+    DoMethod(obj, MUIM_Group_InitChange);
+    DoMethod(obj, OM_ADDMEMBER, msg->object);
+    DoMethod(obj, MUIM_Group_ExitChange);
+    return 1;
+}
+
+// Stand-in until the flow layout: the pass reaches every child, and the
+// group reports its margins as its minimum and the offered size as natural.
+IPTR on_MinMax(IClass *cl, Object *obj, LayoutMsg *msg)
+{
+    LayoutGroupData *data = data_of(cl, obj);
+    LONG horizontal = data->leftMargin + data->rightMargin;
+    LONG vertical = data->topMargin + data->bottomMargin;
+    LONG minWidth = 0;
+    for (const LayoutItem *item = LayoutGroup_FirstItem(obj); item; item = LayoutGroup_NextItem(item))
+        if (item->child)
+            if (LayoutBox *child = Layout_MinMax(item->child, LONG(msg->width) - horizontal,
+                                                 LONG(msg->height) - vertical,
+                                                 LONG(msg->containerWidth) - horizontal))
+                minWidth = child->minWidth > minWidth ? child->minWidth : minWidth;
+    data->box.minWidth = minWidth + horizontal;
+    data->box.maxWidth = data->box.sumWidth = LONG(msg->width) > data->box.minWidth ? LONG(msg->width)
+                                                                                     : data->box.minWidth;
+    data->box.minHeight = vertical;
+    data->box.offeredHeight = data->box.offeredHeight2 = LONG(msg->height);
+    return reinterpret_cast<IPTR>(&data->box);
+}
+
+// Stand-in until the flow layout: children one below the other at the
+// left margin, each with the available width.
+IPTR on_Place(IClass *cl, Object *obj, LayoutMsg *msg)
+{
+    LayoutGroupData *data = data_of(cl, obj);
+    data->box.flags &= UBYTE(~LAYOUT_FLAG_NEEDSLAYOUT);
+    LONG horizontal = data->leftMargin + data->rightMargin;
+    LONG avail = LONG(msg->width) - horizontal;
+    LONG y = data->topMargin;
+    for (const LayoutItem *item = LayoutGroup_FirstItem(obj); item; item = LayoutGroup_NextItem(item)) {
+        if (!item->child)
+            continue;
+        LayoutBox *child = Layout_Place(item->child, avail, LONG(msg->height) - data->topMargin - data->bottomMargin,
+                                        LONG(msg->containerWidth) - horizontal);
+        if (!child)
+            continue;
+        child->x = data->leftMargin;
+        child->y = y;
+        if (child->height > 0 && y < LAYOUT_MAX_PAGE_SIZE * 16)
+            y += child->height;
+    }
+    data->box.width = LONG(msg->width) > data->box.minWidth ? LONG(msg->width) : data->box.minWidth;
+    data->box.height = y + data->bottomMargin;
+    data->addedFlag = 0;
+    return reinterpret_cast<IPTR>(&data->box);
+}
+
+IPTR on_QueryDirty(IClass *cl, Object *obj, MP_Layout_QueryDirty *msg)
+{
+    if (data_of(cl, obj)->addedFlag) {
+        *msg->result = 1;
+        return 1;
+    }
+    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+}
+
+IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
+{
+    switch (msg->MethodID) {
+    case OM_NEW: return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
+    case OM_DISPOSE: return on_Dispose(cl, obj, msg);
+    case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
+    case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
+    case MM_JsGetContext: return 0;
+    case MM_Link_Key: return 0;
+    case MM_Layout_AddText: return on_AddText(cl, obj, reinterpret_cast<MP_Layout_AddText *>(msg));
+    case MM_Layout_AddObject: return on_AddObject(cl, obj, reinterpret_cast<MP_Layout_AddObject *>(msg));
+    case MM_Layout_MinMax: return on_MinMax(cl, obj, reinterpret_cast<LayoutMsg *>(msg));
+    case MM_Layout_Place: return on_Place(cl, obj, reinterpret_cast<LayoutMsg *>(msg));
+    case MM_Layout_QueryDirty: return on_QueryDirty(cl, obj, reinterpret_cast<MP_Layout_QueryDirty *>(msg));
+    default: return DoSuperMethodA(cl, obj, msg);
+    }
+}
+
+}  // namespace
+
+BOOL LayoutGroupClass_Create()
+{
+    if (!g_class)
+        g_class = MUI_CreateCustomClass(nullptr, "Group.mui", nullptr, sizeof(LayoutGroupData), dispatcher);
+    return g_class ? TRUE : FALSE;
+}
+
+void LayoutGroupClass_Delete()
+{
+    if (g_class && MUI_DeleteCustomClass(g_class))
+        g_class = nullptr;
+}
+
+MUI_CustomClass *LayoutGroupClass_Get() { return g_class; }
+
+BOOL LayoutGroup_Is(Object *obj)
+{
+    if (!g_class || !obj)
+        return FALSE;
+    for (IClass *cl = OCLASS(obj); cl; cl = cl->cl_Super)
+        if (cl == g_class->mcc_Class)
+            return TRUE;
+    return FALSE;
+}
+
+const LayoutItem *LayoutGroup_FirstItem(Object *group)
+{
+    LayoutGroupData *data = group_data(group);
+    if (!data || !data->items.mlh_Head->mln_Succ)
+        return nullptr;
+    return reinterpret_cast<const LayoutItem *>(data->items.mlh_Head);
+}
+
+const LayoutItem *LayoutGroup_NextItem(const LayoutItem *item)
+{
+    if (!item)
+        return nullptr;
+    MinNode *next = item->node.mln_Succ;
+    return next && next->mln_Succ ? reinterpret_cast<const LayoutItem *>(next) : nullptr;
+}
+
+BOOL LayoutGroup_GetInfo(Object *group, LayoutGroupInfo *info)
+{
+    LayoutGroupData *data = group_data(group);
+    if (!data)
+        return FALSE;
+    *info = LayoutGroupInfo{data->bgColor,
+                            {data->leftMargin, data->topMargin, data->rightMargin, data->bottomMargin},
+                            data->align,
+                            data->lineAlign,
+                            data->cellAlign,
+                            data->border,
+                            data->rowSpan,
+                            data->colSpan,
+                            data->widthText,
+                            data->heightText,
+                            data->bgImageURL};
+    return TRUE;
+}
+
+IPTR Layout_Group_AddObject(Object *group, Object *object)
+{
+    return group ? DoMethod(group, MM_Layout_AddObject, object) : 0;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// LayoutGroupClass (Group.mui): one flow of text runs and child elements.
+// It is the BODY of a page, the block containers, the table cells and the
+// content of BUTTON elements, and the superclass of the table, frameset and
+// button container classes. The parse dispatcher fills it with
+// MM_Layout_AddText and MM_Layout_AddObject (document/Layout.h); its items
+// are read back in document order with LayoutGroup_FirstItem/NextItem.
+//
+// Its first child is a FillerClass object; every element added later
+// follows it. The group owns its items (in its own memory pool) and, as a
+// group, disposes of its children with itself.
+//
+// Not built yet: the flow layout (line breaking, floats, clears, line
+// alignment), the drawing of text and backgrounds, link tracking, the
+// context menu and the page commands. Until then MM_Layout_MinMax passes
+// the pass on to the children and reports the group's margins as its
+// minimum and the offered size as its natural size; MM_Layout_Place places
+// every child at the top-left margin corner with the available width and
+// gives the group the offered width and its margins' height. Both answer
+// the box as the protocol requires, so a page can be laid out without a
+// crash, but positions are not the final ones.
+//
+// Attributes (init and OM_SET): MA_Layout_Doc, MA_Layout_BgColor (-1 none;
+// any other value sets box flag 2), MA_Layout_BgImage (a URL; kept for the
+// background loader), MA_Layout_BgImageURL (copied), MA_Layout_VAlign,
+// MA_Layout_FlowKind, MA_Layout_Align, MA_Layout_LineAlign, MA_Layout_Width,
+// MA_Layout_Height (texts, copied), MA_Layout_DarkBorderColor,
+// MA_Layout_LightBorderColor, MA_Layout_VOffset, the four margins,
+// MA_Layout_RowSpan, MA_Layout_ColSpan (clamped 1..1000 / 1..65534),
+// MA_Layout_Border, MA_Layout_Column, MA_Layout_CellAlign, MA_Layout_IsButton.
+//
+// OM_GET answers MA_Layout_Box, MA_Layout_BgImage, MA_Layout_Align,
+// MA_Layout_LineAlign (only when not negative), MA_Layout_Width,
+// MA_Layout_Height, the margins, spans, border, column, MA_Layout_IsButton,
+// MA_Layout_Valid (nothing added since the last Place) and
+// MA_Layout_BgImageURL; 0 (written) for MA_Layout_ClearLeft/ClearRight; no
+// answer for the float bottoms and MA_FormElement_Form.
+//
+// Main task only.
+
+#include "document/Layout.h"
+#include "platform/base/List.h"
+#include "platform/base/Types.h"
+#include "platform/intuition/Object.h"
+#include "platform/mui/MUIClass.h"
+
+// One item of a group's flow: a text run (length > 0) or a child element
+// (child != NULL, length 0).
+struct LayoutItem {
+    MinNode node;
+    LONG length;                   // characters; 0 for an object item
+    TextFont *font;                // font of the run (NULL: the fallback table's)
+    Object *child;                 // the child element (object items)
+    const WidthTable *widthTable;  // the font's width table
+    LayoutBox *childBox;           // the child's box, fetched when the item was added
+    ULONG style;                   // LAYOUT_STYLE_* flags
+    LONG colour;                   // 0xRRGGBB
+    Object *link;                  // the link element the run belongs to, or NULL
+    UBYTE text[1];                 // `length` characters, not terminated
+};
+
+/// Makes and frees the class (start-up and shut-down). FALSE when it cannot
+/// be made.
+[[nodiscard]] BOOL LayoutGroupClass_Create();
+void LayoutGroupClass_Delete();
+[[nodiscard]] MUI_CustomClass *LayoutGroupClass_Get();
+
+/// The first item of a group's flow and the one after `item`, in document
+/// order; NULL at the end or for an object that is no layout group. Items
+/// stay valid until the group is disposed of.
+[[nodiscard]] const LayoutItem *LayoutGroup_FirstItem(Object *group);
+[[nodiscard]] const LayoutItem *LayoutGroup_NextItem(const LayoutItem *item);
+
+/// TRUE when obj is a layout group (or of a subclass).
+[[nodiscard]] BOOL LayoutGroup_Is(Object *obj);
+
+/// The group's own values, for dumps: background colour (-1 none), margins
+/// (left, top, right, bottom), alignment, line alignment. FALSE for an
+/// object that is no layout group.
+struct LayoutGroupInfo {
+    LONG bgColor;
+    LONG margins[4];
+    LONG align;
+    LONG lineAlign;
+    LONG cellAlign;
+    LONG border;
+    LONG rowSpan;
+    LONG colSpan;
+    const char *widthText;
+    const char *heightText;
+    const char *bgImageURL;
+};
+BOOL LayoutGroup_GetInfo(Object *group, LayoutGroupInfo *info);
+
+/// The function behind MM_Layout_AddObject {object}, for callers without a
+/// message: 1, or 0 (and an internal error) for a NULL object.
+IPTR Layout_Group_AddObject(Object *group, Object *object);

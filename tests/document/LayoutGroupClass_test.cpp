@@ -1,0 +1,201 @@
+// Layout groups as the parse dispatcher fills them: text runs and children
+// in document order, the dirty and valid answers, the attributes, and the
+// stand-in passes.
+#include "document/LayoutGroupClass.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ElementClasses.h"
+#include "document/Font.h"
+#include "include/AppIds.h"
+#include "include/NetIds.h"
+#include "include/ScriptIds.h"
+#include "include/UIIds.h"
+#include "platform/mui/GroupClass.h"
+#include "platform/mui/MUIIdentifiers.h"
+#include "platform/mui/NotifyClass.h"
+
+namespace {
+
+using element_test::get;
+using element_test::make;
+
+class LayoutGroup : public ::testing::Test {
+protected:
+    void SetUp() override { element_test::make_classes(); }
+    WidthTable widths_{};
+    IPTR add_text(Object *group, const std::string &text, ULONG style = 0, Object *link = nullptr)
+    {
+        return DoMethod(group, MM_Layout_AddText, text.data(), SIPTR(text.size()), nullptr, &widths_, 0x102030,
+                        style, link);
+    }
+};
+
+TEST_F(LayoutGroup, ItemsKeepDocumentOrderAndCopies)
+{
+    Object *group = make(LayoutGroupClass_Get(), MA_Layout_LeftMargin, 10);
+    ASSERT_NE(group, nullptr);
+    Object *link = make(LinkAreaClass_Get(), MA_Link_Href, "x");
+    Object *brk = make(BreakClass_Get(), MA_Break_Kind, 4);
+    std::string first = "a ";
+    EXPECT_EQ(add_text(group, first), 1u);
+    first = "zz";
+    EXPECT_EQ(DoMethod(group, MM_Layout_AddObject, link), 1u);
+    EXPECT_EQ(add_text(group, "b", LAYOUT_STYLE_BOLD, link), 1u);
+    EXPECT_EQ(Layout_Group_AddObject(group, brk), 1u);
+    EXPECT_EQ(add_text(group, std::string("c\0d", 3)), 1u);
+
+    std::vector<std::string> seen;
+    for (const LayoutItem *item = LayoutGroup_FirstItem(group); item; item = LayoutGroup_NextItem(item)) {
+        if (item->child)
+            seen.push_back(item->child == link ? "[link]" : "[break]");
+        else
+            seen.push_back(std::string(reinterpret_cast<const char *>(item->text), size_t(item->length)));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"a ", "[link]", "b", "[break]", std::string("c\0d", 3)}));
+    const LayoutItem *bold = LayoutGroup_NextItem(LayoutGroup_NextItem(LayoutGroup_FirstItem(group)));
+    EXPECT_EQ(bold->style, LAYOUT_STYLE_BOLD);
+    EXPECT_EQ(bold->link, link);
+    EXPECT_EQ(bold->colour, 0x102030);
+    EXPECT_EQ(bold->widthTable, &widths_);
+    const LayoutItem *brkItem = LayoutGroup_NextItem(bold);
+    EXPECT_EQ(brkItem->childBox, Layout_GetBox(brk));
+    EXPECT_TRUE(brkItem->childBox->flags & LAYOUT_FLAG_NEEDSLAYOUT);
+    EXPECT_EQ(MUI_ParentOf(brk), group);
+    EXPECT_EQ(MUI_ParentOf(link), group);
+    DisposeObject(group);  // disposes its children too
+}
+
+TEST_F(LayoutGroup, NullObjectIsRefused)
+{
+    Object *group = make(LayoutGroupClass_Get());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(DoMethod(group, MM_Layout_AddObject, nullptr), 0u);
+    EXPECT_EQ(LayoutGroup_FirstItem(group), nullptr);
+    EXPECT_EQ(get(group, MA_Layout_Valid), 1) << "nothing added";
+    DisposeObject(group);
+}
+
+TEST_F(LayoutGroup, DirtyUntilPlacedValidUntilTheFirstItem)
+{
+    Object *group = make(LayoutGroupClass_Get());
+    ASSERT_NE(group, nullptr);
+    LONG dirty = 0;
+    DoMethod(group, MM_Layout_QueryDirty, &dirty);
+    EXPECT_EQ(dirty, 0);
+    EXPECT_EQ(get(group, MA_Layout_Valid), 1);
+    EXPECT_TRUE(Layout_GetBox(group)->flags & LAYOUT_FLAG_NEEDSLAYOUT);
+
+    add_text(group, "x");
+    EXPECT_EQ(DoMethod(group, MM_Layout_QueryDirty, &dirty), 1u);
+    EXPECT_EQ(dirty, 1);
+    EXPECT_EQ(get(group, MA_Layout_Valid), 0);
+
+    Layout_MinMax(group, 200, 100, 200);
+    Layout_Place(group, 200, 100, 200);
+    EXPECT_FALSE(Layout_GetBox(group)->flags & LAYOUT_FLAG_NEEDSLAYOUT);
+    dirty = 0;
+    DoMethod(group, MM_Layout_QueryDirty, &dirty);
+    EXPECT_EQ(dirty, 0) << "a completed layout clears the added mark";
+    // The parser asks Valid for "nothing added yet": it stays 0.
+    EXPECT_EQ(get(group, MA_Layout_Valid), 0);
+
+    // A nested group that got an item makes the outer one dirty.
+    Object *inner = make(LayoutGroupClass_Get());
+    Layout_Group_AddObject(group, inner);
+    Layout_Place(group, 200, 100, 200);
+    add_text(inner, "y");
+    dirty = 0;
+    DoMethod(group, MM_Layout_QueryDirty, &dirty);
+    EXPECT_EQ(dirty, 1);
+    DisposeObject(group);
+
+    // Elements that are no groups leave the answer alone.
+    Object *brk = make(BreakClass_Get(), MA_Break_Kind, 3);
+    LONG untouched = 7;
+    DoMethod(brk, MM_Layout_QueryDirty, &untouched);
+    EXPECT_EQ(untouched, 7);
+    DisposeObject(brk);
+}
+
+TEST_F(LayoutGroup, AttributesAndTheirAnswers)
+{
+    std::string width = "50%";
+    Object *group = make(LayoutGroupClass_Get(), MA_Layout_Width, width.c_str(), MA_Layout_Height, "20",
+                         MA_Layout_TopMargin, 15, MA_Layout_ColSpan, 5000, MA_Layout_RowSpan, 0, MA_Layout_Border, 2,
+                         MA_Layout_BgImageURL, "http://example.org/bg.png", MA_Layout_IsButton, 0);
+    ASSERT_NE(group, nullptr);
+    width = "changed";
+    IPTR text = 0;
+    ASSERT_TRUE(GetAttr(MA_Layout_Width, group, &text));
+    EXPECT_STREQ(reinterpret_cast<const char *>(text), "50%");
+    EXPECT_EQ(get(group, MA_Layout_TopMargin), 15);
+    EXPECT_EQ(get(group, MA_Layout_ColSpan), 1000) << "spans are bounded";
+    EXPECT_EQ(get(group, MA_Layout_RowSpan), 1);
+    EXPECT_EQ(get(group, MA_Layout_IsButton), 1) << "any value makes it a button";
+    EXPECT_EQ(get(group, MA_Layout_Align), -1);
+    EXPECT_EQ(get(group, MA_Layout_LineAlign), -12345) << "answered only when not negative";
+    SetAttrs(group, MA_Layout_LineAlign, 2, TAG_DONE);
+    EXPECT_EQ(get(group, MA_Layout_LineAlign), 2);
+    EXPECT_EQ(get(group, MA_Layout_ClearLeft, 9), 0) << "answered with 0";
+    EXPECT_EQ(get(group, MA_Layout_LeftFloatBottom), -12345) << "never answered";
+    EXPECT_EQ(get(group, MA_FormElement_Form), -12345);
+
+    EXPECT_FALSE(Layout_GetBox(group)->flags & LAYOUT_FLAG_OWNBACKGROUND);
+    SetAttrs(group, MA_Layout_BgColor, 0xFFFFFF, TAG_DONE);
+    EXPECT_TRUE(Layout_GetBox(group)->flags & LAYOUT_FLAG_OWNBACKGROUND);
+    LayoutGroupInfo info{};
+    ASSERT_TRUE(LayoutGroup_GetInfo(group, &info));
+    EXPECT_EQ(info.bgColor, 0xFFFFFF);
+    EXPECT_STREQ(info.bgImageURL, "http://example.org/bg.png");
+    EXPECT_STREQ(info.heightText, "20");
+    Object *brk = make(BreakClass_Get());
+    EXPECT_FALSE(LayoutGroup_GetInfo(brk, &info)) << "no group";
+    DisposeObject(brk);
+    DisposeObject(group);
+}
+
+TEST_F(LayoutGroup, StandInPassesReachEveryChild)
+{
+    Object *group = make(LayoutGroupClass_Get(), MA_Layout_LeftMargin, 10, MA_Layout_RightMargin, 10,
+                         MA_Layout_TopMargin, 5, MA_Layout_BottomMargin, 5);
+    Object *rule = make(RuleClass_Get(), MA_Layout_Width, "50%", MA_Rule_Size, 4);
+    Object *brk = make(BreakClass_Get(), MA_Break_Kind, 5, MA_Break_LineHeight, 12);
+    Layout_Group_AddObject(group, rule);
+    Layout_Group_AddObject(group, brk);
+    LayoutBox *box = Layout_MinMax(group, 220, 300, 220);
+    ASSERT_EQ(box, Layout_GetBox(group));
+    EXPECT_EQ(box->minWidth, 1 + 20);
+    EXPECT_EQ(box->offeredHeight, 300);
+    Layout_Place(group, 220, 300, 220);
+    LayoutBox *ruleBox = Layout_GetBox(rule);
+    EXPECT_EQ(ruleBox->width, 100) << "half of the width inside the margins";
+    EXPECT_EQ(ruleBox->x, 10);
+    EXPECT_EQ(ruleBox->y, 5);
+    EXPECT_EQ(Layout_GetBox(brk)->y, 5 + 4);
+    EXPECT_EQ(box->width, 220);
+    EXPECT_EQ(box->height, 5 + 4 + 12 + 5);
+    DisposeObject(group);
+}
+
+// The page engine's identifiers are unique among the program's lists they
+// are sent next to.
+TEST(DocumentIdentifiers, UniqueAmongTheProgramsLists)
+{
+    std::vector<IdentifierName> all(std::begin(DocumentId_Names), std::end(DocumentId_Names));
+    size_t first = 0, second = 0;
+    EXPECT_FALSE(Identifier_FindDuplicate(all, &first, &second)) << all[first].name << " " << all[second].name;
+    all.insert(all.end(), std::begin(AppId_Names), std::end(AppId_Names));
+    all.insert(all.end(), std::begin(NetId_Names), std::end(NetId_Names));
+    all.insert(all.end(), std::begin(ScriptId_Names), std::end(ScriptId_Names));
+    all.insert(all.end(), std::begin(UIId_Names), std::end(UIId_Names));
+    EXPECT_FALSE(Identifier_FindDuplicate(all, &first, &second)) << all[first].name << " " << all[second].name;
+    EXPECT_STREQ(DocumentId_Name(MM_Layout_Place), "MM_Layout_Place");
+    EXPECT_EQ(ULONG(MA_Layout_Box), 0x851bc765u);
+    EXPECT_EQ(ULONG(MM_Layout_AddObject), 0x851bc7a7u);
+}
+
+}  // namespace
