@@ -65,12 +65,13 @@ bool JSDisasm_Decode(const UWORD *code, ULONG position, ULONG end, JSInstruction
 
 std::string JSDisasm_Instruction(const JSInstruction &in)
 {
-    std::string out = JSOpcode_Name(in.opcode);
+    const JSOpcodeInfo *info = JSOpcode_Info(in.opcode);
+    std::string out = info->name;
     char buffer[64];
-    switch (in.opcode) {
-    case JSOP_PUSH_INT:
-    case JSOP_PUSH_BOOL:
-    case JSOP_PUSH_FUNCPTR:
+    switch (info->operand) {
+    case JSOPERAND_NONE:
+        break;
+    case JSOPERAND_INTEGER:
         if (in.length == 4) {
             std::snprintf(buffer, sizeof buffer, " %d", int(LONG(BE_Read32(in.data))));
             out += buffer;
@@ -78,7 +79,7 @@ std::string JSDisasm_Instruction(const JSInstruction &in)
             out += " <bad length>";
         }
         break;
-    case JSOP_PUSH_REAL:
+    case JSOPERAND_REAL:
         if (in.length == 8) {
             uint64_t bits = BE_Read64(in.data);
             double value;
@@ -91,7 +92,7 @@ std::string JSDisasm_Instruction(const JSInstruction &in)
             out += " <bad length>";
         }
         break;
-    case JSOP_PUSH_OBJECT: {
+    case JSOPERAND_POINTER: {
         uint64_t bits = 0;
         for (ULONG i = 0; i < in.length && i < 8; i++)
             bits = bits << 8 | in.data[i];
@@ -99,17 +100,15 @@ std::string JSDisasm_Instruction(const JSInstruction &in)
         out += buffer;
         break;
     }
-    case JSOP_PUSH_VARNAME:
-    case JSOP_PUSH_REFOP:
-    case JSOP_FUNC_BEGIN:
+    case JSOPERAND_NAME:
         out += ' ';
         out.append(reinterpret_cast<const char *>(in.data), in.length);
         break;
-    case JSOP_PUSH_STR:
+    case JSOPERAND_TEXT:
         out += ' ';
         append_quoted(out, in.data, in.length);
         break;
-    case JSOP_CREATE_REGEXP:
+    case JSOPERAND_PATTERN:
         out += ' ';
         append_quoted(out, in.data, in.length < 2 ? in.length : 2);
         out += ' ';
@@ -118,7 +117,7 @@ std::string JSDisasm_Instruction(const JSInstruction &in)
         else
             out += "\"\"";
         break;
-    case JSOP_LINENO:
+    case JSOPERAND_LINE:
         if (in.length >= 3) {
             std::snprintf(buffer, sizeof buffer, " %u ", unsigned(BE_Read16(in.data)));
             out += buffer;
@@ -127,8 +126,6 @@ std::string JSDisasm_Instruction(const JSInstruction &in)
         } else {
             out += " <bad length>";
         }
-        break;
-    default:
         break;
     }
     return out;
@@ -367,39 +364,18 @@ bool Checker::step(ULONG p, State s, bool inFunction)
     if (!decode(p, &in))
         return fail(p, "undecodable instruction");
     ULONG next = in.next;
+    const JSOpcodeInfo *info = JSOpcode_Info(in.opcode);
+    if (info->pops == JSOP_REJECTED)
+        return fail(p, "instruction the compiler never emits");
+    if (info->pops != JSOP_FLOW) {
+        // A counted effect, from the instruction table.
+        if (info->pops && !pop(p, s, info->pops))
+            return false;
+        push(s, info->pushes);
+        go(next, s);
+        return true;
+    }
     switch (in.opcode) {
-    case JSOP_LINENO: case JSOP_OP_BOOLAND_END: case JSOP_OP_BOOLOR_END: case JSOP_OP_SELECT_END:
-    case JSOP_EX_ENDIF: case JSOP_DO_END: case JSOP_EX_DEBUGESTACK:
-        break;
-    case JSOP_OP_ADDONE: case JSOP_OP_SUBONE: case JSOP_OP_NEGATE: case JSOP_OP_BOOLNEG:
-    case JSOP_OP_BINNEG: case JSOP_OP_TYPEOF: case JSOP_MAKESTRING: case JSOP_MAKENUMBER:
-    case JSOP_ESCAPE: case JSOP_UNESCAPE: case JSOP_ISNAN: case JSOP_ISFINITE: case JSOP_PARSEFLOAT:
-    case JSOP_EVAL:
-        if (!pop(p, s, 1))
-            return false;
-        push(s, 1);
-        break;
-    case JSOP_OP_SUB: case JSOP_OP_ADD: case JSOP_OP_MUL: case JSOP_OP_DIV: case JSOP_OP_MOD:
-    case JSOP_OP_BINAND: case JSOP_OP_BINOR: case JSOP_OP_BINEOR: case JSOP_OP_LT: case JSOP_OP_GT:
-    case JSOP_OP_LTEQ: case JSOP_OP_GTEQ: case JSOP_OP_EQ: case JSOP_OP_STREQ: case JSOP_OP_GG:
-    case JSOP_OP_LL: case JSOP_OP_GGG: case JSOP_PARSEINT:
-        if (!pop(p, s, 2))
-            return false;
-        push(s, 1);
-        break;
-    case JSOP_OP_POPVAL:
-    case JSOP_EX_DEBUG:
-    case JSOP_ASSIGNARRAY:
-        if (!pop(p, s, 1))
-            return false;
-        break;
-    case JSOP_PUSH_INT: case JSOP_PUSH_REAL: case JSOP_PUSH_STR: case JSOP_PUSH_BOOL:
-    case JSOP_PUSH_OBJECT: case JSOP_PUSH_FUNCPTR: case JSOP_PUSH_THIS: case JSOP_PUSH_NULL:
-    case JSOP_PUSH_UNDEFINED: case JSOP_CREATE_REGEXP: case JSOP_SWITCH_DUP:
-        if (in.opcode == JSOP_SWITCH_DUP && s.depth < 1)
-            return fail(p, "value taken that is not there");
-        push(s, 1);
-        break;
     case JSOP_OP_BOOLAND:
     case JSOP_OP_BOOLOR: {
         UWORD close = in.opcode == JSOP_OP_BOOLAND ? JSOP_OP_BOOLAND_END : JSOP_OP_BOOLOR_END;
@@ -567,11 +543,8 @@ bool Checker::step(ULONG p, State s, bool inFunction)
     case JSOP_EX_ELSE:
         go(skip(p, {JSOP_EX_IF}, {JSOP_EX_ENDIF}, true), s);
         return true;
-    case JSOP_EX_WHILEBEGIN:
-    case JSOP_FOR_PRECOND:
-    case JSOP_DO_BEGIN:
     case JSOP_SWITCH_BEGIN:
-        if (in.opcode == JSOP_SWITCH_BEGIN && s.depth < 1)
+        if (s.depth < 1)
             return fail(p, "switch without its value");
         break;
     case JSOP_EX_WHILE:
@@ -682,10 +655,6 @@ bool Checker::step(ULONG p, State s, bool inFunction)
         go(target, s);
         return true;
     }
-    case JSOP_SWITCH_END:
-        if (!pop(p, s, 1))
-            return false;
-        break;
     case JSOP_EX_BREAK:
     case JSOP_EX_CONTINUE: {
         bool isBreak = in.opcode == JSOP_EX_BREAK;
@@ -738,7 +707,7 @@ bool Checker::step(ULONG p, State s, bool inFunction)
         return true;
     }
     default:
-        return fail(p, "instruction the compiler never emits");
+        return fail(p, "instruction without its stack effect");
     }
     go(next, s);
     return true;

@@ -9,24 +9,15 @@
 #include "platform/intuition/Object.h"
 #include "script/JSBlock.h"
 #include "script/JSContext.h"
+#include "script/JSGCHeap.h"
 #include "script/JSObject.h"
 #include "script/JSRuntime.h"
 #include "script/JSScope.h"
 
 namespace {
 
-// The table: every registered object with its place, so unregistering
-// (from a dispose) is quick and nothing is disposed twice.
-std::vector<JSObject *> table;
-std::vector<size_t> free_places;
-std::unordered_map<JSObject *, size_t> places;
-LONG generation = 0;
-bool sweeping = false;
-
-std::vector<JSObject *> roots;
-std::vector<JSRuntime *> runtimes;
-std::vector<JSContext *> contexts;
-std::vector<JSObject *> pending;  // objects to mark
+JSGCHeap own_heap;
+JSGCHeap *heap = &own_heap;
 
 void mark_value_stack(JSContext *context, LONG gen)
 {
@@ -66,6 +57,7 @@ void mark_runtime(JSRuntime *runtime, LONG gen)
 
 void drain(LONG gen)
 {
+    std::vector<JSObject *> &pending = heap->pending;
     while (!pending.empty()) {
         JSObject *object = pending.back();
         pending.pop_back();
@@ -76,9 +68,26 @@ void drain(LONG gen)
 
 LONG object_generation(JSObject *object) { return LONG(DoMethod(static_cast<Object *>(object), MM_JsGetContext)); }
 
+// Takes the place out of the table and offers it for reuse.
+void free_place(size_t place)
+{
+    heap->table[place] = nullptr;
+    try {
+        heap->freePlaces.push_back(place);
+    } catch (const std::bad_alloc &) {
+        // The place is simply not reused.
+    }
+    heap->registered--;
+}
+
 }  // namespace
 
-ULONG registered = 0;
+JSGCHeap *JSGC_SetHeap(JSGCHeap *newHeap)
+{
+    JSGCHeap *previous = heap == &own_heap ? nullptr : heap;
+    heap = newHeap ? newHeap : &own_heap;
+    return previous;
+}
 
 void JSGC_Register(JSObject *object)
 {
@@ -88,12 +97,13 @@ void JSGC_Register(JSObject *object)
 
 void JSGC_RegisterData(JSObject *object, JSObjectData *data)
 {
-    if (data ? data->gcPlace >= 0 : places.count(object) != 0)
+    if (data ? data->gcPlace >= 0 : heap->places.count(object) != 0)
         return;
+    std::vector<JSObject *> &table = heap->table;
     size_t place;
-    if (!free_places.empty()) {
-        place = free_places.back();
-        free_places.pop_back();
+    if (!heap->freePlaces.empty()) {
+        place = heap->freePlaces.back();
+        heap->freePlaces.pop_back();
         table[place] = object;
     } else {
         place = table.size();
@@ -110,70 +120,64 @@ void JSGC_RegisterData(JSObject *object, JSObjectData *data)
     if (data)
         data->gcPlace = LONG(place);
     else
-        places[object] = place;
-    registered++;
+        heap->places[object] = place;
+    heap->registered++;
 }
 
-void JSGC_UnregisterData(JSObjectData *data)
+void JSGC_UnregisterData(JSObject *object, JSObjectData *data)
 {
     if (data->gcPlace < 0)
         return;
     size_t place = size_t(data->gcPlace);
     data->gcPlace = -1;
-    table[place] = nullptr;
-    try {
-        free_places.push_back(place);
-    } catch (const std::bad_alloc &) {
-        // The place is simply not reused.
-    }
-    registered--;
+    // An object of another heap leaves this one's table as it is.
+    if (place < heap->table.size() && heap->table[place] == object)
+        free_place(place);
 }
 
 void JSGC_Unregister(JSObject *object)
 {
     if (JSObjectData *data = JSObject_Data(object))
-        return JSGC_UnregisterData(data);
-    auto it = places.find(object);
-    if (it == places.end())
+        return JSGC_UnregisterData(object, data);
+    auto it = heap->places.find(object);
+    if (it == heap->places.end())
         return;
     size_t place = it->second;
-    places.erase(it);
-    table[place] = nullptr;
-    free_places.push_back(place);
-    registered--;
+    heap->places.erase(it);
+    free_place(place);
 }
 
-LONG JSGC_Generation() { return generation; }
+LONG JSGC_Generation() { return heap->generation; }
 
 void JSGC_MarkLater(JSObject *object, LONG gen)
 {
     (void)gen;
     if (object)
-        pending.push_back(object);
+        heap->pending.push_back(object);
 }
 
 ULONG JSGC_Collect()
 {
-    if (sweeping)
+    if (heap->sweeping)
         return 0;
-    generation++;
-    if (generation < 0)
-        generation = 0;
-    LONG gen = generation;
-    pending.clear();
-    for (JSObject *root : roots)
+    heap->generation++;
+    if (heap->generation < 0)
+        heap->generation = 0;
+    LONG gen = heap->generation;
+    heap->pending.clear();
+    for (JSObject *root : heap->roots)
         JSGC_MarkLater(root, gen);
-    for (JSRuntime *runtime : runtimes)
+    for (JSRuntime *runtime : heap->runtimes)
         mark_runtime(runtime, gen);
-    for (JSContext *context : contexts)
+    for (JSContext *context : heap->contexts)
         mark_context(context, gen);
     drain(gen);
 
     // Sweep: dispose what no root reached. Disposing takes the entry out.
-    sweeping = true;
+    heap->sweeping = true;
     ULONG disposed = 0;
-    for (size_t i = 0; i < table.size(); i++) {
-        JSObject *object = table[i];
+    for (size_t i = 0; i < heap->table.size(); i++) {
+        JSObject *object = heap->table[i];
         if (object && object_generation(object) != gen) {
             // Out of the table first: the object's memory is gone after the dispose.
             JSGC_Unregister(object);
@@ -181,58 +185,51 @@ ULONG JSGC_Collect()
             disposed++;
         }
     }
-    sweeping = false;
+    heap->sweeping = false;
     return disposed;
 }
 
 void JSGC_FreeAll()
 {
     // Bounded: what the roots keep alive is disposed unconditionally at the end.
-    for (int round = 0; round < 8 && registered; round++)
+    for (int round = 0; round < 8 && heap->registered; round++)
         if (JSGC_Collect() == 0)
             break;
-    sweeping = true;
-    for (size_t i = 0; i < table.size(); i++)
-        if (JSObject *object = table[i]) {
+    heap->sweeping = true;
+    for (size_t i = 0; i < heap->table.size(); i++)
+        if (JSObject *object = heap->table[i]) {
             JSGC_Unregister(object);
             DisposeObject(static_cast<Object *>(object));
         }
-    sweeping = false;
-    table.clear();
-    free_places.clear();
-    places.clear();
-    registered = 0;
+    heap->sweeping = false;
+    heap->table.clear();
+    heap->freePlaces.clear();
+    heap->places.clear();
+    heap->registered = 0;
 }
+
+namespace {
+
+template <typename T>
+void remove_from(std::vector<T *> &list, T *item)
+{
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end())
+        list.erase(it);
+}
+
+}  // namespace
 
 void JSGC_AddRoot(JSObject *object)
 {
     if (object)
-        roots.push_back(object);
+        heap->roots.push_back(object);
 }
 
-void JSGC_RemoveRoot(JSObject *object)
-{
-    auto it = std::find(roots.begin(), roots.end(), object);
-    if (it != roots.end())
-        roots.erase(it);
-}
+void JSGC_RemoveRoot(JSObject *object) { remove_from(heap->roots, object); }
+void JSGC_AddRuntime(JSRuntime *runtime) { heap->runtimes.push_back(runtime); }
+void JSGC_RemoveRuntime(JSRuntime *runtime) { remove_from(heap->runtimes, runtime); }
+void JSGC_AddContext(JSContext *context) { heap->contexts.push_back(context); }
+void JSGC_RemoveContext(JSContext *context) { remove_from(heap->contexts, context); }
 
-void JSGC_AddRuntime(JSRuntime *runtime) { runtimes.push_back(runtime); }
-
-void JSGC_RemoveRuntime(JSRuntime *runtime)
-{
-    auto it = std::find(runtimes.begin(), runtimes.end(), runtime);
-    if (it != runtimes.end())
-        runtimes.erase(it);
-}
-
-void JSGC_AddContext(JSContext *context) { contexts.push_back(context); }
-
-void JSGC_RemoveContext(JSContext *context)
-{
-    auto it = std::find(contexts.begin(), contexts.end(), context);
-    if (it != contexts.end())
-        contexts.erase(it);
-}
-
-ULONG JSGC_Count() { return registered; }
+ULONG JSGC_Count() { return heap->registered; }

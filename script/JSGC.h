@@ -14,6 +14,7 @@
 #include "platform/base/Types.h"
 #include "script/JSValue.h"
 
+struct JSGCHeap;
 struct JSObjectData;
 
 struct JSContext;
@@ -26,7 +27,7 @@ void JSGC_Unregister(JSObject *object);
 // The same for an object of JSObjectClass or a subclass with its base data
 // at hand (the variable objects the runtime reuses), without a class look-up.
 void JSGC_RegisterData(JSObject *object, JSObjectData *data);
-void JSGC_UnregisterData(JSObjectData *data);
+void JSGC_UnregisterData(JSObject *object, JSObjectData *data);
 
 // One collection. Returns the number of objects disposed.
 ULONG JSGC_Collect();
@@ -51,3 +52,9 @@ void JSGC_RemoveContext(JSContext *context);
 
 // Registered objects (for tests).
 ULONG JSGC_Count();
+
+// The heap the collector works on from now on (JSGCHeap.h): NULL gives the
+// collector's own back. Returns the one installed before (NULL: its own).
+// An object belongs to the heap that was installed when it was registered;
+// install a heap only around work whose objects all belong to it.
+JSGCHeap *JSGC_SetHeap(JSGCHeap *heap);

@@ -6,119 +6,39 @@
 #include "platform/base/Types.h"
 
 enum JSOpcode : UWORD {
-    JSOP_debug_dummy = 0,
-    JSOP_dummy = 1,
-    JSOP_OP_SUB = 2,
-    JSOP_OP_SUBONE = 3,
-    JSOP_OP_ADD = 4,
-    JSOP_OP_ADDONE = 5,
-    JSOP_OP_NEG = 6,
-    JSOP_OP_MUL = 7,
-    JSOP_OP_DIV = 8,
-    JSOP_OP_MOD = 9,
-    JSOP_OP_BINAND = 10,
-    JSOP_OP_BINOR = 11,
-    JSOP_OP_BINEOR = 12,
-    JSOP_OP_BINNEG = 13,
-    JSOP_OP_NEGATE = 14,
-    JSOP_OP_BOOLNEG = 15,
-    JSOP_OP_BOOLAND = 16,
-    JSOP_OP_BOOLOR = 17,
-    JSOP_OP_LT = 18,
-    JSOP_OP_GT = 19,
-    JSOP_OP_LTEQ = 20,
-    JSOP_OP_GTEQ = 21,
-    JSOP_OP_EQ = 22,
-    JSOP_OP_STREQ = 23,
-    JSOP_OP_GG = 24,
-    JSOP_OP_LL = 25,
-    JSOP_OP_GGG = 26,
-    JSOP_OP_SELECT = 27,
-    JSOP_OP_SELECT_SKIP = 28,
-    JSOP_OP_SELECT_END = 29,
-    JSOP_OP_TYPEOF = 30,
-    JSOP_OP_BOOLAND_END = 31,
-    JSOP_OP_BOOLOR_END = 32,
-    JSOP_OP_POPVAL = 33,
-    JSOP_PUSH_ARRAYOP = 34,
-    JSOP_PUSH_OCONTEXT = 35,
-    JSOP_POP_OCONTEXT = 36,
-    JSOP_EVAL_LVALUE = 37,
-    JSOP_EVAL_LVALUE_CHECK = 38,
-    JSOP_EVAL_LVALUE_AND_KEEP = 39,
-    JSOP_ASSIGN = 40,
-    JSOP_ASSIGN_AND_KEEP = 41,
-    JSOP_ASSIGNPROP = 42,
-    JSOP_ASSIGNLOCAL = 43,
-    JSOP_ASSIGNARRAY = 44,
-    JSOP_SETIFUNSET = 45,
-    JSOP_EX_DEBUG = 46,
-    JSOP_EX_DEBUGESTACK = 47,
-    JSOP_EX_IF = 48,
-    JSOP_EX_ELSE = 49,
-    JSOP_EX_ENDIF = 50,
-    JSOP_EX_WHILEBEGIN = 51,
-    JSOP_EX_WHILE = 52,
-    JSOP_EX_WHILEEND = 53,
-    JSOP_EX_BREAK = 54,
-    JSOP_EX_CONTINUE = 55,
-    JSOP_FUNC_END = 56,
-    JSOP_FUNC_RETURN = 57,
-    JSOP_FUNC_RETURN_NOVAL = 58,
-    JSOP_FUNC_CALL = 59,
-    JSOP_FUNC_ASSIGNPARM = 60,
-    JSOP_FUNC_PARMCLEANUP = 61,
-    JSOP_FUNC_BEGINPARMS = 62,
-    JSOP_EVAL = 63,
-    JSOP_FOR_PRECOND = 64,
-    JSOP_FOR_COND = 65,
-    JSOP_FOR_BODY = 66,
-    JSOP_FOR_END = 67,
-    JSOP_ISNAN = 68,
-    JSOP_ISFINITE = 69,
-    JSOP_PARSEINT = 70,
-    JSOP_PARSEFLOAT = 71,
-    JSOP_MAKESTRING = 72,
-    JSOP_MAKENUMBER = 73,
-    JSOP_ESCAPE = 74,
-    JSOP_UNESCAPE = 75,
-    JSOP_PUSH_THIS = 76,
-    JSOP_PUSH_NULL = 77,
-    JSOP_PUSH_UNDEFINED = 78,
-    JSOP_CREATEOBJECT = 79,
-    JSOP_CREATEARRAY = 80,
-    JSOP_NEW = 81,
-    JSOP_NEW_END = 82,
-    JSOP_DELETE = 83,
-    JSOP_END = 84,
-    JSOP_FUNC_BEGIN_EXPR = 85,
-    JSOP_SWITCH_BEGIN = 86,
-    JSOP_SWITCH_END = 87,
-    JSOP_SWITCH_DUP = 88,
-    JSOP_SWITCH_CASE = 89,
-    JSOP_SWITCH_FALLTHROUGH = 90,
-    JSOP_SWITCH_DEFAULT = 91,
-    JSOP_DO_BEGIN = 92,
-    JSOP_DO_COND = 93,
-    JSOP_DO_END = 94,
-    JSOP_FORIN_BEGIN = 95,
-    JSOP_FORIN_NEXT = 96,
-    JSOP_FORIN_END = 97,
-
+#define JSOP(name, number, operand, pops, pushes) JSOP_##name = number,
+#include "script/JSOpcode.def"
     JSOP_HASDATA = 0x2000,
-    JSOP_LINENO = 0x2001,
-    JSOP_PUSH_INT = 0x2002,
-    JSOP_PUSH_REAL = 0x2003,
-    JSOP_PUSH_STR = 0x2004,
-    JSOP_PUSH_BOOL = 0x2005,
-    JSOP_PUSH_OBJECT = 0x2006,
-    JSOP_PUSH_FUNCPTR = 0x2007,
-    JSOP_PUSH_VARNAME = 0x2008,
-    JSOP_PUSH_REFOP = 0x2009,
-    JSOP_FUNC_BEGIN = 0x200a,
-    JSOP_CREATE_REGEXP = 0x200b,
     JSOP_max = 0x200c,
 };
+
+// What a data opcode's data holds.
+enum JSOperand : UBYTE {
+    JSOPERAND_NONE,     // no data
+    JSOPERAND_LINE,     // 16-bit line, then the script URL with its zero
+    JSOPERAND_INTEGER,  // 32-bit integer (a number, a truth value, a code position)
+    JSOPERAND_REAL,     // 64-bit double
+    JSOPERAND_TEXT,     // characters
+    JSOPERAND_POINTER,  // an object pointer
+    JSOPERAND_NAME,     // a variable, property or function name
+    JSOPERAND_PATTERN,  // two flag characters (i or blank, g or blank), then the pattern
+};
+
+// Stack effects that are no count.
+constexpr BYTE JSOP_FLOW = -1;      // the effect depends on slots, markers, scopes or jumps
+constexpr BYTE JSOP_REJECTED = -2;  // never emitted; the interpreter rejects it
+
+// One row of the instruction table.
+struct JSOpcodeInfo {
+    const char *name;  // without the JSOP_ prefix ("PUSH_INT")
+    UWORD number;
+    JSOperand operand;
+    BYTE pops;         // values taken, or JSOP_FLOW / JSOP_REJECTED
+    BYTE pushes;       // values left, likewise
+};
+
+// The row of an opcode; NULL for a value that is no opcode.
+const JSOpcodeInfo *JSOpcode_Info(UWORD opcode);
 
 // The longest data an instruction can carry: its length word is 16 bits.
 constexpr ULONG JSOP_MAXDATA = 0xFFFF;

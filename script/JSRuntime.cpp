@@ -204,7 +204,7 @@ void JSRuntime_ReleaseVariableObject(JSObject *object)
     auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(object)));
     if (cl == JSObject_GetClass() ? !data->undefinedMarker : (cl != JSObjRef_GetClass() && !data->implicit))
         return;
-    JSGC_UnregisterData(data);
+    JSGC_UnregisterData(object, data);
     if (bin && bin->size() < recycle_limit) {
         try {
             bin->push_back(object);

@@ -5,6 +5,7 @@
 
 #include "platform/intuition/RootClass.h"
 #include "script/JSClasses.h"
+#include "script/JSGCHeap.h"
 #include "script/JSStack.h"
 #include "tests/script/ScriptRun.h"
 
@@ -176,6 +177,64 @@ TEST(CollectorAlone, AllObjectsGoWithTheirRuntime)
     }
     JSGC_Collect();
     EXPECT_EQ(JSGC_Count(), before);
+}
+
+// A heap of the test's own: what is made while it is installed is counted,
+// marked and swept there only, and freeing it leaves the program's objects.
+struct OwnHeap : ::testing::Test {
+    JSGCHeap heap;
+    JSGCHeap *previous = nullptr;
+    ULONG programObjects = 0;
+    LONG programGeneration = 0;
+    void SetUp() override
+    {
+        ASSERT_TRUE(JS_Init());
+        programObjects = JSGC_Count();
+        programGeneration = JSGC_Generation();
+        previous = JSGC_SetHeap(&heap);
+    }
+    void TearDown() override
+    {
+        JSGC_FreeAll();
+        EXPECT_EQ(JSGC_Count(), 0u);
+        EXPECT_EQ(JSGC_SetHeap(previous), &heap);
+        EXPECT_EQ(JSGC_Count(), programObjects);
+        EXPECT_EQ(JSGC_Generation(), programGeneration);
+    }
+};
+
+TEST_F(OwnHeap, CountsMarksAndSweepsOnlyItsObjects)
+{
+    EXPECT_EQ(JSGC_Count(), 0u);
+    JSObject *root = JS_NewObject(JSObject_GetClass(), nullptr);
+    JSObject *kept = JS_NewObject(JSObject_GetClass(), nullptr);
+    JSObject *a = JS_NewObject(JSObject_GetClass(), nullptr);
+    JSObject *b = JS_NewObject(JSObject_GetClass(), nullptr);
+    ASSERT_TRUE(JS_SetProperty(JSObject_PropertyList(root), "kept", kept));
+    ASSERT_TRUE(JS_SetProperty(JSObject_PropertyList(a), "b", b));  // a and b hold each other
+    ASSERT_TRUE(JS_SetProperty(JSObject_PropertyList(b), "a", a));
+    JSGC_AddRoot(root);
+    EXPECT_EQ(JSGC_Count(), 4u);
+    EXPECT_EQ(JSGC_Collect(), 2u);
+    EXPECT_EQ(JSGC_Count(), 2u);
+    EXPECT_EQ(JSGC_Generation(), 1);
+    EXPECT_EQ(JSGC_Collect(), 0u);
+    JSGC_RemoveRoot(root);
+    EXPECT_EQ(JSGC_Collect(), 2u);
+    EXPECT_EQ(JSGC_Count(), 0u);
+}
+
+TEST_F(OwnHeap, AWholeRuntimeLivesAndGoesOnIt)
+{
+    {
+        ScriptRun run;
+        EXPECT_EQ(run.run("o = new Object(); o.self = o; a = [1, 2, 3]; debug(a.join() + /b/.test('abc'))"),
+                  "1,2,3true\n");
+        EXPECT_GT(JSGC_Count(), 3u);
+    }
+    // The runtime is gone; its window and document stay until the heap is freed.
+    JSGC_Collect();
+    EXPECT_LE(JSGC_Count(), 2u);
 }
 
 }  // namespace
