@@ -354,177 +354,206 @@ struct Checker {
         return true;
     }
 
+    // What a group of instructions did: go on to the next instruction, the
+    // path ends here (also after a problem), or not an instruction of the group.
+    enum Step { step_on, step_stop, step_unknown };
+    static Step stopped(bool) { return step_stop; }
+    Step step_reference(ULONG p, const JSInstruction &in, State &s, bool inFunction);
+    Step step_call(ULONG p, const JSInstruction &in, State &s, bool inFunction);
+    Step step_loop(ULONG p, const JSInstruction &in, State &s, bool inFunction);
+    Step step_jump(ULONG p, const JSInstruction &in, State &s, bool inFunction);
     bool step(ULONG p, State s, bool inFunction);
+
+    // From `from`: the next label of the switch (DUP or DEFAULT) or its end.
+    ULONG next_label(ULONG from) const
+    {
+        JSInstruction walk;
+        LONG depth = 0;
+        for (ULONG q = from; decode(q, &walk); q = walk.next) {
+            if (walk.opcode == JSOP_SWITCH_BEGIN)
+                depth++;
+            else if (walk.opcode == JSOP_SWITCH_END && depth-- == 0)
+                return q;
+            else if ((walk.opcode == JSOP_SWITCH_DUP || walk.opcode == JSOP_SWITCH_DEFAULT) && depth == 0)
+                return q;
+        }
+        return 0;
+    }
     void run(ULONG entry, const State &state, bool inFunction);
 };
 
-bool Checker::step(ULONG p, State s, bool inFunction)
+// References, slots, scopes and the value tests that skip.
+Checker::Step Checker::step_reference(ULONG p, const JSInstruction &in, State &s, bool)
 {
-    JSInstruction in;
-    if (!decode(p, &in))
-        return fail(p, "undecodable instruction");
-    ULONG next = in.next;
-    const JSOpcodeInfo *info = JSOpcode_Info(in.opcode);
-    if (info->pops == JSOP_REJECTED)
-        return fail(p, "instruction the compiler never emits");
-    if (info->pops != JSOP_FLOW) {
-        // A counted effect, from the instruction table.
-        if (info->pops && !pop(p, s, info->pops))
-            return false;
-        push(s, info->pushes);
-        go(next, s);
-        return true;
-    }
     switch (in.opcode) {
     case JSOP_OP_BOOLAND:
     case JSOP_OP_BOOLOR: {
         UWORD close = in.opcode == JSOP_OP_BOOLAND ? JSOP_OP_BOOLAND_END : JSOP_OP_BOOLOR_END;
         if (!pop(p, s, 1))
-            return false;
+            return step_stop;
         State shortcut = s;
         push(shortcut, 1);
         go(skip(p, {in.opcode}, {close}, true), shortcut);
-        break;
+        return step_on;
     }
     case JSOP_OP_SELECT:
         if (!pop(p, s, 1))
-            return false;
+            return step_stop;
         go(skip(p, {JSOP_OP_SELECT}, {JSOP_OP_SELECT_SKIP}, true), s);
-        break;
+        return step_on;
     case JSOP_OP_SELECT_SKIP:
         go(skip(p, {JSOP_OP_SELECT}, {JSOP_OP_SELECT_END}, true), s);
-        return true;
+        return step_stop;
     case JSOP_PUSH_VARNAME:
         s.slots.push_back(slot_name);
-        break;
+        return step_on;
     case JSOP_PUSH_REFOP:
         if (s.depth < 1)
-            return fail(p, "property without its object");
+            return stopped(fail(p, "property without its object"));
         s.slots.push_back(slot_property);
-        break;
+        return step_on;
     case JSOP_PUSH_ARRAYOP:
         if (!pop(p, s, 1))
-            return false;
+            return step_stop;
         if (s.depth < 1)
-            return fail(p, "property without its object");
+            return stopped(fail(p, "property without its object"));
         s.slots.push_back(slot_property);
-        break;
+        return step_on;
     case JSOP_EVAL_LVALUE:
     case JSOP_EVAL_LVALUE_CHECK:
     case JSOP_DELETE:
         if (!release_slot(p, s, true))
-            return false;
+            return step_stop;
         push(s, 1);
-        break;
+        return step_on;
     case JSOP_EVAL_LVALUE_AND_KEEP:
         if (s.slots.empty())
-            return fail(p, "no reference slot in use");
+            return stopped(fail(p, "no reference slot in use"));
         if (s.slots.back() == slot_property) {
             if (!pop(p, s, 1))
-                return false;
+                return step_stop;
             s.slots.back() = slot_held;
         }
         push(s, 1);
-        break;
+        return step_on;
     case JSOP_ASSIGN:
     case JSOP_ASSIGNLOCAL:
         if (s.depth < 1)
-            return fail(p, "value taken that is not there");
+            return stopped(fail(p, "value taken that is not there"));
         if (!s.slots.empty() && s.slots.back() == slot_property && s.depth < 2)
-            return fail(p, "property without its object");
+            return stopped(fail(p, "property without its object"));
         if (!release_slot(p, s, true))
-            return false;
+            return step_stop;
         if (s.depth < 1)
-            return fail(p, "value taken that is not there");
-        break;
+            return stopped(fail(p, "value taken that is not there"));
+        return step_on;
     case JSOP_ASSIGN_AND_KEEP:
         if (s.slots.empty() || s.depth < 1)
-            return fail(p, "assignment without its parts");
+            return stopped(fail(p, "assignment without its parts"));
         if (s.slots.back() == slot_property) {
             if (!pop(p, s, 1))
-                return false;
+                return step_stop;
             s.slots.back() = slot_held;
         }
-        break;
+        return step_on;
     case JSOP_ASSIGNPROP:
         if (!release_slot(p, s, false) || !pop(p, s, 1))
-            return false;
-        break;
+            return step_stop;
+        return step_on;
     case JSOP_SETIFUNSET:
     case JSOP_FUNC_ASSIGNPARM:
         if (!release_slot(p, s, false))
-            return false;
-        break;
+            return step_stop;
+        return step_on;
     case JSOP_PUSH_OCONTEXT:
         if (!pop(p, s, 1))
-            return false;
+            return step_stop;
         s.scopes++;
-        break;
+        return step_on;
     case JSOP_POP_OCONTEXT:
         if (--s.scopes < 0)
-            return fail(p, "scope left that was not entered");
-        break;
+            return stopped(fail(p, "scope left that was not entered"));
+        return step_on;
     case JSOP_CREATEOBJECT:
     case JSOP_CREATEARRAY:
         push(s, 1);
         s.scopes++;
-        break;
+        return step_on;
+    default:
+        return step_unknown;
+    }
+}
+
+// Calls, construction, function bodies and the ends of runs.
+Checker::Step Checker::step_call(ULONG p, const JSInstruction &in, State &s, bool inFunction)
+{
+    switch (in.opcode) {
     case JSOP_FUNC_BEGINPARMS:
         s.markers.push_back(s.depth);
         push(s, 1);
-        break;
+        return step_on;
     case JSOP_FUNC_CALL:
         if (s.markers.empty() || s.markers.back() < 1)
-            return fail(p, "call without its function and marker");
+            return stopped(fail(p, "call without its function and marker"));
         s.depth = s.markers.back();
         s.markers.pop_back();
-        break;
+        return step_on;
     case JSOP_NEW:
         if (s.markers.empty())
-            return fail(p, "new without its marker");
+            return stopped(fail(p, "new without its marker"));
         if (!release_slot(p, s, false))
-            return false;
+            return step_stop;
         s.depth = s.markers.back();
         s.markers.pop_back();
         s.scopes++;  // the new object is `this` until NEW_END
-        break;
+        return step_on;
     case JSOP_NEW_END:
         if (--s.scopes < 0)
-            return fail(p, "new end without its new");
+            return stopped(fail(p, "new end without its new"));
         push(s, 1);
-        break;
+        return step_on;
     case JSOP_FUNC_PARMCLEANUP:
         if (s.markers.empty() || s.depth != s.markers.back() + 1)
-            return fail(p, "parameters without their marker");
+            return stopped(fail(p, "parameters without their marker"));
         s.depth = s.markers.back();
         s.markers.pop_back();
-        break;
+        return step_on;
     case JSOP_FUNC_BEGIN:
     case JSOP_FUNC_BEGIN_EXPR: {
         ULONG after = skip(p, {JSOP_FUNC_BEGIN, JSOP_FUNC_BEGIN_EXPR}, {JSOP_FUNC_END}, true);
         if (in.opcode == JSOP_FUNC_BEGIN_EXPR)
             push(s, 1);
         go(after, s);
-        return true;
+        return step_stop;
     }
     case JSOP_FUNC_END:
         if (!inFunction)
-            return fail(p, "function end outside a function");
-        return at_terminal(p, s, 0);
+            return stopped(fail(p, "function end outside a function"));
+        return stopped(at_terminal(p, s, 0));
     case JSOP_FUNC_RETURN:
     case JSOP_FUNC_RETURN_NOVAL:
         if (in.opcode == JSOP_FUNC_RETURN && !pop(p, s, 1))
-            return false;
-        return true;  // the run or the call ends here
+            return step_stop;
+        return step_stop;  // the run or the call ends here
     case JSOP_END:
         if (inFunction)
-            return fail(p, "end inside a function");
+            return stopped(fail(p, "end inside a function"));
         if (s.depth == 1)
             report.resultDepth = 1;
-        return at_terminal(p, s, s.depth == 1 ? 1 : 0);
+        return stopped(at_terminal(p, s, s.depth == 1 ? 1 : 0));
+    default:
+        return step_unknown;
+    }
+}
+
+// Branches and loops.
+Checker::Step Checker::step_loop(ULONG p, const JSInstruction &in, State &s, bool)
+{
+    const ULONG next = in.next;
+    switch (in.opcode) {
     case JSOP_EX_IF: {
         if (!pop(p, s, 1))
-            return false;
+            return step_stop;
         // False: past the else of depth 1, or past the matching end.
         JSInstruction walk;
         LONG depth = 1;
@@ -538,106 +567,94 @@ bool Checker::step(ULONG p, State s, bool inFunction)
                 target = walk.next;
         }
         go(target, s);
-        break;
+        return step_on;
     }
     case JSOP_EX_ELSE:
         go(skip(p, {JSOP_EX_IF}, {JSOP_EX_ENDIF}, true), s);
-        return true;
+        return step_stop;
     case JSOP_SWITCH_BEGIN:
         if (s.depth < 1)
-            return fail(p, "switch without its value");
-        break;
+            return stopped(fail(p, "switch without its value"));
+        return step_on;
     case JSOP_EX_WHILE:
         if (!pop(p, s, 1))
-            return false;
+            return step_stop;
         go(skip(p, {JSOP_EX_WHILE}, {JSOP_EX_WHILEEND}, true), s);
-        break;
+        return step_on;
     case JSOP_EX_WHILEEND: {
         JSInstruction open;
         if (!decode(opener[p], &open))
-            return fail(p, "while end without its start");
+            return stopped(fail(p, "while end without its start"));
         go(open.next, s);
-        return true;
+        return step_stop;
     }
     case JSOP_FOR_COND:
         if (!pop(p, s, 1))
-            return false;
+            return step_stop;
         go(skip(p, {JSOP_FOR_COND}, {JSOP_FOR_END}, true), s);
         go(skip(p, {JSOP_FOR_COND}, {JSOP_FOR_BODY}, true), s);
-        return true;
+        return step_stop;
     case JSOP_FOR_BODY: {
         JSInstruction open;
         if (!decode(opener[p], &open))
-            return fail(p, "for without its start");
+            return stopped(fail(p, "for without its start"));
         go(open.next, s);
-        return true;
+        return step_stop;
     }
     case JSOP_FOR_END: {
         JSInstruction open;
         if (!decode(opener[p], &open))
-            return fail(p, "for without its start");
+            return stopped(fail(p, "for without its start"));
         // The update expression: past the condition's test.
         go(skip(open.position, {JSOP_FOR_PRECOND}, {JSOP_FOR_COND}, true), s);
-        return true;
+        return step_stop;
     }
     case JSOP_DO_COND: {
         if (!pop(p, s, 1))
-            return false;
+            return step_stop;
         JSInstruction open;
         if (!decode(opener[p], &open))
-            return fail(p, "do without its start");
+            return stopped(fail(p, "do without its start"));
         go(open.next, s);
-        break;
+        return step_on;
     }
     case JSOP_FORIN_BEGIN:
         if (!release_slot(p, s, false) || !pop(p, s, 1))
-            return false;
-        break;
+            return step_stop;
+        return step_on;
     case JSOP_FORIN_NEXT: {
         go(skip(p, {JSOP_FORIN_NEXT}, {JSOP_FORIN_END}, true), s);
         push(s, 1);
-        break;
+        return step_on;
     }
     case JSOP_FORIN_END: {
         JSInstruction open;
         if (!decode(opener[p], &open))
-            return fail(p, "for-in end without its start");
+            return stopped(fail(p, "for-in end without its start"));
         go(open.next, s);
-        return true;
+        return step_stop;
     }
+    default:
+        return step_unknown;
+    }
+}
+
+// Switch labels, break and continue.
+Checker::Step Checker::step_jump(ULONG p, const JSInstruction &in, State &s, bool)
+{
+    const ULONG next = in.next;
+    switch (in.opcode) {
     case JSOP_SWITCH_CASE: {
         if (!pop(p, s, 1))
-            return false;
+            return step_stop;
         // False: on to the next label of this switch, or its end.
-        JSInstruction walk;
-        LONG depth = 0;
-        ULONG target = 0;
-        for (ULONG q = next; !target && decode(q, &walk); q = walk.next) {
-            if (walk.opcode == JSOP_SWITCH_BEGIN)
-                depth++;
-            else if (walk.opcode == JSOP_SWITCH_END && depth-- == 0)
-                target = q;
-            else if ((walk.opcode == JSOP_SWITCH_DUP || walk.opcode == JSOP_SWITCH_DEFAULT) && depth == 0)
-                target = q;
-        }
-        go(target, s);
-        break;
+        go(next_label(next), s);
+        return step_on;
     }
     case JSOP_SWITCH_DEFAULT: {
         // Recorded, then on like a failed case; the switch end comes back here.
-        JSInstruction walk;
-        LONG depth = 0;
-        ULONG target = 0;
-        for (ULONG q = next; !target && decode(q, &walk); q = walk.next) {
-            if (walk.opcode == JSOP_SWITCH_BEGIN)
-                depth++;
-            else if (walk.opcode == JSOP_SWITCH_END && depth-- == 0)
-                target = q;
-            else if ((walk.opcode == JSOP_SWITCH_DUP || walk.opcode == JSOP_SWITCH_DEFAULT) && depth == 0)
-                target = q;
-        }
-        go(target, s);
-        break;
+        go(next_label(next), s);
+        return step_on;
     }
     case JSOP_SWITCH_FALLTHROUGH: {
         // Into the next case body, or to the break before the switch end.
@@ -653,7 +670,7 @@ bool Checker::step(ULONG p, State s, bool inFunction)
                 target = walk.next;
         }
         go(target, s);
-        return true;
+        return step_stop;
     }
     case JSOP_EX_BREAK:
     case JSOP_EX_CONTINUE: {
@@ -704,13 +721,39 @@ bool Checker::step(ULONG p, State s, bool inFunction)
         case block_none:
             break;  // a run-time error: the path ends
         }
-        return true;
+        return step_stop;
     }
     default:
-        return fail(p, "instruction without its stack effect");
+        return step_unknown;
     }
-    go(next, s);
-    return true;
+}
+
+bool Checker::step(ULONG p, State s, bool inFunction)
+{
+    JSInstruction in;
+    if (!decode(p, &in))
+        return fail(p, "undecodable instruction");
+    ULONG next = in.next;
+    const JSOpcodeInfo *info = JSOpcode_Info(in.opcode);
+    if (info->pops == JSOP_REJECTED)
+        return fail(p, "instruction the compiler never emits");
+    if (info->pops != JSOP_FLOW) {
+        // A counted effect, from the instruction table.
+        if (info->pops && !pop(p, s, info->pops))
+            return false;
+        push(s, info->pushes);
+        go(next, s);
+        return true;
+    }
+    for (auto group : {&Checker::step_reference, &Checker::step_call, &Checker::step_loop, &Checker::step_jump}) {
+        Step taken = (this->*group)(p, in, s, inFunction);
+        if (taken == step_unknown)
+            continue;
+        if (taken == step_on)
+            go(next, s);
+        return true;
+    }
+    return fail(p, "instruction without its stack effect");
 }
 
 void Checker::run(ULONG entry, const State &state, bool inFunction)

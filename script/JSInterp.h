@@ -89,6 +89,7 @@ struct JSInterp {
     JSBlock *for_block();
     void pop_while();
     ULONG branch(UWORD o, ULONG ip, bool condition);
+    ULONG loop_start(LONG kind);
     ULONG for_end();
     void tick();
 
@@ -139,7 +140,7 @@ struct JSInterp {
     ULONG quick_element_write(ULONG ip);
     ULONG quick_indexed(double index, ULONG at);
     bool quick_call(ULONG *ip);
-    ULONG push_name(ULONG here, ULONG ip, uint64_t w);
+    ULONG quick_name(ULONG here, ULONG ip, uint64_t w);
     void name_slot(ULONG here, UWORD o);
     ULONG array_operator(ULONG ip);
     void arithmetic(UWORD o);

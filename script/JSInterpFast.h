@@ -24,7 +24,7 @@ inline JSValue *JSInterp::top_value() const
 // pushed (`n - 1`, `i < 10`); a comparison followed by if or while
 // branches at once. *at moves past what was done; false (nothing done)
 // for the usual push.
-inline bool JSInterp::quick_constant(double r, ULONG *at)
+[[gnu::always_inline]] inline bool JSInterp::quick_constant(double r, ULONG *at)
 {
     if (*at >= end || !takes_constant(op(*at)))
         return false;  // the usual answer, known before any call
@@ -321,7 +321,7 @@ inline bool JSInterp::quick_store(bool declare)
 // declaration) would choose when it is a number variable, or, declaring
 // at a level without one, into a new number variable. False, nothing
 // done, for the general path.
-inline bool JSInterp::store_number(std::vector<JSVariable> *list, bool declare, double value)
+[[gnu::always_inline]] inline bool JSInterp::store_number(std::vector<JSVariable> *list, bool declare, double value)
 {
     if (JSVariable *variable = JSRuntime_FindIn(list, context->level, declare)) {
         if (!variable->number)
@@ -421,7 +421,7 @@ inline ULONG JSInterp::quick_element_write(ULONG ip)
 // A number variable read at `at` - 1 with PUSH_ARRAYOP and EVAL_LVALUE
 // after it, on an Array: the element read without pushing the index.
 // The instructions taken after the variable's evaluation (2), or 0.
-inline ULONG JSInterp::quick_indexed(double index, ULONG at)
+[[gnu::always_inline]] inline ULONG JSInterp::quick_indexed(double index, ULONG at)
 {
     if (at + 1 >= end || op(at) != JSOP_PUSH_ARRAYOP || op(at + 1) != JSOP_EVAL_LVALUE)
         return 0;
@@ -524,9 +524,9 @@ inline bool JSInterp::quick_call(ULONG *ip)
 }
 
 
-// PUSH_VARNAME at `here` (native word `w`), ip after it: a shortcut when one
-// applies, else the name's slot. Where the code goes on.
-[[gnu::always_inline]] inline ULONG JSInterp::push_name(ULONG here, ULONG ip, uint64_t w)
+// PUSH_VARNAME at `here` (native word `w`), ip after it: where the code goes
+// on after the shortcut that applies, 0 when none does (the name's slot).
+[[gnu::always_inline]] inline ULONG JSInterp::quick_name(ULONG here, ULONG ip, uint64_t w)
 {
     if (ULONG taken = ip < end ? quick_read(here, ip) : 0)
         return ip + taken;  // the evaluation and the operators have no data
@@ -534,13 +534,11 @@ inline bool JSInterp::quick_call(ULONG *ip)
         return quick_parameters(ip + 1);
     if (ULONG after = quick_step(here, ip))
         return after;
-    if (ULONG after = w & WORD_ASSIGN ? quick_assign(here, ip) : 0)
-        return after;
-    name_slot(here, JSOP_PUSH_VARNAME);
-    return ip;
+    return w & WORD_ASSIGN ? quick_assign(here, ip) : 0;
 }
 
-// PUSH_VARNAME or PUSH_REFOP the general way: a slot naming the code's name.
+// PUSH_VARNAME or PUSH_REFOP the general way: a slot naming the code's name
+// (one call site, so the slot's making stays in line).
 inline void JSInterp::name_slot(ULONG here, UWORD o)
 {
     JSRun_TakeCodeSlot(context, here, o == JSOP_PUSH_REFOP);
@@ -550,7 +548,7 @@ inline void JSInterp::name_slot(ULONG here, UWORD o)
 
 // PUSH_ARRAYOP, ip after it: an element read or write in one step when it
 // can be, else the element's slot. Where the code goes on.
-inline ULONG JSInterp::array_operator(ULONG ip)
+[[gnu::always_inline]] inline ULONG JSInterp::array_operator(ULONG ip)
 {
     if (ip < end && op(ip) == JSOP_EVAL_LVALUE) {
         if (quick_element())
@@ -613,10 +611,8 @@ inline void JSInterp::compare(UWORD o)
 // OP_ADD: two numbers in place, anything else by add_values.
 inline void JSInterp::add()
 {
-    JSValue *right = JSStack_Peek(context, 0);
-    JSValue *left = JSStack_Peek(context, 1);
-    if (left->type == JSVALUE_NUMBER && right->type == JSVALUE_NUMBER) {
-        double sum = left->number + right->number;
+    if (JSValue *left = numbers_on_top()) {
+        double sum = left->number + top_value()->number;
         JSStack_Drop(context);
         left->number = sum;
         return;
@@ -655,7 +651,7 @@ inline void JSInterp::store(bool declare)
 }
 
 // EVAL_LVALUE (or, `required`, EVAL_LVALUE_CHECK): the reference's value.
-inline void JSInterp::read_reference(bool required)
+[[gnu::always_inline]] inline void JSInterp::read_reference(bool required)
 {
     JSRun_ResolveReference(context, required);
     if (required && JSStack_Peek(context, 0)->type == JSVALUE_UNDEFINED)

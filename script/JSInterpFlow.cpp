@@ -346,7 +346,7 @@ ULONG JSInterp::do_condition(ULONG ip)
 {
     if (pop_condition()) {
         tick();
-        return JSBlock_Expect(context, JSBLOCK_DO);
+        return loop_start(JSBLOCK_DO);
     }
     JSBlock_Pop(context);
     return ip;

@@ -140,7 +140,7 @@ inline LONG JSInterp::pop_condition()
 
 // FOR_COND: the body, whose start the loop's marker keeps (so a round asks
 // the cache only once), or past the loop.
-inline ULONG JSInterp::for_condition(ULONG ip, bool condition)
+[[gnu::always_inline]] inline ULONG JSInterp::for_condition(ULONG ip, bool condition)
 {
     if (!condition) {
         JSBlock_Pop(context);
@@ -210,11 +210,21 @@ inline ULONG JSInterp::branch(UWORD o, ULONG ip, bool condition)
     return after;
 }
 
+// Where the loop of the top marker (of `kind`) starts again; error 10 for
+// another marker or none.
+inline ULONG JSInterp::loop_start(LONG kind)
+{
+    MinNode *node = context->blocks.mlh_Head;
+    if (node->mln_Succ && reinterpret_cast<JSBlock *>(node)->kind == kind)
+        return reinterpret_cast<JSBlock *>(node)->position;
+    return JSBlock_Expect(context, kind);  // the error
+}
+
 // FOR_END: on to the step, whose start the loop's marker keeps.
 inline ULONG JSInterp::for_end()
 {
     tick();
-    ULONG p = JSBlock_Expect(context, JSBLOCK_FOR);
+    ULONG p = loop_start(JSBLOCK_FOR);
     JSBlock *block = reinterpret_cast<JSBlock *>(context->blocks.mlh_Head);
     if (!block->step)
         block->step = next(match(p, JSOP_FOR_PRECOND, JSOP_FOR_PRECOND, JSOP_FOR_COND));

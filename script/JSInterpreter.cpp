@@ -67,7 +67,7 @@ void JSInterp::run(ULONG start)
         K(EX_WHILEBEGIN): JSBlock_Push(context, JSBLOCK_WHILE, ip); break;
         K(EX_WHILEEND):
             tick();
-            ip = JSBlock_Expect(context, JSBLOCK_WHILE);
+            ip = loop_start(JSBLOCK_WHILE);
             break;
         K(EX_BREAK): K(EX_CONTINUE): ip = break_or_continue(o, ip); break;
         K(FUNC_END): ip = function_end_return(ip); break;
@@ -92,7 +92,7 @@ void JSInterp::run(ULONG start)
         K(FOR_COND): ip = for_condition(ip, pop_condition()); break;
         K(FOR_BODY):
             tick();
-            ip = JSBlock_Expect(context, JSBLOCK_FOR);
+            ip = loop_start(JSBLOCK_FOR);
             break;
         K(FOR_END): ip = for_end(); break;
         K(ISNAN): JSStack_PushBoolean(context, std::isnan(JSStack_PopNumber(context))); break;
@@ -124,7 +124,7 @@ void JSInterp::run(ULONG start)
         K(FORIN_NEXT): ip = forin_next(ip); break;
         K(FORIN_END):
             tick();
-            ip = JSBlock_Expect(context, JSBLOCK_FORIN);
+            ip = loop_start(JSBLOCK_FORIN);
             break;
         K(LINENO): set_line(here); break;
         K(PUSH_INT): ip = push_integer(here, ip); break;
@@ -133,7 +133,12 @@ void JSInterp::run(ULONG start)
         K(PUSH_BOOL): push_boolean(here); break;
         K(PUSH_OBJECT): push_object(here); break;
         K(PUSH_FUNCPTR): push_function(here); break;
-        K(PUSH_VARNAME): ip = push_name(here, ip, w); break;
+        K(PUSH_VARNAME):
+            if (ULONG after = quick_name(here, ip, w)) {
+                ip = after;
+                break;
+            }
+            [[fallthrough]];
         K(PUSH_REFOP): name_slot(here, o); break;
         K(FUNC_BEGIN): ip = next(function_end(ip)); break;
         K(CREATE_REGEXP): create_regexp(here); break;
