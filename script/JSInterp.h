@@ -160,7 +160,6 @@ struct JSInterp {
     void compare_values(UWORD o);
     void add_values();
     static bool joins_as_text(JSValue *v);
-    static LONG saturate(double number);
     void bitwise(UWORD o);
     void complement();
     void shift(UWORD o);

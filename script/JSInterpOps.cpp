@@ -111,32 +111,21 @@ void JSInterp::add_values()
     JSStack_PushNumber(context, l + r);
 }
 
-LONG JSInterp::saturate(double number)
-{
-    if (std::isnan(number))
-        return 0;
-    if (number >= 2147483647.0)
-        return 2147483647;
-    if (number <= -2147483648.0)
-        return LONG(-2147483647 - 1);
-    return LONG(number);
-}
-
 // OP_BINAND, OP_BINOR, OP_BINEOR.
 void JSInterp::bitwise(UWORD o)
 {
-    LONG r = saturate(JSStack_PopNumber(context));
-    LONG l = saturate(JSStack_PopNumber(context));
+    LONG r = JSStack_PopInteger(context);
+    LONG l = JSStack_PopInteger(context);
     JSStack_PushNumber(context, o == JSOP_OP_BINAND ? (l & r) : o == JSOP_OP_BINOR ? (l | r) : (l ^ r));
 }
 
-void JSInterp::complement() { JSStack_PushNumber(context, ~saturate(JSStack_PopNumber(context))); }
+void JSInterp::complement() { JSStack_PushNumber(context, ~JSStack_PopInteger(context)); }
 
 // OP_GG, OP_LL, OP_GGG.
 void JSInterp::shift(UWORD o)
 {
-    LONG count = saturate(JSStack_PopNumber(context)) & 63;
-    LONG l = saturate(JSStack_PopNumber(context));
+    LONG count = JSStack_PopInteger(context) & 63;
+    LONG l = JSStack_PopInteger(context);
     double result;
     if (o == JSOP_OP_GG)
         result = l >> (count >= 32 ? 31 : count);
