@@ -21,6 +21,14 @@
 #include "core/System.h"
 #include "core/Timer.h"
 #include "core/Toolkit.h"
+#include "document/BreakClass.h"
+#include "document/DivClass.h"
+#include "document/FillerClass.h"
+#include "document/Font.h"
+#include "document/LayoutGroupClass.h"
+#include "document/LayoutPlaceholderClass.h"
+#include "document/LinkAreaClass.h"
+#include "document/RuleClass.h"
 #include "include/PrefIds.h"
 #include "net/Auth.h"
 #include "net/AuthCache.h"
@@ -115,6 +123,14 @@ BOOL step_args() { return App_ParseArgs(&App_Options); }
 BOOL step_app_class() { return App_CreateClass(); }
 BOOL step_pruner_window_class() { return CachePrunerWindowClass_Create(); }
 BOOL step_script_classes() { return JS_Init(); }
+BOOL step_font_cache() { Font_InitCache(); return TRUE; }
+BOOL step_layout_classes() { return LayoutGroupClass_Create() && FillerClass_Create(); }
+// A DIV is a break with a script class name, so breaks come first.
+BOOL step_element_classes()
+{
+    return RuleClass_Create() && LinkAreaClass_Create() && LayoutPlaceholderClass_Create() && BreakClass_Create() &&
+           DivClass_Create();
+}
 BOOL step_window_classes()
 {
     return ErrorWindow_Install() && AuthWindow_Install() && CookieWindow_Install() && SSLErrorWindow_Install() &&
@@ -134,6 +150,7 @@ BOOL step_pruner_check() { (void)CachePruner_StartupCheck(); return TRUE; }
 constexpr StartupStep STEPS[] = {
     {"Toolkit_Open", step_toolkit, true},
     {"SessionURLs_Init", step_session_urls, false},
+    {"Font_InitCache", step_font_cache, false},
     {"CachePruner_InitLock", step_pruner_lock, false},
     {"Cookies_Init", step_cookies_init, false},
     {"WindowList_Init", step_window_list, false},
@@ -157,6 +174,8 @@ constexpr StartupStep STEPS[] = {
     {"CachePrunerWindowClass_Create", step_pruner_window_class, true},
     {"JS_Init", step_script_classes, true},
     {"ErrorWindow_Install", step_window_classes, true},
+    {"LayoutGroupClass_Create", step_layout_classes, true},
+    {"RuleClass_Create", step_element_classes, true},
     {"App_Setup", step_setup, true},
     {"ErrorWindow_Prepare", step_error_window, false},
     {"Cookies_Load", step_cookies_load, false},
@@ -272,6 +291,13 @@ void App_Cleanup()
     // 3. The application object with its windows and menus.
     App_DeleteApplication();
     // 4. Classes, in the reverse order of their creation, and the arguments.
+    DivClass_Delete();
+    BreakClass_Delete();
+    LayoutPlaceholderClass_Delete();
+    LinkAreaClass_Delete();
+    RuleClass_Delete();
+    FillerClass_Delete();
+    LayoutGroupClass_Delete();
     JSErrorWindow_Uninstall();
     SSLErrorWindow_Uninstall();
     CookieWindow_Uninstall();
@@ -294,6 +320,7 @@ void App_Cleanup()
     Locale_Close();
     Auth_Cleanup();
     ProgDir_Exit();
+    Font_CloseAll();
     GUI_SetFileRequester(nullptr);
     App_CloseMUI();
     Prefs_Cleanup();

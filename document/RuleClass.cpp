@@ -120,9 +120,12 @@ IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
     LONG y0 = _mtop(obj);
     LONG x1 = _left(obj) + innerLeft + _width(obj) - innerRight - 1;
     LONG y1 = _top(obj) + _addtop(obj) + _height(obj) - (_subheight(obj) - _addtop(obj)) - 1;
-    // Never outside the object, and nothing at all for an empty bar.
+    // Never outside the object nor its laid-out width (the toolkit's box is
+    // at least one pixel wide), and nothing at all for an empty bar.
     if (x1 > _right(obj))
         x1 = _right(obj);
+    if (x1 > _left(obj) + data->box.width - 1)
+        x1 = _left(obj) + data->box.width - 1;
     if (y1 > _bottom(obj))
         y1 = _bottom(obj);
     if (x1 < x0 || y1 < y0)

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "ElementClasses.h"
+#include "platform/graphics/BitMap.h"
+#include "platform/graphics/RastPort.h"
 #include "platform/mui/AreaClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "script/JSObject.h"
@@ -147,6 +149,79 @@ TEST_F(BlockElements, FillerAndPlaceholder)
     EXPECT_EQ(Layout_Place(holder, 100, 100, 100), box);
     EXPECT_EQ(box->width, 0);
     DisposeObject(holder);
+}
+
+}  // namespace
+
+namespace {
+
+// Rules drawn headless inside a layout group, as the page shows them: the
+// group's layout hook puts each child where its box says.
+class RuleDrawing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        element_test::make_classes();
+        ASSERT_NE(bitmap_, nullptr);
+        InitRastPort(&rp_);
+        rp_.BitMap = bitmap_;
+        ri_.mri_RastPort = &rp_;
+        ri_.mri_Pens = MUI_DefaultPens();
+    }
+    void TearDown() override { FreeBitMap(bitmap_); }
+    ULONG pixel(LONG x, LONG y) { return Graphics_ReadRGB(&rp_, x, y) & 0xFFFFFF; }
+    // Lays the group out at 220 x 100 in window coordinates 0,0.
+    void show(Object *group)
+    {
+        Layout_MinMax(group, 220, 100, 220);
+        Layout_Place(group, 220, 100, 220);
+        ASSERT_TRUE(MUI_LayoutInto(group, &ri_, 0, 0, 220, 100));
+        MUI_Redraw(group, MADF_DRAWOBJECT);
+        background_ = pixel(200, 90);
+    }
+    BitMap *bitmap_ = AllocBitMap(240, 120, 24, BMF_CLEAR, nullptr);
+    RastPort rp_{};
+    MUI_RenderInfo ri_{};
+    ULONG background_ = 0;
+};
+
+TEST_F(RuleDrawing, ShadedSolidAndEmptyBars)
+{
+    constexpr ULONG dark = 0x202020, light = 0xE0E0E0;
+    Object *group = make(LayoutGroupClass_Get(), MA_Layout_LeftMargin, 10, MA_Layout_TopMargin, 5);
+    Object *shaded = make(RuleClass_Get(), MA_Layout_Width, "100", MA_Rule_Size, 4, MA_Rule_Color1, dark,
+                          MA_Rule_Color2, light);
+    Object *solid = make(RuleClass_Get(), MA_Layout_Width, "50", MA_Rule_Size, 3, MA_Rule_NoShade, 1,
+                         MA_Rule_Color1, dark, MA_Rule_Color2, light);
+    Object *empty = make(RuleClass_Get(), MA_Layout_Width, "0", MA_Rule_Size, 3, MA_Rule_NoShade, 1,
+                         MA_Rule_Color1, dark);
+    for (Object *rule : {shaded, solid, empty})
+        ASSERT_EQ(Layout_Group_AddObject(group, rule), 1u);
+    show(group);
+    // The toolkit's boxes are the layout boxes.
+    EXPECT_EQ(_left(shaded), 10);
+    EXPECT_EQ(_top(shaded), 5);
+    EXPECT_EQ(_width(shaded), 100);
+    EXPECT_EQ(_height(shaded), 4);
+    EXPECT_EQ(_top(solid), 9);
+    // Shaded: first colour top and left, second bottom and right, inside untouched.
+    EXPECT_EQ(pixel(10, 5), dark);
+    EXPECT_EQ(pixel(60, 5), dark);
+    EXPECT_EQ(pixel(10, 7), dark);
+    EXPECT_EQ(pixel(60, 8), light);
+    EXPECT_EQ(pixel(109, 6), light);
+    EXPECT_EQ(pixel(60, 6), background_);
+    EXPECT_EQ(pixel(110, 6), background_) << "nothing right of the bar";
+    // Solid: filled with the first colour.
+    EXPECT_EQ(pixel(10, 9), dark);
+    EXPECT_EQ(pixel(59, 11), dark);
+    EXPECT_EQ(pixel(60, 10), background_);
+    // Width 0: nothing, although the toolkit's box is one pixel wide.
+    EXPECT_EQ(_top(empty), 12);
+    EXPECT_EQ(pixel(10, 12), background_);
+    EXPECT_EQ(pixel(10, 13), background_);
+    MUI_Unlayout(group);
+    DisposeObject(group);
 }
 
 }  // namespace
