@@ -23,6 +23,7 @@ struct LayoutGroupData {
     LayoutBox box;
     APTR nodePool;  // items (and, with the flow layout, fragments)
     MinList items;
+    MinList fragments;  // LineFragment, filled by the flow layout
     HTMLDoc *doc;
     LONG bgColor;
     char *bgImageURL;
@@ -173,6 +174,7 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
         return 0;
     LayoutGroupData *data = data_of(cl, obj);
     NewMinList(&data->items);
+    NewMinList(&data->fragments);
     data->nodePool = CreatePool(0, 1024, 512);
     data->box.flags = LAYOUT_FLAG_NEEDSLAYOUT;
     data->bgColor = -1;
@@ -200,6 +202,7 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
         DeletePool(data->nodePool);
     data->nodePool = nullptr;
     NewMinList(&data->items);
+    NewMinList(&data->fragments);
     Layout_FreeString(&data->bgImageURL);
     Layout_FreeString(&data->widthText);
     Layout_FreeString(&data->heightText);

@@ -59,6 +59,28 @@ struct LayoutItem {
     UBYTE text[1];                 // `length` characters, not terminated
 };
 
+// The records of the flow layout (built with it): one text piece of a
+// laid-out line, and one float that narrows the lines beside it.
+struct LineFragment {
+    MinNode node;
+    LONG x;                  // left edge inside the group
+    LONG y;                  // the line's top while the line is open, its baseline after
+    const LayoutItem *item;  // the item the fragment shows
+    const UBYTE *text;       // first character inside the item's text
+    LONG count;              // characters; 0 for an object fragment
+    LONG width;              // pixels (Text_RunWidth)
+    LONG pen;                // pen of the item's colour, -1 until first drawn
+    BYTE redraw;             // to be drawn by the next selective redraw
+    BYTE selected;           // its link is pressed
+    BYTE highlighted;        // its link has the focus
+};
+
+struct FloatRecord {
+    MinNode node;
+    LONG width;
+    LONG bottom;  // y in the group at which it stops narrowing lines; LAYOUT_NO_BOTTOM: never
+};
+
 /// Makes and frees the class (start-up and shut-down). FALSE when it cannot
 /// be made.
 [[nodiscard]] BOOL LayoutGroupClass_Create();

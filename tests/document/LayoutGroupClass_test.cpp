@@ -181,6 +181,29 @@ TEST_F(LayoutGroup, StandInPassesReachEveryChild)
     DisposeObject(group);
 }
 
+TEST_F(LayoutGroup, ProtocolMethodsReachNestedElements)
+{
+    // A page: body, a nested group, a named anchor inside it.
+    Object *body = make(LayoutGroupClass_Get());
+    Object *inner = make(LayoutGroupClass_Get());
+    Object *anchor = make(LinkAreaClass_Get(), MA_Link_Name, "#Chapter2");
+    Object *other = make(LinkAreaClass_Get(), MA_Link_Name, "chapter1");
+    Layout_Group_AddObject(body, other);
+    Layout_Group_AddObject(body, inner);
+    Layout_Group_AddObject(inner, anchor);
+    Layout_GetBox(anchor)->y = 140;
+    LONG y = -1;
+    EXPECT_EQ(DoMethod(body, MM_Layout_FindAnchor, "chapter2", &y), 1u);
+    EXPECT_EQ(y, 140);
+    y = -1;
+    EXPECT_EQ(DoMethod(body, MM_Layout_FindAnchor, "chapter3", &y), 0u);
+    EXPECT_EQ(y, -1);
+    LONG images = 0, frames = 0, objects = 0;
+    DoMethod(body, MM_Layout_CountPending, &images, &frames, &objects);  // nothing loads here
+    EXPECT_EQ(images + frames + objects, 0);
+    DisposeObject(body);
+}
+
 // The page engine's identifiers are unique among the program's lists they
 // are sent next to.
 TEST(DocumentIdentifiers, UniqueAmongTheProgramsLists)
