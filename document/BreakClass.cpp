@@ -81,14 +81,6 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
 }
 
-IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
-{
-    DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
-    msg->MinMaxInfo->MaxWidth = 10000;
-    msg->MinMaxInfo->MaxHeight = 10000;
-    return 0;
-}
-
 IPTR on_MinMax(IClass *cl, Object *obj) { return reinterpret_cast<IPTR>(&data_of(cl, obj)->box); }
 
 IPTR on_Place(IClass *cl, Object *obj)
@@ -104,7 +96,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case OM_NEW: return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
-    case MUIM_AskMinMax: return on_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
+    case MUIM_AskMinMax: return Layout_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
     case MUIM_Draw: return 0;
     case MM_Layout_MinMax: return on_MinMax(cl, obj);
     case MM_Layout_Place: return on_Place(cl, obj);

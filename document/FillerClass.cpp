@@ -2,6 +2,8 @@
 
 #include "document/FillerClass.h"
 
+#include "document/Layout.h"
+
 #include "platform/intuition/IClass.h"
 #include "platform/intuition/RootClass.h"
 #include "platform/mui/AreaClass.h"
@@ -11,18 +13,10 @@ namespace {
 
 MUI_CustomClass *g_class = nullptr;
 
-IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
-{
-    DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
-    msg->MinMaxInfo->MaxWidth = 10000;
-    msg->MinMaxInfo->MaxHeight = 10000;
-    return 0;
-}
-
 IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
 {
     switch (msg->MethodID) {
-    case MUIM_AskMinMax: return on_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
+    case MUIM_AskMinMax: return Layout_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
     default: return DoSuperMethodA(cl, obj, msg);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "platform/exec/Memory.h"
 #include "platform/intuition/Object.h"
+#include "platform/mui/AreaClass.h"
 
 LayoutBox *Layout_GetBox(Object *obj)
 {
@@ -109,4 +110,12 @@ void Layout_FreeString(char **field)
 {
     FreeVec(*field);
     *field = nullptr;
+}
+
+IPTR Layout_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
+{
+    DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    msg->MinMaxInfo->MaxWidth = 10000;
+    msg->MinMaxInfo->MaxHeight = 10000;
+    return 0;
 }

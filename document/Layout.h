@@ -20,6 +20,8 @@
 #include "platform/intuition/Object.h"
 
 struct HTMLDoc;
+struct IClass;
+struct MUIP_AskMinMax;
 struct TextFont;
 struct WidthTable;
 
@@ -190,6 +192,10 @@ BOOL Layout_ResolvePercentSize(const char *text, LONG offered, LONG *pixels);
 /// Sets box flag `bit` of an element (LAYOUT_FLAG_*); nothing for an
 /// object without a box.
 void Layout_SetBoxFlag(Object *obj, UBYTE bit);
+
+/// MUIM_AskMinMax of the page elements that may grow without limit: the
+/// superclass first, then maximum width and height 10000.
+IPTR Layout_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg);
 
 /// Replaces the general-heap string in *field by a copy of text (NULL:
 /// none), freeing the old one (FreeVec). FALSE, with the old string kept,

@@ -198,14 +198,6 @@ IPTR on_GoInactive(Object *obj)
     return 0;
 }
 
-IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
-{
-    DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
-    msg->MinMaxInfo->MaxWidth = 10000;
-    msg->MinMaxInfo->MaxHeight = 10000;
-    return 0;
-}
-
 IPTR on_GoActive(Object *obj)
 {
     if (Object *parent = _parent(obj))
@@ -319,7 +311,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
     case MUIM_GoInactive: return on_GoInactive(obj);
-    case MUIM_AskMinMax: return on_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
+    case MUIM_AskMinMax: return Layout_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
     case MUIM_GoActive: return on_GoActive(obj);
     case MUIM_Draw: return 0;
     case MM_JsGetProperty: return on_GetProperty(cl, obj, reinterpret_cast<MP_JsGetProperty *>(msg));

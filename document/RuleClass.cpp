@@ -99,14 +99,6 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     }
 }
 
-IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
-{
-    DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
-    msg->MinMaxInfo->MaxWidth = 10000;
-    msg->MinMaxInfo->MaxHeight = 10000;
-    return 0;
-}
-
 IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
 {
     DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
@@ -170,7 +162,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case OM_DISPOSE: return on_Dispose(cl, obj, msg);
     case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
-    case MUIM_AskMinMax: return on_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
+    case MUIM_AskMinMax: return Layout_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
     case MUIM_Draw: return on_Draw(cl, obj, reinterpret_cast<MUIP_Draw *>(msg));
     case MM_Layout_MinMax: return on_MinMax(cl, obj, reinterpret_cast<LayoutMsg *>(msg));
     case MM_Layout_Place: return on_Place(cl, obj, reinterpret_cast<LayoutMsg *>(msg));
