@@ -157,3 +157,38 @@ TEST_F(LinkArea, SaveFlagsHandTheURLToTheDownloadHook)
 }
 
 }  // namespace
+
+namespace {
+
+// A layout group that records what its links tell it.
+std::vector<std::string> g_told;
+
+IPTR recording_group(IClass *cl, Object *obj, Msg msg)
+{
+    if (msg->MethodID == MM_Layout_SelectLink || msg->MethodID == MM_Layout_HighlightLink) {
+        auto *m = reinterpret_cast<MP_Layout_Link *>(msg);
+        g_told.push_back(std::string(msg->MethodID == MM_Layout_SelectLink ? "select " : "highlight ") +
+                         (m->on ? "on" : "off"));
+        return 0;
+    }
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+TEST_F(LinkArea, SelectionAndFocusGoToTheGroupHoldingTheLink)
+{
+    MUI_CustomClass *recorder = MUI_CreateCustomClass(nullptr, nullptr, LayoutGroupClass_Get(), 0, recording_group);
+    ASSERT_NE(recorder, nullptr);
+    Object *group = make(recorder);
+    Object *link = make(LinkAreaClass_Get(), MA_Link_Href, "http://example.org/");
+    ASSERT_EQ(Layout_Group_AddObject(group, link), 1u);
+    g_told.clear();
+    SetAttrs(link, MUIA_Selected, TRUE, TAG_DONE);
+    DoMethod(link, MUIM_GoActive);
+    DoMethod(link, MUIM_GoInactive);
+    SetAttrs(link, MUIA_Selected, FALSE, TAG_DONE);
+    EXPECT_EQ(g_told, (std::vector<std::string>{"select on", "highlight on", "highlight off", "select off"}));
+    DisposeObject(group);
+    EXPECT_TRUE(MUI_DeleteCustomClass(recorder));
+}
+
+}  // namespace
