@@ -146,13 +146,6 @@ bool write_contents(BufferedFile *file)
     return write_bytes(file, VERSION_TAG, 4) && write_bytes(file, VERSION_TEXT, 34);
 }
 
-bool object_exists(const std::string &name)
-{
-    BPTR lock = Lock(name.c_str(), SHARED_LOCK);
-    UnLock(lock);
-    return lock != 0;
-}
-
 } // namespace
 
 void PrefsScrambler_Seed(PrefsScrambler *scrambler, ULONG seed)
@@ -220,23 +213,10 @@ LONG Prefs_WriteFile(CONST_STRPTR path)
         return -1;
     }
 
-    // Only an existing file pushes the old ".bak" out: after a start that
-    // found no file, ".bak" may hold the user's last good settings.
-    const bool hadOld = object_exists(target);
-    if (hadOld) {
-        DeleteFile(backup.c_str());
-        if (!Rename(target.c_str(), backup.c_str())) {
-            DeleteFile(fresh.c_str());
-            return -1;
-        }
-    }
-    if (!stage_passes(PREFS_WRITE_ROTATED, 0) || !Rename(fresh.c_str(), target.c_str())) {
-        if (hadOld)
-            Rename(backup.c_str(), target.c_str());
-        DeleteFile(fresh.c_str());
-        return -1;
-    }
-    return 0;
+    // The old file becomes ".bak" only when there is one: after a start that
+    // found no file (or put a damaged one aside), ".bak" may hold the user's
+    // last good settings.
+    return Dos_ReplaceFile(fresh.c_str(), target.c_str(), backup.c_str(), TRUE) ? 0 : -1;
 }
 
 LONG Prefs_Load(CONST_STRPTR path)

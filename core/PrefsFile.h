@@ -12,8 +12,8 @@
 //   then "$VER" and ": Trevane_Prefs 3.3.123 (2.4.2002)", no zero
 //
 // The file is private (mode 0600). It is written to path + ".new", which
-// replaces the file only when it is complete; the file it replaces becomes
-// path + ".bak".
+// is synced and replaces the file in one step only when it is complete; the
+// file it replaces becomes path + ".bak" (Dos_ReplaceFile).
 //
 // Thread: main task only.
 
@@ -53,8 +53,7 @@ LONG Prefs_ReadFile(CONST_STRPTR path);
 /// written because no read was attempted since Prefs_Init (a start that
 /// failed early never replaces the user's file with defaults); -1 when the
 /// new file could not be written or put in place (the previous file is
-/// then still under path, or under path + ".bak" when it could not be
-/// moved back).
+/// then still under path).
 LONG Prefs_WriteFile(CONST_STRPTR path);
 
 /// Prefs_ReadFile; after a read that stored items, Prefs_CacheGlobals. A
@@ -73,7 +72,6 @@ LONG Prefs_Save(CONST_STRPTR path);
 enum PrefsWriteStage {
     PREFS_WRITE_ITEM,       // after item `index` went into the new file
     PREFS_WRITE_COMPLETE,   // the new file is complete and closed, not yet in place
-    PREFS_WRITE_ROTATED,    // the old file became ".bak", the new one not yet in place
 };
 
 /// For tests: called at each stage of Prefs_WriteFile; returning FALSE

@@ -64,7 +64,7 @@ void append_log(const std::string &entry)
     if (file)
         Seek(file, 0, OFFSET_END);
     else
-        file = Open(name.c_str(), MODE_NEWFILE);
+        file = Dos_OpenWithPermissions(name.c_str(), MODE_NEWFILE, 0600);  // the user's own
     if (!file)
         return;
     (void)Write(file, entry.data(), LONG(entry.size()));

@@ -444,20 +444,83 @@ BOOL Rename(CONST_STRPTR oldName, CONST_STRPTR newName)
     return TRUE;
 }
 
+namespace {
+
+// fsync of a file or drawer by its Linux path.
+bool sync_linux_path(const std::string &path, bool directory)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | (directory ? O_DIRECTORY : 0));
+    if (fd < 0)
+        return false;
+    bool ok = fsync(fd) == 0;
+    int error = errno;
+    close(fd);
+    errno = error;
+    return ok;
+}
+
+std::string parent_of(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
 BOOL Dos_ReplaceFile(CONST_STRPTR fresh, CONST_STRPTR name, CONST_STRPTR backup, BOOL keepBackup)
 {
-    DeleteFile(backup);
-    bool hadOld = Rename(name, backup);
-    if (!Rename(fresh, name)) {
-        LONG error = IoErr();
-        if (hadOld)
-            Rename(backup, name);
+    std::string from, to, kept;
+    if (!Dos_ResolvePath(fresh, from) || !Dos_ResolvePath(name, to) || !Dos_ResolvePath(backup, kept))
+        return FALSE;
+    // The new bytes reach the disk before the name points at them, so a
+    // crash leaves the old file or the new one, never an empty one.
+    if (!sync_linux_path(from, false)) {
+        set_errno_error(errno);
         DeleteFile(fresh);
-        SetIoErr(error);
         return FALSE;
     }
-    if (hadOld && !keepBackup)
+    struct stat st;
+    const bool hadOld = lstat(to.c_str(), &st) == 0;
+    bool linked = false;
+    if (hadOld) {
+        // The old file becomes the backup by a second name, so the name
+        // itself is never missing; the rename below swaps it in one step.
         DeleteFile(backup);
+        linked = link(to.c_str(), kept.c_str()) == 0;
+        if (linked) {
+            comment_store_move(to, kept);
+        } else if (!Rename(name, backup)) {
+            LONG error = IoErr();
+            DeleteFile(fresh);
+            SetIoErr(error);
+            return FALSE;
+        }
+    }
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        int error = errno;
+        if (linked) {
+            comment_store_move(kept, to);
+            unlink(kept.c_str());
+        } else if (hadOld) {
+            Rename(backup, name);
+        }
+        DeleteFile(fresh);
+        set_errno_error(error);
+        return FALSE;
+    }
+    comment_store_move(from, to);
+    (void)sync_linux_path(parent_of(to), true);
+    if (hadOld && !keepBackup) {
+        // A second name of the file now replaced: nothing else holds it.
+        if (linked) {
+            unlink(kept.c_str());
+            comment_store_forget(kept);
+        } else {
+            DeleteFile(backup);
+        }
+    }
     return TRUE;
 }
 

@@ -116,10 +116,13 @@ BOOL DeleteFile(CONST_STRPTR name);
 // Renames or moves an object within one file system; fails with
 // ERROR_OBJECT_EXISTS when the new name exists. The file comment moves along.
 BOOL Rename(CONST_STRPTR oldName, CONST_STRPTR newName);
-// Moves a complete new file into place: the old file (if any) becomes
-// backup, fresh becomes name. When that fails the old file is put back and
-// fresh is deleted, so name is never left half written. The backup is
-// deleted afterwards unless keepBackup. FALSE on failure (IoErr says why).
+// Moves a complete new file into place: fresh is synced to the disk, the
+// old file (if any) becomes backup by a second name (an older backup goes;
+// without an old file the backup is left alone), and fresh takes the name
+// in one step, so name always holds the old file or the new one, even
+// after a crash. The drawer is synced afterwards. When that fails the old
+// file stays and fresh is deleted. The backup is deleted afterwards unless
+// keepBackup. FALSE on failure (IoErr says why).
 BOOL Dos_ReplaceFile(CONST_STRPTR fresh, CONST_STRPTR name, CONST_STRPTR backup, BOOL keepBackup);
 // Sets the FIBF_ protection bits.
 BOOL SetProtection(CONST_STRPTR name, ULONG protect);

@@ -198,7 +198,10 @@ bool write_file(CONST_STRPTR path, const CManager_Group *root)
     if (root)
         write_group(text, root);
     std::string fresh = std::string(path) + ".new";
-    BPTR file = Open(fresh.c_str(), MODE_NEWFILE);
+    // Bookmarks are the user's own: a left-over file would keep its mode,
+    // the new one is private.
+    DeleteFile(fresh.c_str());
+    BPTR file = Dos_OpenWithPermissions(fresh.c_str(), MODE_NEWFILE, 0600);
     if (!file)
         return false;
     bool ok = Write(file, text.data(), static_cast<LONG>(text.size())) == static_cast<LONG>(text.size());

@@ -322,7 +322,10 @@ bool CManagerFormats_WriteHTML(CONST_STRPTR path, const CManager_Group *root, IP
         write_group(out, root, which, 1);
     out += "</DL><p>\n";
     std::string fresh = std::string(path) + ".new";
-    BPTR file = Open(fresh.c_str(), MODE_NEWFILE);
+    // Bookmarks are the user's own: a left-over file would keep its mode,
+    // the new one is private.
+    DeleteFile(fresh.c_str());
+    BPTR file = Dos_OpenWithPermissions(fresh.c_str(), MODE_NEWFILE, 0600);
     if (!file)
         return false;
     bool ok = Write(file, out.data(), static_cast<LONG>(out.size())) == static_cast<LONG>(out.size());

@@ -81,7 +81,9 @@ BOOL MUI_SaveWindowBox(CONST_STRPTR base, ULONG id, const MUI_WindowBox *box)
     // A whole new file, then put in the old one's place: a crash never
     // leaves half a file.
     std::string temporary = path + ".new";
-    BPTR file = Open(temporary.c_str(), MODE_NEWFILE);
+    // A left-over file would keep its own mode; the new one is private.
+    DeleteFile(temporary.c_str());
+    BPTR file = Dos_OpenWithPermissions(temporary.c_str(), MODE_NEWFILE, 0600);
     if (!file)
         return FALSE;
     bool ok = true;
@@ -97,8 +99,7 @@ BOOL MUI_SaveWindowBox(CONST_STRPTR base, ULONG id, const MUI_WindowBox *box)
         DeleteFile(temporary.c_str());
         return FALSE;
     }
-    DeleteFile(path.c_str());
-    return Rename(temporary.c_str(), path.c_str());
+    return Dos_ReplaceFile(temporary.c_str(), path.c_str(), (path + ".bak").c_str(), FALSE);
 }
 
 }  // extern "C"

@@ -392,7 +392,7 @@ TEST_F(PrefsFileTest, AWriteThatFailsAnywhereKeepsThePreviousFile)
     };
     static Stage failAt;
     const Stage stages[] = {
-        {PREFS_WRITE_ITEM, 0}, {PREFS_WRITE_ITEM, 40}, {PREFS_WRITE_COMPLETE, 0}, {PREFS_WRITE_ROTATED, 0},
+        {PREFS_WRITE_ITEM, 0}, {PREFS_WRITE_ITEM, 40}, {PREFS_WRITE_COMPLETE, 0},
     };
     Prefs_SetString(PREF_NET_REALNAME, "changed");
     for (const Stage &stage : stages) {
@@ -410,8 +410,8 @@ TEST_F(PrefsFileTest, AWriteThatFailsAnywhereKeepsThePreviousFile)
     EXPECT_EQ(snapshot(), saved);
 }
 
-// A writer killed outright at each point: the previous settings survive,
-// under the file's name or, between the two renames, as ".bak".
+// A writer killed outright at each point: the previous settings survive
+// under the file's name (the new file takes it in one step).
 TEST_F(PrefsFileTest, AWriterKilledBetweenWritesNeverLeavesHalfAFileInPlace)
 {
     const Snapshot saved = save_sample();
@@ -420,7 +420,7 @@ TEST_F(PrefsFileTest, AWriterKilledBetweenWritesNeverLeavesHalfAFileInPlace)
     static PrefsWriteStage killAt;
     static ULONG killIndex;
     const std::pair<PrefsWriteStage, ULONG> stages[] = {
-        {PREFS_WRITE_ITEM, 0}, {PREFS_WRITE_ITEM, 100}, {PREFS_WRITE_COMPLETE, 0}, {PREFS_WRITE_ROTATED, 0},
+        {PREFS_WRITE_ITEM, 0}, {PREFS_WRITE_ITEM, 100}, {PREFS_WRITE_COMPLETE, 0},
     };
     for (const auto &[stage, index] : stages) {
         std::filesystem::remove(path + ".bak");
@@ -441,9 +441,7 @@ TEST_F(PrefsFileTest, AWriterKilledBetweenWritesNeverLeavesHalfAFileInPlace)
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << stage << "/" << index;
-        const std::string &survivor = exists(path) ? path : path + ".bak";
-        EXPECT_EQ(read_bytes(survivor), previous) << stage << "/" << index;
-        EXPECT_EQ(stage == PREFS_WRITE_ROTATED, !exists(path)) << stage;
+        EXPECT_EQ(read_bytes(path), previous) << stage << "/" << index;
 
         // The next save puts everything right.
         ASSERT_EQ(Prefs_WriteFile(path.c_str()), 0);

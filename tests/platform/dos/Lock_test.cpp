@@ -226,6 +226,35 @@ std::string read_all(const std::string &path)
     return text;
 }
 
+// A reader looking while files are replaced always finds the old file or
+// the new one under the name, never none and never a part of one.
+TEST(ReplaceFile, TheNameIsNeverMissing)
+{
+    DosTestDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string file = dir / "Data.1", backup = dir / "Data.1.bak", fresh = dir / "Data.1.new";
+    put(file, "version 0");
+    std::atomic<bool> done{false};
+    std::atomic<int> missing{0}, looks{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            std::string text = read_all(file);
+            if (text.rfind("version ", 0) != 0)
+                missing++;
+            looks++;
+        }
+    });
+    for (int i = 1; i <= 150; i++) {
+        put(fresh, "version " + std::to_string(i));
+        ASSERT_TRUE(Dos_ReplaceFile(fresh.c_str(), file.c_str(), backup.c_str(), i % 2 == 0)) << i;
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(missing.load(), 0) << "of " << looks.load() << " looks";
+    EXPECT_EQ(read_all(file), "version 150");
+    EXPECT_EQ(read_all(backup), "version 149");
+}
+
 TEST(ReplaceFile, NewFileTakesThePlaceOfTheOld)
 {
     struct Case {
@@ -236,8 +265,9 @@ TEST(ReplaceFile, NewFileTakesThePlaceOfTheOld)
     } cases[] = {
         {"replace, no backup", true, true, false, true, "new", "<none>", "<none>"},
         {"replace, keep backup", true, true, true, true, "new", "old", "<none>"},
-        {"first write", false, true, false, true, "new", "<none>", "<none>"},
-        {"nothing to move in: old file stays", true, false, true, false, "old", "<none>", "<none>"},
+        // Without an old file to take its place the backup stays.
+        {"first write", false, true, false, true, "new", "stale", "<none>"},
+        {"nothing to move in: old file stays", true, false, true, false, "old", "stale", "<none>"},
     };
     for (const Case &c : cases) {
         DosTestDir dir;

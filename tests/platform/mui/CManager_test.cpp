@@ -8,13 +8,19 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/asl/AslRequest.h"
 #include "platform/display/Display.h"
 #include "platform/dos/File.h"
 #include "platform/dos/Lock.h"
+#include "platform/dos/Path.h"
 #include "platform/intuition/Intuition.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/CManagerFormats.h"
@@ -82,6 +88,34 @@ TEST_F(Manager, MissingFileLoadsEmptyAndAddingMarksChanged)
     EXPECT_STREQ(data_of(cm)->root->entries->address, "http://example.org/");
     EXPECT_FALSE(DoMethod(cm, MUIM_CManager_Add, 0, 1));
     MUI_DisposeObject(target);
+}
+
+// Bookmarks are the user's own: saved and exported files are private,
+// whatever the umask and whatever mode an earlier file had.
+TEST_F(Manager, SavedAndExportedFilesArePrivate)
+{
+    DoMethod(cm, MUIM_CManager_Load, 0);
+    DoMethod(cm, MUIM_CManager_Add, entry(CMENTRY_WEB, "Home", "http://example.org/"), 1);
+    mode_t oldMask = umask(022);
+    std::string exported = path + ".html";
+    std::vector<std::string> files;
+    for (const std::string &name : {path, exported}) {
+        std::string file;
+        ASSERT_TRUE(Dos_ResolvePath(name.c_str(), file));
+        std::ofstream(file) << "earlier\n";
+        chmod(file.c_str(), 0644);
+        files.push_back(file);
+    }
+    ASSERT_TRUE(DoMethod(cm, MUIM_CManager_Save, 0, 0));
+    ASSERT_TRUE(DoMethod(cm, MUIM_CManager_Export, 0, exported.c_str(), 0));
+    umask(oldMask);
+    for (const std::string &file : files) {
+        struct stat st {};
+        ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+        EXPECT_FALSE(std::filesystem::exists(file + ".new")) << file;
+    }
+    DeleteFile(exported.c_str());
 }
 
 TEST_F(Manager, SaveAndLoadRoundTripWithGroups)
