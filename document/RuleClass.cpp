@@ -186,3 +186,12 @@ void RuleClass_Delete()
 }
 
 MUI_CustomClass *RuleClass_Get() { return g_class; }
+
+BOOL Rule_GetInfo(Object *rule, RuleInfo *info)
+{
+    if (!g_class || !rule || OCLASS(rule) != g_class->mcc_Class)
+        return FALSE;
+    const RuleData *data = data_of(g_class->mcc_Class, rule);
+    *info = RuleInfo{data->widthText, data->size, data->noShade, data->colour1, data->colour2};
+    return TRUE;
+}

@@ -25,3 +25,13 @@
 [[nodiscard]] BOOL RuleClass_Create();
 void RuleClass_Delete();
 [[nodiscard]] MUI_CustomClass *RuleClass_Get();
+
+/// The rule's values, for dumps. FALSE for an object that is no rule.
+struct RuleInfo {
+    const char *widthText;  // NULL when none
+    LONG size;
+    LONG noShade;
+    LONG colour1;
+    LONG colour2;
+};
+BOOL Rule_GetInfo(Object *rule, RuleInfo *info);

@@ -119,9 +119,17 @@ TEST_F(BlockElements, RuleWidthsAgainstTheOfferedWidth)
 TEST_F(BlockElements, RuleWidthTextIsACopy)
 {
     std::string text = "40%";
-    Object *rule = make(RuleClass_Get(), MA_Layout_Width, text.c_str());
+    Object *rule = make(RuleClass_Get(), MA_Layout_Width, text.c_str(), MA_Rule_NoShade, 1, MA_Rule_Color1, 0x123456);
     ASSERT_NE(rule, nullptr);
     text = "10";
+    RuleInfo info{};
+    ASSERT_TRUE(Rule_GetInfo(rule, &info));
+    EXPECT_STREQ(info.widthText, "40%");
+    EXPECT_EQ(info.noShade, 1);
+    EXPECT_EQ(info.colour1, 0x123456);
+    Object *holder = make(LayoutPlaceholderClass_Get());
+    EXPECT_FALSE(Rule_GetInfo(holder, &info));
+    DisposeObject(holder);
     EXPECT_EQ(Layout_Place(rule, 200, 10, 200)->width, 80);
     SetAttrs(rule, MA_Layout_Width, "25", TAG_DONE);
     EXPECT_EQ(Layout_Place(rule, 200, 10, 200)->width, 25);
