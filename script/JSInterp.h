@@ -59,6 +59,10 @@ struct JSInterp {
     static constexpr uint64_t WORD_STEP = uint64_t(1) << 24;     // `name++;` or `name--;`
     static constexpr uint64_t WORD_ASSIGN = uint64_t(1) << 25;   // a plain number assignment
     static constexpr uint64_t WORD_ELEMENT = uint64_t(1) << 26;  // an element read by a variable
+    static constexpr uint64_t WORD_MEMBER = uint64_t(1) << 27;   // a read of a String member's name
+    // On a PUSH_REFOP: 1 + the row of its name in JSString_Table, 0 none.
+    static constexpr int WORD_STRINGROW_SHIFT = 27;
+    static ULONG string_row(uint64_t w) { return ULONG(w >> WORD_STRINGROW_SHIFT) & 31; }
 
     // The native words are read through the runtime each time: a nested run
     // (eval, a call from a native method) may grow and so move them.
@@ -67,7 +71,12 @@ struct JSInterp {
     ULONG data_length(ULONG p) const { return UWORD(word(p + 1)); }
     const char *data(ULONG p) const { return reinterpret_cast<const char *>(&runtime->code[p + 2]); }
     ULONG next(ULONG p) const { return p + ULONG(word(p) >> 32); }
-    bool names_this(ULONG p) const { return data_length(p) == 4 && std::memcmp(data(p), "this", 4) == 0; }
+    // The top value, or NULL on an empty stack.
+    JSValue *top_value() const
+    {
+        MinNode *node = context->stack.mlh_Head;
+        return node->mln_Succ ? reinterpret_cast<JSValue *>(node) : nullptr;
+    }
 
     void run(ULONG start);
 
@@ -76,6 +85,8 @@ struct JSInterp {
     static ULONG element_read_end(const uint64_t *words, ULONG q, ULONG used);
     static bool is_plain_assignment(const uint64_t *words, ULONG q, ULONG used);
     static bool is_step(const uint64_t *words, ULONG ip, ULONG used);
+    static bool is_member_read(const uint64_t *words, ULONG q, ULONG used);
+    static ULONG string_row_of(const char *name, ULONG length);
 
     // Control flow in line (JSInterpFlow.h).
     ULONG match(ULONG p, UWORD open1, UWORD open2, UWORD close);
@@ -102,6 +113,8 @@ struct JSInterp {
     ULONG break_or_continue(UWORD o, ULONG ip);
     ULONG function_end_return(ULONG ip);
     void call(ULONG *ip, bool constructor, ULONG argc);
+    void native_call(JSObject *owner, LONG position, ULONG argc);
+    void give_back(JSObject *owner, ULONG held);
     void drop_arguments(ULONG count);
     void push_reply(const JSReply &reply, JSObject *owner);
     void assign_parameter();
@@ -118,7 +131,6 @@ struct JSInterp {
     ULONG forin_next(ULONG ip);
 
     // Shortcuts and the common operations, in line (JSInterpFast.h).
-    JSValue *top_value() const;
     JSValue *numbers_on_top() const;
     bool quick_constant(double r, ULONG *at);
     static bool takes_constant(UWORD o);
@@ -139,6 +151,8 @@ struct JSInterp {
     ULONG element_number(JSVariable *variable, ULONG name, double *value);
     ULONG quick_element_write(ULONG ip);
     ULONG quick_indexed(double index, ULONG at);
+    ULONG string_member(JSObject *object, ULONG refop);
+    bool string_property(ULONG ip);
     bool quick_call(ULONG *ip);
     ULONG quick_name(ULONG here, ULONG ip, uint64_t w);
     void name_slot(ULONG here, UWORD o);
@@ -151,7 +165,7 @@ struct JSInterp {
     ULONG push_integer(ULONG here, ULONG ip);
     ULONG push_real(ULONG here, ULONG ip);
     void store(bool declare);
-    void read_reference(bool required);
+    void read_reference(bool required, ULONG ip);
     void set_line(ULONG here);
     void push_string(ULONG here);
     void push_boolean(ULONG here);

@@ -32,8 +32,16 @@ void JSInterp::decode()
         words[p] = (size << 32) | (key << 16) | w;
     }
     // Shapes known once: a `name++;` or `name--;` statement, a plain number
-    // assignment, an element read after an Array's name.
+    // assignment, an element read after an Array's name, a property read of
+    // a name; and the String member a property name is.
     for (ULONG p = from; p < used; p = ULONG(p + (words[p] >> 32))) {
+        if (UWORD(words[p]) == JSOP_PUSH_REFOP && p + 1 < used) {
+            ULONG length = JSInterp_BE16(code[p + 1]);
+            if (p + JSOpcode_Words(JSOP_PUSH_REFOP, length) <= used)
+                words[p] |= uint64_t(string_row_of(reinterpret_cast<const char *>(code + p + 2), length))
+                            << WORD_STRINGROW_SHIFT;
+            continue;
+        }
         if (UWORD(words[p]) != JSOP_PUSH_VARNAME)
             continue;
         ULONG q = p + ULONG(words[p] >> 32);
@@ -43,7 +51,28 @@ void JSInterp::decode()
             words[p] |= WORD_ASSIGN;
         if (element_read_end(words, q, used))
             words[p] |= WORD_ELEMENT;
+        if (is_member_read(words, q, used) &&
+            string_row_of(reinterpret_cast<const char *>(code + q + 3), JSInterp_BE16(code[q + 2])))
+            words[p] |= WORD_MEMBER;
     }
+}
+
+// From q (after a name): EVAL_LVALUE_CHECK, PUSH_REFOP, EVAL_LVALUE (the
+// property's name lies in the words of the PUSH_REFOP at q + 1).
+bool JSInterp::is_member_read(const uint64_t *words, ULONG q, ULONG used)
+{
+    auto at = [&](ULONG p, UWORD o) { return p < used && UWORD(words[p]) == o; };
+    return at(q, JSOP_EVAL_LVALUE_CHECK) && at(q + 1, JSOP_PUSH_REFOP) &&
+           at(q + 1 + ULONG(words[q + 1] >> 32), JSOP_EVAL_LVALUE);
+}
+
+// 1 + the row of the name in JSString_Table, 0 when it has none.
+ULONG JSInterp::string_row_of(const char *name, ULONG length)
+{
+    for (ULONG row = 0; JSString_Table[row].name; row++)
+        if (std::strlen(JSString_Table[row].name) == length && std::memcmp(JSString_Table[row].name, name, length) == 0)
+            return row + 1 < 32 ? row + 1 : 0;
+    return 0;
 }
 
 // From q (after an Array's name): EVAL_LVALUE_CHECK, a name, EVAL_LVALUE,

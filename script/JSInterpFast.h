@@ -12,13 +12,6 @@
 #include "script/JSClasses.h"
 #include "script/JSInterpFlow.h"
 
-// The top value, or NULL on an empty stack.
-inline JSValue *JSInterp::top_value() const
-{
-    MinNode *node = context->stack.mlh_Head;
-    return node->mln_Succ ? reinterpret_cast<JSValue *>(node) : nullptr;
-}
-
 // A number constant whose operator follows at *at, with a number on
 // top: the operator works on the top with the constant, which is never
 // pushed (`n - 1`, `i < 10`); a comparison followed by if or while
@@ -151,6 +144,10 @@ inline JSValue *JSInterp::numbers_on_top() const
         JSStack_PushNumber(context, element);
         return after - ip;
     }
+    // A String member of a String variable: read from the variable's own
+    // wrapper, the text never copied.
+    if ((word(here) & WORD_MEMBER) && (after = string_member(variable->object, ip + 1)))
+        return after - ip;
     JSRun_PushRead(context, variable->object);
     if (o == JSOP_EVAL_LVALUE_CHECK && JSStack_Peek(context, 0)->type == JSVALUE_UNDEFINED) {
         JSStack_Drop(context);
@@ -650,9 +647,15 @@ inline void JSInterp::store(bool declare)
     }
 }
 
-// EVAL_LVALUE (or, `required`, EVAL_LVALUE_CHECK): the reference's value.
-[[gnu::always_inline]] inline void JSInterp::read_reference(bool required)
+// EVAL_LVALUE (or, `required`, EVAL_LVALUE_CHECK), ip after it: the
+// reference's value.
+[[gnu::always_inline]] inline void JSInterp::read_reference(bool required, ULONG ip)
 {
+    if (!required) {
+        JSValue *top = top_value();
+        if (top && top->type == JSVALUE_STRING && string_property(ip))
+            return;
+    }
     JSRun_ResolveReference(context, required);
     if (required && JSStack_Peek(context, 0)->type == JSVALUE_UNDEFINED)
         JSContext_Raise(context, JSERR_UNDEFINEDPROPERTY);

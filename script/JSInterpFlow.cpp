@@ -139,32 +139,13 @@ ULONG JSInterp::function_end_return(ULONG ip)
 void JSInterp::call(ULONG *ip, bool constructor, ULONG argc)
 {
     JSObject *owner = nullptr, *functionObject = nullptr, *scope = nullptr;
+    JSValue *top = JSStack_Peek(context, 0);
+    ULONG held = top->type == JSVALUE_FUNCTION ? top->textLength : ULONG(JSFUNCTION_HELD);
     LONG position = JSStack_PopFunction(context, &owner, &functionObject, &scope);
-    if (position == -1) {
-        LONG radix = 0;
-        if (argc > 0) {
-            radix = JSStack_PopInteger(context);
-            argc--;
-        }
-        std::string text;
-        if (!owner)
-            text = "null";
-        else if (!JSObject_ToText(owner, &text, radix))
-            text = JS_FormatObjectText(JSObject_ClassName(owner));
-        drop_arguments(argc);
-        JSStack_PushString(context, text.data(), ULONG(text.size()));
-        return;
-    }
     if (position < 0) {
-        JSReply reply{};
-        reply.type = JSVALUE_UNDEFINED;
-        LONG left = LONG(argc);
-        MP_JsCallMethod m{MM_JsCallMethod, IPTR(-position), &reply, &left, context};
-        context->errorObject = owner;
-        if (!owner || !JS_Do(owner, reinterpret_cast<Msg>(&m)))
-            JSContext_Raise(context, JSERR_ARGUMENTS);
-        drop_arguments(ULONG(left));
-        push_reply(reply, owner);
+        native_call(owner, position, argc);
+        if (held != JSFUNCTION_HELD)
+            give_back(owner, held);
         return;
     }
     if (context->level - context->levelBase >= JSRUN_MAXLEVEL)
@@ -183,6 +164,48 @@ void JSInterp::call(ULONG *ip, bool constructor, ULONG argc)
         JS_Do(functionObject, reinterpret_cast<Msg>(&s));
     }
     enter_call(ip, position, constructor, context->depth - argc - 1);
+}
+
+// A native method of `owner` (`position` its negated member id; -1 the
+// built-in toString) with `argc` arguments above the marker.
+void JSInterp::native_call(JSObject *owner, LONG position, ULONG argc)
+{
+    if (position == -1) {
+        LONG radix = 0;
+        if (argc > 0) {
+            radix = JSStack_PopInteger(context);
+            argc--;
+        }
+        std::string text;
+        if (!owner)
+            text = "null";
+        else if (!JSObject_ToText(owner, &text, radix))
+            text = JS_FormatObjectText(JSObject_ClassName(owner));
+        drop_arguments(argc);
+        JSStack_PushString(context, text.data(), ULONG(text.size()));
+        return;
+    }
+    JSReply reply{};
+    reply.type = JSVALUE_UNDEFINED;
+    LONG left = LONG(argc);
+    MP_JsCallMethod m{MM_JsCallMethod, IPTR(-position), &reply, &left, context};
+    context->errorObject = owner;
+    if (!owner || !JS_Do(owner, reinterpret_cast<Msg>(&m)))
+        JSContext_Raise(context, JSERR_ARGUMENTS);
+    drop_arguments(ULONG(left));
+    push_reply(reply, owner);
+}
+
+// After a call whose receiver was lent (a variable's String) or made for it.
+void JSInterp::give_back(JSObject *owner, ULONG held)
+{
+    if (held == JSFUNCTION_LENT) {
+        auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(owner)));
+        if (data->receiver)
+            data->receiver--;
+    } else if (held == JSFUNCTION_TEMPORARY) {
+        JSRuntime_ReleaseVariableObject(owner);
+    }
 }
 
 void JSInterp::drop_arguments(ULONG count)

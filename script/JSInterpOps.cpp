@@ -359,3 +359,67 @@ void JSInterp::create_regexp(ULONG here)
         JSContext_Raise(context, JSERR_CONVERSION);
     JSStack_PushObject(context, JSRegExp_Create(context, d + 2, len - 2, d[0] == 'i', d[1] == 'g'));
 }
+
+// PUSH_VARNAME s, EVAL_LVALUE_CHECK, PUSH_REFOP (at `refop`), EVAL_LVALUE,
+// with `object` the String that s holds: its length, or, when the method
+// is called at once, the method with the String lent as its receiver (the
+// call gives it back). Where the code goes on; 0 for the general path.
+ULONG JSInterp::string_member(JSObject *object, ULONG refop)
+{
+    ULONG row = string_row(word(refop));
+    if (!row || !object || OCLASS(static_cast<Object *>(object)) != JSString_GetClass())
+        return 0;
+    const char *chars;
+    ULONG length;
+    if (!JSString_Value(object, &chars, &length))
+        return 0;
+    ULONG after = next(refop) + 1;  // past the EVAL_LVALUE
+    const JSPropDesc &member = JSString_Table[row - 1];
+    if (member.type == JSVALUE_NUMBER) {
+        JSStack_PushNumber(context, length);  // length, the table's one number
+        return after;
+    }
+    auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(object)));
+    if (after >= end || op(after) != JSOP_FUNC_BEGINPARMS || data->receiver == 0xFF)
+        return 0;
+    JSStack_PushFunction(context, -member.id, object, context->window);
+    top_value()->textLength = JSFUNCTION_LENT;
+    data->receiver++;
+    return after;
+}
+
+// EVAL_LVALUE (ip after it) of a property of a text on the stack: its
+// length without a String made for it, or, for a method called at once, a
+// String made for that call and given back after it. False for the general
+// path.
+bool JSInterp::string_property(ULONG ip)
+{
+    LONG index = context->referenceIndex;
+    if (index < 0 || !context->slots[size_t(index)].property || context->slots[size_t(index)].base)
+        return false;
+    JSValue *text = top_value();
+    const JSPropDesc *member = JSProps_Find(JSString_Table, JSRun_SlotName(context, index));
+    if (!member)
+        return false;
+    if (member->type == JSVALUE_NUMBER) {
+        ULONG length = text->textLength;
+        JSStack_Drop(context);
+        JSStack_PushNumber(context, length);
+        JSRun_ReleaseSlot(context);
+        return true;
+    }
+    if (ip >= end || op(ip) != JSOP_FUNC_BEGINPARMS)
+        return false;
+    JSObject *receiver = JSRuntime_TakeRecycled(JSString_GetClass());
+    if (receiver && !DoMethod(static_cast<Object *>(receiver), MM_JsSetValue, text->text, text->textLength)) {
+        JSRuntime_ReleaseVariableObject(receiver);
+        receiver = nullptr;
+    }
+    if (!receiver && !(receiver = JSString_New(text->text, text->textLength, true)))
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    JSStack_Drop(context);
+    JSStack_PushFunction(context, -member->id, receiver, context->window);
+    top_value()->textLength = JSFUNCTION_TEMPORARY;
+    JSRun_ReleaseSlot(context);
+    return true;
+}

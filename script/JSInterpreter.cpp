@@ -52,8 +52,8 @@ void JSInterp::run(ULONG start)
         K(PUSH_ARRAYOP): ip = array_operator(ip); break;
         K(PUSH_OCONTEXT): enter_with(); break;
         K(POP_OCONTEXT): JSScope_Pop(context); break;
-        K(EVAL_LVALUE): read_reference(false); break;
-        K(EVAL_LVALUE_CHECK): read_reference(true); break;
+        K(EVAL_LVALUE): read_reference(false, ip); break;
+        K(EVAL_LVALUE_CHECK): read_reference(true, ip); break;
         K(EVAL_LVALUE_AND_KEEP): JSRun_ResolveReference(context, true, true); break;
         K(ASSIGN): store(false); break;
         K(ASSIGN_AND_KEEP): JSRun_Assign(context, JSASSIGN_NORMAL); break;

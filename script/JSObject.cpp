@@ -116,6 +116,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         auto *data = static_cast<JSObjectData *>(INST_DATA(cl, created));
         data->generation = -1;
         data->gcPlace = -1;
+        data->receiver = 0;
         data->className = "Object";
         parse_tags(data, reinterpret_cast<opSet *>(msg)->ops_AttrList);
         return reinterpret_cast<IPTR>(created);

@@ -114,6 +114,10 @@ struct JSObjectData {
     bool arrayLike;
     bool undefinedMarker;
     bool implicit;
+    // Method calls in progress that use the object (a variable's value
+    // wrapper) as their receiver without a copy: while any is, the variable
+    // neither changes it in place nor gives it back (the collector does).
+    UBYTE receiver;
     JSPropertyList *properties;  // NULL until the first property (JSObject_PropertyList)
     LONG generation;        // -1 until first marked
     LONG gcPlace;           // the object's entry in the collector table, -1 none

@@ -166,7 +166,7 @@ inline void add_variable(JSContext *context, std::vector<JSVariable> *list, cons
 bool update_in_place(JSContext *context, JSObject *object)
 {
     JSObjectData *data = JSObject_Data(object);
-    if (!data || !data->implicit)
+    if (!data || !data->implicit || data->receiver)
         return false;
     JSValue *value = JSStack_Peek(context, 0);
     IClass *cl = OCLASS(static_cast<Object *>(object));

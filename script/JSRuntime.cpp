@@ -204,6 +204,8 @@ void JSRuntime_ReleaseVariableObject(JSObject *object)
     auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(object)));
     if (cl == JSObject_GetClass() ? !data->undefinedMarker : (cl != JSObjRef_GetClass() && !data->implicit))
         return;
+    if (data->receiver)
+        return;  // a call still reads it: the collector disposes it after
     JSGC_UnregisterData(object, data);
     if (bin && bin->size() < recycle_limit) {
         try {

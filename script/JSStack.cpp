@@ -263,6 +263,7 @@ void JSStack_PushFunction(JSContext *context, LONG position, JSObject *owner, JS
 {
     JSValue *v = take(context, JSVALUE_FUNCTION);
     v->function = JSFunctionValue{position, owner, scope};
+    v->textLength = JSFUNCTION_HELD;
     link(context, v);
 }
 

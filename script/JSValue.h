@@ -31,6 +31,14 @@ struct JSFunctionValue {
     JSObject *scope;  // the window object of the runtime the code belongs to
 };
 
+// A function value's `textLength`: how a method call made at once holds its
+// owner (a String's text read without a copy).
+enum : ULONG {
+    JSFUNCTION_HELD = 0,       // as any value does
+    JSFUNCTION_LENT = 1,       // a variable's wrapper, its `receiver` count taken
+    JSFUNCTION_TEMPORARY = 2,  // a wrapper made for this call only, given back after it
+};
+
 // One stack item, taken from its context's pool. A string's characters
 // follow in the same block, with a terminating zero.
 struct JSValue {

@@ -129,6 +129,19 @@ TEST_F(Collector, VariablesLetGoOfTheirValuesAtOnce)
     EXPECT_LT(JSGC_Count(), before + 20);
 }
 
+TEST_F(Collector, PropertiesOfTextsLeaveNothingBehind)
+{
+    // Reading a member of a text, a variable's or one just made, keeps no
+    // object and no copy of the text after the read or call.
+    run.run("s = 'abcdefgh'; while (s.length < 65536) s = s + s; a = 'x'");
+    ULONG before = JSGC_Count();
+    EXPECT_EQ(run.run("t = 0; for (i = 0; i < 3000; i++) t = t + s.length + s.charCodeAt(i) + (a + i).length"
+                      " + (a + i).charCodeAt(0) + s.substring(i, i + 2).length\n"
+                      "debug(t)"),
+              "197289390\n");
+    EXPECT_LT(JSGC_Count(), before + 20);
+}
+
 TEST(NumberVariables, TheirCellsComeBackWhenTheirVariablesGo)
 {
     // A number variable lives in a cell of the runtime, not in an object:
