@@ -235,7 +235,7 @@ bool cookie_date_time(std::string_view text, int64_t &out)
     static const char *const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     // The checked fields in the header form, converted as header dates are.
-    char canonical[48];
+    char canonical[96];
     std::snprintf(canonical, sizeof canonical, "Day, %02d %s %04d %02d:%02d:%02d GMT", d.day,
                   months[d.month - 1], d.year, d.hour, d.minute, d.second);
     out = Time_ParseHTTPDate(canonical);
