@@ -69,7 +69,7 @@ LONG clamp(SIPTR value, LONG low, LONG high) { return value < low ? low : value 
 LONG page_size(SIPTR value) { return clamp(value, -LAYOUT_MAX_PAGE_SIZE, LAYOUT_MAX_PAGE_SIZE); }
 
 // Returns TRUE when the background colour was among the attributes.
-bool set_attributes(Object *obj, LayoutGroupData *data, const TagItem *tags)
+bool set_attributes(LayoutGroupData *data, const TagItem *tags)
 {
     bool background = false;
     const TagItem *state = tags;
@@ -108,7 +108,6 @@ bool set_attributes(Object *obj, LayoutGroupData *data, const TagItem *tags)
         default: break;
         }
     }
-    (void)obj;
     return background;
 }
 
@@ -186,7 +185,7 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
         CoerceMethod(cl, obj, OM_DISPOSE);
         return 0;
     }
-    set_attributes(obj, data, msg->ops_AttrList);
+    set_attributes(data, msg->ops_AttrList);
     SetAttrs(obj, MUIA_Group_LayoutHook, reinterpret_cast<IPTR>(&data->layoutHook), TAG_DONE);
     return reinterpret_cast<IPTR>(obj);
 }
@@ -212,7 +211,7 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
 
 IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
 {
-    if (set_attributes(obj, data_of(cl, obj), msg->ops_AttrList) && (_flags(obj) & MADF_SHOWN))
+    if (set_attributes(data_of(cl, obj), msg->ops_AttrList) && (_flags(obj) & MADF_SHOWN))
         MUI_Redraw(obj, MADF_DRAWOBJECT);
     return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
 }

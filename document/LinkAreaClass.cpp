@@ -279,8 +279,11 @@ IPTR on_Box(IClass *cl, Object *obj) { return reinterpret_cast<IPTR>(&data_of(cl
 IPTR on_Key(IClass *cl, Object *obj, MP_Link_Key *msg)
 {
     LinkAreaData *data = data_of(cl, obj);
+    // Key codes of 0 were never set: they match nothing, so the key-up of
+    // raw code 0 cannot release a press made with the mouse.
     LONG code = LONG(msg->code & 0x7F);
-    if (msg->code == 0 || (code != data->keyCode1 && code != data->keyCode2))
+    bool match = (data->keyCode1 && code == data->keyCode1) || (data->keyCode2 && code == data->keyCode2);
+    if (msg->code == 0 || !match)
         return 0;
     SetAttrs(obj, MUIA_Pressed, (msg->code & 0x80) ? FALSE : TRUE, TAG_DONE);
     return 0;

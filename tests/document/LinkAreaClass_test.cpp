@@ -115,12 +115,24 @@ TEST_F(LinkArea, ScriptPropertiesHrefAndHandlers)
     DisposeObject(anchor);
 }
 
+int g_released = 0;
+
 TEST_F(LinkArea, KeysAndPressesWithoutABrowserGoNowhere)
 {
     Object *link = make(LinkAreaClass_Get(), MA_Link_Href, "http://example.org/");
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(DoMethod(link, MM_Link_Key, 0), 0u);
     EXPECT_EQ(DoMethod(link, MM_Link_Key, 0x20), 0u);
+    // The key-up of raw code 0 does not release a press made with the mouse.
+    g_released = 0;
+    LinkArea_SetDownloadHook([](const char *, const char *) { ++g_released; });
+    SetAttrs(link, MA_Link_Flags, 1, MUIA_Pressed, TRUE, TAG_DONE);
+    DoMethod(link, MM_Link_Key, 0x80);
+    EXPECT_EQ(g_released, 0);
+    SetAttrs(link, MUIA_Pressed, FALSE, TAG_DONE);
+    EXPECT_EQ(g_released, 1);
+    LinkArea_SetDownloadHook(nullptr);
+    SetAttrs(link, MA_Link_Flags, 0, TAG_DONE);
     // The events have no browser object to run in; a press then release
     // finds nowhere to navigate and does not crash.
     for (IPTR kind : {0, 1, 2, 3})
