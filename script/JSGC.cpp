@@ -109,7 +109,7 @@ void JSGC_RegisterData(JSObject *object, JSObjectData *data)
         place = table.size();
         try {
             if (table.size() == table.capacity())
-                table.reserve(table.size() + 1024);
+                table.reserve(table.size() + std::max<size_t>(1024, table.size()));  // doubling keeps appends linear
             table.push_back(object);
         } catch (const std::bad_alloc &) {
             // The object stays unregistered (and is never disposed).

@@ -60,6 +60,7 @@ struct JSInterp {
     static constexpr uint64_t WORD_ASSIGN = uint64_t(1) << 25;   // a plain number assignment
     static constexpr uint64_t WORD_ELEMENT = uint64_t(1) << 26;  // an element read by a variable
     static constexpr uint64_t WORD_MEMBER = uint64_t(1) << 27;   // a read of a String member's name
+    static constexpr uint64_t WORD_COMPOUND = uint64_t(1) << 28; // `name op= ...`
     // On a PUSH_REFOP: 1 + the row of its name in JSString_Table, 0 none.
     static constexpr int WORD_STRINGROW_SHIFT = 27;
     static ULONG string_row(uint64_t w) { return ULONG(w >> WORD_STRINGROW_SHIFT) & 31; }
@@ -140,6 +141,7 @@ struct JSInterp {
     bool quick_parameter(ULONG here);
     ULONG quick_parameters(ULONG p);
     ULONG quick_step(ULONG here, ULONG ip);
+    ULONG quick_compound(ULONG here, ULONG ip);
     bool quick_element();
     void push_element(JSObject *value);
     static JSPropertyNode *element_of(const JSValue *base, double index);

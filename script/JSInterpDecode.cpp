@@ -47,6 +47,8 @@ void JSInterp::decode()
         ULONG q = p + ULONG(words[p] >> 32);
         if (is_step(words, q, used))
             words[p] |= WORD_STEP;
+        else if (q < used && UWORD(words[q]) == JSOP_EVAL_LVALUE_AND_KEEP)
+            words[p] |= WORD_COMPOUND;
         else if (is_plain_assignment(words, q, used))
             words[p] |= WORD_ASSIGN;
         if (element_read_end(words, q, used))

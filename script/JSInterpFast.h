@@ -221,6 +221,29 @@ inline ULONG JSInterp::quick_step(ULONG here, ULONG ip)
     return ip + 7;
 }
 
+// `name op= value;` (PUSH_VARNAME at `here`, EVAL_LVALUE_AND_KEEP at ip)
+// for + - * / % with a plain number value (see plain_number) on a number
+// variable: worked in place, without a slot. Where the code goes on, or 0
+// for the general path.
+[[gnu::noinline]] inline ULONG JSInterp::quick_compound(ULONG here, ULONG ip)
+{
+    JSVariable *variable = quick_variable(here);
+    double *number = variable ? variable->number : nullptr;
+    double value;
+    ULONG at = number ? plain_number(ip + 1, &value) : 0;
+    if (!at || at + 2 >= end || op(at + 1) != JSOP_ASSIGN || op(at + 2) != JSOP_OP_POPVAL)
+        return 0;
+    switch (op(at)) {
+    case JSOP_OP_ADD: *number += value; break;
+    case JSOP_OP_SUB: *number -= value; break;
+    case JSOP_OP_MUL: *number *= value; break;
+    case JSOP_OP_DIV: *number /= value; break;
+    case JSOP_OP_MOD: *number = std::fmod(*number, value); break;
+    default: return 0;
+    }
+    return at + 3;
+}
+
 // PUSH_ARRAYOP followed by EVAL_LVALUE on an Array and a whole number:
 // the element straight from the element table, as the general read
 // would find it first. False for the general path.
@@ -332,14 +355,26 @@ inline bool JSInterp::quick_store(bool declare)
     return true;
 }
 
-// The number a plain value read at p gives without side effects: a
-// number variable (PUSH_VARNAME, EVAL_LVALUE), or a number element of
+// The number a plain value read at p gives without side effects: a number
+// constant (PUSH_INT, PUSH_REAL), a number variable (PUSH_VARNAME,
+// EVAL_LVALUE), or a number element of
 // an Array variable by a number variable (PUSH_VARNAME,
 // EVAL_LVALUE_CHECK, PUSH_VARNAME, EVAL_LVALUE, PUSH_ARRAYOP,
 // EVAL_LVALUE). The position after it, or 0 when it is anything else.
 inline ULONG JSInterp::plain_number(ULONG p, double *value)
 {
-    if (p + 1 >= end || op(p) != JSOP_PUSH_VARNAME)
+    if (p + 1 >= end)
+        return 0;
+    if (op(p) == JSOP_PUSH_INT) {
+        *value = LONG(BE_Read32(data(p)));
+        return next(p);
+    }
+    if (op(p) == JSOP_PUSH_REAL) {
+        uint64_t bits = BE_Read64(data(p));
+        std::memcpy(value, &bits, 8);
+        return next(p);
+    }
+    if (op(p) != JSOP_PUSH_VARNAME)
         return 0;
     ULONG q = next(p);
     if (q + 1 >= end)
@@ -531,6 +566,8 @@ inline bool JSInterp::quick_call(ULONG *ip)
         return quick_parameters(ip + 1);
     if (ULONG after = quick_step(here, ip))
         return after;
+    if (w & WORD_COMPOUND)
+        return quick_compound(here, ip);
     return w & WORD_ASSIGN ? quick_assign(here, ip) : 0;
 }
 
