@@ -7,6 +7,8 @@
 
 #include <openssl/crypto.h>
 
+#include "core/DamagedFile.h"
+#include "core/ErrorLog.h"
 #include "core/PrefsGlobals.h"
 #include "net/AuthKey.h"
 #include "net/Base64.h"
@@ -23,6 +25,10 @@ MinList AuthCache_List = {reinterpret_cast<MinNode *>(&AuthCache_List.mlh_Tail),
                           reinterpret_cast<MinNode *>(&AuthCache_List)};
 
 namespace {
+
+// Far longer than any line the file may hold (the longest is a sealed
+// password); a longer one is damage and is never read whole.
+constexpr size_t kLineMax = 4096;
 
 // Main task only.
 std::string g_keyPath = "PROGDIR:Trevane.key";
@@ -122,14 +128,6 @@ bool parse_origin(const std::string &line, std::string &scheme, std::string &hos
         port = port * 10 + (line[i] - '0');
     }
     return !scheme.empty() && !host.empty() && port <= 65535;
-}
-
-void report_damage(CONST_STRPTR path, ULONG group, CONST_STRPTR why)
-{
-    std::string text = "Credentials: ";
-    text += path;
-    text += " is damaged at entry " + std::to_string(group + 1) + " (" + why + "); later entries were not loaded\n";
-    FPuts(Dos_ErrorOutput(), text.c_str());
 }
 
 std::string cache_path()
@@ -244,11 +242,12 @@ AuthCacheLoadResult AuthCache_LoadFile(CONST_STRPTR path)
 {
     AuthCache_Init();
     g_loaded = true;
-    BufferedFile *file = BufferedFile_Open(path, BUFFEREDFILE_READ, 0);
+    std::string name = path;
+    BufferedFile *file = BufferedFile_Open(name.c_str(), BUFFEREDFILE_READ, 0);
     if (!file) {
         // A save stopped between its two renames leaves only the old file.
-        std::string backup = std::string(path) + ".bak";
-        file = BufferedFile_Open(backup.c_str(), BUFFEREDFILE_READ, 0);
+        name += ".bak";
+        file = BufferedFile_Open(name.c_str(), BUFFEREDFILE_READ, 0);
         if (!file)
             return AUTHCACHE_LOAD_NO_FILE;
     }
@@ -257,17 +256,21 @@ AuthCacheLoadResult AuthCache_LoadFile(CONST_STRPTR path)
     bool clearText = false;
     AuthCacheLoadResult result = AUTHCACHE_LOAD_OK;
     std::string lines[4];
+    std::string damage;
     ObtainSemaphore(&AuthCache_Semaphore);
     for (ULONG group = 0;; group++) {
         int got = 0;
-        while (got < 4 && BufferedFile_ReadLineString(file, lines[got]))
+        LONG line = BUFFEREDFILE_LINE;
+        while (got < 4 && (line = BufferedFile_ReadLineBounded(file, lines[got], kLineMax)) == BUFFEREDFILE_LINE)
             got++;
-        if (got == 0)
+        if (got == 0 && line == BUFFEREDFILE_LINE_END)
             break;
         CONST_STRPTR why = nullptr;
         std::string scheme, host, password;
         LONG port = 0;
-        if (got < 4)
+        if (line == BUFFEREDFILE_LINE_TOO_LONG)
+            why = "line too long";
+        else if (got < 4)
             why = "incomplete";
         else if (lines[0].size() >= AUTH_SERVER_SIZE || lines[1].size() >= AUTH_REALM_SIZE ||
                  lines[2].size() >= AUTH_USER_SIZE)
@@ -296,7 +299,7 @@ AuthCacheLoadResult AuthCache_LoadFile(CONST_STRPTR path)
         OPENSSL_cleanse(password.data(), password.size());
         OPENSSL_cleanse(lines[3].data(), lines[3].size());
         if (why) {
-            report_damage(path, group, why);
+            damage = "entry " + std::to_string(group + 1) + " (" + why + ") and those after it were not loaded";
             result = AUTHCACHE_LOAD_DAMAGED;
         }
         if (!entry)
@@ -307,6 +310,11 @@ AuthCacheLoadResult AuthCache_LoadFile(CONST_STRPTR path)
     ReleaseSemaphore(&AuthCache_Semaphore);
     OPENSSL_cleanse(key, sizeof key);
     BufferedFile_Close(file);
+    // The next save writes only what was loaded (or removes the file when
+    // nothing was): the file goes aside first, so the entries after the
+    // damage are not lost with it.
+    if (result == AUTHCACHE_LOAD_DAMAGED)
+        (void)DamagedFile_KeepAside(name.c_str(), ERRORLOG_TYPE_CACHE, damage);
     // Clear text does not stay on the disk longer than this.
     if (clearText && result == AUTHCACHE_LOAD_OK)
         (void)AuthCache_SaveFile(path);

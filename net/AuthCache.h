@@ -62,7 +62,9 @@ extern MinList AuthCache_List;
 enum AuthCacheLoadResult : LONG {
     AUTHCACHE_LOAD_OK = 0,         // read whole (also an empty file)
     AUTHCACHE_LOAD_NO_FILE = 1,    // no file: nothing loaded
-    AUTHCACHE_LOAD_DAMAGED = 2,    // the entries before the damage were loaded
+    AUTHCACHE_LOAD_DAMAGED = 2,    // the entries before the damage were loaded; the
+                                   // file was kept aside (DamagedFile_KeepAside) and
+                                   // reported (a line too long, a bad entry, no key)
     AUTHCACHE_LOAD_NO_MEMORY = 3,  // the entries before it were loaded
 };
 
@@ -101,8 +103,9 @@ AuthCacheEntry *AuthCache_Store(CONST_STRPTR scheme, CONST_STRPTR server, LONG p
 // Loads "Authcache.1" of the cache drawer (AuthCache_LoadFile). Main task.
 AuthCacheLoadResult AuthCache_Load();
 // Appends the entries of the file at path (remember set); rewrites it
-// protected when it held clear-text passwords and was read whole. Allows
-// saving from then on. Main task.
+// protected when it held clear-text passwords and was read whole. A damaged
+// file is kept aside as path + ".damaged" and told once. Allows saving from
+// then on. Main task.
 AuthCacheLoadResult AuthCache_LoadFile(CONST_STRPTR path);
 
 // Writes "Authcache.1" of the cache drawer (AuthCache_SaveFile). Main task.

@@ -256,6 +256,7 @@ TEST_F(AuthCacheTest, DamageIsReportedAndNothingAfterItIsLoaded)
         {"tampered password", good[0] + "\n" + good[1] + "\n" + good[2] + "\n" + tampered + "\n" + after, 0},
         {"moved password", "http://b.test:80\nA\nann\n" + good[3] + "\n" + after, 0},
         {"bad base64", goodGroup + "h\nR\nu\n{AES256GCM}@@@@\n" + after, 1},
+        {"huge line", goodGroup + "h\nR\nu\n" + std::string(1 << 20, 'p') + "\n" + after, 1},
     };
     for (const Case &c : cases) {
         write_file(file, c.bytes);
@@ -268,8 +269,12 @@ TEST_F(AuthCacheTest, DamageIsReportedAndNothingAfterItIsLoaded)
         EXPECT_EQ(entries().size(), c.loaded) << c.name;
         for (AuthCacheEntry *e : entries())
             EXPECT_STRNE(e->ace_User, "zed") << c.name;
-        // A damaged file is not rewritten behind the user's back.
-        EXPECT_EQ(read_file(file), c.bytes) << c.name;
+        // A damaged file is kept aside whole before a save could drop the
+        // entries after the damage.
+        EXPECT_FALSE(fs::exists(file)) << c.name;
+        EXPECT_EQ(read_file(file + ".damaged"), c.bytes) << c.name;
+        EXPECT_NE(report.find("it was kept as " + file + ".damaged"), std::string::npos) << c.name << ": " << report;
+        fs::remove(file + ".damaged");
         AuthCache_Free();
     }
 
@@ -280,6 +285,11 @@ TEST_F(AuthCacheTest, DamageIsReportedAndNothingAfterItIsLoaded)
     EXPECT_EQ(AuthCache_LoadFile(file.c_str()), AUTHCACHE_LOAD_DAMAGED);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("no key"), std::string::npos);
     EXPECT_TRUE(entries().empty());
+    // The sealed entries wait aside for their key; the save at the end
+    // (with nothing to save) does not take them along.
+    EXPECT_EQ(read_file(file + ".damaged"), goodGroup);
+    EXPECT_TRUE(AuthCache_SaveFile(file.c_str()));
+    EXPECT_EQ(read_file(file + ".damaged"), goodGroup);
     EXPECT_FALSE(fs::exists(key));  // reading never makes a key
 }
 
