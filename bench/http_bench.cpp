@@ -1,17 +1,17 @@
 // netfetch (the network server's HTTP client, whole program) side by side
-// with curl against the same nginx in the same run: one 1 GiB download (a
-// sparse file, discarded as it arrives by both: netfetch -n, curl -o
-// /dev/null) and 2 000 small files over kept links (netfetch keeps each in
-// memory as a browser does, curl writes them to its output). The ratios against
-// curl are printed at the end and reported as counters of the last
-// benchmark. Goals: throughput at least 0.8 of curl's; the small files in
-// at most 1.5 times curl's time.
+// with curl against the same nginx in the same run, at the same
+// parallelism: one 1 GiB download over one link (a sparse file, discarded as
+// it arrives by both: netfetch -n, curl -o /dev/null), and 2 000 small files
+// over one kept link and over eight (netfetch -l 8, curl -Z --parallel-max
+// 8). Each side runs several times, interleaved, and the medians are
+// compared: netfetch's time over curl's, goal at most 1 in every row.
 //
 // Run from a Release build directory: netfetch lands beside this program.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <set>
@@ -77,10 +77,6 @@ size_t links_since(size_t offset)
     return links.size();
 }
 
-// Seconds of the last run of each benchmark, for the ratios.
-double seconds_of[4];
-enum { NETFETCH_GIGABYTE, CURL_GIGABYTE, NETFETCH_SMALL, CURL_SMALL };
-
 std::vector<std::string> small_urls()
 {
     std::vector<std::string> urls;
@@ -89,97 +85,117 @@ std::vector<std::string> small_urls()
     return urls;
 }
 
-// Runs argv once a benchmark iteration; the time of the whole program.
-void run_program(benchmark::State &state, std::vector<std::string> argv, int slot, double bytes,
-                 const std::string &mustPrint = "")
+// One side of a comparison: the program and what its output must hold.
+struct Side {
+    std::vector<std::string> argv;
+    std::string mustPrint;
+};
+
+// Seconds of one run of side, or a negative value with *error set.
+double run_once(const Side &side, std::string *error)
+{
+    std::string log = peer().nginx.Directory() + "/bench.out";
+    std::remove(log.c_str());
+    auto start = std::chrono::steady_clock::now();
+    int status = ChildProcess_Run(side.argv, RUN_LIMIT_MS, log);
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (status != 0) {
+        *error = side.argv[0] + ": exit status " + std::to_string(status) + ": " + ChildProcess_ReadFile(log).substr(0, 400);
+        return -1;
+    }
+    if (!side.mustPrint.empty() && ChildProcess_ReadFile(log).find(side.mustPrint) == std::string::npos) {
+        *error = side.argv[0] + ": the output lacks \"" + side.mustPrint + "\": " + ChildProcess_ReadFile(log).substr(0, 400);
+        return -1;
+    }
+    return seconds;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Runs both sides repetitions times each, interleaved (the side that goes
+// first alternates, so neither always finds the server warm), and reports
+// each side's median: the benchmark's time is netfetch's, the counters
+// hold both and their ratio (netfetch / curl; goal at most 1).
+void compare(benchmark::State &state, const Side &netfetch, const Side &curl, int repetitions, const char *what)
 {
     if (!peer().started) {
         state.SkipWithError("nginx did not start");
         return;
     }
-    if (argv[0].empty() || access(argv[0].c_str(), X_OK) != 0) {
-        state.SkipWithError("program missing (netfetch beside this program, curl from the packages)");
-        return;
-    }
-    std::string log = peer().nginx.Directory() + "/bench.out";
+    for (const Side *side : {&netfetch, &curl})
+        if (side->argv[0].empty() || access(side->argv[0].c_str(), X_OK) != 0) {
+            state.SkipWithError("program missing (netfetch beside this program, curl from the packages)");
+            return;
+        }
     for (auto _ : state) {
-        std::remove(log.c_str());
-        auto start = std::chrono::steady_clock::now();
-        int status = ChildProcess_Run(argv, RUN_LIMIT_MS, log);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        seconds_of[slot] = 0;  // a failed run has no time to compare
-        if (status != 0) {
-            std::string out = ChildProcess_ReadFile(log);
-            state.SkipWithError(("exit status " + std::to_string(status) + ": " + out.substr(0, 400)).c_str());
-            return;
+        std::vector<double> ours, theirs;
+        for (int i = 0; i < repetitions; i++) {
+            for (int turn = 0; turn < 2; turn++) {
+                bool oursNow = (turn == 0) == (i % 2 == 0);
+                std::string error;
+                double seconds = run_once(oursNow ? netfetch : curl, &error);
+                if (seconds < 0) {
+                    state.SkipWithError(error.c_str());
+                    return;
+                }
+                (oursNow ? ours : theirs).push_back(seconds);
+            }
         }
-        if (!mustPrint.empty() && ChildProcess_ReadFile(log).find(mustPrint) == std::string::npos) {
-            state.SkipWithError(("the output lacks \"" + mustPrint + "\": " + ChildProcess_ReadFile(log)).c_str());
-            return;
-        }
-        seconds_of[slot] = seconds;
+        double a = median(ours), b = median(theirs);
+        state.SetIterationTime(a);
+        state.counters["netfetch_s"] = a;
+        state.counters["curl_s"] = b;
+        state.counters["time_ratio"] = a / b;
+        std::printf("http_bench: %s: netfetch %.3f s, curl %.3f s (medians of %d), netfetch/curl = %.2f (goal <= 1)\n",
+                    what, a, b, repetitions, a / b);
     }
-    if (bytes > 0)
-        state.SetBytesProcessed(int64_t(bytes) * int64_t(state.iterations()));
-    else
-        state.SetItemsProcessed(int64_t(SMALL_FILES) * int64_t(state.iterations()));
 }
 
-void BM_NetfetchGigabyte(benchmark::State &state)
+void BM_Gigabyte(benchmark::State &state)
 {
     // netfetch prints "URL ok type length ms": the whole length arrived.
-    // Discarded as it arrives, as curl's -o /dev/null does.
-    run_program(state, {beside_me("netfetch"), "-n", peer().nginx.URL("/sparse-1g.bin")}, NETFETCH_GIGABYTE,
-                double(NginxFixture::SPARSE_SIZE), "\tok\tapplication/octet-stream\t" + std::to_string(NginxFixture::SPARSE_SIZE) + "\t");
+    // Both discard the document as it arrives (netfetch -n, curl -o /dev/null).
+    std::string url = peer().nginx.URL("/sparse-1g.bin");
+    Side netfetch{{beside_me("netfetch"), "-n", url},
+                  "\tok\tapplication/octet-stream\t" + std::to_string(NginxFixture::SPARSE_SIZE) + "\t"};
+    Side curl{{ChildProcess_Find("curl"), "-s", "-o", "/dev/null", url}, ""};
+    compare(state, netfetch, curl, 3, "1 GiB over one link");
+    state.SetBytesProcessed(int64_t(NginxFixture::SPARSE_SIZE) * int64_t(state.iterations()));
 }
 
-void BM_CurlGigabyte(benchmark::State &state)
+// The small files over the same number of links on both sides: one (curl
+// takes the URLs one after another over one kept link) or eight (curl -Z).
+// netfetch keeps each document in memory, as a browser does; curl writes
+// them to its output.
+void BM_SmallFiles(benchmark::State &state)
 {
-    run_program(state, {ChildProcess_Find("curl"), "-s", "-o", "/dev/null", peer().nginx.URL("/sparse-1g.bin")},
-                CURL_GIGABYTE, double(NginxFixture::SPARSE_SIZE));
-}
-
-void BM_NetfetchSmallFiles(benchmark::State &state)
-{
-    std::vector<std::string> argv{beside_me("netfetch")};
-    for (std::string &url : small_urls())
-        argv.push_back(std::move(url));
-    size_t offset = peer().nginx.AccessLog().size();
-    run_program(state, argv, NETFETCH_SMALL, 0);
-    state.counters["links"] = double(links_since(offset));
-}
-
-void BM_CurlSmallFiles(benchmark::State &state)
-{
-    // Many URLs on one command line: curl keeps one link for all of them.
-    std::vector<std::string> argv{ChildProcess_Find("curl"), "-s"};
-    for (std::string &url : small_urls())
-        argv.push_back(std::move(url));
-    size_t offset = peer().nginx.AccessLog().size();
-    run_program(state, argv, CURL_SMALL, 0);
-    state.counters["links"] = double(links_since(offset));
-}
-
-void BM_RatiosToCurl(benchmark::State &state)
-{
-    for (auto _ : state) {
+    int links = int(state.range(0));
+    Side netfetch{{beside_me("netfetch"), "-l", std::to_string(links)}, ""};
+    Side curl{{ChildProcess_Find("curl"), "-s"}, ""};
+    if (links > 1) {
+        curl.argv.push_back("-Z");
+        curl.argv.push_back("--parallel-max");
+        curl.argv.push_back(std::to_string(links));
     }
-    // A ratio needs both runs; 0 means one of them failed.
-    auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
-    double throughput = ratio(seconds_of[CURL_GIGABYTE], seconds_of[NETFETCH_GIGABYTE]);
-    double small = ratio(seconds_of[NETFETCH_SMALL], seconds_of[CURL_SMALL]);
-    state.counters["gigabyte_throughput_ratio"] = throughput;
-    state.counters["small_files_time_ratio"] = small;
-    std::printf("http_bench: 1 GiB throughput netfetch/curl = %.2f (goal >= 0.8; 0 = a run failed)\n", throughput);
-    std::printf("http_bench: %d small files time netfetch/curl = %.2f (goal <= 1.5; 0 = a run failed)\n", SMALL_FILES,
-                small);
+    for (std::string &url : small_urls()) {
+        netfetch.argv.push_back(url);
+        curl.argv.push_back(url);
+    }
+    size_t offset = peer().nginx.AccessLog().size();
+    std::string what = std::to_string(SMALL_FILES) + " small files over " + std::to_string(links) + " link" +
+                       (links > 1 ? "s" : "");
+    compare(state, netfetch, curl, 5, what.c_str());
+    // Links a run, over both sides' ten runs (each side is asked for the same number).
+    state.counters["links_each_run"] = double(links_since(offset)) / 10;
+    state.SetItemsProcessed(int64_t(SMALL_FILES) * int64_t(state.iterations()));
 }
 
-BENCHMARK(BM_NetfetchGigabyte)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurlGigabyte)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NetfetchSmallFiles)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CurlSmallFiles)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RatiosToCurl)->Iterations(1);
+BENCHMARK(BM_Gigabyte)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SmallFiles)->Arg(1)->Arg(8)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -147,8 +147,10 @@ void Conn_Connect(NetConnection *conn)
         conn->nc_State = CONN_PROTOCOL;
         return;
     }
-    if (NetServer_OpenSockets() >= Prefs_GetInt(PREF_NET_MAXCONNECTIONS, 8) && !KeepAlive_CloseOldest())
-        return;  // wait for a free place
+    if (NetServer_OpenSockets() >= NetServer_ConnectionLimit() && !KeepAlive_CloseOldest()) {
+        NetServer_WaitForPlace(conn);  // stepped again once a place is free
+        return;
+    }
 
     LONG fd = bsdsocket::socket(address.family, SOCK_STREAM, 0);
     if (fd < 0) {

@@ -45,7 +45,7 @@ std::string host_value(const NetConnection *conn)
     std::string host = conn->nc_Parts.host ? conn->nc_Parts.host : "";
     LONG port = conn->nc_Parts.port;
     if (port && port != URL_DefaultPort(conn->nc_Parts.scheme ? conn->nc_Parts.scheme : "http"))
-        host += ":" + std::to_string(port);
+        host += ':' + std::to_string(port);
     return host;
 }
 
@@ -198,7 +198,7 @@ namespace {
 std::string connect_request(const NetConnection *conn)
 {
     std::string target = conn->nc_Parts.host ? conn->nc_Parts.host : "";
-    target += ":" + std::to_string(conn->nc_Parts.port ? conn->nc_Parts.port : 443);
+    target += ':' + std::to_string(conn->nc_Parts.port ? conn->nc_Parts.port : 443);
     std::string out = "CONNECT " + target + " HTTP/1.0\r\n";
     add_line(out, "User-Agent: ", Http_UserAgent());
     add_line(out, "Host: ", target);

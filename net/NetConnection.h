@@ -75,15 +75,11 @@ struct NetHeader {
 struct NetConnection {
     NetConnection *nc_Next = nullptr;  // the server's connection list, oldest first
     NetConnection *nc_Prev = nullptr;
-
-    std::string nc_URLKey;       // the request's URL; later requests with this URL join
-    std::string nc_Referrer;     // "" when none or when referrers are not sent
-    std::string nc_ParseCopy;    // what URL_Parse cut into nc_Parts
-    std::string nc_WorkingURL;   // nc_URLKey without a form marker
-    URLParts nc_Parts{};
-    std::string nc_FinalURL;     // "" when none
-    std::string nc_SavePath;     // "" unless the transfer is saved
-
+    // In the server's queue of connections waiting for a place under the
+    // connection limit instead of its list (read by request calls of any task).
+    std::atomic<bool> nc_Waiting{false};
+    // What every pass of the server looks at, kept together near the list
+    // links (a pass walks every connection several times).
     LONG nc_ControlSocket = -1;
     LONG nc_DataSocket = -1;
     ULONG nc_Interest = 0;
@@ -96,6 +92,15 @@ struct NetConnection {
     ULONG nc_LastDataTime = 0;
     ULONG nc_StartTime = 0;
     LONG nc_FormBody = 0;
+
+    std::string nc_URLKey;       // the request's URL; later requests with this URL join
+    std::string nc_Referrer;     // "" when none or when referrers are not sent
+    std::string nc_ParseCopy;    // what URL_Parse cut into nc_Parts
+    std::string nc_WorkingURL;   // nc_URLKey without a form marker
+    URLParts nc_Parts{};
+    std::string nc_FinalURL;     // "" when none
+    std::string nc_SavePath;     // "" unless the transfer is saved
+
 
     std::string nc_Text;         // error or status text, at most CONN_TEXT_MAX
     std::vector<NetRequest *> nc_Requests;  // in list order

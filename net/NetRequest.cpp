@@ -189,6 +189,10 @@ void NetRequest_Close(NetRequest *request)
             return;
         relay = request->nr_Relay;
         request->nr_Relay = nullptr;
+        // Asked while the request still holds its connection: after the
+        // close the server may free both.
+        if (NetConnection *conn = conn_of(request); conn && conn->nc_Waiting.load())
+            NetServer_NoteWaitingChange();
         request->nr_Closed.store(1);
     }
     if (relay) {
@@ -245,8 +249,11 @@ void NetRequest_SaveToFile(NetRequest *request, CONST_STRPTR file, ULONG startOf
 
 void NetRequest_Abort(NetRequest *request)
 {
-    if (NetConnection *conn = conn_of(request))
+    if (NetConnection *conn = conn_of(request)) {
         conn->nc_Abort.store(true);
+        if (conn->nc_Waiting.load())
+            NetServer_NoteWaitingChange();
+    }
     // Waking costs nothing and makes the abort seen at once.
     NetServer_Wake();
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 #include "core/Prefs.h"
 #include "core/Time.h"
@@ -53,6 +54,12 @@ struct ServerState {
     SignalSemaphore listLock;
     NetConnection *head = nullptr;
     NetConnection *tail = nullptr;
+    // Connections waiting for a place under the limit, first come first;
+    // out of the list so that a pass over thousands of them costs nothing.
+    NetConnection *waitHead = nullptr;
+    NetConnection *waitTail = nullptr;
+    ULONG waitingCount = 0;
+    std::atomic<bool> waitingChanged{false};  // a waiting one's request was closed or aborted
     std::atomic<MsgPort *> requestPort{nullptr};
     MsgPort *lookupPort = nullptr;
     std::atomic<Task *> task{nullptr};
@@ -66,6 +73,7 @@ struct ServerState {
     LONG parkedSockets = 0;
     bool abortAll = false;
     uint64_t passTime = 0;
+    LONG connectionLimit = 8;  // PREF_NET_MAXCONNECTIONS of this pass
     bool passDue = false;  // a notification is due at the next pass at once
     KeepAliveSlot slots[KEEPALIVE_SLOTS];
     NetProtocolMachine machines[2] = {nullptr, nullptr};
@@ -100,9 +108,39 @@ void link_tail(NetConnection *conn)
 void unlink(NetConnection *conn)
 {
     ServerState &s = server();
-    (conn->nc_Prev ? conn->nc_Prev->nc_Next : s.head) = conn->nc_Next;
-    (conn->nc_Next ? conn->nc_Next->nc_Prev : s.tail) = conn->nc_Prev;
+    bool waiting = conn->nc_Waiting.load();
+    NetConnection *&head = waiting ? s.waitHead : s.head;
+    NetConnection *&tail = waiting ? s.waitTail : s.tail;
+    (conn->nc_Prev ? conn->nc_Prev->nc_Next : head) = conn->nc_Next;
+    (conn->nc_Next ? conn->nc_Next->nc_Prev : tail) = conn->nc_Prev;
     conn->nc_Next = conn->nc_Prev = nullptr;
+    if (waiting) {
+        conn->nc_Waiting.store(false);
+        s.waitingCount--;
+    }
+}
+
+// Takes waiting connections back into the list and steps them, first come
+// first, while places are free (a parked link counts: the oldest is closed
+// for a new one). Steps every one of them when asked to (aborts, closed
+// requests): their step frees or fails them, or puts them back.
+void admit_waiting(bool all)
+{
+    ServerState &s = server();
+    for (ULONG left = s.waitingCount; s.waitHead && left > 0; left--) {
+        if (!all && s.openSockets >= s.connectionLimit && s.parkedSockets == 0)
+            return;
+        NetConnection *conn = s.waitHead;
+        unlink(conn);
+        link_tail(conn);
+        if (s.abortAll)
+            conn->nc_Abort = true;
+        ULONG waitingBefore = s.waitingCount;
+        Conn_Step(conn);
+        // Back in the queue: no place came of it after all.
+        if (!all && s.waitingCount > waitingBefore)
+            return;
+    }
 }
 
 // "?{digits}" + 0xBF at the end of the text: the number, else 0.
@@ -231,6 +269,15 @@ void release_closed(NetConnection *conn)
             i++;
         }
     }
+}
+
+// A memory-cache entry that no request uses: its step would do nothing
+// (it is freed only when its keep flag goes, by a reload, which steps it
+// then, or by the memory limit). Thousands of them cost a pass little.
+bool idle_cache_entry(const NetConnection *conn)
+{
+    return conn->nc_Requests.empty() && conn->nc_State == CONN_DONE && conn->nc_Data && conn->nc_Error == 0 &&
+           conn->nc_KeepAsCache.load() && !conn->nc_Abort.load() && conn->nc_CompletionRequests.load() == 0;
 }
 
 void abort_connection(NetConnection *conn)
@@ -550,8 +597,13 @@ void server_pass(ULONG portSignals)
     LONG result = WaitSelect(nfds, &readSet, &writeSet, nullptr, &timeout, &signals);
     if (result < 0 || (signals & SIGBREAKF_CTRL_C))
         s.abortAll = true;
+    // A quiet wait looks through the queue too (a close that raced with a
+    // connection going into it).
+    if (result == 0 && !due && signals == 0)
+        s.waitingChanged.store(true);
 
     s.passTime = Time_SecondsSinceStart();
+    s.connectionLimit = Prefs_GetInt(PREF_NET_MAXCONNECTIONS, 8);
     ObtainSemaphore(&s.listLock);
     if (result > 0)
         mark_ready(&readSet, &writeSet);
@@ -563,12 +615,15 @@ void server_pass(ULONG portSignals)
             NetConnection *next = conn->nc_Next;
             if (s.abortAll)
                 conn->nc_Abort = true;
-            Conn_Step(conn);
+            if (!idle_cache_entry(conn))
+                Conn_Step(conn);
             conn = next;
         }
+        admit_waiting(s.abortAll || s.waitingChanged.exchange(false));
         for (NetConnection *conn = s.head; conn; conn = conn->nc_Next)
             if (conn->nc_State != CONN_FAILED && conn->nc_State != CONN_DONE)
                 active++;
+        active += LONG(s.waitingCount);
         if (s.openSockets >= socketsBefore)
             break;
     }
@@ -617,6 +672,8 @@ LONG server_main()
     ObtainSemaphore(&s.listLock);
     while (Message *message = GetMsg(requestPort))
         NetRequest_Free(reinterpret_cast<NetRequest *>(message));
+    while (s.waitHead)
+        NetServer_FreeConnection(s.waitHead);
     while (s.head)
         NetServer_FreeConnection(s.head);
     for (KeepAliveSlot &slot : s.slots)
@@ -723,6 +780,30 @@ void NetServer_AddOpenSockets(LONG delta)
     server().openSockets += delta;
 }
 
+void NetServer_WaitForPlace(NetConnection *conn)
+{
+    ServerState &s = server();
+    if (conn->nc_Waiting.load())
+        return;
+    unlink(conn);
+    conn->nc_Prev = s.waitTail;
+    conn->nc_Next = nullptr;
+    (s.waitTail ? s.waitTail->nc_Next : s.waitHead) = conn;
+    s.waitTail = conn;
+    conn->nc_Waiting.store(true);
+    s.waitingCount++;
+}
+
+void NetServer_NoteWaitingChange()
+{
+    server().waitingChanged.store(true);
+}
+
+LONG NetServer_ConnectionLimit()
+{
+    return server().connectionLimit;
+}
+
 LONG NetServer_OpenSockets()
 {
     return server().openSockets;
@@ -762,7 +843,7 @@ ULONG NetServer_ConnectionCount()
 {
     ServerState &s = server();
     ObtainSemaphore(&s.listLock);
-    ULONG count = 0;
+    ULONG count = s.waitingCount;
     for (NetConnection *conn = s.head; conn; conn = conn->nc_Next)
         count++;
     ReleaseSemaphore(&s.listLock);
@@ -772,8 +853,10 @@ ULONG NetServer_ConnectionCount()
 void NetServer_HandleRequest(NetRequest *request)
 {
     ServerState &s = server();
-    for (NetConnection *conn = s.head; conn; conn = conn->nc_Next) {
-        if (conn->nc_URLKey != request->nr_URL)
+    std::string_view url(request->nr_URL);
+    for (NetConnection *conn = s.head ? s.head : s.waitHead; conn;
+         conn = conn->nc_Next ? conn->nc_Next : (conn->nc_Waiting.load() ? nullptr : s.waitHead)) {
+        if (conn->nc_URLKey.size() != url.size() || conn->nc_URLKey != url)
             continue;
         if (!(request->nr_Flags & NETREQF_RELOAD) && may_join(conn, request)) {
             conn->nc_Requests.insert(conn->nc_Requests.begin(), request);
@@ -812,7 +895,8 @@ void Conn_Step(NetConnection *conn)
         return;
     } else {
         run_states(conn);
-        Conn_CheckTimeout(conn, ULONG(Time_SecondsSinceStart()));
+        if (conn->nc_Timeout)
+            Conn_CheckTimeout(conn, ULONG(Time_SecondsSinceStart()));
     }
     notify_requests(conn);
 }
@@ -846,6 +930,8 @@ void KeepAlive_Park(NetConnection *conn, ULONG address, CONST_STRPTR host, LONG 
 LONG KeepAlive_Take(ULONG address, CONST_STRPTR host, LONG port, LONG protocol, std::string *directory)
 {
     ServerState &s = server();
+    if (s.parkedSockets == 0)
+        return -1;
     for (KeepAliveSlot &slot : s.slots) {
         if (!slot.address || slot.address != address || slot.port != port || slot.protocol != protocol ||
             slot.host != (host ? host : ""))
@@ -863,6 +949,8 @@ LONG KeepAlive_Take(ULONG address, CONST_STRPTR host, LONG port, LONG protocol, 
 BOOL KeepAlive_CloseOldest()
 {
     ServerState &s = server();
+    if (s.parkedSockets == 0)
+        return FALSE;
     KeepAliveSlot *oldest = nullptr;
     for (KeepAliveSlot &slot : s.slots)
         if (slot.address && (!oldest || slot.parked < oldest->parked))

@@ -74,6 +74,18 @@ void NetServer_SetProtocolMachine(LONG protocol, NetProtocolMachine machine);
 /// a control socket. Server task.
 void NetServer_AddOpenSockets(LONG delta);
 [[nodiscard]] LONG NetServer_OpenSockets();
+/// The most sockets open at once (PREF_NET_MAXCONNECTIONS), read once a
+/// pass: every connection waiting for a place asks it. Server task.
+[[nodiscard]] LONG NetServer_ConnectionLimit();
+/// Moves a connection that found no place under the limit (state
+/// CONN_CONNECT) from the list to the tail of the queue of waiting ones;
+/// the server steps it again, in queue order, once a place is free.
+/// Waiting connections are not in the list NetServer_FirstConnection
+/// starts. Server task, under the list lock.
+void NetServer_WaitForPlace(NetConnection *conn);
+/// A request of a waiting connection was closed or aborted: the queue is
+/// looked through at the next pass. Any task.
+void NetServer_NoteWaitingChange();
 
 /// The port the resolvers reply look-ups to. Server task.
 [[nodiscard]] MsgPort *NetServer_LookupPort();

@@ -390,6 +390,54 @@ TEST_F(NetServerLinkTest, AtTheConnectionLimitASecondTransferWaitsForAFreePlace)
     ASSERT_TRUE(NetServer_Start());
 }
 
+// Transfers that wait for a place go on in the order they came; one closed
+// while it waits goes away unheard, one aborted while it waits fails at
+// once, and neither holds up the others.
+TEST_F(NetServerLinkTest, TransfersWaitingForAPlaceGoInTurnAndMayBeClosedOrAbortedMeanwhile)
+{
+    NetServer_Stop();
+    ASSERT_TRUE(Prefs_SetInt(PREF_NET_MAXCONNECTIONS, 1));
+    ASSERT_TRUE(NetServer_Start());
+    SilentPeer peers[5];
+    for (SilentPeer &peer : peers)
+        ASSERT_GT(peer.port, 0);
+    auto url = [&](int i) { return "http://127.0.0.1:" + std::to_string(peers[i].port) + "/"; };
+    Owner *owners[5];
+    NetRequest *requests[5];
+    for (int i = 0; i < 5; i++) {
+        owners[i] = &NewOwner(Answer::Wait);
+        requests[i] = Open(*owners[i], url(i));
+        if (i == 0) {
+            ASSERT_TRUE(Pump([&] { return !owners[0]->events.empty(); }));
+        }
+    }
+    Settle(200);
+    EXPECT_EQ(NetServer_ConnectionCount(), 5u);
+    for (int i = 1; i < 5; i++)
+        EXPECT_TRUE(owners[i]->events.empty()) << i;  // all wait
+    NetRequest_Close(requests[1]);
+    NetRequest_Abort(requests[2]);
+    // Answered at once, failed (Done follows its owner's decision).
+    ASSERT_TRUE(Pump([&] { return !owners[2]->events.empty(); }));
+    EXPECT_EQ(NetRequest_GetState(requests[2]), -1);
+    ASSERT_TRUE(Pump([&] { return NetServer_ConnectionCount() == 4; }));
+    EXPECT_TRUE(owners[1]->events.empty());
+    EXPECT_TRUE(owners[3]->events.empty());  // the place is still taken
+    // The first link goes: the oldest waiting one takes the place, then the next.
+    NetRequest_Close(requests[0]);
+    ASSERT_TRUE(Pump([&] { return !owners[3]->events.empty(); }));
+    Settle(200);
+    EXPECT_TRUE(owners[4]->events.empty());
+    NetRequest_Close(requests[3]);
+    ASSERT_TRUE(Pump([&] { return !owners[4]->events.empty(); }));
+    NetRequest_Close(requests[2]);
+    NetRequest_Close(requests[4]);
+    EXPECT_TRUE(DrainConnections());
+    NetServer_Stop();
+    ASSERT_TRUE(Prefs_SetInt(PREF_NET_MAXCONNECTIONS, 8));
+    ASSERT_TRUE(NetServer_Start());
+}
+
 // A machine that asks with one line and takes one line as the document,
 // then parks the link for the next transfer to the same host.
 void line_machine(NetConnection *conn)

@@ -77,6 +77,10 @@ enum class Keep { Memory, Files, Discard };
 Keep g_keep = Keep::Memory;
 std::string g_outDir;
 ULONG g_timeout = 0;  // seconds a link may stay silent; 0: no limit of ours
+// What the main loop has to do: fetches that ended, and those whose next
+// hop is due (a run of thousands of URLs does not look at each every turn).
+size_t g_done = 0;
+std::vector<Fetch *> g_hops;
 
 std::string file_name(const std::string &url);
 
@@ -122,6 +126,7 @@ void decide(Fetch *fetch, NetRequest *request)
         fetch->request = nullptr;
         fetch->state = -1;
         fetch->done = true;
+        g_done++;
         return;
     }
     NetRequest_SaveToFile(request, fetch->path.c_str(), 0);
@@ -153,6 +158,7 @@ IPTR owner_dispatch(IClass *cl, Object *obj, Msg msg)
                 fetch->current = target;
                 fetch->hops++;
                 fetch->follow = true;
+                g_hops.push_back(fetch);
                 return 0;
             case HTTP_REDIRECT_TOO_MANY:
                 fetch->state = -1;
@@ -172,6 +178,7 @@ IPTR owner_dispatch(IClass *cl, Object *obj, Msg msg)
         }
         fetch->milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - fetch->start).count();
         fetch->done = true;
+        g_done++;
         return 0;
     }
     default:
@@ -186,6 +193,7 @@ void open_hop(Fetch &fetch)
         fetch.done = true;
         fetch.state = -1;
         fetch.errorText = "could not open the request";
+        g_done++;
     }
 }
 
@@ -321,15 +329,13 @@ int main(int argc, char **argv)
     auto end = Clock::now() + std::chrono::seconds(RUN_LIMIT_SECONDS);
     for (;;) {
         MethodQueue_Dispatch();
-        bool all = true;
-        for (Fetch &fetch : fetches) {
-            if (fetch.follow) {
-                fetch.follow = false;
-                open_hop(fetch);
-            }
-            all = all && fetch.done;
+        std::vector<Fetch *> hops;
+        hops.swap(g_hops);
+        for (Fetch *fetch : hops) {
+            fetch->follow = false;
+            open_hop(*fetch);
         }
-        if (all || Clock::now() > end)
+        if ((g_done == fetches.size() && g_hops.empty()) || Clock::now() > end)
             break;
         ULONG signals = SIGBREAKF_CTRL_E | SIGBREAKF_CTRL_C;
         Exec_WaitSignalsAndFds(&signals, nullptr, 0, 100);
