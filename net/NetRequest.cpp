@@ -26,6 +26,7 @@ namespace {
 // "closed, so forget": once NetRequest_Close has passed it, no notification
 // of the request can be queued any more.
 std::mutex g_notifyLock;
+std::atomic<void (*)()> g_decoderWake{nullptr};
 
 IClass *g_relayClass = nullptr;
 
@@ -163,6 +164,11 @@ NetRequest *NetRequest_Open(CONST_STRPTR url, CONST_STRPTR referrer, Object *own
     return request;
 }
 
+void NetRequest_SetDecoderWake(void (*wake)())
+{
+    g_decoderWake.store(wake);
+}
+
 BOOL NetRequest_Notify(NetRequest *request, UBYTE level, ULONG position)
 {
     std::lock_guard<std::mutex> hold(g_notifyLock);
@@ -173,8 +179,11 @@ BOOL NetRequest_Notify(NetRequest *request, UBYTE level, ULONG position)
         MethodQueue_Push(request->nr_Relay, 4, NetId_TransferMethod(level), request, stamp,
                          IPTR(position));
     }
-    // The image decoder's wake-up call is made by its plug-in host, which
-    // is not part of the program yet; a NULL owner hears nothing.
+    // The image decoder reads its requests itself once woken; a NULL owner
+    // hears nothing.
+    if (request->nr_Owner == NETREQ_DECODER_OWNER)
+        if (void (*wake)() = g_decoderWake.load())
+            wake();
     return TRUE;
 }
 

@@ -142,6 +142,12 @@ void NetRequest_SetDisplays(NetRequest *request, Object *progressDisplay, Object
 BOOL NetRequest_InitRelayClass();
 void NetRequest_FreeRelayClass();
 
+/// The image decoder's wake-up: called (by the network server, holding its
+/// notification lock, so it must only signal) whenever a request whose
+/// owner is NETREQ_DECODER_OWNER moves on. The loader of the decoder sets
+/// it; NULL removes it. Any task.
+void NetRequest_SetDecoderWake(void (*wake)());
+
 /// Server side: queues the notification of level (1..3) to the request's
 /// owner unless the request is closed; TRUE when it was not closed.
 BOOL NetRequest_Notify(NetRequest *request, UBYTE level, ULONG position);
