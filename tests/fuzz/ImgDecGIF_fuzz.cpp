@@ -1,4 +1,4 @@
-// links: imgdec_core
+// links: imgdec_core platform_iff
 // Pictures come from any server: the GIF decoder must refuse whatever it
 // cannot read, within the limits, whether the bytes come at once or in two
 // parts (the first byte chooses where the file is cut).
