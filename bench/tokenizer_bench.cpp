@@ -12,6 +12,9 @@
 
 namespace {
 
+// The tokenizer state these read with (each program its own).
+HTMLTokState tok;
+
 // A page of about 4 MB with what real pages have: nested tables, links
 // with long query strings, images, forms, entities, comments and script.
 const std::string &large_page()
@@ -49,7 +52,7 @@ size_t tokenize(const std::string &page)
     LONG line = 1;
     size_t tokens = 0;
     while (cursor < end) {
-        if (HTMLTok_NextToken(&cursor, &line, FALSE) == 0)
+        if (HTMLTok_NextToken(&tok, &cursor, &line, FALSE) == 0)
             break;
         ++tokens;
     }
@@ -74,7 +77,7 @@ size_t tokenize_in_portions(std::string &buffer, size_t portion)
         while (cursor < end) {
             CONST_STRPTR start = cursor;
             LONG lineAtStart = line;
-            if (HTMLTok_NextToken(&cursor, &line, final ? FALSE : TRUE) == 0) {
+            if (HTMLTok_NextToken(&tok, &cursor, &line, final ? FALSE : TRUE) == 0) {
                 if (!final) {
                     cursor = start;
                     line = lineAtStart;

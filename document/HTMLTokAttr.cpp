@@ -8,11 +8,9 @@
 
 namespace {
 
-HTMLTokAttr slots[HTMLTOK_MAXATTRS];
-ULONG slot_count = 0;
-CONST_STRPTR current_name = nullptr;
-// Stands in for a value buffer that could not be had at all.
-TEXT empty_values[HTMLTOK_MAXATTRS][1];
+// Stands in for a value buffer that could not be had at all (never written:
+// a value stored there is empty, and its zero is the array's own).
+TEXT empty_value[1];
 
 // Makes room for needed bytes; FALSE when memory is short (the buffer stays).
 bool ensure_capacity(HTMLTokAttr &slot, ULONG needed)
@@ -32,13 +30,14 @@ bool ensure_capacity(HTMLTokAttr &slot, ULONG needed)
     return true;
 }
 
-void store_value(HTMLTokAttr &slot, ULONG index, const UBYTE *from, size_t length)
+void store_value(HTMLTokAttr &slot, const UBYTE *from, size_t length)
 {
     if (length >= 0xFFFFFFFFu || !ensure_capacity(slot, static_cast<ULONG>(length + 1))) {
         // Out of memory: keep as much as the buffer we have holds.
         if (slot.capacity == 0) {
-            slot.value = empty_values[index];
-            length = 0;
+            slot.value = empty_value;
+            slot.valueLength = 0;
+            return;
         } else {
             length = slot.capacity - 1;
         }
@@ -57,15 +56,16 @@ const UBYTE *skip_space(const UBYTE *p)
 
 bool is_name_slot(const HTMLTokAttr &slot) { return slot.nameLength == 4 && std::memcmp(slot.name, "NAME", 4) == 0; }
 
-HTMLTokAttr *find_slot(CONST_STRPTR name)
+HTMLTokAttr *find_slot(HTMLTokState *tok, CONST_STRPTR name)
 {
     if (!name)
         return nullptr;
     size_t length = std::strlen(name);
     size_t compared = length < HTMLTOK_NAMECHARS ? length : HTMLTOK_NAMECHARS;
-    for (ULONG i = 0; i < slot_count; ++i) {
-        if (slots[i].nameLength == length && std::memcmp(slots[i].name, name, compared) == 0)
-            return &slots[i];
+    for (ULONG i = 0; i < tok->count; ++i) {
+        HTMLTokAttr &slot = tok->slots[i];
+        if (slot.nameLength == length && std::memcmp(slot.name, name, compared) == 0)
+            return &slot;
     }
     return nullptr;
 }
@@ -95,10 +95,18 @@ int digit_value(UBYTE c)
 
 }  // namespace
 
-BOOL HTMLTok_Init()
+HTMLTokState::~HTMLTokState()
+{
+    for (HTMLTokAttr &slot : slots) {
+        if (slot.capacity)
+            std::free(slot.value);
+    }
+}
+
+BOOL HTMLTok_Init(HTMLTokState *tok)
 {
     BOOL ok = TRUE;
-    for (HTMLTokAttr &slot : slots) {
+    for (HTMLTokAttr &slot : tok->slots) {
         if (slot.capacity)
             continue;
         void *buffer = std::calloc(1, HTMLTOK_VALUEBUFFER);
@@ -112,14 +120,15 @@ BOOL HTMLTok_Init()
     return ok;
 }
 
-CONST_STRPTR HTMLTok_ParseAttributes(CONST_STRPTR text)
+CONST_STRPTR HTMLTok_ParseAttributes(HTMLTokState *tok, CONST_STRPTR text)
 {
     const UBYTE *p = skip_space(reinterpret_cast<const UBYTE *>(text));
+    ULONG &slot_count = tok->count;
     slot_count = 0;
-    current_name = nullptr;
+    tok->currentName = nullptr;
 
     while (slot_count < HTMLTOK_MAXATTRS && *p && *p != '>') {
-        HTMLTokAttr &slot = slots[slot_count];
+        HTMLTokAttr &slot = tok->slots[slot_count];
         const UBYTE *name = p;
         while (*p && *p != '>' && *p != '=' && !HTMLTok_IsSpace(*p))
             ++p;
@@ -150,7 +159,7 @@ CONST_STRPTR HTMLTok_ParseAttributes(CONST_STRPTR text)
                 valueLength = static_cast<size_t>(p - value);
             }
         }
-        store_value(slot, slot_count, value, valueLength);
+        store_value(slot, value, valueLength);
         slot.decoded = FALSE;
         ++slot_count;
         p = skip_space(p);
@@ -161,15 +170,15 @@ CONST_STRPTR HTMLTok_ParseAttributes(CONST_STRPTR text)
     }
 
     for (ULONG i = 0; i < slot_count; ++i) {
-        if (is_name_slot(slots[i]))
-            current_name = slots[i].value;
+        if (is_name_slot(tok->slots[i]))
+            tok->currentName = tok->slots[i].value;
     }
     return *p == '>' ? reinterpret_cast<CONST_STRPTR>(p + 1) : nullptr;
 }
 
-CONST_STRPTR HTMLTok_GetAttr(CONST_STRPTR name, BOOL decode)
+CONST_STRPTR HTMLTok_GetAttr(HTMLTokState *tok, CONST_STRPTR name, BOOL decode)
 {
-    HTMLTokAttr *slot = find_slot(name);
+    HTMLTokAttr *slot = find_slot(tok, name);
     if (!slot)
         return nullptr;
     if (decode && !slot->decoded)
@@ -177,11 +186,11 @@ CONST_STRPTR HTMLTok_GetAttr(CONST_STRPTR name, BOOL decode)
     return slot->value;
 }
 
-CONST_STRPTR HTMLTok_GetAttrString(CONST_STRPTR name) { return HTMLTok_GetAttr(name, TRUE); }
+CONST_STRPTR HTMLTok_GetAttrString(HTMLTokState *tok, CONST_STRPTR name) { return HTMLTok_GetAttr(tok, name, TRUE); }
 
-CONST_STRPTR HTMLTok_GetAttrNonEmpty(CONST_STRPTR name)
+CONST_STRPTR HTMLTok_GetAttrNonEmpty(HTMLTokState *tok, CONST_STRPTR name)
 {
-    CONST_STRPTR value = HTMLTok_GetAttr(name, TRUE);
+    CONST_STRPTR value = HTMLTok_GetAttr(tok, name, TRUE);
     return value && *value ? value : nullptr;
 }
 
@@ -213,18 +222,18 @@ LONG HTMLTok_ParseInt(CONST_STRPTR text)
     return value >= limit ? 0x7FFFFFFF : static_cast<LONG>(value);
 }
 
-LONG HTMLTok_GetAttrUInt(CONST_STRPTR name, LONG def)
+LONG HTMLTok_GetAttrUInt(HTMLTokState *tok, CONST_STRPTR name, LONG def)
 {
-    CONST_STRPTR value = HTMLTok_GetAttr(name, TRUE);
+    CONST_STRPTR value = HTMLTok_GetAttr(tok, name, TRUE);
     if (!value)
         return def;
     LONG number = HTMLTok_ParseInt(value);
     return number > 0 ? number : 0;
 }
 
-LONG HTMLTok_GetAttrClamped(CONST_STRPTR name, LONG def, LONG minimum, LONG maximum)
+LONG HTMLTok_GetAttrClamped(HTMLTokState *tok, CONST_STRPTR name, LONG def, LONG minimum, LONG maximum)
 {
-    CONST_STRPTR value = HTMLTok_GetAttr(name, TRUE);
+    CONST_STRPTR value = HTMLTok_GetAttr(tok, name, TRUE);
     if (!value)
         return def;
     LONG number = HTMLTok_ParseInt(value);
@@ -235,9 +244,9 @@ LONG HTMLTok_GetAttrClamped(CONST_STRPTR name, LONG def, LONG minimum, LONG maxi
     return number;
 }
 
-BOOL HTMLTok_GetAttrBool(CONST_STRPTR name, BOOL def)
+BOOL HTMLTok_GetAttrBool(HTMLTokState *tok, CONST_STRPTR name, BOOL def)
 {
-    CONST_STRPTR value = HTMLTok_GetAttr(name, TRUE);
+    CONST_STRPTR value = HTMLTok_GetAttr(tok, name, TRUE);
     if (!value)
         return def;
     if (*value == 0 || std::strcmp(value, "1") == 0 || Stricmp(value, "yes") == 0)
@@ -247,8 +256,11 @@ BOOL HTMLTok_GetAttrBool(CONST_STRPTR name, BOOL def)
     return def;
 }
 
-CONST_STRPTR HTMLTok_CurrentName() { return current_name; }
+CONST_STRPTR HTMLTok_CurrentName(const HTMLTokState *tok) { return tok->currentName; }
 
-ULONG HTMLTok_AttrCount() { return slot_count; }
+ULONG HTMLTok_AttrCount(const HTMLTokState *tok) { return tok->count; }
 
-const HTMLTokAttr *HTMLTok_Attr(ULONG index) { return index < slot_count ? &slots[index] : nullptr; }
+const HTMLTokAttr *HTMLTok_Attr(const HTMLTokState *tok, ULONG index)
+{
+    return index < tok->count ? &tok->slots[index] : nullptr;
+}

@@ -1,9 +1,11 @@
 #pragma once
-// The attribute slots of the tag the tokenizer read last, and typed questions
-// about them. Every tag read by HTMLTok_NextToken (or HTMLTok_ParseAttributes)
-// fills the slots anew, so a caller copies out what it needs before it reads
+// The attribute slots of the tag a tokenizer read last, and typed questions
+// about them. The slots belong to a tokenizer state (HTMLTokState): each
+// document being parsed has its own, so two documents can be parsed at once.
+// Every tag read with a state by HTMLTok_NextToken (or HTMLTok_ParseAttributes)
+// fills its slots anew, so a caller copies out what it needs before it reads
 // the next token; a pointer returned here is valid until then.
-// Main task only: the slots are process-wide and not guarded.
+// A state is used by one thread at a time (the main task); no locks.
 
 #include "platform/base/Types.h"
 
@@ -20,35 +22,48 @@ struct HTMLTokAttr {
     ULONG capacity;                    // bytes of the value buffer
 };
 
-// Gives each slot its first value buffer (zero-filled). Called once at
-// start-up; FALSE when memory is short (the slots then get buffers on first
-// use). Calling it again does nothing.
-[[nodiscard]] BOOL HTMLTok_Init();
+// The slots of one tokenizer: what the last tag read with it carried. The
+// value buffers belong to the state and are freed with it.
+struct HTMLTokState {
+    HTMLTokAttr slots[HTMLTOK_MAXATTRS] = {};
+    ULONG count = 0;                      // slots the current tag filled
+    CONST_STRPTR currentName = nullptr;   // value of its last NAME attribute
 
-// Parses the attribute list at text (the position behind a tag name) into the
+    HTMLTokState() = default;
+    ~HTMLTokState();
+    HTMLTokState(const HTMLTokState &) = delete;
+    HTMLTokState &operator=(const HTMLTokState &) = delete;
+};
+
+// Gives each slot of the state its first value buffer (zero-filled); FALSE
+// when memory is short (the slots then get buffers on first use). Calling it
+// again does nothing.
+[[nodiscard]] BOOL HTMLTok_Init(HTMLTokState *tok);
+
+// Parses the attribute list at text into the slots of tok (the position behind a tag name) into the
 // slots. Result: the position behind the closing '>', or NULL when the text
 // (zero-terminated) ends first; the slots hold what was read either way.
 // Values are kept whole, however long.
-CONST_STRPTR HTMLTok_ParseAttributes(CONST_STRPTR text);
+CONST_STRPTR HTMLTok_ParseAttributes(HTMLTokState *tok, CONST_STRPTR text);
 
 // The value of the first slot whose name is exactly name (upper case, same
 // length), or NULL. With decode, the value has its character references
 // decoded in place on first request and every white-space character turned
 // into a blank; later calls return the same decoded text.
-CONST_STRPTR HTMLTok_GetAttr(CONST_STRPTR name, BOOL decode);
+CONST_STRPTR HTMLTok_GetAttr(HTMLTokState *tok, CONST_STRPTR name, BOOL decode);
 
 // Typed getters on the current tag, all with decoding:
 // the value, or NULL when absent.
-CONST_STRPTR HTMLTok_GetAttrString(CONST_STRPTR name);
+CONST_STRPTR HTMLTok_GetAttrString(HTMLTokState *tok, CONST_STRPTR name);
 // the value, or NULL when absent or empty.
-CONST_STRPTR HTMLTok_GetAttrNonEmpty(CONST_STRPTR name);
+CONST_STRPTR HTMLTok_GetAttrNonEmpty(HTMLTokState *tok, CONST_STRPTR name);
 // absent: def; present: the larger of 0 and HTMLTok_ParseInt of the value.
-LONG HTMLTok_GetAttrUInt(CONST_STRPTR name, LONG def);
+LONG HTMLTok_GetAttrUInt(HTMLTokState *tok, CONST_STRPTR name, LONG def);
 // absent: def; present: HTMLTok_ParseInt of the value clamped to minimum..maximum.
-LONG HTMLTok_GetAttrClamped(CONST_STRPTR name, LONG def, LONG minimum, LONG maximum);
+LONG HTMLTok_GetAttrClamped(HTMLTokState *tok, CONST_STRPTR name, LONG def, LONG minimum, LONG maximum);
 // "0" and "no" (any case) FALSE, "1", "yes" (any case) and an empty value
 // TRUE; absent or anything else def.
-BOOL HTMLTok_GetAttrBool(CONST_STRPTR name, BOOL def);
+BOOL HTMLTok_GetAttrBool(HTMLTokState *tok, CONST_STRPTR name, BOOL def);
 
 // The leading integer of text with automatic base: 0x hexadecimal, a leading
 // 0 octal, else decimal; leading white space and a sign are allowed. Values
@@ -57,9 +72,9 @@ LONG HTMLTok_ParseInt(CONST_STRPTR text);
 
 // The (undecoded) value of the last NAME attribute of the current tag, or
 // NULL when it has none.
-CONST_STRPTR HTMLTok_CurrentName();
+CONST_STRPTR HTMLTok_CurrentName(const HTMLTokState *tok);
 
 // The number of slots the current tag filled (0..16), and slot index of them
 // (NULL past the count).
-ULONG HTMLTok_AttrCount();
-const HTMLTokAttr *HTMLTok_Attr(ULONG index);
+ULONG HTMLTok_AttrCount(const HTMLTokState *tok);
+const HTMLTokAttr *HTMLTok_Attr(const HTMLTokState *tok, ULONG index);

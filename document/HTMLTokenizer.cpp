@@ -104,7 +104,7 @@ const UBYTE *find_comment_end(const UBYTE *p, LONG *newlines)
 }
 
 // p is at a '<' that does not start a comment.
-LONG read_tag(const UBYTE *p, CONST_STRPTR *cursor, LONG *line, BOOL moreData)
+LONG read_tag(HTMLTokState *tok, const UBYTE *p, CONST_STRPTR *cursor, LONG *line, BOOL moreData)
 {
     const UBYTE *name = p + 1;
     bool endTag = false;
@@ -129,7 +129,7 @@ LONG read_tag(const UBYTE *p, CONST_STRPTR *cursor, LONG *line, BOOL moreData)
     }
 
     const UBYTE *attributes = name + length;
-    CONST_STRPTR behind = HTMLTok_ParseAttributes(reinterpret_cast<CONST_STRPTR>(attributes));
+    CONST_STRPTR behind = HTMLTok_ParseAttributes(tok, reinterpret_cast<CONST_STRPTR>(attributes));
     const UBYTE *stop = behind ? reinterpret_cast<const UBYTE *>(behind)
                                : attributes + std::strlen(reinterpret_cast<const char *>(attributes));
     *line += count_newlines(attributes, stop);
@@ -148,7 +148,7 @@ LONG read_tag(const UBYTE *p, CONST_STRPTR *cursor, LONG *line, BOOL moreData)
 
 }  // namespace
 
-LONG HTMLTok_NextToken(CONST_STRPTR *cursor, LONG *line, BOOL moreData)
+LONG HTMLTok_NextToken(HTMLTokState *tok, CONST_STRPTR *cursor, LONG *line, BOOL moreData)
 {
     const UBYTE *p = reinterpret_cast<const UBYTE *>(*cursor);
 
@@ -170,7 +170,7 @@ LONG HTMLTok_NextToken(CONST_STRPTR *cursor, LONG *line, BOOL moreData)
     UBYTE c = *p;
     // 2. Tags.
     if (c == '<')
-        return read_tag(p, cursor, line, moreData);
+        return read_tag(tok, p, cursor, line, moreData);
 
     *cursor = reinterpret_cast<CONST_STRPTR>(p);
     // 3. The end of the text.

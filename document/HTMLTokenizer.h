@@ -9,11 +9,12 @@
 //   256          HTMLTAG_UNKNOWN: a start or end tag missing from HTMLTagTable
 //   257..338     a start tag of HTMLTagTable
 //   1281..1362   the end tag of one (id + HTMLTAG_END)
-// After a tag token the slots of HTMLTokAttr.h describe that tag.
+// After a tag token the slots of the state (HTMLTokAttr.h) describe that tag.
 //
 // Text is zero-terminated; the tokenizer never reads past the zero. It keeps
-// no per-document state: the cursor and the line counter belong to the caller.
-// Main task only (the attribute slots are process-wide).
+// no per-document state of its own: the cursor, the line counter and the
+// attribute slots (HTMLTokState) belong to the caller. One thread at a time
+// per state.
 
 #include "document/HTMLTagTable.h"
 #include "document/HTMLTokAttr.h"
@@ -24,7 +25,8 @@
 inline bool HTMLTok_IsSpace(ULONG c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 // Delivers the next token at *cursor, moves *cursor past what it consumed and
-// adds the newlines it consumed to *line. Comments are skipped (several in a
+// adds the newlines it consumed to *line; a tag's attributes go into the
+// slots of tok. Comments are skipped (several in a
 // row in one call).
 //
 // moreData says whether more text may follow the terminating zero (data still
@@ -39,7 +41,7 @@ inline bool HTMLTok_IsSpace(ULONG c) { return c == ' ' || (c >= 9 && c <= 13); }
 //
 // A caller that goes back to where a token began must also go back to the
 // line count it had there.
-LONG HTMLTok_NextToken(CONST_STRPTR *cursor, LONG *line, BOOL moreData);
+LONG HTMLTok_NextToken(HTMLTokState *tok, CONST_STRPTR *cursor, LONG *line, BOOL moreData);
 
 // Decodes the character reference behind an '&' at text: "#" and up to 16
 // decimal digits, "#x" and up to 15 hex digits, or a name of HTMLEntityTable;

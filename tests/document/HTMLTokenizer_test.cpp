@@ -18,6 +18,9 @@
 
 namespace {
 
+// The tokenizer state these read with (each program its own).
+HTMLTokState tok;
+
 using tokenstream::Render;
 
 struct RenderCase {
@@ -89,7 +92,7 @@ TEST(HTMLTokenizer, CharacterMap)
         char text[2] = {static_cast<char>(c), 0};
         CONST_STRPTR cursor = text;
         LONG line = 1;
-        LONG token = HTMLTok_NextToken(&cursor, &line, FALSE);
+        LONG token = HTMLTok_NextToken(&tok, &cursor, &line, FALSE);
         EXPECT_EQ(token, c == 160 ? 32 : expected) << "raw byte " << c;
         EXPECT_EQ(cursor, text + 1);
         EXPECT_EQ(line, c == '\n' ? 2 : 1);
@@ -183,7 +186,7 @@ TEST(HTMLTokenizer, IncompleteAtTheEndWhileMoreDataFollows)
     for (const IncompleteCase &c : cases) {
         CONST_STRPTR cursor = c.input;
         LONG line = 1;
-        EXPECT_EQ(HTMLTok_NextToken(&cursor, &line, TRUE), c.token) << c.input;
+        EXPECT_EQ(HTMLTok_NextToken(&tok, &cursor, &line, TRUE), c.token) << c.input;
         EXPECT_EQ(static_cast<size_t>(cursor - c.input), c.cursor) << c.input;
         EXPECT_EQ(line, c.line) << c.input;
     }
@@ -215,10 +218,10 @@ TEST(HTMLTokenizer, TagTableIsComplete)
         LONG line = 1;
         std::string start = std::string("<") + row->name + " x>";
         cursor = start.c_str();
-        EXPECT_EQ(HTMLTok_NextToken(&cursor, &line, FALSE), row->id) << row->name;
+        EXPECT_EQ(HTMLTok_NextToken(&tok, &cursor, &line, FALSE), row->id) << row->name;
         std::string end = "</" + upper + ">";
         cursor = end.c_str();
-        EXPECT_EQ(HTMLTok_NextToken(&cursor, &line, FALSE), row->id + HTMLTAG_END) << row->name;
+        EXPECT_EQ(HTMLTok_NextToken(&tok, &cursor, &line, FALSE), row->id + HTMLTAG_END) << row->name;
     }
     EXPECT_EQ(rows, 80u);
     EXPECT_EQ(HTMLTagTable[80].length, 32767);
@@ -255,7 +258,7 @@ TEST(HTMLTokenizer, EntityTableHas162DistinctNames)
         std::string text = std::string("&") + row->name + ";";
         CONST_STRPTR cursor = text.c_str();
         LONG line = 1;
-        EXPECT_EQ(HTMLTok_NextToken(&cursor, &line, TRUE), HTMLCharMap[row->character]) << row->name;
+        EXPECT_EQ(HTMLTok_NextToken(&tok, &cursor, &line, TRUE), HTMLCharMap[row->character]) << row->name;
         EXPECT_EQ(*cursor, 0) << row->name;
     }
     EXPECT_EQ(rows, 162u);

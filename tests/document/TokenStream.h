@@ -10,6 +10,13 @@
 
 namespace tokenstream {
 
+// The tokenizer state the helpers read with.
+inline HTMLTokState &State()
+{
+    static HTMLTokState state;
+    return state;
+}
+
 // Text characters as themselves (others as \xNN), tags as [name ATTR=value],
 // end tags as [/name], unknown tags as [?].
 inline std::string RenderToken(LONG token)
@@ -36,8 +43,8 @@ inline std::string RenderToken(LONG token)
         }
     }
     out += name;
-    for (ULONG i = 0; i < HTMLTok_AttrCount(); ++i) {
-        const HTMLTokAttr *attr = HTMLTok_Attr(i);
+    for (ULONG i = 0; i < HTMLTok_AttrCount(&State()); ++i) {
+        const HTMLTokAttr *attr = HTMLTok_Attr(&State(), i);
         out += ' ';
         out += attr->name;
         out += '=';
@@ -65,7 +72,7 @@ inline size_t Feed(const std::string &data, size_t start, bool final, Stream &ou
     for (size_t guard = 0; cursor < end && guard <= data.size(); ++guard) {
         CONST_STRPTR tokenStart = cursor;
         LONG lineAtStart = out.line;
-        LONG token = HTMLTok_NextToken(&cursor, &out.line, final ? FALSE : TRUE);
+        LONG token = HTMLTok_NextToken(&State(), &cursor, &out.line, final ? FALSE : TRUE);
         if (token == 0) {
             if (!final) {
                 out.line = lineAtStart;

@@ -10,6 +10,9 @@
 
 namespace {
 
+// The tokenizer state these read with (each program its own).
+HTMLTokState tok;
+
 std::vector<LONG> tokens(const std::string &text, size_t split)
 {
     std::vector<LONG> out;
@@ -21,7 +24,7 @@ std::vector<LONG> tokens(const std::string &text, size_t split)
         CONST_STRPTR start = buffer.c_str() + offset;
         CONST_STRPTR cursor = start;
         LONG line_before = line;
-        LONG token = HTMLTok_NextToken(&cursor, &line, more);
+        LONG token = HTMLTok_NextToken(&tok, &cursor, &line, more);
         if (token) {
             out.push_back(token);
             offset = size_t(cursor - buffer.c_str());
@@ -43,7 +46,7 @@ std::vector<LONG> tokens(const std::string &text, size_t split)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static bool ready = HTMLTok_Init();
+    static bool ready = HTMLTok_Init(&tok);
     if (!ready || size < 1)
         return 0;
     // Text stops at a zero byte, so keep the input free of them.
