@@ -1,0 +1,134 @@
+// Throughput of the parse dispatcher building a page's element tree (text
+// runs in layout groups, breaks, links, table cells; no layout), beside
+// libxml2's HTML parser building its tree (htmlReadMemory) on the same
+// bytes, in the same run: a 2 MB text page and a 1 MB table-heavy page.
+// Tables are built with plain layout groups standing in for the table
+// class. libxml2 is loaded at run time (package libxml2-dev brings it).
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+
+#include <string>
+
+#include "document/HTMLParse.h"
+#include "document/LayoutGroupClass.h"
+#include "tools/pagedump/PageDumpHost.h"
+
+namespace {
+
+// About 2 MB of paragraphs of running text with the usual inline markup.
+const std::string &text_page()
+{
+    static const std::string page = [] {
+        std::string out = "<html><head><title>Text</title></head><body>\n<h1>A long text</h1>\n";
+        for (int i = 0; out.size() < 2 * 1024 * 1024; ++i) {
+            out += "<p>Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor "
+                   "incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam, quis nostrud "
+                   "exercitation ullamco laboris nisi ut aliquip ex ea commodo consequat. <b>Duis aute</b> "
+                   "irure dolor in <i>reprehenderit</i> in voluptate velit esse cillum dolore eu fugiat "
+                   "nulla pariatur &amp; excepteur sint occaecat cupidatat non proident, sunt in culpa qui "
+                   "officia deserunt mollit anim id est laborum. <a href=\"note" +
+                   std::to_string(i) + ".html\">Note</a>\n";
+            if (i % 20 == 0)
+                out += "<h2>Section " + std::to_string(i) + "</h2>\n";
+        }
+        return out + "</body></html>\n";
+    }();
+    return page;
+}
+
+// About 1 MB of tables: rows of short cells, as listings and directories are.
+const std::string &table_page()
+{
+    static const std::string page = [] {
+        std::string out = "<html><body>\n";
+        for (int t = 0; out.size() < 1024 * 1024; ++t) {
+            out += "<table border=1 cellpadding=2 width=\"100%\">\n";
+            for (int r = 0; r < 40; ++r) {
+                std::string n = std::to_string(t * 40 + r);
+                out += "<tr><td align=right>" + n + "</td><td><a href=\"item" + n + ".html\">Item " + n +
+                       "</a></td><td>12.5 KB</td><td bgcolor=\"#eeeeee\">2001-05-0" + std::to_string(r % 9 + 1) +
+                       "</td><td><font size=-1>text/html</font></td></tr>\n";
+            }
+            out += "</table>\n";
+        }
+        return out + "</body></html>\n";
+    }();
+    return page;
+}
+
+Object *group_table(const HTMLFactoryCall *call)
+{
+    return NewObject(LayoutGroupClass_Get()->mcc_Class, nullptr, MA_Layout_Doc, call->doc, TAG_DONE);
+}
+
+bool host_ready()
+{
+    static const bool ready = [] {
+        if (!PageDumpHost_Init(false))
+            return false;
+        HTMLParse_SetFactory(HTMLFACTORY_TABLE, group_table);
+        return true;
+    }();
+    return ready;
+}
+
+void parse_page(benchmark::State &state, const std::string &page)
+{
+    if (!host_ready()) {
+        state.SkipWithError("the page engine did not start");
+        return;
+    }
+    for (auto _ : state) {
+        PageDumpPage *doc = PageDumpHost_NewPage("http://bench.invalid/page.html");
+        PageDumpHost_Feed(doc, page, {}, false);
+        benchmark::DoNotOptimize(doc->doc->body);
+        PageDumpHost_FreePage(doc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
+struct LibXml2 {
+    using ReadMemory = void *(*)(const char *, int, const char *, const char *, int);
+    using FreeDoc = void (*)(void *);
+    ReadMemory readMemory = nullptr;
+    FreeDoc freeDoc = nullptr;
+
+    LibXml2()
+    {
+        void *library = dlopen("libxml2.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return;
+        readMemory = reinterpret_cast<ReadMemory>(dlsym(library, "htmlReadMemory"));
+        freeDoc = reinterpret_cast<FreeDoc>(dlsym(library, "xmlFreeDoc"));
+    }
+};
+
+void libxml2_page(benchmark::State &state, const std::string &page)
+{
+    static const LibXml2 library;
+    if (!library.readMemory || !library.freeDoc) {
+        state.SkipWithError("libxml2.so.2 not found");
+        return;
+    }
+    // No error or warning output, no network.
+    constexpr int options = (1 << 5) | (1 << 6) | (1 << 11);
+    for (auto _ : state) {
+        void *doc = library.readMemory(page.data(), static_cast<int>(page.size()), "bench.html", "ISO-8859-1", options);
+        benchmark::DoNotOptimize(doc);
+        if (doc)
+            library.freeDoc(doc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
+void BM_Parse_TextPage(benchmark::State &state) { parse_page(state, text_page()); }
+void BM_LibXml2_TextPage(benchmark::State &state) { libxml2_page(state, text_page()); }
+void BM_Parse_TablePage(benchmark::State &state) { parse_page(state, table_page()); }
+void BM_LibXml2_TablePage(benchmark::State &state) { libxml2_page(state, table_page()); }
+
+BENCHMARK(BM_Parse_TextPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibXml2_TextPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parse_TablePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibXml2_TablePage)->Unit(benchmark::kMillisecond);
+
+}  // namespace

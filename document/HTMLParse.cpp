@@ -1,0 +1,278 @@
+// The parse call: its entry, the token loop, text runs and the end of the
+// call. The tags are handled in HTMLParseTags.cpp and HTMLParseFamilies.cpp.
+#include "document/HTMLParse.h"
+
+#include <cstring>
+
+#include "core/Prefs.h"
+#include "document/HTMLElement.h"
+#include "document/HTMLParse_private.h"
+#include "document/HTMLTokenizer.h"
+#include "include/BrowserIds.h"
+#include "net/URL.h"
+#include "platform/base/Latin1.h"
+
+namespace {
+
+constexpr ULONG text_step = 8192;
+constexpr LONG tab_width = 8;
+
+// A text character of the token loop (1..255), PRE tabs and newlines,
+// collapsing outside PRE and XMP.
+void text_character(HTMLParseCall *call, UBYTE c)
+{
+    HTMLDoc *doc = call->doc;
+    if (doc->inPre) {
+        // Tabs stop every 8 columns of the line, whatever runs it is made of.
+        if (c == '\n') {
+            HTMLParse_FlushText(doc);
+            HTMLParse_Break(doc, false, false);
+            doc->column = 0;
+        } else if (c == '\t') {
+            LONG blanks = tab_width - static_cast<LONG>(doc->column % tab_width);
+            for (LONG i = 0; i < blanks; ++i)
+                HTMLParse_AppendChar(doc, ' ');
+            doc->column += static_cast<ULONG>(blanks);
+        } else {
+            HTMLParse_AppendChar(doc, c);
+            ++doc->column;
+        }
+        return;
+    }
+    if (doc->inXmp) {
+        HTMLParse_AppendChar(doc, c);
+        return;
+    }
+    if (HTMLTok_IsSpace(c)) {
+        if (doc->blankPending)
+            return;
+        doc->blankPending = TRUE;
+        HTMLParse_AppendChar(doc, ' ');
+        return;
+    }
+    doc->blankPending = FALSE;
+    HTMLParse_AppendChar(doc, c);
+}
+
+// The body and the first font entry, made by the first call.
+bool make_body(HTMLParseCall *call)
+{
+    HTMLDoc *doc = call->doc;
+    Object *body = HTMLElement_NewGroup(doc, MA_Layout_LeftMargin, doc->leftMargin, MA_Layout_RightMargin,
+                                        doc->rightMargin, MA_Layout_TopMargin, doc->topMargin,
+                                        MA_Layout_BottomMargin, doc->bottomMargin, MA_Layout_BgColor,
+                                        doc->backgroundColor);
+    if (!body) {
+        HTMLDoc_Fail(doc, "can't create body object");
+        return false;
+    }
+    doc->body = body;
+    HTMLDoc_AddObject(doc, body);
+    doc->container = body;
+    doc->blankPending = TRUE;
+    auto *entry = static_cast<FontStackEntry *>(l_calloc(doc, sizeof(FontStackEntry)));
+    if (!entry)
+        return false;
+    entry->face = "(Default)";
+    entry->size = HTMLFONT_NORMALSIZE;
+    entry->color = doc->textColor;
+    AddTailMinList(&doc->fontStack, &entry->node);
+    doc->currentFont = entry;
+    HTMLParse_OpenFont(doc);
+    HTMLParse_SetBorderShades(doc->backgroundColor, doc);
+    SetAttrs(doc->pageView, MA_PageView_IgnoreFixedWidth, 0);
+    return true;
+}
+
+// In XMP mode: the end tag, or one raw byte. FALSE when the token loop
+// reads on (the end tag, or a stop where the data may end inside it).
+bool xmp_byte(HTMLParseCall *call)
+{
+    static const char end_tag[] = "</xmp>";
+    size_t left = static_cast<size_t>(call->end - call->cursor);
+    size_t compared = left < 6 ? left : 6;
+    if (Strnicmp(reinterpret_cast<CONST_STRPTR>(call->cursor), end_tag, static_cast<LONG>(compared)) == 0 &&
+        call->cursor[0] == '<') {
+        if (compared == 6) {
+            call->doc->inXmp = FALSE;
+            return false;
+        }
+        if (!HTMLParse_Final(call)) {
+            HTMLParse_Stop(call);  // the end tag may be arriving
+            return true;
+        }
+    }
+    UBYTE c = *call->cursor++;
+    if (c == '\n')
+        ++call->doc->line;
+    text_character(call, c);
+    return true;
+}
+
+void run_tokens(HTMLParseCall *call)
+{
+    HTMLDoc *doc = call->doc;
+    while (!call->stopped && !doc->abort && call->cursor < call->end) {
+        call->tokenStart = call->cursor;
+        call->tokenLine = doc->line;
+        if (doc->inXmp && xmp_byte(call))
+            continue;
+        CONST_STRPTR cursor = reinterpret_cast<CONST_STRPTR>(call->cursor);
+        LONG token = HTMLTok_NextToken(call->tok, &cursor, &doc->line, HTMLParse_Final(call) ? FALSE : TRUE);
+        call->cursor = reinterpret_cast<const UBYTE *>(cursor);
+        if (token == 0) {
+            if (call->tokenStart < call->end && *call->tokenStart == 0) {
+                // A zero byte inside the data: dropped.
+                call->cursor = call->tokenStart + 1;
+                continue;
+            }
+            if (!HTMLParse_Final(call))
+                HTMLParse_Stop(call);
+            // A complete document: the tokenizer has read to the end.
+            continue;
+        }
+        if (token < 256) {
+            text_character(call, static_cast<UBYTE>(token));
+            continue;
+        }
+        HTMLParse_FlushText(doc);
+        HTMLParse_Tag(call, token);
+    }
+}
+
+}  // namespace
+
+bool HTMLParse_AppendChar(HTMLDoc *doc, UBYTE c)
+{
+    if (doc->textLength == doc->textCapacity) {
+        // Steps of 8192, or of the size itself for long runs, so a huge run
+        // costs linear time.
+        ULONG step = doc->textCapacity > text_step ? doc->textCapacity : text_step;
+        if (doc->textCapacity > 0xFFFFFFFFu - step)
+            return false;
+        auto *grown = static_cast<UBYTE *>(l_realloc(doc, doc->textBuffer, doc->textCapacity + step));
+        if (!grown)
+            return false;
+        doc->textBuffer = grown;
+        doc->textCapacity += step;
+    }
+    doc->textBuffer[doc->textLength++] = c;
+    return true;
+}
+
+void HTMLParse_Stop(HTMLParseCall *call)
+{
+    call->stopped = TRUE;
+    call->cursor = call->tokenStart;
+    call->doc->line = call->tokenLine;
+}
+
+void HTMLParse_FlushText(HTMLDoc *doc)
+{
+    if (doc->textLength == 0)
+        return;
+    ULONG length = doc->textLength;
+    doc->textLength = 0;
+    if (!doc->abort)
+        HTMLParse_AddText(doc, reinterpret_cast<CONST_STRPTR>(doc->textBuffer), length);
+}
+
+void HTMLParse_AddText(HTMLDoc *doc, CONST_STRPTR text, ULONG length)
+{
+    FontStackEntry *font = doc->currentFont;
+    if (!doc->container || !font || length == 0)
+        return;
+    ULONG style = font->style;
+    if (doc->inPre || doc->noBreak)
+        style |= HTMLSTYLE_NOBREAK;
+    DoMethod(doc->container, MM_Layout_AddText, text, length, font->font, font->widths, font->color, style,
+             doc->currentLink);
+}
+
+void HTMLParse_AddObject(HTMLDoc *doc, Object *object)
+{
+    if (object && doc->container)
+        DoMethod(doc->container, MM_Layout_AddObject, object);
+}
+
+void HTMLParse_AddBreak(HTMLDoc *doc, LONG kind, LONG height, LONG align)
+{
+    Object *item = HTMLElement_NewBreak(doc, kind, height, align, FALSE, FALSE);
+    HTMLParse_AddObject(doc, item);
+}
+
+LONG HTMLParse_FontHeight(HTMLDoc *doc)
+{
+    FontStackEntry *font = doc->currentFont;
+    return font && font->font ? font->font->tf_YSize : 0;
+}
+
+STRPTR HTMLParse_ResolveURL(HTMLDoc *doc, CONST_STRPTR url)
+{
+    if (!url)
+        return nullptr;
+    std::string joined = URL_Join(doc->baseURL ? doc->baseURL : "", url);
+    return l_strndup(doc, joined.data(), joined.size());
+}
+
+bool HTMLParse_Is(CONST_STRPTR value, CONST_STRPTR upper) { return value && Stricmp(value, upper) == 0; }
+
+LONG HTMLParse_Align(CONST_STRPTR value, LONG def)
+{
+    if (HTMLParse_Is(value, "LEFT"))
+        return HTMLALIGN_LEFT;
+    if (HTMLParse_Is(value, "RIGHT"))
+        return HTMLALIGN_RIGHT;
+    if (HTMLParse_Is(value, "CENTER") || HTMLParse_Is(value, "MIDDLE"))
+        return HTMLALIGN_CENTER;
+    return def;
+}
+
+LONG HTMLParse_GetVAlign(HTMLDoc *doc, LONG def)
+{
+    static const struct {
+        const char *name;
+        LONG kind;
+    } kinds[] = {{"BASELINE", 0}, {"ABSMIDDLE", 1}, {"ABSBOTTOM", 2}, {"BOTTOM", 3},
+                 {"MIDDLE", 4},   {"CENTER", 4},    {"TEXTTOP", 5},   {"TOP", 6}};
+    CONST_STRPTR value = HTMLTok_GetAttrString(doc->tokenizer, "VALIGN");
+    for (const auto &row : kinds) {
+        if (HTMLParse_Is(value, row.name))
+            return row.kind;
+    }
+    return def;
+}
+
+ULONG HTMLParse_Document(HTMLDoc *doc, CONST_STRPTR data, ULONG length, ULONG start, LONG mode)
+{
+    if (!doc || doc->abort || start > length || HTMLParse_ScriptsPending(doc))
+        return start;
+    HTMLParseCall call = {};
+    call.doc = doc;
+    call.tok = doc->tokenizer;
+    call.base = reinterpret_cast<const UBYTE *>(data);
+    call.end = call.base + length;
+    call.cursor = call.base + start;
+    call.tokenStart = call.cursor;
+    call.tokenLine = doc->line;
+    call.mode = mode;
+    call.runtime = nullptr;
+    if (doc->browser)
+        GetAttr(MA_Browser_Runtime, doc->browser, reinterpret_cast<IPTR *>(&call.runtime));
+    if (!doc->body && !make_body(&call))
+        return start;
+
+    run_tokens(&call);
+
+    HTMLParse_FlushText(doc);
+    if (mode == HTMLPARSE_COMPLETE && !call.stopped && !doc->abort) {
+        while (doc->currentTable)
+            HTMLParse_EndTable(doc);
+        if (doc->buttonSave)
+            HTMLParse_RestoreContainer(doc);
+    }
+    const UBYTE *reached = call.stopped ? call.tokenStart : call.cursor;
+    if (reached > call.end)
+        reached = call.end;
+    return static_cast<ULONG>(reached - call.base);
+}

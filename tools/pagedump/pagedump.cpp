@@ -1,0 +1,144 @@
+// pagedump: parses a page and prints its element tree as indented text.
+//
+//   pagedump [--width W] [--base URL] [--plain] FILE|URL
+//
+// FILE is read from disk (its base URL is its file: URL unless --base gives
+// one); a URL (http:, https:, file:, about:) is fetched through the network
+// server. --plain parses the text as text/plain (a URL's MIME type decides
+// by itself). --width W lays the page out at W pixels and shows each box.
+// The error log's entries (elements not built yet, failures) go to standard
+// error. Exit code 0, or 10 for bad arguments, 20 when the page cannot be
+// had.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <climits>
+#include <unistd.h>
+
+#include "core/MethodQueue.h"
+#include "document/PageDump.h"
+#include "net/NetRequest.h"
+#include "net/NetShared.h"
+#include "platform/exec/Signal.h"
+#include "platform/exec/Task.h"
+#include "tools/pagedump/PageDumpHost.h"
+
+namespace {
+
+constexpr int fetch_limit_seconds = 60;
+
+void usage() { std::fprintf(stderr, "usage: pagedump [--width W] [--base URL] [--plain] FILE|URL\n"); }
+
+bool is_url(const std::string &name)
+{
+    for (const char *scheme : {"http:", "https:", "file:", "about:"}) {
+        if (name.compare(0, std::strlen(scheme), scheme) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool read_file(const std::string &path, std::string *text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    *text = buffer.str();
+    return true;
+}
+
+// Fetches url whole; false when it fails or takes too long.
+bool fetch(const std::string &url, std::string *text, bool *plain)
+{
+    NetRequest *request = NetRequest_Open(url.c_str(), nullptr, nullptr, nullptr, nullptr, 0, 0);
+    if (!request)
+        return false;
+    NetRequest_Complete(request);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(fetch_limit_seconds);
+    while (NetRequest_GetState(request) == 0 && std::chrono::steady_clock::now() < end) {
+        MethodQueue_Dispatch();
+        ULONG signals = SIGBREAKF_CTRL_E;
+        Exec_WaitSignalsAndFds(&signals, nullptr, 0, 50);
+    }
+    bool ok = NetRequest_GetState(request) == 1;
+    if (ok) {
+        NetShared_Lock();
+        CONST_STRPTR data = NetRequest_GetData(request);
+        text->assign(data ? data : "", data ? NetRequest_GetReceived(request) : 0);
+        CONST_STRPTR type = NetRequest_GetMimeType(request);
+        *plain = *plain || (type && std::strncmp(type, "text/plain", 10) == 0);
+        NetShared_Unlock();
+    }
+    NetRequest_Close(request);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    PageDumpOptions options;
+    std::string base, source;
+    bool plain = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--width" && i + 1 < argc) {
+            options.width = static_cast<LONG>(std::strtol(argv[++i], nullptr, 10));
+        } else if (arg == "--base" && i + 1 < argc) {
+            base = argv[++i];
+        } else if (arg == "--plain") {
+            plain = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            usage();
+            return 10;
+        } else if (source.empty()) {
+            source = arg;
+        } else {
+            usage();
+            return 10;
+        }
+    }
+    if (source.empty() || options.width < 0) {
+        usage();
+        return 10;
+    }
+    bool url = is_url(source);
+    if (!PageDumpHost_Init(true)) {
+        std::fprintf(stderr, "pagedump: the page engine did not start\n");
+        return 20;
+    }
+    std::string text;
+    bool ok = url ? fetch(source, &text, &plain) : read_file(source, &text);
+    if (!ok) {
+        std::fprintf(stderr, "pagedump: cannot read %s\n", source.c_str());
+        PageDumpHost_Cleanup();
+        return 20;
+    }
+    if (base.empty()) {
+        base = source;
+        if (!url) {
+            char path[PATH_MAX];
+            base = "file://" + std::string(realpath(source.c_str(), path) ? path : source.c_str());
+        }
+    }
+    PageDumpPage *page = PageDumpHost_NewPage(base.c_str());
+    if (!page) {
+        PageDumpHost_Cleanup();
+        return 20;
+    }
+    PageDumpHost_Feed(page, text, {}, plain);
+    std::string dump = PageDump_Document(page->doc, options);
+    std::fwrite(dump.data(), 1, dump.size(), stdout);
+    std::string log = PageDumpHost_ErrorLog();
+    std::fwrite(log.data(), 1, log.size(), stderr);
+    PageDumpHost_FreePage(page);
+    PageDumpHost_Cleanup();
+    return 0;
+}
