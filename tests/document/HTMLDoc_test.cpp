@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/ErrorLog.h"
 #include "document/HTMLParse.h"
+#include "document/FillerClass.h"
 #include "platform/graphics/ColorMap.h"
+#include "platform/mui/MUIClass.h"
+#include "platform/mui/MUIIdentifiers.h"
+#include "platform/mui/NotifyClass.h"
 #include "tests/document/PageHost.h"
 
 namespace {
@@ -171,6 +176,54 @@ TEST(HTMLDoc, TagReplaceStringFreesTheOldCopy)
     tag.ti_Data = 0;
     Tag_ReplaceString(&tag, &field);
     EXPECT_EQ(field, nullptr);
+}
+
+// The children of a group, in order.
+std::vector<Object *> children(Object *group)
+{
+    std::vector<Object *> out;
+    MinList *list = nullptr;
+    GetAttr(MUIA_Group_ChildList, group, reinterpret_cast<IPTR *>(&list));
+    APTR state = list ? list->mlh_Head : nullptr;
+    while (Object *child = state ? NextObject(&state) : nullptr)
+        out.push_back(child);
+    return out;
+}
+
+// Elements made before the view is there wait; attached, they move in, in
+// order; moved to another view, the same objects go, the first child (the
+// view's filler) of each view stays.
+TEST(HTMLDoc, AttachAndDetachMoveTheSameObjectsInOrder)
+{
+    pagehost::Start();
+    Doc d;
+    Object *first = MUI_NewObject("Rectangle.mui", TAG_DONE);
+    Object *second = MUI_NewObject("Rectangle.mui", TAG_DONE);
+    HTMLDoc_AddObject(d.doc, first);
+    HTMLDoc_AddObject(d.doc, second);
+    Object *fillerA = NewObject(FillerClass_Get()->mcc_Class, nullptr, TAG_DONE);
+    Object *fillerB = NewObject(FillerClass_Get()->mcc_Class, nullptr, TAG_DONE);
+    Object *viewA = MUI_NewObject("Group.mui", MUIA_Group_Child, fillerA, TAG_DONE);
+    Object *viewB = MUI_NewObject("Group.mui", MUIA_Group_Child, fillerB, TAG_DONE);
+    ASSERT_TRUE(first && second && viewA && viewB);
+
+    HTMLDoc_Attach(d.doc, viewA);
+    EXPECT_TRUE(d.doc->attached);
+    EXPECT_EQ(children(viewA), (std::vector<Object *>{fillerA, first, second}));
+    Object *third = MUI_NewObject("Rectangle.mui", TAG_DONE);
+    HTMLDoc_AddObject(d.doc, third);
+    EXPECT_EQ(children(viewA), (std::vector<Object *>{fillerA, first, second, third}));
+
+    HTMLDoc_Attach(d.doc, viewB);
+    EXPECT_EQ(children(viewA), (std::vector<Object *>{fillerA}));
+    EXPECT_EQ(children(viewB), (std::vector<Object *>{fillerB, first, second, third}));
+
+    HTMLDoc_Detach(d.doc);
+    EXPECT_FALSE(d.doc->attached);
+    EXPECT_EQ(children(viewB), (std::vector<Object *>{fillerB}));
+    DisposeObject(viewA);
+    DisposeObject(viewB);
+    // The pending objects go with the document.
 }
 
 }  // namespace

@@ -298,7 +298,11 @@ TEST(HTMLParse, OpenTablesAreClosedAtTheEnd)
 // --- Scripts.
 
 struct ScriptsOff {
-    ScriptsOff() { EXPECT_TRUE(Prefs_SetInt(PREF_JS_ENABLE, 0)); }
+    ScriptsOff()
+    {
+        pagehost::Start();
+        EXPECT_TRUE(Prefs_SetInt(PREF_JS_ENABLE, 0));
+    }
     ~ScriptsOff() { EXPECT_TRUE(Prefs_SetInt(PREF_JS_ENABLE, 1)); }
 };
 
