@@ -197,17 +197,44 @@ void Http_Restart(NetConnection *conn)
         conn->nc_Secure = SECURE_TUNNEL;
 }
 
+namespace {
+
+// The link may go back to the pool once nothing more of this answer is
+// to come on it (any byte more would be read as the next answer's).
+bool may_park(const NetConnection *conn, ULONG held)
+{
+    return conn->nc_ServerKeeps && !conn->nc_Tls && conn->nc_ControlSocket >= 0 && conn->nc_Lines.lb_Fill == held &&
+           conn->nc_Host && conn->nc_Host->dh_AddressCount;
+}
+
+void park(NetConnection *conn)
+{
+    LineBuffer_Stop(&conn->nc_Lines);
+    Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_PARKED);
+    KeepAlive_Park(conn, HostLookup_ToIPv4(conn->nc_Host->dh_Addresses[0]), conn->nc_HostName.c_str(), conn->nc_Port,
+                   PROTO_HTTP, nullptr);
+}
+
+}  // namespace
+
+void Http_ParkWhenBodyHeld(NetConnection *conn)
+{
+    LONG expected = conn->nc_Expected.load();
+    if (conn->nc_Chunked || expected < 0 || conn->nc_RangeOffset != 0 || conn->nc_RangeState == RANGE_REQUESTED ||
+        !may_park(conn, ULONG(expected)))
+        return;
+    // Closing the socket clears the sub-state; the body stays in the line buffer.
+    LONG subState = conn->nc_SubState;
+    park(conn);
+    conn->nc_SubState = subState;
+}
+
 void Http_Complete(NetConnection *conn)
 {
-    if (conn->nc_ServerKeeps && !conn->nc_Tls && conn->nc_ControlSocket >= 0 && conn->nc_Lines.lb_Fill == 0 &&
-        conn->nc_Host && conn->nc_Host->dh_AddressCount) {
-        LineBuffer_Stop(&conn->nc_Lines);
-        Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_PARKED);
-        KeepAlive_Park(conn, HostLookup_ToIPv4(conn->nc_Host->dh_Addresses[0]), conn->nc_HostName.c_str(),
-                       conn->nc_Port, PROTO_HTTP, nullptr);
-    } else {
+    if (may_park(conn, 0))
+        park(conn);
+    else
         Conn_CloseSockets(conn);
-    }
     conn->nc_State = CONN_DONE;
     conn->nc_ReportNow = true;
     Transfer_NotifyEnd(Conn_Transfer(conn));

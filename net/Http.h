@@ -147,6 +147,10 @@ BOOL Http_Reconnect(NetConnection *conn);
 void Http_Restart(NetConnection *conn);
 /// A successful end: park or close, state CONN_DONE, displays told, disk cache.
 void Http_Complete(NetConnection *conn);
+/// Parks the link (when the server keeps it) while the line buffer holds
+/// the answer's whole body and nothing more: the next transfer to the
+/// host need not wait for this one's owner. Server task.
+void Http_ParkWhenBodyHeld(NetConnection *conn);
 /// Fails the transfer with text (error -1 unless one is set): state CONN_FAILED.
 void Http_Fail(NetConnection *conn, CONST_STRPTR text);
 /// Fails the transfer for an answer that breaks the protocol (error

@@ -520,6 +520,7 @@ void Http_InterpretHeader(NetConnection *conn)
         if (want_credentials(conn, status == 407) || conn->nc_Question)
             return;
     }
+    Http_ParkWhenBodyHeld(conn);
     conn->nc_SubState = HTTP_START_BODY;
     conn->nc_State = CONN_DECIDE;
 }

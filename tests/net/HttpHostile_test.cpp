@@ -530,6 +530,29 @@ TEST_F(HttpHostileTest, ALongerBodyThanAnnouncedDoesNotSpoilTheNextAnswerOnTheLi
     EXPECT_EQ(second.data, "second");
 }
 
+// An answer whose whole body came with its header frees the link at once:
+// the next transfer to the host goes over it while the first one's owner
+// has not decided yet, and the first still gets its document.
+TEST_F(HttpHostileTest, ALinkWhoseAnswerIsHeldWholeServesTheNextTransferBeforeTheOwnerDecides)
+{
+    ScriptedServer server({{ScriptStep::ExpectRequest(), ScriptStep::SendText(answer_with_length(5, "first")),
+                            ScriptStep::ExpectRequest(), ScriptStep::SendText(answer_with_length(6, "second")),
+                            ScriptStep::Wait(2000)}});
+    ASSERT_TRUE(server.Start());
+    Owner &first = NewOwner(Answer::Wait);
+    NetRequest *request = Open(first, server.URL("/first"), nullptr, NETREQF_RELOAD);
+    ASSERT_TRUE(Serve([&] { return !first.events.empty(); }));
+    Owner &second = Fetch(server.URL("/second"), NETREQF_RELOAD);
+    EXPECT_EQ(second.doneState, 1) << second.errorText;
+    EXPECT_EQ(second.data, "second");
+    EXPECT_FALSE(first.done());
+    NetRequest_Complete(request);
+    ASSERT_TRUE(Serve([&] { return first.done(); }));
+    EXPECT_EQ(first.doneState, 1) << first.errorText;
+    EXPECT_EQ(first.data, "first");
+    EXPECT_EQ(server.Links(), 1);
+}
+
 TEST_F(HttpHostileTest, TheProxySeesAbsoluteRequestsAndTunnelsHttps)
 {
     NginxFixture nginx;
