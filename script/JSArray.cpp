@@ -6,6 +6,7 @@
 
 #include "platform/intuition/RootClass.h"
 #include "script/JSClasses.h"
+#include "script/JSRun.h"
 #include "script/JSStack.h"
 
 namespace {
@@ -109,28 +110,98 @@ void store_table(JSPropertyList *list, const std::vector<JSObject *> &table, con
             (void)JS_SetProperty(list, index_name(LONG(i)).c_str(), table[i]);
 }
 
+// A stable merge sort, bottom up: `after(a, b)` tells that b goes before a.
+// Whatever the answers (a script's comparison need not be consistent), it
+// ends after at most n log n comparisons.
+template <class After>
+void merge_sort(std::vector<JSObject *> &items, After after)
+{
+    std::vector<JSObject *> merged(items.size());
+    for (size_t width = 1; width < items.size(); width *= 2) {
+        for (size_t lo = 0; lo < items.size(); lo += 2 * width) {
+            size_t mid = std::min(lo + width, items.size()), hi = std::min(lo + 2 * width, items.size());
+            size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi)
+                merged[k++] = after(items[i], items[j]) ? items[j++] : items[i++];
+            while (i < mid)
+                merged[k++] = items[i++];
+            while (j < hi)
+                merged[k++] = items[j++];
+        }
+        items.swap(merged);
+    }
+}
+
+// The comparison function of sort, taken off the stack, and its calls.
+struct Comparison {
+    JSContext *context;
+    bool isValue = false;  // a function value, else a Function object
+    JSFunctionValue value{};
+    JSObject *object = nullptr;
+
+    // b goes before a when the function answers more than 0.
+    bool operator()(JSObject *a, JSObject *b) const
+    {
+        if (isValue)
+            JSStack_PushFunction(context, value.position, value.owner, value.scope);
+        else
+            JSStack_PushObject(context, object);
+        JSStack_PushMarker(context);
+        JSStack_PushObject(context, a);
+        JSStack_PushObject(context, b);
+        JSRun_CallOnStack(context);
+        return JSStack_PopNumber(context) > 0;
+    }
+};
+
+// Truncates the elements to `length` (a.length = n); a longer length adds
+// nothing, as no element is there to hold it.
+void set_length(JSPropertyList *list, double value)
+{
+    if (!(value >= 0) || value > 4294967295.0)
+        return;
+    LONG highest = JSArray_HighestIndex(list);
+    if (value > double(highest))
+        return;
+    std::vector<JSPropertyNode *> gone;
+    LONG position = -1;
+    for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+        auto *node = reinterpret_cast<JSPropertyNode *>(n);
+        position = node->nameLength && JS_IsIndexName(node->name) ? LONG(std::strtol(node->name, nullptr, 10))
+                                                                 : position + 1;
+        if (double(position) >= value)
+            gone.push_back(node);
+    }
+    for (JSPropertyNode *node : gone)
+        JS_RemovePropertyNode(list, node);
+}
+
 IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
 {
     JSContext *context = m->context;
     JSPropertyList *list = data->elements;
     switch (m->member) {
-    case 106: {  // concat
-        if (*m->argc < 1)
-            return 0;
-        JSObject *other;
-        JSStack_PopObject(context, &other);
-        --*m->argc;
+    case 106: {  // concat: the elements of Arrays, other values as they are
         JSObject *result = JSArray_New();
         if (!result)
             JSContext_Raise(context, JSERR_OUTOFMEMORY);
         JSPropertyList *target = JSObject_PropertyList(result);
-        for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
-            if (!append(target, shareable(reinterpret_cast<JSPropertyNode *>(n)->value)))
-                JSContext_Raise(context, JSERR_OUTOFMEMORY);
-        if (JSPropertyList *od = JSObject_PropertyList(JSObjRef_Target(other)))
-            for (MinNode *n = od->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
+        auto append_all = [&](JSPropertyList *from) {
+            for (MinNode *n = from->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
                 if (!append(target, shareable(reinterpret_cast<JSPropertyNode *>(n)->value)))
                     JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        };
+        append_all(list);
+        while (*m->argc > 0) {
+            JSObject *other;
+            JSStack_PopObject(context, &other);
+            --*m->argc;
+            other = JSObjRef_Target(other);
+            if (JS_IsInstance(other, array_class))
+                append_all(JSObject_PropertyList(other));
+            else if (!append(target, other ? shareable(other) : nullptr))
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        }
         JSReply_Object(m->reply, result);
         return 1;
     }
@@ -186,10 +257,43 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
     }
     case 110:    // reverse
     case 114: {  // sort
+        Comparison compare{context};
+        if (m->member == 114 && *m->argc > 0) {
+            JSValue *top = JSStack_Peek(context, 0);
+            if (top->type == JSVALUE_FUNCTION) {
+                compare.isValue = true;
+                compare.value = top->function;
+            } else if (top->type == JSVALUE_OBJECT && JSObjRef_Target(top->object)) {
+                compare.object = JSObjRef_Target(top->object);
+                JSObject *owner, *scope;
+                JSStack_PeekFunction(context, 0, &owner, &scope);  // raises for what is no function
+            } else if (top->type != JSVALUE_UNDEFINED) {
+                JSContext_Raise(context, JSERR_FUNCTIONEXPECTED);
+            }
+            JSStack_Drop(context);
+            --*m->argc;
+        }
         bool present;
         std::vector<bool> has;
         std::vector<JSObject *> table = take_table(context, list, &present, &has);
-        if (m->member == 110) {
+        if (m->member == 114 && (compare.isValue || compare.object)) {
+            // Empty places first, then the values in the function's order.
+            std::vector<JSObject *> values;
+            for (size_t i = 0; i < table.size(); i++)
+                if (has[i])
+                    values.push_back(table[i]);
+            try {
+                merge_sort(values, compare);
+            } catch (...) {
+                store_table(list, table, has);  // a failed comparison loses no element
+                throw;
+            }
+            size_t empty = table.size() - values.size();
+            for (size_t i = 0; i < table.size(); i++) {
+                has[i] = i >= empty;
+                table[i] = i >= empty ? values[i - empty] : nullptr;
+            }
+        } else if (m->member == 110) {
             std::reverse(table.begin(), table.end());
             std::reverse(has.begin(), has.end());
         } else {
@@ -214,7 +318,7 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
             }
         }
         store_table(list, table, has);
-        m->reply->type = JSVALUE_UNDEFINED;
+        JSReply_Object(m->reply, obj);
         return 1;
     }
     default:
@@ -262,9 +366,14 @@ IPTR array_dispatch(IClass *cl, Object *obj, Msg msg)
             return row->type;
         return DoSuperMethodA(cl, obj, msg);
     }
-    case MM_JsListProperties:
-        reinterpret_cast<MP_JsListProperties *>(msg)->names->emplace_back("length");
+    case MM_JsSetProperty: {
+        auto *m = reinterpret_cast<MP_JsSetProperty *>(msg);
+        if (m->type == JSVALUE_NUMBER && std::strcmp(m->name, "length") == 0) {
+            set_length(data->elements, *static_cast<const double *>(m->value));
+            return 1;
+        }
         return DoSuperMethodA(cl, obj, msg);
+    }
     case MM_JsCallMethod:
         return call_method(cl, obj, data, reinterpret_cast<MP_JsCallMethod *>(msg));
     case MM_JsToString:

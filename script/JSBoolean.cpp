@@ -38,7 +38,8 @@ IPTR boolean_dispatch(IClass *cl, Object *obj, Msg msg)
         *reinterpret_cast<MP_JsToNumber *>(msg)->value = data->value;
         return 1;
     case MM_JsToBoolean:
-        *reinterpret_cast<MP_JsToBoolean *>(msg)->value = data->value;
+        // An object made by `new` is true whatever it holds (ECMA-262 9.2).
+        *reinterpret_cast<MP_JsToBoolean *>(msg)->value = JSObject_Data(obj)->implicit ? data->value : 1;
         return 1;
     default:
         return DoSuperMethodA(cl, obj, msg);

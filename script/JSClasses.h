@@ -6,6 +6,7 @@
 // Main task only.
 
 #include <string>
+#include <string_view>
 
 #include "platform/intuition/IClass.h"
 #include "script/JSObject.h"
@@ -64,6 +65,9 @@ JSObject *JSDate_Construct(JSContext *context, ULONG argc);
 IPTR JSString_CallMethod(JSObject *object, const char *chars, ULONG length, MP_JsCallMethod *msg);
 extern const JSPropDesc JSString_Table[];
 IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULONG length, MP_JsCallMethod *msg);
+// split by a RegExp object: the fields and the groups between them, at most `limit`.
+void JSRegExp_Split(JSContext *context, JSObject *pattern, std::string_view text, ULONG limit,
+                    JSPropertyList *fields);
 
 // True when the object's class is `cl` or derives from it.
 bool JS_IsInstance(JSObject *object, IClass *cl);

@@ -8,7 +8,8 @@
 #include <ctime>
 #include <string>
 
-#include "core/Time.h"
+#include <strings.h>
+
 #include "platform/intuition/RootClass.h"
 #include "script/JSClasses.h"
 #include "script/JSStack.h"
@@ -83,8 +84,21 @@ std::string ctime_text(const struct tm &t, const char *zone)
     return buffer;
 }
 
+// "Thu, 01 Jan 1970 00:00:00 GMT", the form cookies' expires= takes.
+std::string gmt_text(double millis)
+{
+    struct tm t = broken(millis, true);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%s, %02d %s %lld %02d:%02d:%02d GMT", day_names[t.tm_wday % 7], t.tm_mday,
+                  month_names[t.tm_mon % 12], static_cast<long long>(t.tm_year) + 1900, t.tm_hour, t.tm_min,
+                  t.tm_sec);
+    return buffer;
+}
+
 std::string local_text(double millis)
 {
+    if (std::isnan(millis))
+        return "Invalid Date";
     struct tm t = broken(millis, false);
     long offset = t.tm_gmtoff;
     char zone[32];
@@ -100,10 +114,149 @@ double now_millis()
     return double(int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000);
 }
 
+// A date text in the forms pages write: "December 17, 1995 03:24:00",
+// "Dec 17 1995", "17 Dec 1995", "12/17/1995", the toGMTString form
+// "Sun, 17 Dec 1995 03:24:00 GMT", RFC 1123 with GMT or an offset
+// ("+0100"), our own toString form, with AM/PM and the U.S. zone names.
+// Without a zone the time is local; without a time it is midnight. Any
+// text that is not such a date is NaN.
 double parse_text(const char *text)
 {
-    int64_t programTime = Time_ParseHTTPDate(text);
-    return double(programTime * 1000);  // program time counts from 1970
+    const double invalid = std::nan("");
+    static const struct {
+        const char *name;
+        int minutes;  // east of Greenwich
+    } zones[] = {{"gmt", 0},     {"ut", 0},      {"utc", 0},     {"z", 0},       {"est", -300},
+                 {"edt", -240},  {"cst", -360},  {"cdt", -300},  {"mst", -420},  {"mdt", -360},
+                 {"pst", -480},  {"pdt", -420}};
+    int year = -1, month = -1, day = -1, hour = -1, minute = 0, second = 0;
+    int meridian = 0;    // 1 AM, 2 PM
+    bool zoned = false;  // a zone was named
+    long offset = 0;     // minutes east of Greenwich
+    const char *p = text;
+    auto digits = [&](const char *&q, int *count) {
+        long v = 0;
+        *count = 0;
+        while (*q >= '0' && *q <= '9' && *count < 9) {
+            v = v * 10 + (*q++ - '0');
+            ++*count;
+        }
+        return v;
+    };
+    while (*p) {
+        char c = *p;
+        if (c == ' ' || c == ',' || c == '\t' || c == '\n' || c == '\r' || c == '.') {
+            p++;
+        } else if (c == '(') {  // a comment, as in "GMT+0100 (CET)"
+            while (*p && *p != ')')
+                p++;
+            if (*p)
+                p++;
+        } else if ((c == '+' || c == '-') && (p[1] >= '0' && p[1] <= '9') && (zoned || hour >= 0)) {
+            // An offset: +hhmm, or +hh after GMT.
+            p++;
+            int count;
+            long v = digits(p, &count);
+            long minutes = count <= 2 ? v * 60 : v / 100 * 60 + v % 100;
+            offset = c == '-' ? -minutes : minutes;
+            zoned = true;
+        } else if (c >= '0' && c <= '9') {
+            int count;
+            long v = digits(p, &count);
+            if (*p == ':') {  // hh:mm[:ss]
+                if (hour >= 0)
+                    return invalid;
+                hour = int(v);
+                p++;
+                int n;
+                minute = int(digits(p, &n));
+                if (!n)
+                    return invalid;
+                if (*p == ':') {
+                    p++;
+                    second = int(digits(p, &n));
+                    if (!n)
+                        return invalid;
+                }
+            } else if (*p == '/') {  // M/D/Y
+                if (month >= 0 || day >= 0)
+                    return invalid;
+                month = int(v) - 1;
+                p++;
+                int n;
+                day = int(digits(p, &n));
+                if (!n || *p != '/')
+                    return invalid;
+                p++;
+                year = int(digits(p, &n));
+                if (!n)
+                    return invalid;
+                if (n <= 2)
+                    year += 1900;
+            } else if (count >= 3 || v > 31 || (day >= 0 && year < 0)) {
+                if (year >= 0)
+                    return invalid;
+                year = int(count <= 2 ? v + 1900 : v);
+            } else if (day < 0) {
+                day = int(v);
+            } else {
+                return invalid;
+            }
+        } else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
+            char word[16];
+            size_t n = 0;
+            while (((*p | 0x20) >= 'a' && (*p | 0x20) <= 'z')) {
+                if (n < sizeof word - 1)
+                    word[n++] = char(*p | 0x20);
+                p++;
+            }
+            word[n] = 0;
+            bool known = false;
+            if (n == 2 && (std::strcmp(word, "am") == 0 || std::strcmp(word, "pm") == 0)) {
+                meridian = word[0] == 'a' ? 1 : 2;
+                known = true;
+            }
+            for (const auto &zone : zones)
+                if (!known && std::strcmp(word, zone.name) == 0) {
+                    zoned = true;
+                    offset = zone.minutes;
+                    known = true;
+                }
+            for (int i = 0; !known && n >= 3 && i < 12; i++)
+                if (strncasecmp(word, month_names[i], 3) == 0) {
+                    if (month >= 0)
+                        return invalid;
+                    month = i;
+                    known = true;
+                }
+            for (int i = 0; !known && n >= 3 && i < 7; i++)
+                if (strncasecmp(word, day_names[i], 3) == 0)
+                    known = true;  // the weekday is not needed
+            if (!known)
+                return invalid;
+        } else {
+            return invalid;
+        }
+    }
+    if (hour < 0)
+        hour = 0;
+    if (meridian) {
+        if (hour < 1 || hour > 12)
+            return invalid;
+        hour = hour % 12 + (meridian == 2 ? 12 : 0);
+    }
+    if (year < 0 || month < 0 || month > 11 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
+        return invalid;
+    struct tm t {};
+    t.tm_year = year - 1900;
+    t.tm_mon = month;
+    t.tm_mday = day;
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_sec = second;
+    if (!zoned)
+        return compose(t, 0, false);
+    return compose(t, 0, true) - double(offset) * 60000;
 }
 
 void apply_tags(DateData *data, const TagItem *tags)
@@ -136,6 +289,16 @@ IPTR call(DateData *data, MP_JsCallMethod *m)
     LONG id = LONG(m->member);
     bool utc = id >= 175 && id <= 194;
     LONG base = utc ? id - 21 : id;  // the local method of the same kind
+    if (std::isnan(data->millis) && id >= 154 && id <= 199 && base != 170 && id != 196) {
+        // An invalid date answers NaN and stays invalid (setTime mends it).
+        while (*m->argc > 0)
+            JSStack_Drop(m->context), --*m->argc;
+        if (id >= 197)
+            JSReply_Text(m->reply, "Invalid Date");
+        else
+            JSReply_Number(m->reply, std::nan(""));
+        return 1;
+    }
     double ms = millis_part(data->millis);
     struct tm t = broken(data->millis, utc);
     double arg;
@@ -207,7 +370,7 @@ IPTR call(DateData *data, MP_JsCallMethod *m)
     }
     case 197:
     case 198:
-        JSReply_Text(m->reply, ctime_text(broken(data->millis, true), "GMT "));
+        JSReply_Text(m->reply, gmt_text(data->millis));
         return 1;
     case 199: {
         char buffer[64];

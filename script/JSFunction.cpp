@@ -1,8 +1,11 @@
 #include <cstring>
 
+#include "platform/base/BigEndian.h"
 #include "platform/intuition/RootClass.h"
 #include "script/JSClasses.h"
 #include "script/JSGC.h"
+#include "script/JSOpcode.h"
+#include "script/JSRun.h"
 
 namespace {
 
@@ -21,6 +24,28 @@ const JSPropDesc function_table[] = {
     {"caller", JSVALUE_FUNCTION, 147},
     {nullptr, 0, 0},
 };
+
+// The parameters a function declares (its length): the bindings at the
+// start of its code, counted in the runtime of the run in progress when
+// the function belongs to it (0 otherwise, and for native methods).
+LONG parameter_count(const FunctionData *data)
+{
+    JSContext *context = JSRun_CurrentContext();
+    if (data->position <= 0 || !context || context->window != data->scope)
+        return 0;
+    const JSRuntime *runtime = context->runtime;
+    LONG count = 0;
+    for (ULONG p = ULONG(data->position); p < runtime->used;) {
+        UWORD opcode = BE_Read16(runtime->code + p);
+        if (opcode == JSOP_FUNC_ASSIGNPARM)
+            count++;
+        else if (opcode != JSOP_PUSH_VARNAME && opcode != JSOP_LINENO)
+            break;  // FUNC_PARMCLEANUP ends the bindings
+        ULONG length = JSOpcode_HasData(opcode) && p + 1 < runtime->used ? BE_Read16(runtime->code + p + 1) : 0;
+        p += JSOpcode_Words(opcode, length);
+    }
+    return count;
+}
 
 void parse_tags(FunctionData *data, const TagItem *tags)
 {
@@ -91,6 +116,10 @@ IPTR function_dispatch(IClass *cl, Object *obj, Msg msg)
             JSReply_Object(m->reply, data->arguments);
             return 1;
         }
+        if (std::strcmp(m->name, "length") == 0) {
+            JSReply_Integer(m->reply, parameter_count(data));
+            return 1;
+        }
         if (std::strcmp(m->name, "arity") == 0 || std::strcmp(m->name, "caller") == 0)
             return 0;
         return DoSuperMethodA(cl, obj, msg);
@@ -99,6 +128,8 @@ IPTR function_dispatch(IClass *cl, Object *obj, Msg msg)
         const char *name = reinterpret_cast<MP_JsFindProperty *>(msg)->name;
         if (std::strcmp(name, "arguments") == 0)
             return JSVALUE_OBJECT;
+        if (std::strcmp(name, "length") == 0)
+            return JSVALUE_NUMBER;
         return DoSuperMethodA(cl, obj, msg);
     }
     case MM_JsListProperties: {

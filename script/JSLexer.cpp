@@ -225,8 +225,43 @@ int scan_string(JSLexer *lx, JSToken *value, char quote)
             case 'r': c = '\r'; break;
             case 'b': c = '\b'; break;
             case 'f': c = '\f'; break;
+            case 'v': c = '\v'; break;
             case '\n': continue;  // a continued line; not counted
-            default: c = e; break;
+            case 'x':
+            case 'u': {
+                // \xHH and \uHHHH; a code above 255 becomes "?" (Latin-1 text).
+                // Without all its digits the letter stands for itself.
+                int digits = e == 'x' ? 2 : 4, code = 0, i = 0;
+                for (; i < digits; i++) {
+                    int h = at(lx, ULONG(i));
+                    int d = h >= '0' && h <= '9' ? h - '0' : (h | 0x20) >= 'a' && (h | 0x20) <= 'f' ? (h | 0x20) - 'a' + 10 : -1;
+                    if (d < 0)
+                        break;
+                    code = code * 16 + d;
+                }
+                if (i < digits) {
+                    c = e;
+                    break;
+                }
+                lx->position += ULONG(digits);
+                c = code > 255 ? '?' : code;
+                break;
+            }
+            default:
+                if (e >= '0' && e <= '7') {
+                    // Octal: up to three digits while the value stays below 256.
+                    c = e - '0';
+                    for (int i = 0; i < 2; i++) {
+                        int o = at(lx, 0);
+                        if (o < '0' || o > '7' || c * 8 + (o - '0') > 255)
+                            break;
+                        c = c * 8 + (o - '0');
+                        lx->position++;
+                    }
+                    break;
+                }
+                c = e;
+                break;
             }
         }
         if (!JSLexer_AppendChar(lx, c))

@@ -55,7 +55,19 @@ IPTR call(MP_JsCallMethod *m)
         if (argc != 0)
             return 0;
         result = double(uint32_t(generator()())) / 4294967295.000001;
-    } else if (id == 41 || id == 47 || id == 48 || id == 49) {
+    } else if (id == 47 || id == 48) {
+        // max and min of any number of arguments: NaN when one is NaN,
+        // -Infinity and Infinity without any; +0 is above -0.
+        result = id == 47 ? -HUGE_VAL : HUGE_VAL;
+        for (; *m->argc > 0; --*m->argc) {
+            double x = JSStack_PopNumber(context);
+            if (std::isnan(x) || std::isnan(result))
+                result = std::nan("");
+            else if (id == 47 ? x > result || (x == result && !std::signbit(x))
+                              : x < result || (x == result && std::signbit(x)))
+                result = x;
+        }
+    } else if (id == 41 || id == 49) {
         if (argc != 2)
             return 0;
         double a = JSStack_PopNumber(context);
@@ -63,8 +75,6 @@ IPTR call(MP_JsCallMethod *m)
         *m->argc = 0;
         switch (id) {
         case 41: result = std::atan2(a, b); break;
-        case 47: result = a > b ? a : b; break;
-        case 48: result = a < b ? a : b; break;
         default: result = std::pow(a, b); break;
         }
     } else {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,24 +13,37 @@ struct NumberData {
     double value;
 };
 
-// Text of the value in a radix of 2 to 16: the value as an unsigned 32-bit
-// integer, upper-case digits; 0 gives the empty text.
+// Text of the value in a radix of 2 to 36 (outside: the nearer end):
+// lower-case digits, a sign, and the fraction's digits until it ends or
+// a double has no more to tell (radix 10 is the plain number text).
 std::string radix_text(double value, LONG radix)
 {
-    if (radix < 2)
-        radix = 2;
-    if (radix > 16)
-        radix = 16;
-    uint32_t n = 0;
-    if (std::isfinite(value)) {
-        double t = std::trunc(value);
-        n = uint32_t(int64_t(std::fmod(t, 4294967296.0)));
-    }
+    radix = std::clamp<LONG>(radix, 2, 36);
+    char buffer[JSVALUE_NUMBERTEXT];
+    if (radix == 10 || !std::isfinite(value))
+        return std::string(buffer, JSValue_NumberText(value, buffer));
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    bool negative = value < 0;
+    double whole = std::floor(std::fabs(value));
+    double fraction = std::fabs(value) - whole;
     std::string text;
-    while (n) {
-        text.insert(text.begin(), "0123456789ABCDEF"[n % uint32_t(radix)]);
-        n /= uint32_t(radix);
+    do {
+        double digit = std::fmod(whole, double(radix));
+        text.insert(text.begin(), digits[int(digit)]);
+        whole = (whole - digit) / radix;
+    } while (whole >= 1);
+    if (fraction > 0) {
+        text += '.';
+        // 52 bits of fraction need at most 52 binary digits; fewer in a larger radix.
+        for (int i = 0; i < 52 && fraction > 0; i++) {
+            fraction *= radix;
+            int digit = int(fraction);
+            text += digits[digit];
+            fraction -= digit;
+        }
     }
+    if (negative)
+        text.insert(text.begin(), '-');
     return text;
 }
 
@@ -57,7 +71,7 @@ IPTR number_dispatch(IClass *cl, Object *obj, Msg msg)
     case MM_JsToString: {
         auto *m = reinterpret_cast<MP_JsToString *>(msg);
         double value = static_cast<NumberData *>(INST_DATA(cl, obj))->value;
-        if (m->radix == 0) {
+        if (m->radix == 0 || m->radix == 10) {
             char buffer[JSVALUE_NUMBERTEXT];
             m->text->assign(buffer, JSValue_NumberText(value, buffer));
         } else {
@@ -69,7 +83,9 @@ IPTR number_dispatch(IClass *cl, Object *obj, Msg msg)
         *reinterpret_cast<MP_JsToNumber *>(msg)->value = static_cast<NumberData *>(INST_DATA(cl, obj))->value;
         return 1;
     case MM_JsToBoolean:
-        *reinterpret_cast<MP_JsToBoolean *>(msg)->value = static_cast<NumberData *>(INST_DATA(cl, obj))->value != 0;
+        // An object made by `new` is true whatever it holds (ECMA-262 9.2).
+        *reinterpret_cast<MP_JsToBoolean *>(msg)->value =
+            !JSObject_Data(obj)->implicit || static_cast<NumberData *>(INST_DATA(cl, obj))->value != 0;
         return 1;
     default:
         return DoSuperMethodA(cl, obj, msg);

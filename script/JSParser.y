@@ -35,6 +35,7 @@
 }
 
 %code {
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +86,23 @@ bool emit_nan(JSParser *ps)
 {
     static const UBYTE all_ones[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     return JSCode_Emit(&ps->writer, JSOP_PUSH_REAL, all_ones, 8) || JSParser_Fail(ps, ps->writer.error);
+}
+
+// Number.MAX_VALUE and its companions are constants; another name of Number
+// reads as undefined.
+bool emit_number_member(JSParser *ps, const char *name)
+{
+    static const struct {
+        const char *name;
+        double value;
+    } members[] = {
+        {"MAX_VALUE", DBL_MAX}, {"MIN_VALUE", 4.9406564584124654e-324},
+        {"POSITIVE_INFINITY", HUGE_VAL}, {"NEGATIVE_INFINITY", -HUGE_VAL},
+    };
+    for (const auto &member : members)
+        if (std::strcmp(name, member.name) == 0)
+            return emit_real(ps, member.value);
+    return emit(ps, JSOP_PUSH_UNDEFINED);
 }
 
 // The pattern's data: i or a blank, g or a blank, then the pattern.
@@ -148,7 +166,7 @@ bool emit_integer_key(JSParser *ps, LONG key)
 %left TOKEN_LL TOKEN_GG TOKEN_GGG
 %left '+' '-'
 %left '*' '/' '%'
-%right '!' '~' TOKEN_TYPEOF UNARY
+%right '!' '~' TOKEN_TYPEOF TOKEN_VOID UNARY
 %nonassoc TOKEN_PLUSPLUS TOKEN_MINUSMINUS
 %left '.' '[' '('
 
@@ -161,7 +179,7 @@ bool emit_integer_key(JSParser *ps, LONG key)
    - a ';' after a block or a statement (2): it belongs to it;
    - delete x followed by '[' (1): the reference goes on;
    - else followed by a token that starts a statement (38): the else part. */
-%expect 67
+%expect 66
 
 %%
 
@@ -245,7 +263,6 @@ otherstatement:
                                       { OP(POP_OCONTEXT); }
   | TOKEN_DEBUG '(' cexpr ')'         { OP(EX_DEBUG); }
   | TOKEN_DEBUGESTACK '(' ')'         { OP(EX_DEBUGESTACK); }
-  | TOKEN_VOID cexpr                  { OP(OP_POPVAL); }
   | TOKEN_DELETE lvalue               { OP(DELETE); OP(OP_POPVAL); }
   | TOKEN_MINUSMINUS '>'
   ;
@@ -401,7 +418,8 @@ expr:
   | expr '?' { OP(OP_SELECT); } expr ':' { OP(OP_SELECT_SKIP); } expr
                                       { OP(OP_SELECT_END); }
   | '-' expr %prec UNARY              { OP(OP_NEGATE); }
-  | '+' expr %prec UNARY
+  | '+' expr %prec UNARY              { OP(MAKENUMBER); }
+  | TOKEN_VOID expr                   { OP(OP_POPVAL); OP(PUSH_UNDEFINED); }
   | '!' expr                          { OP(OP_BOOLNEG); }
   | '~' expr                          { OP(OP_BINNEG); }
   | TOKEN_TYPEOF expr                 { OP(OP_TYPEOF); }
@@ -411,6 +429,8 @@ expr:
   | TOKEN_PARSEFLOAT '(' cexpr ')'    { OP(PARSEFLOAT); }
   | TOKEN_STRINGFUNC '(' cexpr ')'    { OP(MAKESTRING); }
   | TOKEN_NUMBER '(' cexpr ')'        { OP(MAKENUMBER); }
+  | TOKEN_NUMBER '.' TOKEN_SYMBOL     { E(emit_number_member(ps, $3.text)); }
+  | TOKEN_NUMBER '.' TOKEN_NAN        { E(emit_nan(ps)); }
   | TOKEN_ESCAPE '(' cexpr ')'        { OP(ESCAPE); }
   | TOKEN_UNESCAPE '(' cexpr ')'      { OP(UNESCAPE); }
   | TOKEN_PARSEINT '(' cexpr ')'      { E(emit_int(ps, JSOP_PUSH_INT, 0)); OP(PARSEINT); }

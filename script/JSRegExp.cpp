@@ -5,9 +5,11 @@
 
 #include <regex.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/intuition/RootClass.h"
 #include "script/JSClasses.h"
@@ -338,6 +340,92 @@ IPTR regexp_dispatch(IClass *cl, Object *obj, Msg msg)
     }
 }
 
+// A bracket expression from source[i] (the '[') to its closing ']', in
+// POSIX form: there a backslash is an ordinary character, so escapes are
+// resolved here, \d \w \s become their ranges and classes, and ']', '^'
+// and '-' go where POSIX reads them literally. Returns the index of the
+// closing ']' (the end of the source when there is none).
+size_t translate_bracket(const std::string &source, size_t i, std::string *out)
+{
+    size_t n = source.size();
+    bool negated = i + 1 < n && source[i + 1] == '^';
+    size_t p = i + (negated ? 2 : 1);
+    std::string items;
+    bool bracket = false, caret = false, dash = false;
+    // One member: a character (with its escape resolved) or a class text.
+    auto member = [&](size_t &k, std::string *klass) -> int {
+        char c = source[k++];
+        if (c != '\\' || k >= n)
+            return static_cast<unsigned char>(c);
+        char e = source[k++];
+        switch (e) {
+        case 'd': *klass = "0-9"; return -1;
+        case 'w': *klass = "A-Za-z0-9_"; return -1;
+        case 's': *klass = "[:space:]"; return -1;
+        case 'n': return '\n';
+        case 'r': return '\r';
+        case 't': return '\t';
+        case 'f': return '\f';
+        case 'v': return '\v';
+        case 'b': return '\b';
+        default: return static_cast<unsigned char>(e);
+        }
+    };
+    auto add_char = [&](int c) {
+        if (c == ']')
+            bracket = true;
+        else if (c == '^')
+            caret = true;
+        else if (c == '-')
+            dash = true;
+        else
+            items += char(c);
+    };
+    while (p < n && source[p] != ']') {
+        std::string klass;
+        int c = member(p, &klass);
+        if (c < 0) {
+            items += klass;
+            continue;
+        }
+        // A range: both ends plain characters.
+        if (p + 1 < n && source[p] == '-' && source[p + 1] != ']') {
+            size_t q = p + 1;
+            std::string klass2;
+            int d = member(q, &klass2);
+            if (d >= 0 && d >= c && c != ']' && c != '^' && c != '-' && d != ']' && d != '^' && d != '-') {
+                items += char(c);
+                items += '-';
+                items += char(d);
+                p = q;
+                continue;
+            }
+        }
+        add_char(c);
+    }
+    if (items.empty() && !bracket && !dash && !negated && caret) {
+        *out += "\\^";  // a set of only ^
+        return p;
+    }
+    if (items.empty() && !bracket && !dash && !caret) {
+        // [] matches nothing (but a zero byte), [^] anything.
+        *out += negated ? "." : "[^\x01-\xff]";
+        return p;
+    }
+    *out += '[';
+    if (negated)
+        *out += '^';
+    if (bracket)
+        *out += ']';
+    *out += items;
+    if (caret)
+        *out += '^';
+    if (dash)
+        *out += '-';
+    *out += ']';
+    return p;
+}
+
 }  // namespace
 
 std::string JSRegExp_Translate(const std::string &source)
@@ -346,6 +434,10 @@ std::string JSRegExp_Translate(const std::string &source)
     out.reserve(source.size() * 2);
     for (size_t i = 0; i < source.size(); i++) {
         char c = source[i];
+        if (c == '[') {
+            i = translate_bracket(source, i, &out);
+            continue;
+        }
         if (c != '\\' || i + 1 >= source.size()) {
             out += c;
             continue;
@@ -361,6 +453,8 @@ std::string JSRegExp_Translate(const std::string &source)
         case 'f': out += '\f'; break;
         case 'n': out += '\n'; break;
         case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'v': out += '\v'; break;
         case 'c':
             if (i + 1 < source.size() && std::isalpha(static_cast<unsigned char>(source[i + 1]))) {
                 out += char(std::tolower(static_cast<unsigned char>(source[++i])) - 'a');
@@ -424,9 +518,31 @@ IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULO
     set_holder(pattern);
     RegExpData *data = data_of(pattern);
     std::string text(chars, length);
-    if (member == 224) {  // match
+    if (member == 224) {  // match; with g the Array of every match's text
         *data->input = text;
-        JSReply_Object(m->reply, run(context, data, *data->input) ? groups_array(context, data, false) : nullptr);
+        if (!data->global) {
+            JSReply_Object(m->reply, run(context, data, *data->input) ? groups_array(context, data, false) : nullptr);
+            return 1;
+        }
+        JSObject *array = nullptr;
+        LONG count = 0;
+        regmatch_t last[GROUPS];
+        for (size_t position = 0; position <= text.size() && run(context, data, *data->input, position);) {
+            if (!array && !(array = JS_NewObjectTags(JSArray_GetClass(), MA_JsArrayLike, TRUE)))
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
+            std::string whole = group_text(data, 0);
+            if (!JS_SetStringProperty(JSObject_PropertyList(array), std::to_string(count++).c_str(), whole.data(),
+                                      LONG(whole.size())))
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
+            std::copy(std::begin(data->groups), std::end(data->groups), std::begin(last));
+            size_t start = size_t(data->groups[0].rm_so), end = size_t(data->groups[0].rm_eo);
+            position = end > start ? end : end + 1;
+        }
+        if (array) {  // the static properties tell of the last match
+            std::copy(std::begin(last), std::end(last), std::begin(data->groups));
+            data->matched = true;
+        }
+        JSReply_Object(m->reply, array);
         return 1;
     }
     if (member == 97) {  // search
@@ -462,4 +578,44 @@ IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULO
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
     JSReply_Object(m->reply, string);
     return 1;
+}
+
+void JSRegExp_Split(JSContext *context, JSObject *pattern, std::string_view text, ULONG limit,
+                    JSPropertyList *fields)
+{
+    set_holder(pattern);
+    RegExpData *data = data_of(pattern);
+    *data->input = std::string(text);
+    ULONG count = 0;
+    auto add = [&](const std::string &field) {
+        if (count >= limit)
+            return false;
+        if (!JS_SetStringProperty(fields, std::to_string(count++).c_str(), field.data(), LONG(field.size())))
+            JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        return true;
+    };
+    const std::string &input = *data->input;
+    if (input.empty()) {  // an empty text is one field unless the pattern matches it
+        if (!run(context, data, input))
+            add(input);
+        return;
+    }
+    // p: where the current field began; q: where the next match may start.
+    size_t p = 0, q = 0;
+    while (q < input.size() && run(context, data, input, q)) {
+        size_t start = size_t(data->groups[0].rm_so), end = size_t(data->groups[0].rm_eo);
+        if (start >= input.size())
+            break;
+        if (end == p) {  // an empty match where the field began splits nothing
+            q = start + 1;
+            continue;
+        }
+        if (!add(input.substr(p, start - p)))
+            return;
+        for (int i = 1; i < GROUPS; i++)
+            if (data->groups[i].rm_so >= 0 && !add(group_text(data, i)))
+                return;
+        p = q = end;
+    }
+    add(input.substr(p));
 }

@@ -214,3 +214,38 @@ LONG JSCode_EmitCall(JSRuntime *runtime, LONG position, ULONG count, JSObject *c
     }
     return start;
 }
+
+void JSRun_CallOnStack(JSContext *context)
+{
+    JSRuntime *runtime = context->runtime;
+    if (!runtime->callStub) {
+        JSCodeWriter writer{};
+        writer.runtime = runtime;
+        writer.lastLine = -1;
+        ULONG start = runtime->used;
+        if (!JSCode_Emit(&writer, JSOP_FUNC_CALL, nullptr, 0) || !JSCode_Emit(&writer, JSOP_END, nullptr, 0))
+            JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        runtime->callStub = start;
+    }
+    if (context->nesting >= JSRUN_MAXNESTING)
+        JSContext_Raise(context, JSERR_TOODEEP);
+    // A nested interpreter call as eval makes one; the caller's line stays.
+    ULONG savedBase = context->blockBase;
+    LONG savedLine = context->line;
+    ULONG savedPosition = context->linePosition;
+    context->blockBase = context->blockDepth;
+    context->nesting++;
+    auto restore = [&] {
+        context->nesting--;
+        context->blockBase = savedBase;
+    };
+    try {
+        JSRun_Interpret(context, runtime->callStub, runtime->callStub + 2);
+    } catch (...) {
+        restore();  // the error names the line inside the call
+        throw;
+    }
+    restore();
+    context->line = savedLine;
+    context->linePosition = savedPosition;
+}

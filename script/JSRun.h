@@ -47,6 +47,12 @@ void JS_EvalText(JSObject *window, JSObject *document, const char *baseURL, JSRu
 // marked through the code).
 [[nodiscard]] LONG JSCode_EmitCall(JSRuntime *runtime, LONG position, ULONG count, JSObject *const *arguments);
 
+// Calls a function from a native method, in the running context: the
+// caller has pushed the function, a call marker and the arguments (the last
+// on top); the call's result is left on top instead. Errors of the call
+// end the run as usual (JSRunError).
+void JSRun_CallOnStack(JSContext *context);
+
 // Runs instructions from `start` while below `end` in the context (which
 // holds the start objects and the runtime).
 void JSRun_Interpret(JSContext *context, ULONG start, ULONG end);

@@ -63,6 +63,9 @@ struct JSRuntime {
     std::vector<JSObject *> remembered;
     // The cells of the plain number variables.
     JSNumberCells numberCells;
+    // FUNC_CALL, END: where native methods call script functions (0 until
+    // the first such call).
+    ULONG callStub = 0;
 };
 
 constexpr ULONG JSRUNTIME_INITIALCODE = 512;

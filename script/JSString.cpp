@@ -97,7 +97,8 @@ IPTR string_dispatch(IClass *cl, Object *obj, Msg msg)
         *reinterpret_cast<MP_JsToNumber *>(msg)->value = JSValue_TextToNumber(data->chars, data->length);
         return 1;
     case MM_JsToBoolean:
-        *reinterpret_cast<MP_JsToBoolean *>(msg)->value = data->length != 0;
+        // An object made by `new` is true whatever it holds (ECMA-262 9.2).
+        *reinterpret_cast<MP_JsToBoolean *>(msg)->value = !JSObject_Data(obj)->implicit || data->length != 0;
         return 1;
     default:
         return DoSuperMethodA(cl, obj, msg);

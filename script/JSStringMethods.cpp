@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/base/Latin1.h"
 #include "script/JSClasses.h"
@@ -104,18 +105,22 @@ IPTR JSString_CallMethod(JSObject *object, const char *chars, ULONG length, MP_J
                 std::swap(a, b);
             result = std::string(text.substr(size_t(a), size_t(b - a)));
         } else {
-            LONG start = clamp(first, 0, len);
+            // A negative start counts from the end.
+            LONG start = first < 0 ? clamp(len + std::trunc(first), 0, len) : clamp(first, 0, len);
             LONG count = clamp(second, 0, len - start);
             result = std::string(text.substr(size_t(start), size_t(count)));
         }
         JSReply_Text(m->reply, std::move(result));
         return 1;
     }
-    case 9: {  // fromCharCode
+    case 9: {  // fromCharCode: one character per argument; above 255 "?"
+        std::string result;
         double code;
-        if (!take_number(m, &code))
-            return 0;
-        JSReply_Text(m->reply, std::string(1, char(UBYTE(LONG(code) & 0xff))));
+        while (take_number(m, &code)) {
+            ULONG unit = std::isfinite(code) ? ULONG(int64_t(std::trunc(code)) & 0xffff) : 0;
+            result += unit > 255 ? '?' : char(unit);
+        }
+        JSReply_Text(m->reply, std::move(result));
         return 1;
     }
     case 11:    // toLowerCase
@@ -126,33 +131,56 @@ IPTR JSString_CallMethod(JSObject *object, const char *chars, ULONG length, MP_J
         JSReply_Text(m->reply, std::move(result));
         return 1;
     }
-    case 13: {  // split: the separator is a set of characters; empty fields go
-        std::string separator;
-        take_text(m, &separator);
-        if (separator.size() > 127)
-            separator.resize(127);
-        double limitValue = -1;
-        take_number(m, &limitValue);
-        LONG limit = std::isnan(limitValue) || limitValue <= 0 ? -1 : LONG(limitValue);
-        if (!separator.empty() && separator[0] == ' ')
-            separator = std::string(" \xa0\r\n\t");
+    case 13: {  // split
         JSObject *array = JS_NewObjectTags(JSArray_GetClass(), MA_JsArrayLike, TRUE);
         if (!array)
             JSContext_Raise(m->context, JSERR_OUTOFMEMORY);
         JSPropertyList *list = JSObject_PropertyList(array);
+        bool hasSeparator = *m->argc > 0 && JSStack_PeekType(m->context, 0, nullptr) != JSVALUE_UNDEFINED;
+        JSObject *pattern = hasSeparator && JSStack_PeekType(m->context, 0, nullptr) == JSVALUE_OBJECT
+                                ? JSObjRef_Target(JSStack_PeekObject(m->context, 0))
+                                : nullptr;
+        std::string separator;
+        bool byPattern = pattern && JS_IsInstance(pattern, JSRegExp_GetClass());
+        if (*m->argc > 0) {
+            if (byPattern)
+                JSStack_Drop(m->context), --*m->argc;
+            else
+                take_text(m, &separator);
+        }
+        double limitValue = 4294967295.0;
+        if (*m->argc > 0 && JSStack_PeekType(m->context, 0, nullptr) != JSVALUE_UNDEFINED)
+            take_number(m, &limitValue);
+        // The limit as an unsigned 32-bit count (so -1 is no limit, 0 none).
+        ULONG limit = std::isfinite(limitValue) ? ULONG(int64_t(std::trunc(limitValue)) & 0xffffffff) : 0;
         LONG count = 0;
-        size_t p = 0;
-        while (p < text.size() && (limit < 0 || count < limit)) {
-            p = separator.empty() ? p : text.find_first_not_of(separator, p);
-            if (p == std::string_view::npos)
-                break;
-            size_t e = separator.empty() ? text.size() : text.find_first_of(separator, p);
-            if (e == std::string_view::npos)
-                e = text.size();
+        auto add = [&](std::string_view field) {
             std::string name = std::to_string(count++);
-            if (!JS_SetStringProperty(list, name.c_str(), text.data() + p, LONG(e - p)))
+            if (!JS_SetStringProperty(list, name.c_str(), field.data(), LONG(field.size())))
                 JSContext_Raise(m->context, JSERR_OUTOFMEMORY);
-            p = e;
+        };
+        if (limit == 0) {
+        } else if (byPattern) {
+            JSRegExp_Split(m->context, pattern, text, limit, list);
+        } else if (!hasSeparator) {
+            add(text);
+        } else if (separator.empty()) {
+            for (size_t i = 0; i < text.size() && ULONG(count) < limit; i++)
+                add(text.substr(i, 1));
+        } else {
+            // Every occurrence ends a field; empty fields count.
+            size_t p = 0;
+            for (;;) {
+                if (ULONG(count) >= limit)
+                    break;
+                size_t e = text.find(separator, p);
+                if (e == std::string_view::npos) {
+                    add(text.substr(p));
+                    break;
+                }
+                add(text.substr(p, e - p));
+                p = e + separator.size();
+            }
         }
         JSReply_Object(m->reply, array);
         return 1;

@@ -3,13 +3,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+// White space and line ends, with the no-break space of Latin-1.
+bool is_space(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\xa0';
+}
 
 // Length of the decimal literal at text (no sign): digits, fraction,
 // exponent; 0 when there are no mantissa digits.
@@ -58,12 +63,55 @@ size_t JSValue_NumberText(double value, char *buffer)
         std::memcpy(buffer, "0", 2);
         return 1;
     }
-    // "%.16g", but in the C locale whatever locale the program runs in.
-    auto [end, ec] = std::to_chars(buffer, buffer + JSVALUE_NUMBERTEXT - 1, value, std::chars_format::general, 16);
-    if (ec != std::errc())
-        end = buffer;
+    // The shortest digits that read back to the same double, placed as
+    // ECMA-262 9.8.1 places them (C locale whatever the program's locale).
+    char digits[JSVALUE_NUMBERTEXT];
+    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
+    if (ec != std::errc()) {
+        buffer[0] = 0;
+        return 0;
+    }
     *end = 0;
-    return size_t(end - buffer);
+    // digits holds [-]d[.ddd]e[+-]xx: gather the digits and the exponent.
+    const char *p = digits;
+    char *out = buffer;
+    if (*p == '-')
+        *out++ = *p++;
+    char mantissa[20];
+    int k = 0;
+    for (; *p && *p != 'e'; p++)
+        if (*p != '.')
+            mantissa[k++] = *p;
+    int n = std::atoi(p + 1) + 1;  // the decimal point's place after the first digit
+    if (k <= n && n <= 21) {
+        std::memcpy(out, mantissa, size_t(k));
+        out += k;
+        for (int i = k; i < n; i++)
+            *out++ = '0';
+    } else if (0 < n && n <= 21) {
+        std::memcpy(out, mantissa, size_t(n));
+        out += n;
+        *out++ = '.';
+        std::memcpy(out, mantissa + n, size_t(k - n));
+        out += k - n;
+    } else if (-6 < n && n <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = n; i < 0; i++)
+            *out++ = '0';
+        std::memcpy(out, mantissa, size_t(k));
+        out += k;
+    } else {
+        *out++ = mantissa[0];
+        if (k > 1) {
+            *out++ = '.';
+            std::memcpy(out, mantissa + 1, size_t(k - 1));
+            out += k - 1;
+        }
+        out += std::snprintf(out, 8, "e%+d", n - 1);
+    }
+    *out = 0;
+    return size_t(out - buffer);
 }
 
 void JSValue_FixInfinityText(char *text)
@@ -141,8 +189,28 @@ size_t JSValue_ScanNumber(const char *text, size_t length, double *value)
 
 double JSValue_TextToNumber(const char *text, size_t length)
 {
+    // White space around the number does not count (ECMA-262 9.3.1); a text
+    // of nothing else is 0.
+    while (length && is_space(text[length - 1]))
+        length--;
+    size_t begin = 0;
+    while (begin < length && is_space(text[begin]))
+        begin++;
+    text += begin;
+    length -= begin;
     if (length == 0)
         return 0;
+    if (length > 2 && text[0] == '0' && (text[1] | 0x20) == 'x') {
+        double value = 0;
+        for (size_t i = 2; i < length; i++) {
+            char c = char(text[i] | 0x20);
+            int d = is_digit(c) ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (d < 0)
+                return std::numeric_limits<double>::quiet_NaN();
+            value = value * 16 + d;
+        }
+        return value;
+    }
     double value;
     size_t used = JSValue_ScanNumber(text, length, &value);
     if (used == 0 || used != length)

@@ -58,7 +58,8 @@ struct JSValue {
 // Room for any number text.
 constexpr size_t JSVALUE_NUMBERTEXT = 32;
 
-// The number as text: "%.16g", with "Infinity", "-Infinity" and "NaN".
+// The number as text: the shortest digits that read back to the same double
+// (ECMA-262 9.8.1), with "Infinity", "-Infinity" and "NaN".
 // Returns the length; the buffer needs JSVALUE_NUMBERTEXT bytes.
 size_t JSValue_NumberText(double value, char *buffer);
 
@@ -76,6 +77,7 @@ double JSValue_DecimalValue(const char *text, size_t length);
 // used (0 when there is no number) and the value.
 size_t JSValue_ScanNumber(const char *text, size_t length, double *value);
 
-// The text as a whole taken as a number: the empty text is 0; a text that is
-// not wholly a number (trailing blanks included) is NaN.
+// The text as a whole taken as a number (ECMA-262 9.3.1): white space around
+// it does not count, a text of only white space is 0, 0x starts hex digits,
+// and a text that is not wholly a number is NaN.
 double JSValue_TextToNumber(const char *text, size_t length);

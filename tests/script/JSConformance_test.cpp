@@ -3,10 +3,13 @@
 //   script text
 //   ---
 //   expected output (debug lines, then "ERROR line: message" for a failed run)
-// and each case runs in a fresh runtime.
+// and each case runs in a fresh runtime, reported as a test of its own
+// (Tables/JSConformance.Case/<file>_<case>_<n>).
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +26,8 @@ struct Case {
     std::string script;
     std::string expected;
 };
+
+void PrintTo(const Case &c, std::ostream *os) { *os << c.file << ": " << c.name; }
 
 std::filesystem::path fixtures()
 {
@@ -50,28 +55,58 @@ std::vector<Case> load(const std::filesystem::path &path)
     return cases;
 }
 
-TEST(JSConformance, Fixtures)
+std::vector<Case> all_cases()
 {
-    ULONG files = 0, total = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(fixtures())) {
-        if (entry.path().extension() != ".txt")
-            continue;
-        files++;
-        for (const Case &c : load(entry.path())) {
-            ScriptRun run;
-            ASSERT_NE(run.runtime, nullptr);
-            EXPECT_EQ(run.run(c.script), c.expected) << c.file << ": " << c.name << "\n" << c.script;
-            // The code of every case that compiles keeps the stack balanced.
-            CompiledScript compiled(c.script);
-            if (compiled.ok()) {
-                JSStackReport report = compiled.stack();
-                EXPECT_TRUE(report.balanced) << c.name << ": " << report.problem;
-            }
-            total++;
-        }
+    std::vector<Case> cases;
+    std::vector<std::filesystem::path> files;
+    for (const auto &entry : std::filesystem::directory_iterator(fixtures()))
+        if (entry.path().extension() == ".txt")
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const auto &file : files)
+        for (Case &c : load(file))
+            cases.push_back(std::move(c));
+    return cases;
+}
+
+// A test name from the file and case name: letters and digits, the rest '_'.
+std::string test_name(const Case &c, size_t index)
+{
+    std::string name = c.file.substr(0, c.file.find('.')) + "_" + c.name;
+    for (char &ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name + "_" + std::to_string(index);
+}
+
+class JSConformance : public ::testing::TestWithParam<Case> {};
+
+TEST_P(JSConformance, Case)
+{
+    const Case &c = GetParam();
+    ScriptRun run;
+    ASSERT_NE(run.runtime, nullptr);
+    EXPECT_EQ(run.run(c.script), c.expected) << c.file << ": " << c.name << "\n" << c.script;
+    // The code of every case that compiles keeps the stack balanced.
+    CompiledScript compiled(c.script);
+    if (compiled.ok()) {
+        JSStackReport report = compiled.stack();
+        EXPECT_TRUE(report.balanced) << c.name << ": " << report.problem;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, JSConformance, ::testing::ValuesIn(all_cases()),
+                         [](const ::testing::TestParamInfo<Case> &info) { return test_name(info.param, info.index); });
+
+TEST(JSConformanceFiles, EveryFileHasCases)
+{
+    size_t files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(fixtures()))
+        if (entry.path().extension() == ".txt") {
+            files++;
+            EXPECT_FALSE(load(entry.path()).empty()) << entry.path();
+        }
     EXPECT_GT(files, 0u);
-    EXPECT_GT(total, 0u);
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST(JSDate, TablesAcrossZones)
         {"CET-1", "debug(new Date(0).getTimezoneOffset())", "-60\n"},
         {"CET-1", "debug(new Date(0).getUTCHours() + ' ' + new Date(0).getHours())", "0 1\n"},
         {"EST5", "debug(new Date(0).getHours() + ' ' + new Date(0).getDate())", "19 31\n"},
-        {"EST5", "debug(new Date(0).toGMTString())", "Thu Jan  1 00:00:00 GMT 1970\n"},
+        {"EST5", "debug(new Date(0).toGMTString())", "Thu, 01 Jan 1970 00:00:00 GMT\n"},
         {"EST5EDT,M3.2.0,M11.1.0", "debug(new Date(2020, 6, 1).getTimezoneOffset())", "240\n"},
         {"EST5EDT,M3.2.0,M11.1.0", "debug(new Date(2020, 0, 1).getTimezoneOffset())", "300\n"},
         {"UTC", "d = new Date(1900, 0, 1); debug(d.getTime()); debug(d.getDay())", "-2208988800000\n1\n"},

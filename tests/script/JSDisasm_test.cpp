@@ -27,10 +27,10 @@ TEST(JSDisasm, ListingWithLinesAndPositions)
               "   25  FUNC_END\n"  // the closing brace's line, not the next token's
               "   26  LINENO 2 \"page.html\"\n"
               "   34  PUSH_VARNAME x\n"
-              "   37  PUSH_STR \"q\\\"\\\\\\tx01\"\n"
-              "   43  ASSIGN\n"
-              "   44  OP_POPVAL\n"
-              "   45  END\n");
+              "   37  PUSH_STR \"q\\\"\\\\\\t\\x01\"\n"
+              "   42  ASSIGN\n"
+              "   43  OP_POPVAL\n"
+              "   44  END\n");
 }
 
 TEST(JSDisasm, DecodeRefusesTruncatedData)

@@ -128,7 +128,11 @@ TEST(JSLexer, Strings)
         {"\"a'b\" 'a\"b'", "STRING a'b | STRING a\"b"},
         {"'\\n\\t\\r\\b\\f'", "STRING \n\t\r\b\f"},
         {"'\\\\ \\' \\\"'", "STRING \\ ' \""},
-        {"'\\x41\\u0041\\q'", "STRING x41u0041q"},
+        {"'\\x41\\u0041\\q'", "STRING AAq"},
+        // Escapes by code: hex, four-digit, octal; a code above 255 is "?"
+        // (Latin-1 text); without all its digits the letter stands alone.
+        {"'\\101\\60\\7z\\u20AC\\x4\\u12'", "STRING A0\az?x4u12"},
+        {"'\\v\\400'", "STRING \v 0"},
         {"\"a\\\nb\"", "STRING ab"},
         {"'ab\ncd'", "error: unterminated string constant"},
         {"'abc", "error: unterminated string constant"},

@@ -11,6 +11,7 @@
 
 #include "script/JSBlock.h"
 #include "script/JSContext.h"
+#include "script/JSObject.h"
 #include "script/JSScope.h"
 #include "script/JSStack.h"
 
@@ -90,6 +91,8 @@ protected:
     {
         JSStack_SetObjectHooks(nullptr);
         JSContext_Free(ctx);
+        // The engine's own hooks are gone: the next test that runs scripts sets it up again.
+        JS_Cleanup();
     }
     void push_string(const char *text) { JSStack_PushString(ctx, text, ULONG(std::strlen(text))); }
     LONG error_of(void (*action)(JSContext *))
@@ -113,10 +116,13 @@ TEST_F(JSStackTest, StringsToNumbers)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     static const Case cases[] = {
-        {"12", 12, 12},       {"12px", nan, 12},    {"", 0, 0},          {"12 ", nan, 12},
+        {"12", 12, 12},       {"12px", nan, 12},    {"", 0, 0},          {"12 ", 12, 12},
         {" 12", 12, 12},      {"-1.5e2", -150, -150}, {"abc", nan, 0},   {"inf", nan, 0},
-        {"0x10", nan, 0},     {"nan", nan, 0},      {"Infinity", inf, inf}, {"-Infinity", -inf, -inf},
+        {"0x10", 16, 0},      {"nan", nan, 0},      {"Infinity", inf, inf}, {"-Infinity", -inf, -inf},
         {".5", 0.5, 0.5},     {"1.", 1, 1},         {"+3", 3, 3},        {"1e999", inf, inf},
+        // White space around the number does not count; hex needs its digits and no sign.
+        {"  5 ", 5, 5},       {" \t\n\xa0", 0, 0},  {"0x1A", 26, 0},     {"0X1f", 31, 0},
+        {"0x", nan, 0},       {"-0x10", nan, 0},    {"0xG", nan, 0},     {"1 2", nan, 1},
     };
     for (const Case &c : cases) {
         push_string(c.text);
@@ -139,7 +145,13 @@ TEST_F(JSStackTest, NumbersToText)
     const double inf = std::numeric_limits<double>::infinity();
     static const Case cases[] = {
         {0.1, "0.1"},         {1e21, "1e+21"},   {inf, "Infinity"}, {-inf, "-Infinity"},
-        {12, "12"},           {-0.5, "-0.5"},    {0.1 + 0.2, "0.3"}, {123456789012345678.0, "1.234567890123457e+17"},
+        {12, "12"},           {-0.5, "-0.5"},    {0.1 + 0.2, "0.30000000000000004"},
+        {123456789012345678.0, "123456789012345680"},
+        // The shortest digits that read back, and where 9.8.1 puts the point.
+        {1e20, "100000000000000000000"}, {1e-6, "0.000001"}, {1e-7, "1e-7"}, {-1e-7, "-1e-7"},
+        {1.5e300, "1.5e+300"}, {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e+308"},
+        {0.000001234, "0.000001234"}, {123e-20, "1.23e-18"}, {9007199254740993.0, "9007199254740992"},
+        {1.0 / 3, "0.3333333333333333"}, {100, "100"}, {-1e21, "-1e+21"}, {123.456, "123.456"},
         {std::numeric_limits<double>::quiet_NaN(), "NaN"},
     };
     for (const Case &c : cases) {
