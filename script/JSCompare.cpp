@@ -13,6 +13,7 @@ namespace {
 // A value as the comparisons see it: objects are kept for identity and
 // turned into primitives only where a primitive is compared with them.
 struct Operand {
+    explicit Operand(ULONG kind) : type(kind) {}
     ULONG type;  // JSValueType; JSVALUE_OBJECT is a non-null object here
     double number = 0;
     std::string text;
@@ -25,7 +26,7 @@ constexpr ULONG NULL_TYPE = JSVALUE_UNDEFINED + 1;  // null, told from other obj
 
 Operand operand_of(const JSValue *v)
 {
-    Operand o{v->type};
+    Operand o(v->type);
     switch (v->type) {
     case JSVALUE_NUMBER: o.number = v->number; break;
     case JSVALUE_STRING: o.text.assign(v->text, v->textLength); break;
@@ -48,13 +49,13 @@ bool is_nullish(const Operand &o) { return o.type == JSVALUE_UNDEFINED || o.type
 Operand primitive(const Operand &o, bool forEquality)
 {
     if (o.type == JSVALUE_FUNCTION) {
-        Operand t{JSVALUE_STRING};
+        Operand t(JSVALUE_STRING);
         t.text = "[Function]";
         return t;
     }
     if (o.type != JSVALUE_OBJECT)
         return o;
-    Operand p{JSVALUE_NUMBER};
+    Operand p(JSVALUE_NUMBER);
     const char *chars;
     ULONG length;
     if (JSNumber_Value(o.object, &p.number))

@@ -491,8 +491,12 @@ inline bool JSInterp::quick_call(ULONG *ip)
         return false;
     LONG position;
     JSObject *owner, *scope;
-    if (function->type == JSVALUE_FUNCTION)
+    JSObject *methodThis = nullptr;  // o of o.f(), the call's `this`
+    if (function->type == JSVALUE_FUNCTION) {
         position = function->function.position;
+        if (function->function.method)
+            methodThis = function->function.owner;
+    }
     else if (function->type != JSVALUE_OBJECT || !function->object ||
              !JSFunction_Value(function->object, &position, &owner, &scope))
         return false;
@@ -531,6 +535,8 @@ inline bool JSInterp::quick_call(ULONG *ip)
     ULONG depth = context->depth - argc - 2;
     ULONG start = p + 1;
     enter_call(ip, position, false, depth);
+    if (methodThis)
+        JSScope_Push(context, methodThis, JSSCOPE_THIS);  // the return takes it off
     *ip = start;
     if (lineRecord) {
         context->linePosition = lineRecord;
@@ -708,7 +714,7 @@ inline void JSInterp::set_line(ULONG here)
 
 inline void JSInterp::push_string(ULONG here)
 {
-    JSStack_PushString(context, data(here), ULONG(strnlen(data(here), data_length(here))));
+    JSStack_PushString(context, data(here), data_length(here));  // a literal may hold zero bytes
 }
 
 inline void JSInterp::push_boolean(ULONG here)

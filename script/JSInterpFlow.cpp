@@ -141,6 +141,7 @@ void JSInterp::call(ULONG *ip, bool constructor, ULONG argc)
     JSObject *owner = nullptr, *functionObject = nullptr, *scope = nullptr;
     JSValue *top = JSStack_Peek(context, 0);
     ULONG held = top->type == JSVALUE_FUNCTION ? top->textLength : ULONG(JSFUNCTION_HELD);
+    bool method = top->type == JSVALUE_FUNCTION && top->function.method;
     LONG position = JSStack_PopFunction(context, &owner, &functionObject, &scope);
     if (position < 0) {
         native_call(owner, position, argc);
@@ -164,6 +165,8 @@ void JSInterp::call(ULONG *ip, bool constructor, ULONG argc)
         JS_Do(functionObject, reinterpret_cast<Msg>(&s));
     }
     enter_call(ip, position, constructor, context->depth - argc - 1);
+    if (method && !constructor)
+        JSScope_Push(context, owner, JSSCOPE_THIS);  // o.f(): o is `this` until the return
 }
 
 // A native method of `owner` (`position` its negated member id; -1 the

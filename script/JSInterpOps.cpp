@@ -5,11 +5,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 
-#include "net/URL.h"
 #include "script/JSClasses.h"
+#include "script/JSCompare.h"
+#include "script/JSGlobal.h"
 #include "script/JSInterp.h"
 #include "script/JSResolve.h"
 #include "script/JSRun.h"
@@ -24,12 +26,6 @@ bool compared(UWORD o, int c)
          : o == JSOP_OP_GTEQ ? c >= 0 : c == 0;
 }
 
-bool compared(UWORD o, double l, double r)
-{
-    return o == JSOP_OP_LT ? l < r : o == JSOP_OP_GT ? l > r : o == JSOP_OP_LTEQ ? l <= r
-         : o == JSOP_OP_GTEQ ? l >= r : l == r;
-}
-
 }  // namespace
 
 // OP_LT to OP_EQ on anything but two numbers.
@@ -42,29 +38,8 @@ void JSInterp::compare_values(UWORD o)
         result = compared(o, std::strcmp(left->text, right->text));
         JSStack_Drop(context);
         JSStack_Drop(context);
-    } else if (JSStack_AreNumeric(context, 2)) {
-        double r = JSStack_PopNumber(context);
-        double l = JSStack_PopNumber(context);
-        result = compared(o, l, r);
-    } else if (ULONG flags = JSStack_NullFlags(context, 2)) {
-        result = o == JSOP_OP_EQ && flags == 3;
-        JSStack_Drop(context);
-        JSStack_Drop(context);
-    } else if (JSStack_ArePlainObjects(context, 2)) {
-        JSObject *r = right->object, *l = left->object;
-        if (o != JSOP_OP_EQ)
-            JSContext_Raise(context, JSERR_OBJECTCOMPARE);
-        result = l == r;
-        JSStack_Drop(context);
-        JSStack_Drop(context);
-    } else if (left->type == JSVALUE_FUNCTION && right->type == JSVALUE_FUNCTION && o == JSOP_OP_EQ) {
-        result = left->function.position == right->function.position;
-        JSStack_Drop(context);
-        JSStack_Drop(context);
     } else {
-        std::string r = JSStack_PopText(context);
-        std::string l = JSStack_PopText(context);
-        result = compared(o, std::strcmp(l.c_str(), r.c_str()));
+        result = JSCompare_Pop(context, o);  // across types, by ECMA-262 11.8.5 and 11.9.3
     }
     JSStack_PushBoolean(context, result);
 }
@@ -167,20 +142,7 @@ void JSInterp::parse_int()
 {
     LONG radix = JSStack_PopInteger(context);
     std::string text = short_text();
-    double result = std::numeric_limits<double>::quiet_NaN();
-    if (radix != 0) {
-        char *stop = nullptr;
-        if (radix >= 2 && radix <= 36) {
-            long value = std::strtol(text.c_str(), &stop, int(radix));
-            if (stop != text.c_str())
-                result = double(value);
-        }
-    } else {
-        double value;
-        if (JSValue_ScanNumber(text.data(), text.size(), &value))
-            result = std::trunc(value);
-    }
-    JSStack_PushNumber(context, result);
+    JSStack_PushNumber(context, JSGlobal_ParseInt(text, radix));
 }
 
 void JSInterp::parse_float()
@@ -199,30 +161,14 @@ void JSInterp::make_string()
 
 void JSInterp::escape_top()
 {
-    std::string text = URL_FormEncode(JSStack_PopText(context).c_str());
+    std::string text = JSGlobal_Escape(JSStack_PopText(context));
     JSStack_PushString(context, text.data(), ULONG(text.size()));
 }
 
 void JSInterp::unescape_top()
 {
-    std::string text = JSStack_PopText(context);
-    std::string out;
-    out.reserve(text.size());
-    auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-    };
-    for (size_t i = 0; i < text.size(); i++) {
-        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
-            out += char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    JSStack_PushString(context, out.data(), ULONG(out.size()));
+    std::string text = JSGlobal_Unescape(JSStack_PopText(context));
+    JSStack_PushString(context, text.data(), ULONG(text.size()));
 }
 
 // EX_DEBUG: at most 511 characters of the text.

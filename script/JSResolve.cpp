@@ -44,9 +44,19 @@ void read_property(JSContext *context, JSObject *base, const char *name)
     case JSVALUE_BOOLEAN:
         JSStack_PushBoolean(context, LONG(reply.value));
         break;
-    case JSVALUE_OBJECT:
-        JSRun_PushRead(context, reinterpret_cast<JSObject *>(reply.value));
+    case JSVALUE_OBJECT: {
+        auto *value = reinterpret_cast<JSObject *>(reply.value);
+        LONG position;
+        JSObject *owner, *scope;
+        if (base && JSFunction_Value(value, &position, &owner, &scope) && position > 0) {
+            // A script function read as a member: called, its base is `this`.
+            JSStack_PushFunction(context, position, base, scope);
+            JSStack_Peek(context, 0)->function.method = 1;
+            break;
+        }
+        JSRun_PushRead(context, value);
         break;
+    }
     case JSVALUE_FUNCTION:
         JSStack_PushFunction(context, LONG(reply.value), base, context->window);
         break;

@@ -262,7 +262,7 @@ void JSStack_PushMarker(JSContext *context) { JSStack_Link(context, JSStack_Take
 void JSStack_PushFunction(JSContext *context, LONG position, JSObject *owner, JSObject *scope)
 {
     JSValue *v = take(context, JSVALUE_FUNCTION);
-    v->function = JSFunctionValue{position, owner, scope};
+    v->function = JSFunctionValue{position, 0, owner, scope};
     v->textLength = JSFUNCTION_HELD;
     link(context, v);
 }

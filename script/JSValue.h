@@ -27,6 +27,9 @@ struct JSFunctionValue {
     // A word index into the runtime's code for a script function; the
     // negated member id of a native method; -1 for the built-in toString.
     LONG position;
+    // 1 when the function was read as a member of `owner`: a call makes
+    // owner its `this` (o.f() runs f with o as this).
+    ULONG method;
     JSObject *owner;  // the object the function was taken from
     JSObject *scope;  // the window object of the runtime the code belongs to
 };
