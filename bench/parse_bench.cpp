@@ -5,10 +5,10 @@
 // Tables are built with plain layout groups standing in for the table
 // class. libxml2 is loaded at run time (package libxml2-dev brings it).
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
-
+#include <chrono>
 #include <string>
 
+#include "bench/LibXml2.h"
 #include "document/HTMLParse.h"
 #include "document/LayoutGroupClass.h"
 #include "tools/pagedump/PageDumpHost.h"
@@ -72,63 +72,71 @@ bool host_ready()
     return ready;
 }
 
+// One page parsed whole into a new document, which is then freed.
+void parse_once(const std::string &page)
+{
+    PageDumpPage *doc = PageDumpHost_NewPage("http://bench.invalid/page.html");
+    PageDumpHost_Feed(doc, page, {}, false);
+    benchmark::DoNotOptimize(doc->doc->body);
+    PageDumpHost_FreePage(doc);
+}
+
 void parse_page(benchmark::State &state, const std::string &page)
 {
     if (!host_ready()) {
         state.SkipWithError("the page engine did not start");
         return;
     }
-    for (auto _ : state) {
-        PageDumpPage *doc = PageDumpHost_NewPage("http://bench.invalid/page.html");
-        PageDumpHost_Feed(doc, page, {}, false);
-        benchmark::DoNotOptimize(doc->doc->body);
-        PageDumpHost_FreePage(doc);
-    }
+    for (auto _ : state)
+        parse_once(page);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 
-struct LibXml2 {
-    using ReadMemory = void *(*)(const char *, int, const char *, const char *, int);
-    using FreeDoc = void (*)(void *);
-    ReadMemory readMemory = nullptr;
-    FreeDoc freeDoc = nullptr;
-
-    LibXml2()
-    {
-        void *library = dlopen("libxml2.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return;
-        readMemory = reinterpret_cast<ReadMemory>(dlsym(library, "htmlReadMemory"));
-        freeDoc = reinterpret_cast<FreeDoc>(dlsym(library, "xmlFreeDoc"));
-    }
-};
-
 void libxml2_page(benchmark::State &state, const std::string &page)
 {
-    static const LibXml2 library;
-    if (!library.readMemory || !library.freeDoc) {
-        state.SkipWithError("libxml2.so.2 not found");
+    if (!LibXml2_Get().ready()) {
+        state.SkipWithError("libxml2.so.2 not found (package libxml2-dev)");
         return;
     }
-    // No error or warning output, no network.
-    constexpr int options = (1 << 5) | (1 << 6) | (1 << 11);
-    for (auto _ : state) {
-        void *doc = library.readMemory(page.data(), static_cast<int>(page.size()), "bench.html", "ISO-8859-1", options);
-        benchmark::DoNotOptimize(doc);
-        if (doc)
-            library.freeDoc(doc);
-    }
+    for (auto _ : state)
+        LibXml2_Get().parse(page);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
+}
+
+// Both over the same bytes in each iteration; the counter is libxml2's time
+// over ours, so above 1 means the dispatcher is faster.
+void parse_over_libxml2(benchmark::State &state, const std::string &page)
+{
+    if (!host_ready() || !LibXml2_Get().ready()) {
+        state.SkipWithError("the page engine or libxml2 is missing");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, theirs{};
+    for (auto _ : state) {
+        Clock::time_point t0 = Clock::now();
+        parse_once(page);
+        Clock::time_point t1 = Clock::now();
+        LibXml2_Get().parse(page);
+        Clock::time_point t2 = Clock::now();
+        ours += t1 - t0;
+        theirs += t2 - t1;
+    }
+    state.counters["ratio"] = ours.count() ? static_cast<double>(theirs.count()) / static_cast<double>(ours.count()) : 0;
 }
 
 void BM_Parse_TextPage(benchmark::State &state) { parse_page(state, text_page()); }
 void BM_LibXml2_TextPage(benchmark::State &state) { libxml2_page(state, text_page()); }
 void BM_Parse_TablePage(benchmark::State &state) { parse_page(state, table_page()); }
 void BM_LibXml2_TablePage(benchmark::State &state) { libxml2_page(state, table_page()); }
+void BM_ParseOverLibXml2_TextPage(benchmark::State &state) { parse_over_libxml2(state, text_page()); }
+void BM_ParseOverLibXml2_TablePage(benchmark::State &state) { parse_over_libxml2(state, table_page()); }
 
 BENCHMARK(BM_Parse_TextPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibXml2_TextPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse_TablePage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LibXml2_TablePage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseOverLibXml2_TextPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseOverLibXml2_TablePage)->Unit(benchmark::kMillisecond);
 
 }  // namespace

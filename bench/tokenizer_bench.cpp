@@ -3,11 +3,11 @@
 // the same bytes. libxml2 is loaded at run time (package libxml2-dev brings
 // it), so this program needs nothing more at build time.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <chrono>
 #include <string>
 
+#include "bench/LibXml2.h"
 #include "document/HTMLTokenizer.h"
 
 namespace {
@@ -93,37 +93,7 @@ size_t tokenize_in_portions(std::string &buffer, size_t portion)
     }
 }
 
-struct LibXml2 {
-    using ReadMemory = void *(*)(const char *, int, const char *, const char *, int);
-    using FreeDoc = void (*)(void *);
-    ReadMemory readMemory = nullptr;
-    FreeDoc freeDoc = nullptr;
-
-    LibXml2()
-    {
-        void *library = dlopen("libxml2.so.2", RTLD_NOW | RTLD_LOCAL);
-        if (!library)
-            return;
-        readMemory = reinterpret_cast<ReadMemory>(dlsym(library, "htmlReadMemory"));
-        freeDoc = reinterpret_cast<FreeDoc>(dlsym(library, "xmlFreeDoc"));
-    }
-    bool ready() const { return readMemory && freeDoc; }
-    void parse(const std::string &page) const
-    {
-        // No error or warning output, no network.
-        constexpr int options = (1 << 5) | (1 << 6) | (1 << 11);
-        void *doc = readMemory(page.data(), static_cast<int>(page.size()), "bench.html", "ISO-8859-1", options);
-        benchmark::DoNotOptimize(doc);
-        if (doc)
-            freeDoc(doc);
-    }
-};
-
-const LibXml2 &libxml2()
-{
-    static const LibXml2 library;
-    return library;
-}
+const LibXml2 &libxml2() { return LibXml2_Get(); }
 
 void BM_Tokenizer(benchmark::State &state)
 {

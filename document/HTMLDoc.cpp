@@ -112,7 +112,7 @@ HTMLDoc *HTMLDoc_New()
     init_lists(doc);
     doc->refreshDelay = -1;
     doc->line = 1;
-    doc->currentAlign = HTMLALIGN_NONE;
+    doc->currentAlign = LAYOUT_ALIGN_NONE;
     doc->backgroundColor = 0xFFFFFF;
     doc->linkColor = 0x0000CC;
     doc->activeLinkColor = doc->visitedLinkColor = 0xFF1010;

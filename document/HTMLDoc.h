@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "document/Layout.h"
 #include "platform/base/List.h"
 #include "platform/base/TagItem.h"
 #include "platform/base/Types.h"
@@ -28,19 +29,8 @@ struct TextFont;
 struct HTMLTokState;
 struct WidthTable;
 
-// Text style flags of a font entry and of a text run.
-constexpr ULONG HTMLSTYLE_UNDERLINE = 0x1;
-constexpr ULONG HTMLSTYLE_BOLD = 0x2;
-constexpr ULONG HTMLSTYLE_ITALIC = 0x4;
-constexpr ULONG HTMLSTYLE_VISITED = 0x100;
-constexpr ULONG HTMLSTYLE_STRIKE = 0x200;
-constexpr ULONG HTMLSTYLE_NOBREAK = 0x400;  // added to a run handed over in PRE or NOBR
-
-// Alignments (currentAlign and the alignment stacks).
-constexpr LONG HTMLALIGN_NONE = -1;
-constexpr LONG HTMLALIGN_LEFT = 0;
-constexpr LONG HTMLALIGN_RIGHT = 1;
-constexpr LONG HTMLALIGN_CENTER = 2;
+// Style flags (LAYOUT_STYLE_*) and alignments (LAYOUT_ALIGN_*) are those of
+// the layout protocol (document/Layout.h).
 
 // The four alignment stacks.
 enum HTMLAlignStack : ULONG {
@@ -71,7 +61,7 @@ struct FontStackEntry {
     CONST_STRPTR face;    // "(Default)", "(Fixed)" or a FACE list (pool text, shared by copies)
     LONG size;            // size index 0..6
     ULONG color;          // 0xRRGGBB
-    ULONG style;          // HTMLSTYLE_* (without HTMLSTYLE_NOBREAK)
+    ULONG style;          // LAYOUT_STYLE_* (without LAYOUT_STYLE_NOBREAK)
 };
 
 // One open UL or OL (pool block).
@@ -153,7 +143,7 @@ struct HTMLDoc {
     BOOL blankPending;       // further white space is dropped
     LONG alignStacks[HTMLALIGNSTACK_COUNT][HTMLDOC_ALIGNDEPTH];
     ULONG alignDepth[HTMLALIGNSTACK_COUNT];
-    LONG currentAlign;       // HTMLALIGN_*
+    LONG currentAlign;       // LAYOUT_ALIGN_*
     BOOL paragraphOpen, divOpen;
     UBYTE *textBuffer;       // the pending text run (pool block)
     ULONG textCapacity;

@@ -58,28 +58,9 @@ void text_character(HTMLParseCall *call, UBYTE c)
 bool make_body(HTMLParseCall *call)
 {
     HTMLDoc *doc = call->doc;
-    Object *body = HTMLElement_NewGroup(doc, MA_Layout_LeftMargin, doc->leftMargin, MA_Layout_RightMargin,
-                                        doc->rightMargin, MA_Layout_TopMargin, doc->topMargin,
-                                        MA_Layout_BottomMargin, doc->bottomMargin, MA_Layout_BgColor,
-                                        doc->backgroundColor);
-    if (!body) {
-        HTMLDoc_Fail(doc, "can't create body object");
+    const LONG margins[4] = {doc->leftMargin, doc->rightMargin, doc->topMargin, doc->bottomMargin};
+    if (!HTMLParse_MakeBody(doc, margins, "(Default)", doc->backgroundColor))
         return false;
-    }
-    doc->body = body;
-    HTMLDoc_AddObject(doc, body);
-    doc->container = body;
-    doc->blankPending = TRUE;
-    auto *entry = static_cast<FontStackEntry *>(l_calloc(doc, sizeof(FontStackEntry)));
-    if (!entry)
-        return false;
-    entry->face = "(Default)";
-    entry->size = HTMLFONT_NORMALSIZE;
-    entry->color = doc->textColor;
-    AddTailMinList(&doc->fontStack, &entry->node);
-    doc->currentFont = entry;
-    HTMLParse_OpenFont(doc);
-    HTMLParse_SetBorderShades(doc->backgroundColor, doc);
     SetAttrs(doc->pageView, MA_PageView_IgnoreFixedWidth, 0);
     return true;
 }
@@ -160,6 +141,32 @@ bool HTMLParse_AppendChar(HTMLDoc *doc, UBYTE c)
     return true;
 }
 
+bool HTMLParse_MakeBody(HTMLDoc *doc, const LONG margins[4], CONST_STRPTR face, ULONG shadeColor)
+{
+    Object *body = HTMLElement_NewGroup(doc, MA_Layout_LeftMargin, margins[0], MA_Layout_RightMargin, margins[1],
+                                        MA_Layout_TopMargin, margins[2], MA_Layout_BottomMargin, margins[3],
+                                        MA_Layout_BgColor, doc->backgroundColor);
+    if (!body) {
+        HTMLDoc_Fail(doc, "can't create body object");
+        return false;
+    }
+    doc->body = body;
+    HTMLDoc_AddObject(doc, body);
+    doc->container = body;
+    doc->blankPending = TRUE;
+    auto *entry = static_cast<FontStackEntry *>(l_calloc(doc, sizeof(FontStackEntry)));
+    if (!entry)
+        return false;
+    entry->face = face;
+    entry->size = HTMLFONT_NORMALSIZE;
+    entry->color = doc->textColor;
+    AddTailMinList(&doc->fontStack, &entry->node);
+    doc->currentFont = entry;
+    HTMLParse_OpenFont(doc);
+    HTMLParse_SetBorderShades(shadeColor, doc);
+    return true;
+}
+
 void HTMLParse_Stop(HTMLParseCall *call)
 {
     call->stopped = TRUE;
@@ -184,7 +191,7 @@ void HTMLParse_AddText(HTMLDoc *doc, CONST_STRPTR text, ULONG length)
         return;
     ULONG style = font->style;
     if (doc->inPre || doc->noBreak)
-        style |= HTMLSTYLE_NOBREAK;
+        style |= LAYOUT_STYLE_NOBREAK;
     DoMethod(doc->container, MM_Layout_AddText, text, length, font->font, font->widths, font->color, style,
              doc->currentLink);
 }
@@ -220,11 +227,11 @@ bool HTMLParse_Is(CONST_STRPTR value, CONST_STRPTR upper) { return value && Stri
 LONG HTMLParse_Align(CONST_STRPTR value, LONG def)
 {
     if (HTMLParse_Is(value, "LEFT"))
-        return HTMLALIGN_LEFT;
+        return LAYOUT_ALIGN_LEFT;
     if (HTMLParse_Is(value, "RIGHT"))
-        return HTMLALIGN_RIGHT;
+        return LAYOUT_ALIGN_RIGHT;
     if (HTMLParse_Is(value, "CENTER") || HTMLParse_Is(value, "MIDDLE"))
-        return HTMLALIGN_CENTER;
+        return LAYOUT_ALIGN_CENTER;
     return def;
 }
 

@@ -92,7 +92,7 @@ STRPTR HTMLParse_ResolveURL(HTMLDoc *doc, CONST_STRPTR url);
 // is skipped.
 void HTMLParse_AddObject(HTMLDoc *doc, Object *object);
 // A break (BreakClass) of kind 3, 4 or 5 with a line height (-1: none) and an
-// alignment (HTMLALIGN_NONE - 1, i.e. -2: none) added to the container.
+// alignment (LAYOUT_ALIGN_NONE - 1, i.e. -2: none) added to the container.
 void HTMLParse_AddBreak(HTMLDoc *doc, LONG kind, LONG height, LONG align);
 constexpr LONG HTMLPARSE_NOHEIGHT = -1;
 constexpr LONG HTMLPARSE_NOALIGN = -2;

@@ -248,10 +248,10 @@ void on_table(HTMLParseCall *call)
     spec.lightColor = light ? Color_Parse(light) : doc->lightShade;
     CONST_STRPTR dark = attr(call, "BORDERCOLORDARK");
     spec.darkColor = dark ? Color_Parse(dark) : doc->darkShade;
-    LONG align = HTMLParse_Align(attr(call, "ALIGN"), HTMLALIGN_NONE);
-    spec.flowKind = align == HTMLALIGN_LEFT ? 1 : align == HTMLALIGN_RIGHT ? 2 : 4;
+    LONG align = HTMLParse_Align(attr(call, "ALIGN"), LAYOUT_ALIGN_NONE);
+    spec.flowKind = align == LAYOUT_ALIGN_LEFT ? 1 : align == LAYOUT_ALIGN_RIGHT ? 2 : 4;
     spec.vAlign = spec.flowKind == 4 ? 0 : 7;
-    spec.lineAlign = align == HTMLALIGN_CENTER ? HTMLALIGN_CENTER : HTMLALIGN_NONE;
+    spec.lineAlign = align == LAYOUT_ALIGN_CENTER ? LAYOUT_ALIGN_CENTER : LAYOUT_ALIGN_NONE;
 
     HTMLElementFactory factory = HTMLParse_Factory(doc, HTMLFACTORY_TABLE);
     if (!factory)
@@ -329,12 +329,12 @@ void on_cell(HTMLParseCall *call, bool header)
     CONST_STRPTR height = attr(call, "HEIGHT");
     doc->noBreak = HTMLTok_GetAttr(call->tok, "NOWRAP", FALSE) && !width;
     LONG vkind = HTMLParse_Is(valign, "TOP") ? 6 : HTMLParse_Is(valign, "BOTTOM") ? 3 : 4;
-    LONG cellAlign = HTMLParse_Align(align, header ? HTMLALIGN_CENTER : HTMLALIGN_LEFT);
+    LONG cellAlign = HTMLParse_Align(align, header ? LAYOUT_ALIGN_CENTER : LAYOUT_ALIGN_LEFT);
     LONG rowSpan = HTMLTok_GetAttrClamped(call->tok, "ROWSPAN", 1, 1, largest_rowspan);
     LONG colSpan = HTMLTok_GetAttrClamped(call->tok, "COLSPAN", 1, 1, largest_colspan);
     LONG margin = frame->cellPadding + (frame->border ? 1 : 0);
     STRPTR image = HTMLParse_ResolveURL(doc, background);
-    if (!restart_fonts(doc, frame, header ? HTMLSTYLE_BOLD : 0))
+    if (!restart_fonts(doc, frame, header ? LAYOUT_STYLE_BOLD : 0))
         return;
     while (MinNode *node = RemHeadMinList(&doc->listStack))
         l_free(doc, node);

@@ -1,6 +1,5 @@
 // Plain text (text/plain documents): each line one run in the fixed font,
 // a line break after it.
-#include "document/HTMLElement.h"
 #include "document/HTMLParse_private.h"
 
 namespace {
@@ -9,38 +8,11 @@ constexpr LONG tab_width = 8;
 constexpr LONG plain_side_margin = 10;
 constexpr LONG plain_top_margin = 15;
 
-bool make_plain_body(HTMLDoc *doc)
-{
-    Object *body = HTMLElement_NewGroup(doc, MA_Layout_LeftMargin, plain_side_margin, MA_Layout_RightMargin,
-                                        plain_side_margin, MA_Layout_TopMargin, plain_top_margin,
-                                        MA_Layout_BottomMargin, plain_top_margin, MA_Layout_BgColor,
-                                        doc->backgroundColor);
-    if (!body) {
-        HTMLDoc_Fail(doc, "can't create body object");
-        return false;
-    }
-    doc->body = body;
-    HTMLDoc_AddObject(doc, body);
-    doc->container = body;
-    doc->blankPending = TRUE;
-    auto *entry = static_cast<FontStackEntry *>(l_calloc(doc, sizeof(FontStackEntry)));
-    if (!entry)
-        return false;
-    entry->face = "(Fixed)";
-    entry->size = HTMLFONT_NORMALSIZE;
-    entry->color = doc->textColor;
-    AddTailMinList(&doc->fontStack, &entry->node);
-    doc->currentFont = entry;
-    HTMLParse_OpenFont(doc);
-    HTMLParse_SetBorderShades(0xFFFFFF, doc);
-    return true;
-}
-
 // The pending text as a run that never breaks.
 void flush_line(HTMLDoc *doc)
 {
     ULONG style = doc->currentFont->style;
-    doc->currentFont->style = style | HTMLSTYLE_NOBREAK;
+    doc->currentFont->style = style | LAYOUT_STYLE_NOBREAK;
     HTMLParse_FlushText(doc);
     doc->currentFont->style = style;
 }
@@ -57,7 +29,9 @@ ULONG HTMLParse_PlainText(HTMLDoc *doc, CONST_STRPTR data, ULONG length, ULONG s
 {
     if (!doc || doc->abort || start > length)
         return start;
-    if (!doc->body && !make_plain_body(doc))
+    // The page's margins are not used: plain text has its own.
+    const LONG margins[4] = {plain_side_margin, plain_side_margin, plain_top_margin, plain_top_margin};
+    if (!doc->body && !HTMLParse_MakeBody(doc, margins, "(Fixed)", 0xFFFFFF))
         return start;
     auto *p = reinterpret_cast<const UBYTE *>(data) + start;
     auto *end = reinterpret_cast<const UBYTE *>(data) + length;

@@ -155,7 +155,7 @@ void on_block_end(HTMLParseCall *call, ULONG stack)
 void on_div(HTMLParseCall *call)
 {
     HTMLDoc *doc = call->doc;
-    LONG align = HTMLParse_Align(attr(call, "ALIGN"), HTMLALIGN_NONE);
+    LONG align = HTMLParse_Align(attr(call, "ALIGN"), LAYOUT_ALIGN_NONE);
     if (doc->divOpen)
         HTMLParse_PopAlign(doc, HTMLALIGNSTACK_DIV);
     HTMLParse_PushAlign(doc, align, HTMLALIGNSTACK_DIV);
@@ -167,9 +167,9 @@ void on_div(HTMLParseCall *call)
 void on_center(HTMLParseCall *call, bool open)
 {
     HTMLDoc *doc = call->doc;
-    LONG align = HTMLALIGN_CENTER;
+    LONG align = LAYOUT_ALIGN_CENTER;
     if (open)
-        HTMLParse_PushAlign(doc, HTMLALIGN_CENTER, HTMLALIGNSTACK_CENTER);
+        HTMLParse_PushAlign(doc, LAYOUT_ALIGN_CENTER, HTMLALIGNSTACK_CENTER);
     else
         align = HTMLParse_PopAlign(doc, HTMLALIGNSTACK_CENTER);
     HTMLParse_AddBreak(doc, 3, HTMLPARSE_NOHEIGHT, align);
@@ -179,12 +179,12 @@ void on_center(HTMLParseCall *call, bool open)
 void on_heading(HTMLParseCall *call, LONG level)
 {
     HTMLDoc *doc = call->doc;
-    LONG align = HTMLParse_Align(attr(call, "ALIGN"), HTMLALIGN_NONE);
+    LONG align = HTMLParse_Align(attr(call, "ALIGN"), LAYOUT_ALIGN_NONE);
     FontStackEntry *entry = HTMLParse_PushFont(doc);
     if (!entry)
         return;
     entry->size = HTMLFONT_LARGESTSIZE - 1 - level;  // H1 5 down to H6 0
-    entry->style = HTMLSTYLE_BOLD;
+    entry->style = LAYOUT_STYLE_BOLD;
     HTMLParse_OpenFont(doc);
     HTMLParse_PushAlign(doc, align, HTMLALIGNSTACK_HEADING);
     HTMLParse_AddBreak(doc, 4, HTMLParse_FontHeight(doc), align);
@@ -341,7 +341,7 @@ void on_anchor(HTMLParseCall *call)
         doc->currentLinkVisited = visited;
         if (visited) {
             entry->color = doc->visitedLinkColor;
-            entry->style |= HTMLSTYLE_VISITED;
+            entry->style |= LAYOUT_STYLE_VISITED;
         } else {
             entry->color = doc->linkColor;
         }
@@ -430,12 +430,12 @@ void HTMLParse_Tag(HTMLParseCall *call, LONG token)
     case HTMLTAG_UL: on_list(call, false); return;
     case HTMLTAG_OL: on_list(call, true); return;
     case HTMLTAG_UL + HTMLTAG_END: case HTMLTAG_OL + HTMLTAG_END: on_list_end(call); return;
-    case HTMLTAG_B: case HTMLTAG_STRONG: on_style(call, HTMLSTYLE_BOLD); return;
+    case HTMLTAG_B: case HTMLTAG_STRONG: on_style(call, LAYOUT_STYLE_BOLD); return;
     case HTMLTAG_I: case HTMLTAG_EM: case HTMLTAG_CITE: case HTMLTAG_DFN: case HTMLTAG_VAR:
-        on_style(call, HTMLSTYLE_ITALIC);
+        on_style(call, LAYOUT_STYLE_ITALIC);
         return;
-    case HTMLTAG_U: case HTMLTAG_INS: on_style(call, HTMLSTYLE_UNDERLINE); return;
-    case HTMLTAG_S: case HTMLTAG_STRIKE: case HTMLTAG_DEL: on_style(call, HTMLSTYLE_STRIKE); return;
+    case HTMLTAG_U: case HTMLTAG_INS: on_style(call, LAYOUT_STYLE_UNDERLINE); return;
+    case HTMLTAG_S: case HTMLTAG_STRIKE: case HTMLTAG_DEL: on_style(call, LAYOUT_STYLE_STRIKE); return;
     case HTMLTAG_TT: case HTMLTAG_CODE: case HTMLTAG_SAMP: case HTMLTAG_KBD: on_fixed(call); return;
     case HTMLTAG_B + HTMLTAG_END: case HTMLTAG_STRONG + HTMLTAG_END: case HTMLTAG_I + HTMLTAG_END:
     case HTMLTAG_EM + HTMLTAG_END: case HTMLTAG_CITE + HTMLTAG_END: case HTMLTAG_DFN + HTMLTAG_END:

@@ -30,6 +30,11 @@ inline bool HTMLParse_Final(const HTMLParseCall *call) { return call->mode != HT
 // there (with the line count it had).
 void HTMLParse_Stop(HTMLParseCall *call);
 
+// Makes the body (margins left, right, top, bottom) with the first font
+// entry in the face, and the border shades from shadeColor; false when it
+// cannot be made (the document is then over).
+bool HTMLParse_MakeBody(HTMLDoc *doc, const LONG margins[4], CONST_STRPTR face, ULONG shadeColor);
+
 // Appends a character to the pending text run; false when memory failed
 // (the document is then over).
 bool HTMLParse_AppendChar(HTMLDoc *doc, UBYTE c);

@@ -63,7 +63,7 @@ TEST(HTMLDoc, AlignmentStackSavesAtMost255)
     EXPECT_EQ(HTMLParse_PopAlign(d.doc, HTMLALIGNSTACK_DIV), 253 % 3);
     for (int i = 0; i < 300; ++i)
         HTMLParse_PopAlign(d.doc, HTMLALIGNSTACK_DIV);
-    EXPECT_EQ(d.doc->currentAlign, HTMLALIGN_NONE);
+    EXPECT_EQ(d.doc->currentAlign, LAYOUT_ALIGN_NONE);
     EXPECT_EQ(d.doc->alignDepth[HTMLALIGNSTACK_DIV], 0u);
     // The other stacks are apart.
     EXPECT_EQ(d.doc->alignDepth[HTMLALIGNSTACK_P], 0u);

@@ -102,9 +102,9 @@ TEST(HTMLParse, FontSizeAndStyleOfTheCurrentEntry)
     const FontCase cases[] = {
         {"<font size=+2>", 4, 0},  {"<font size=7>", 6, 0},   {"<font size=-3>", 0, 0},
         {"<big>", 3, 0},           {"<small>", 1, 0},         {"<font size=3>", 2, 0},
-        {"<font size=+9>", 6, 0},  {"<basefont size=4>", 3, 0}, {"<h1>", 5, HTMLSTYLE_BOLD},
-        {"<h6>", 0, HTMLSTYLE_BOLD}, {"<b><i>", 2, HTMLSTYLE_BOLD | HTMLSTYLE_ITALIC},
-        {"<b><h3>", 3, HTMLSTYLE_BOLD}, {"<u><s>", 2, HTMLSTYLE_UNDERLINE | HTMLSTYLE_STRIKE},
+        {"<font size=+9>", 6, 0},  {"<basefont size=4>", 3, 0}, {"<h1>", 5, LAYOUT_STYLE_BOLD},
+        {"<h6>", 0, LAYOUT_STYLE_BOLD}, {"<b><i>", 2, LAYOUT_STYLE_BOLD | LAYOUT_STYLE_ITALIC},
+        {"<b><h3>", 3, LAYOUT_STYLE_BOLD}, {"<u><s>", 2, LAYOUT_STYLE_UNDERLINE | LAYOUT_STYLE_STRIKE},
     };
     for (const FontCase &c : cases) {
         Page page(c.html);
@@ -132,7 +132,7 @@ TEST(HTMLParse, BasefontLeavesOneEntryThatStays)
 TEST(HTMLParse, ParagraphWithoutAlignKeepsTheCurrentOne)
 {
     Page page("<p align=center>x<p>y");
-    EXPECT_EQ(page.doc()->currentAlign, HTMLALIGN_CENTER);
+    EXPECT_EQ(page.doc()->currentAlign, LAYOUT_ALIGN_CENTER);
     EXPECT_EQ(page.doc()->alignDepth[HTMLALIGNSTACK_P], 1u);
 }
 
@@ -140,7 +140,7 @@ TEST(HTMLParse, StrayEndTagsChangeNothing)
 {
     Page page("</ul></ol></table></td></tr></form></select></a></center></h2></div></p>text");
     EXPECT_EQ(page.doc()->currentList, nullptr);
-    EXPECT_EQ(page.doc()->currentAlign, HTMLALIGN_NONE);
+    EXPECT_EQ(page.doc()->currentAlign, LAYOUT_ALIGN_NONE);
     EXPECT_EQ(font_entries(page.doc()), 1u);
     EXPECT_NE(page.Dump().find("text \"text\""), std::string::npos) << page.Dump();
 }
