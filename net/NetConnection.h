@@ -92,6 +92,10 @@ struct NetConnection {
     ULONG nc_LastDataTime = 0;
     ULONG nc_StartTime = 0;
     LONG nc_FormBody = 0;
+    std::vector<NetRequest *> nc_Requests;  // in list order
+    std::atomic<bool> nc_KeepAsCache{false};
+    std::atomic<bool> nc_Abort{false};
+    std::atomic<LONG> nc_CompletionRequests{0};
 
     std::string nc_URLKey;       // the request's URL; later requests with this URL join
     std::string nc_Referrer;     // "" when none or when referrers are not sent
@@ -103,7 +107,6 @@ struct NetConnection {
 
 
     std::string nc_Text;         // error or status text, at most CONN_TEXT_MAX
-    std::vector<NetRequest *> nc_Requests;  // in list order
     std::vector<NetHeader> nc_Headers;
     std::string nc_Server = "Unknown";
     std::string nc_MimeType;     // at most CONN_SHORT_MAX
@@ -135,9 +138,6 @@ struct NetConnection {
     bool nc_KeepInMemory = false;
     bool nc_HTTP11 = false;
     bool nc_FromDiskCache = false;
-    std::atomic<bool> nc_KeepAsCache{false};
-    std::atomic<bool> nc_Abort{false};
-    std::atomic<LONG> nc_CompletionRequests{0};
     bool nc_Finished = false;    // the end of a transfer was seen once (keep flag decided)
     bool nc_IsLocalURL = false;  // a file: URL: joined only by requests allowed to load it
 

@@ -620,10 +620,13 @@ void server_pass(ULONG portSignals)
             conn = next;
         }
         admit_waiting(s.abortAll || s.waitingChanged.exchange(false));
-        for (NetConnection *conn = s.head; conn; conn = conn->nc_Next)
-            if (conn->nc_State != CONN_FAILED && conn->nc_State != CONN_DONE)
-                active++;
-        active += LONG(s.waitingCount);
+        // Counted only for the abort-all mode, which ends when none is left.
+        if (s.abortAll) {
+            for (NetConnection *conn = s.head; conn; conn = conn->nc_Next)
+                if (conn->nc_State != CONN_FAILED && conn->nc_State != CONN_DONE)
+                    active++;
+            active += LONG(s.waitingCount);
+        }
         if (s.openSockets >= socketsBefore)
             break;
     }
