@@ -261,8 +261,8 @@ void JSInterp::eval()
     if (it != runtime->evalCache.end()) {
         position = it->second;
     } else {
-        position = JSCode_Compile(context->window, runtime, text.data(), ULONG(text.size()), context->line,
-                                  context->url.c_str());
+        position = JSCode_CompileEval(context->window, runtime, text.data(), ULONG(text.size()), context->line,
+                                      context->url.c_str());
         if (position > 0)
             runtime->evalCache.emplace(text, position);
     }

@@ -31,6 +31,8 @@ struct JSParser {
     // bare expression can keep its value as the result.
     JSCodeMark bareMark;
     ULONG bareEnd;
+    // eval: the value of a last expression statement is the result too.
+    bool keepLast;
     // The line of the code being emitted: the last line of the rule whose
     // action runs (the line records' source).
     LONG emitLine;
@@ -40,8 +42,10 @@ struct JSParser {
 // runtime's code, followed by JSOP_END; the line records name `url` (may be
 // NULL). Returns the start position (> 0), or -1 with *error filled (error
 // may be NULL); a failed compile leaves the code buffer as it was.
+// With `keepLast` (eval) the value of a last expression statement stays
+// as the result ("2+3; 7" gives 7).
 [[nodiscard]] LONG JSParser_Compile(JSRuntime *runtime, const char *text, ULONG length, LONG firstLine,
-                                    const char *url, JSCompileError *error);
+                                    const char *url, JSCompileError *error, bool keepLast = false);
 
 // Runs the parser over the input already set in parser->lexer, emitting
 // through parser->writer. 0 when the whole input was accepted; otherwise

@@ -187,8 +187,9 @@ program:
     %empty
   | statementlist
       {
-          /* One bare expression without a semicolon: its value is the result. */
-          if ($1.integer && ps->writer.runtime->used == ps->bareEnd)
+          /* One bare expression without a semicolon: its value is the result;
+             for eval, that of a last expression statement. */
+          if (($1.integer || ps->keepLast) && ps->bareEnd && ps->writer.runtime->used == ps->bareEnd)
               JSCode_Truncate(&ps->writer, ps->bareMark);
       }
   ;
@@ -608,9 +609,10 @@ void *JSParser_Alloc(JSParser *parser, size_t size)
 }
 
 LONG JSParser_Compile(JSRuntime *runtime, const char *text, ULONG length, LONG firstLine, const char *url,
-                      JSCompileError *error)
+                      JSCompileError *error, bool keepLast)
 {
     JSParser parser{};
+    parser.keepLast = keepLast;
     ULONG start = runtime->used;
     size_t urlLength = url ? std::strlen(url) : 0;
     parser.lexer.line = firstLine;

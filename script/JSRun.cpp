@@ -92,15 +92,15 @@ ULONG JSRun_RunBudget() { return JSRun_RunBudgetMillis; }
 JSRuntime *JSRun_CurrentRuntime() { return current_runtime; }
 JSContext *JSRun_CurrentContext() { return current_runtime ? current_runtime->running : nullptr; }
 
-LONG JSCode_Compile(JSObject *object, JSRuntime *runtime, const char *text, ULONG length, LONG firstLine,
-                    const char *url)
+namespace {
+
+LONG compile(JSRuntime *runtime, const char *text, ULONG length, LONG firstLine, const char *url, bool keepLast)
 {
-    (void)object;
     if (!runtime || !Prefs_GetInt(PREF_JS_ENABLE, 1))
         return -1;
     current_runtime = runtime;
     JSCompileError error{};
-    LONG start = JSParser_Compile(runtime, text, length, firstLine, url, &error);
+    LONG start = JSParser_Compile(runtime, text, length, firstLine, url, &error, keepLast);
     if (start <= 0) {
         JSError_ReportCompile(url, error.line, error.message);
         return start;
@@ -108,6 +108,22 @@ LONG JSCode_Compile(JSObject *object, JSRuntime *runtime, const char *text, ULON
     if (!runtime->usesArguments)
         runtime->usesArguments = reads_arguments(runtime, ULONG(start));
     return start;
+}
+
+}  // namespace
+
+LONG JSCode_Compile(JSObject *object, JSRuntime *runtime, const char *text, ULONG length, LONG firstLine,
+                    const char *url)
+{
+    (void)object;
+    return compile(runtime, text, length, firstLine, url, false);
+}
+
+LONG JSCode_CompileEval(JSObject *object, JSRuntime *runtime, const char *text, ULONG length, LONG firstLine,
+                        const char *url)
+{
+    (void)object;
+    return compile(runtime, text, length, firstLine, url, true);
 }
 
 JSObject *JSRun_Execute(JSObject *window, JSObject *document, JSObject *thisObject, const char *baseURL,

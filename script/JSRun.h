@@ -23,6 +23,11 @@
 [[nodiscard]] LONG JSCode_Compile(JSObject *object, JSRuntime *runtime, const char *text, ULONG length,
                                   LONG firstLine, const char *url);
 
+// As JSCode_Compile, for eval: the value of a last expression statement
+// stays on the stack as the text's value.
+[[nodiscard]] LONG JSCode_CompileEval(JSObject *object, JSRuntime *runtime, const char *text, ULONG length,
+                                      LONG firstLine, const char *url);
+
 // Runs the code from `start` to the runtime's end in a new context. The
 // result object (primitives wrapped), or NULL for undefined, null and a
 // failed run. `url` names the script in error reports before its first line

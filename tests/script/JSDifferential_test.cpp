@@ -12,6 +12,8 @@
 
 #include <cerrno>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -314,6 +316,216 @@ TEST(JSDifferential, RandomErrorsNameTheLineDuktapeNames)
         failed++;
     }
     EXPECT_GT(failed, 50);  // most programs reach their error
+}
+
+// Programs of the areas pages rely on beyond whole-number arithmetic:
+// objects whose methods are called through `this`, sorting with comparison
+// functions (keys kept distinct: Duktape's sort need not be stable), number
+// printing of fractions, huge and tiny numbers and radix texts, and escape
+// round trips of Latin-1 texts.
+class FeatureMaker {
+public:
+    explicit FeatureMaker(unsigned seed) : random_(seed) {}
+
+    std::string program()
+    {
+        std::string text =
+            "function accAdd(k) { this.v = (this.v + k) % 10007; return this.v }\n"
+            "function accGet() { return this.v }\n"
+            "function Acc(v) { this.v = v; this.add = accAdd; this.get = accGet;\n"
+            "  this.twice = function (k) { return this.add(k) + this.add(k) } }\n"
+            "function byKey(a, b) { return a.k - b.k }\n"
+            "function down(a, b) { return b - a }\n"
+            "function byText(a, b) { return a < b ? -1 : a > b ? 1 : 0 }\n";
+        int objects = 0;
+        int count = 8 + int(pick(12));
+        for (int i = 0; i < count; i++) {
+            switch (pick(objects ? 9 : 5)) {
+            case 0: text += sort_numbers(); break;
+            case 1: text += sort_objects(); break;
+            case 2: text += number_texts(); break;
+            case 3: text += escape_texts(); break;
+            case 4:
+                text += "var o" + std::to_string(objects++) + " = new Acc(" + small() + ")\n";
+                break;
+            case 5: text += "o" + std::to_string(pick(unsigned(objects))) + ".add(" + small() + ")\n"; break;
+            case 6:
+                text += "debug(o" + std::to_string(pick(unsigned(objects))) + ".twice(" + small() + "))\n";
+                break;
+            case 7:
+                text += "debug(o" + std::to_string(pick(unsigned(objects))) + ".get() + ' ' + o" +
+                        std::to_string(pick(unsigned(objects))) + ".v)\n";
+                break;
+            default:  // a method of one object given to another still works on its new base
+                text += "o" + std::to_string(pick(unsigned(objects))) + ".add = o" +
+                        std::to_string(pick(unsigned(objects))) + ".add\n";
+                break;
+            }
+        }
+        return text;
+    }
+
+private:
+    std::mt19937 random_;
+
+    unsigned pick(unsigned n) { return unsigned(random_() % n); }
+    std::string small() { return std::to_string(int(pick(41)) - 20); }
+
+    // Distinct numbers in a random order.
+    std::vector<int> distinct(unsigned count)
+    {
+        std::vector<int> values;
+        int v = int(pick(50)) - 25;
+        for (unsigned i = 0; i < count; i++)
+            values.push_back(v += 1 + int(pick(30)));
+        std::shuffle(values.begin(), values.end(), random_);
+        return values;
+    }
+
+    static std::string list(const std::vector<int> &values)
+    {
+        std::string text;
+        for (size_t i = 0; i < values.size(); i++)
+            text += (i ? ", " : "") + std::to_string(values[i]);
+        return text;
+    }
+
+    std::string sort_numbers()
+    {
+        std::string a = "[" + list(distinct(pick(12))) + "]";
+        switch (pick(3)) {
+        case 0: return "debug(" + a + ".sort(function (x, y) { return x - y }).join(','))\n";
+        case 1: return "debug(" + a + ".sort(down).join(','))\n";
+        default: return "debug(" + a + ".sort().join(','))\n";  // by text
+        }
+    }
+
+    std::string sort_objects()
+    {
+        std::vector<int> keys = distinct(1 + pick(10));
+        std::string text = "var os = new Array()\n";
+        for (size_t i = 0; i < keys.size(); i++)
+            text += "os[" + std::to_string(i) + "] = {k: " + std::to_string(keys[i]) + ", n: " + std::to_string(i) +
+                    "}\n";
+        text += pick(2) ? "os.sort(byKey)\n" : "os.sort(function (a, b) { return b.k - a.k })\n";
+        text += "var t = ''\nfor (var i = 0; i < os.length; i++) t = t + os[i].k + ':' + os[i].n + ' '\ndebug(t)\n";
+        if (pick(2)) {
+            text += "var ws = new Array()\nfor (var i = 0; i < os.length; i++) ws[i] = 'w' + os[i].n\n";
+            text += "debug(ws.sort(byText).join(' '))\n";
+        }
+        return text;
+    }
+
+    // Powers of ten up to 1e22 are exact doubles; larger literals Duktape
+    // does not always read to the nearest double, so the big and small
+    // numbers are made by multiplying and dividing by exact ones.
+    std::string number_texts()
+    {
+        int n = int(pick(2000001)) - 1000000, d = 1 + int(pick(997));
+        std::string power = "1e" + std::to_string(pick(23));
+        switch (pick(6)) {
+        case 0: return "debug(" + std::to_string(n) + " / " + std::to_string(d) + ")\n";
+        case 1: return "debug(" + std::to_string(n) + " / " + std::to_string(d) + " * " + power + ")\n";
+        case 2: return "debug(" + std::to_string(n) + " / " + std::to_string(d) + " / " + power + ")\n";
+        case 3: return "debug(" + std::to_string(n) + " * 1e22 * " + power + ")\n";
+        case 4: return "debug(0.1 * " + std::to_string(n) + " + 0.2)\n";
+        default:
+            return "debug((" + std::to_string(n) + ").toString(" + std::to_string(2 + pick(35)) + "))\n";
+        }
+    }
+
+    std::string escape_texts()
+    {
+        std::string codes;
+        unsigned length = pick(12);
+        for (unsigned i = 0; i < length; i++)
+            codes += (i ? ", " : "") + std::to_string(pick(4) ? 32 + pick(95) : 1 + pick(255));
+        return "var s = String.fromCharCode(" + codes + ")\ndebug(escape(s))\ndebug(unescape(escape(s)) == s)\n"
+               "debug(escape(unescape('%' + s.length + 'A%u00' + (s.length + 10) + '%zz')))\n";
+    }
+};
+
+TEST(JSDifferential, MethodsSortingNumberTextsAndEscapesPrintWhatDuktapePrints)
+{
+    Duktape duk;
+    ASSERT_TRUE(duk.usable()) << "duk (Debian package duktape) is needed; scripts/bootstrap installs it";
+    FeatureMaker maker(20261227);
+    for (int n = 0; n < 200; n++) {
+        std::string program = maker.program();
+        Duktape::Result theirs = duk.run(program);
+        ASSERT_EQ(theirs.status, 0) << "duk failed on:\n" << program << "\n" << theirs.all;
+        ASSERT_EQ(run_here(program), theirs.printed) << "program " << n << ":\n" << program;
+    }
+}
+
+// Dates from text: the forms this engine reads (Duktape reads none of
+// them) must give the time Duktape computes from the same fields, local
+// or UTC, in a zone with summer time (hours from 4 on, past its gaps).
+TEST(JSDifferential, DatesFromTextAreTheTimesDuktapeComputes)
+{
+    Duktape duk;
+    ASSERT_TRUE(duk.usable()) << "duk (Debian package duktape) is needed; scripts/bootstrap installs it";
+    const char *old = std::getenv("TZ");
+    std::string saved = old ? old : "";
+    setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+    tzset();
+    static const char *const months[] = {"January", "February", "March", "April", "May", "June", "July",
+                                         "August", "September", "October", "November", "December"};
+    static const char *const days[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::mt19937 random(27122026);
+    std::string ours, theirs;
+    for (int n = 0; n < 300; n++) {
+        // 1970-2037: before 1970 the two engines apply summer time differently.
+        int year = 1970 + int(random() % 68), month = int(random() % 12), day = 1 + int(random() % 28);
+        int hour = 4 + int(random() % 20), minute = int(random() % 60), second = int(random() % 60);
+        std::string fields = std::to_string(year) + ", " + std::to_string(month) + ", " + std::to_string(day);
+        std::string clock = std::to_string(hour) + ":" + (minute < 10 ? "0" : "") + std::to_string(minute) + ":" +
+                            (second < 10 ? "0" : "") + std::to_string(second);
+        std::string time = ", " + std::to_string(hour) + ", " + std::to_string(minute) + ", " + std::to_string(second);
+        std::string mon = std::string(months[month]).substr(0, 3);
+        char two[3];
+        std::snprintf(two, sizeof two, "%02d", day);
+        switch (n % 5) {
+        case 0:
+            ours += "debug(Date.parse('" + std::string(months[month]) + " " + std::to_string(day) + ", " +
+                    std::to_string(year) + " " + clock + "'))\n";
+            theirs += "print(new Date(" + fields + time + ").getTime())\n";
+            break;
+        case 1:
+            ours += "debug(Date.parse('" + std::to_string(day) + " " + mon + " " + std::to_string(year) + "'))\n";
+            theirs += "print(new Date(" + fields + ").getTime())\n";
+            break;
+        case 2:
+            ours += "debug(Date.parse('" + std::to_string(month + 1) + "/" + std::to_string(day) + "/" +
+                    std::to_string(year) + "'))\n";
+            theirs += "print(new Date(" + fields + ").getTime())\n";
+            break;
+        case 3: {  // RFC 1123 in GMT (the weekday is not checked)
+            ours += "debug(Date.parse('" + std::string(days[n % 7]) + ", " + two + " " + mon + " " +
+                    std::to_string(year) + " " + clock + " GMT'))\n";
+            theirs += "print(Date.UTC(" + fields + time + "))\n";
+            break;
+        }
+        default: {  // with an offset east or west
+            int offset = int(random() % 25) - 12;
+            char zone[8];
+            std::snprintf(zone, sizeof zone, "%c%02d00", offset < 0 ? '-' : '+', offset < 0 ? -offset : offset);
+            ours += "debug(Date.parse('" + std::string(days[n % 7]) + ", " + two + " " + mon + " " +
+                    std::to_string(year) + " " + clock + " " + zone + "'))\n";
+            theirs += "print(Date.UTC(" + fields + time + ") - " + std::to_string(offset) + " * 3600000)\n";
+            break;
+        }
+        }
+    }
+    Duktape::Result expected = duk.run(theirs);
+    std::string got = run_here(ours);
+    if (old)
+        setenv("TZ", saved.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
+    ASSERT_EQ(expected.status, 0) << expected.all;
+    EXPECT_EQ(got, expected.printed) << ours;
 }
 
 }  // namespace
