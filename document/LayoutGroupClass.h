@@ -26,7 +26,7 @@
 // MA_Layout_FlowKind, MA_Layout_Align, MA_Layout_LineAlign, MA_Layout_Width,
 // MA_Layout_Height (texts, copied), MA_Layout_DarkBorderColor,
 // MA_Layout_LightBorderColor, MA_Layout_VOffset, the four margins,
-// MA_Layout_RowSpan, MA_Layout_ColSpan (clamped 1..1000 / 1..65534),
+// MA_Layout_RowSpan (clamped to 1..65534), MA_Layout_ColSpan (1..1000),
 // MA_Layout_Border, MA_Layout_Column, MA_Layout_CellAlign, MA_Layout_IsButton.
 //
 // OM_GET answers MA_Layout_Box, MA_Layout_BgImage, MA_Layout_Align,
