@@ -6,6 +6,7 @@
 
 #include "core/ErrorLog.h"
 #include "core/MethodQueue.h"
+#include "document/HTMLDoc.h"
 #include "platform/base/Latin1.h"
 #include "platform/exec/Memory.h"
 #include "platform/intuition/IClass.h"
@@ -52,19 +53,11 @@ const JSPropDesc link_properties[] = {
 
 LinkAreaData *data_of(IClass *cl, Object *obj) { return static_cast<LinkAreaData *>(INST_DATA(cl, obj)); }
 
-// FIXME: the document record's browser object and base URL, once the
-// record is built (#20); until then a link has nowhere to go.
-Object *HTMLDoc_BrowserOf(HTMLDoc *doc)
-{
-    (void)doc;
-    return nullptr;
-}
+// A link outlives nothing of its document, but a link made without one
+// (tests, scripts) has no browser object and no base URL.
+Object *browser_of(const HTMLDoc *doc) { return doc ? doc->browser : nullptr; }
 
-const char *HTMLDoc_BaseURLOf(HTMLDoc *doc)
-{
-    (void)doc;
-    return nullptr;
-}
+const char *base_url_of(const HTMLDoc *doc) { return doc ? doc->baseURL : nullptr; }
 
 void activate(Object *obj, LinkAreaData *data);
 
@@ -116,14 +109,14 @@ void activate(Object *obj, LinkAreaData *data)
         return;
     }
     const char *url = data->url ? data->url : data->href;
-    const char *referrer = HTMLDoc_BaseURLOf(data->doc);
+    const char *referrer = base_url_of(data->doc);
     if (url && (data->flags & LINK_FLAGS_SAVE)) {
         if (g_downloadHook)
             g_downloadHook(url, referrer);
         else
             ErrorLog_Add(ERRORLOG_TYPE_HTML, ERRORLOG_LEVEL_WARNING, 0, url, "No download manager to save the link with");
     } else if (url) {
-        Object *browser = HTMLDoc_BrowserOf(data->doc);
+        Object *browser = browser_of(data->doc);
         const char *target = (data->flags & LINK_FLAGS_NEWWINDOW) ? "_blank" : data->target;
         char *urlCopy = Layout_CopyString(url);
         char *referrerCopy = Layout_CopyString(referrer);
@@ -300,7 +293,7 @@ IPTR on_FireEvent(IClass *cl, Object *obj, MP_Link_FireEvent *msg)
     case LINK_EVENT_OUT: code = SCRIPT_EVENT_MOUSEOUT; handler = data->onMouseOut; break;
     default: return 0;
     }
-    Object *browser = HTMLDoc_BrowserOf(data->doc);
+    Object *browser = browser_of(data->doc);
     if (!browser)
         return 0;
     return DoMethod(browser, MM_Browser_RunScriptEvent, code, IPTR(SIPTR(handler)), obj, 0);

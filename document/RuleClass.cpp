@@ -2,6 +2,7 @@
 
 #include "document/RuleClass.h"
 
+#include "document/HTMLDoc.h"
 #include "platform/graphics/RastPort.h"
 #include "platform/intuition/IClass.h"
 #include "platform/intuition/RootClass.h"
@@ -39,7 +40,10 @@ void set_attributes(RuleData *data, const TagItem *tags)
     const TagItem *state = tags;
     while (const TagItem *tag = NextTagItem(&state)) {
         switch (tag->ti_Tag) {
-        case MA_Layout_Doc: data->doc = reinterpret_cast<HTMLDoc *>(tag->ti_Data); break;
+        case MA_Layout_Doc:
+            data->doc = reinterpret_cast<HTMLDoc *>(tag->ti_Data);
+            data->pen1 = data->pen2 = -1;
+            break;
         case MA_Layout_Width: Layout_ReplaceString(&data->widthText, reinterpret_cast<const char *>(tag->ti_Data)); break;
         case MA_Rule_Color1: data->colour1 = LONG(SIPTR(tag->ti_Data)); data->pen1 = -1; break;
         case MA_Rule_Color2: data->colour2 = LONG(SIPTR(tag->ti_Data)); data->pen2 = -1; break;
@@ -60,9 +64,18 @@ LONG resolved_width(const RuleData *data, LONG offered)
     return width < 0 ? 0 : width;
 }
 
-// Pens are plain colours on this display: the colour goes straight into
-// the drawing context.
-void use_colour(RastPort *rp, LONG colour) { SetRPAttrs(rp, RPTAG_APenColor, ULONG(colour) & 0xFFFFFF, TAG_DONE); }
+// The pen of a colour from the document's pen cache, obtained once; a rule
+// without a document draws with the colour itself.
+void use_colour(RastPort *rp, HTMLDoc *doc, LONG colour, LONG *pen)
+{
+    if (!doc) {
+        SetRPAttrs(rp, RPTAG_APenColor, ULONG(colour) & 0xFFFFFF, TAG_DONE);
+        return;
+    }
+    if (*pen == -1)
+        *pen = HTMLDoc_ObtainPen(doc, ULONG(colour) & 0xFFFFFF);
+    SetAPen(rp, *pen);
+}
 
 IPTR on_New(IClass *cl, Object *obj, opSet *msg)
 {
@@ -99,6 +112,15 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     }
 }
 
+// The document releases its pens when its view leaves the screen; the pens
+// are obtained again at the next draw.
+IPTR on_Cleanup(IClass *cl, Object *obj, Msg msg)
+{
+    RuleData *data = data_of(cl, obj);
+    data->pen1 = data->pen2 = -1;
+    return DoSuperMethodA(cl, obj, msg);
+}
+
 IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
 {
     DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
@@ -122,7 +144,7 @@ IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
         y1 = _bottom(obj);
     if (x1 < x0 || y1 < y0)
         return 0;
-    use_colour(rp, data->colour1);
+    use_colour(rp, data->doc, data->colour1, &data->pen1);
     if (data->noShade) {
         RectFill(rp, x0, y0, x1, y1);
         return 0;
@@ -130,7 +152,7 @@ IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
     Move(rp, x0, y1);
     Draw(rp, x0, y0);
     Draw(rp, x1, y0);
-    use_colour(rp, data->colour2);
+    use_colour(rp, data->doc, data->colour2, &data->pen2);
     Move(rp, x0, y1);
     Draw(rp, x1, y1);
     Draw(rp, x1, y0);
@@ -163,6 +185,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
     case MUIM_AskMinMax: return Layout_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
+    case MUIM_Cleanup: return on_Cleanup(cl, obj, msg);
     case MUIM_Draw: return on_Draw(cl, obj, reinterpret_cast<MUIP_Draw *>(msg));
     case MM_Layout_MinMax: return on_MinMax(cl, obj, reinterpret_cast<LayoutMsg *>(msg));
     case MM_Layout_Place: return on_Place(cl, obj, reinterpret_cast<LayoutMsg *>(msg));

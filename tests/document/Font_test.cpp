@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/Prefs.h"
+#include "core/PrefsDefaults.h"
 #include "include/PrefIds.h"
 #include "platform/graphics/TextFont.h"
 
@@ -30,10 +31,14 @@ protected:
         Prefs_SetInt(PREF_FONT_FACECOUNT, 3);
         Font_InitCache();
     }
+    // The store and the caches are the test program's: other suites find
+    // the defaults again and resolve their fonts afresh.
     void TearDown() override
     {
         Font_CloseAll();
-        Prefs_Cleanup();
+        Font_InitCache();
+        Prefs_Remove(PREF_FONT_FACECOUNT);
+        ASSERT_TRUE(Prefs_SetDefaults());
     }
     static std::string name_of(const TextFont *font) { return font ? font->tf_Node.ln_Name : "(none)"; }
 };
