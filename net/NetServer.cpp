@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <thread>
 
 #include "core/Prefs.h"
 #include "core/Time.h"
@@ -23,7 +25,6 @@
 #include "platform/bsdsocket/Socket.h"
 #include "platform/bsdsocket/WaitSelect.h"
 #include "platform/dos/Comment.h"
-#include "platform/dos/DateStamp.h"
 #include "platform/dos/DosError.h"
 #include "platform/dos/File.h"
 #include "platform/dos/Lock.h"
@@ -724,7 +725,9 @@ BOOL NetServer_Start()
             NetRequest_FreeRelayClass();
             return FALSE;
         }
-        Delay(1);
+        // A millisecond, not a tick: the port is there within microseconds,
+        // and every start (netfetch's too) would wait a whole tick.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     s.running = true;
     return TRUE;
