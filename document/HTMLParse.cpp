@@ -90,6 +90,53 @@ bool xmp_byte(HTMLParseCall *call)
     return true;
 }
 
+// Bytes the tokenizer would hand over as they are: printable ASCII and
+// white space, but '<' and '&'.
+struct PlainBytes {
+    bool plain[256] = {};
+    PlainBytes()
+    {
+        for (int c = 32; c < 127; ++c)
+            plain[c] = c != '<' && c != '&';
+        for (int c = 9; c <= 13; ++c)
+            plain[c] = true;
+    }
+};
+const PlainBytes plain_bytes;
+
+// A stretch of plain text outside PRE and XMP, collapsed straight into the
+// run: the same as one token per character, without the calls.
+void plain_text(HTMLParseCall *call)
+{
+    HTMLDoc *doc = call->doc;
+    const UBYTE *p = call->cursor;
+    const UBYTE *end = call->end;
+    while (p < end && plain_bytes.plain[*p]) {
+        if (!HTMLParse_MakeRoom(doc, 1))
+            break;  // memory failed: the document is over
+        UBYTE *out = doc->textBuffer + doc->textLength;
+        UBYTE *limit = doc->textBuffer + doc->textCapacity;
+        BOOL blank = doc->blankPending;
+        LONG lines = 0;
+        for (; p < end && out < limit && plain_bytes.plain[*p]; ++p) {
+            UBYTE c = *p;
+            if (HTMLTok_IsSpace(c)) {
+                lines += c == '\n';
+                if (!blank)
+                    *out++ = ' ';
+                blank = TRUE;
+            } else {
+                *out++ = c;
+                blank = FALSE;
+            }
+        }
+        doc->blankPending = blank;
+        doc->line += lines;
+        doc->textLength = static_cast<ULONG>(out - doc->textBuffer);
+    }
+    call->cursor = p;
+}
+
 void run_tokens(HTMLParseCall *call)
 {
     HTMLDoc *doc = call->doc;
@@ -98,6 +145,10 @@ void run_tokens(HTMLParseCall *call)
         call->tokenLine = doc->line;
         if (doc->inXmp && xmp_byte(call))
             continue;
+        if (!doc->inPre && !doc->inXmp && plain_bytes.plain[*call->cursor]) {
+            plain_text(call);
+            continue;
+        }
         CONST_STRPTR cursor = reinterpret_cast<CONST_STRPTR>(call->cursor);
         LONG token = HTMLTok_NextToken(call->tok, &cursor, &doc->line, HTMLParse_Final(call) ? FALSE : TRUE);
         call->cursor = reinterpret_cast<const UBYTE *>(cursor);
@@ -123,9 +174,9 @@ void run_tokens(HTMLParseCall *call)
 
 }  // namespace
 
-bool HTMLParse_AppendChar(HTMLDoc *doc, UBYTE c)
+bool HTMLParse_MakeRoom(HTMLDoc *doc, ULONG needed)
 {
-    if (doc->textLength == doc->textCapacity) {
+    while (doc->textCapacity - doc->textLength < needed) {
         // Steps of 8192, or of the size itself for long runs, so a huge run
         // costs linear time.
         ULONG step = doc->textCapacity > text_step ? doc->textCapacity : text_step;
@@ -137,6 +188,13 @@ bool HTMLParse_AppendChar(HTMLDoc *doc, UBYTE c)
         doc->textBuffer = grown;
         doc->textCapacity += step;
     }
+    return true;
+}
+
+bool HTMLParse_AppendChar(HTMLDoc *doc, UBYTE c)
+{
+    if (!HTMLParse_MakeRoom(doc, 1))
+        return false;
     doc->textBuffer[doc->textLength++] = c;
     return true;
 }

@@ -342,15 +342,16 @@ void on_cell(HTMLParseCall *call, bool header)
     doc->listDepth = 0;
 
     TagItem tags[] = {
-        {MA_Layout_Width, reinterpret_cast<IPTR>(width)},
-        {MA_Layout_Height, reinterpret_cast<IPTR>(height)},
+        // Only what differs from a group's defaults: every class level reads the list.
+        {width ? IPTR(MA_Layout_Width) : IPTR(TAG_IGNORE), reinterpret_cast<IPTR>(width)},
+        {height ? IPTR(MA_Layout_Height) : IPTR(TAG_IGNORE), reinterpret_cast<IPTR>(height)},
         {MA_Layout_VAlign, static_cast<IPTR>(vkind)},
         {MA_Layout_LeftMargin, static_cast<IPTR>(margin)},
         {MA_Layout_RightMargin, static_cast<IPTR>(margin)},
         {MA_Layout_TopMargin, static_cast<IPTR>(margin)},
         {MA_Layout_BottomMargin, static_cast<IPTR>(margin)},
-        {MA_Layout_ColSpan, static_cast<IPTR>(colSpan)},
-        {MA_Layout_RowSpan, static_cast<IPTR>(rowSpan)},
+        {colSpan > 1 ? IPTR(MA_Layout_ColSpan) : IPTR(TAG_IGNORE), static_cast<IPTR>(colSpan)},
+        {rowSpan > 1 ? IPTR(MA_Layout_RowSpan) : IPTR(TAG_IGNORE), static_cast<IPTR>(rowSpan)},
         {MA_Layout_Column, static_cast<IPTR>(frame->rowCount)},
         {MA_Layout_Border, static_cast<IPTR>(frame->border ? 1 : 0)},
         {MA_Layout_CellAlign, static_cast<IPTR>(cellAlign)},

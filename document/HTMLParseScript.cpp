@@ -164,7 +164,14 @@ BOOL HTMLParse_ScriptsPending(HTMLDoc *doc)
 
 void HTMLParse_AttachEventHandlers(HTMLDoc *doc, Object *object)
 {
-    if (!object || !scripts_on())
+    if (!object)
+        return;
+    // Most tags carry no handler: look at the slots before anything else.
+    const HTMLTokState *tok = doc->tokenizer;
+    bool any = false;
+    for (ULONG i = 0; i < tok->count && !any; ++i)
+        any = tok->slots[i].nameLength > 2 && tok->slots[i].name[0] == 'O' && tok->slots[i].name[1] == 'N';
+    if (!any || !scripts_on())
         return;
     JSRuntime *runtime = nullptr;
     if (doc->browser)

@@ -35,6 +35,10 @@ void HTMLParse_Stop(HTMLParseCall *call);
 // cannot be made (the document is then over).
 bool HTMLParse_MakeBody(HTMLDoc *doc, const LONG margins[4], CONST_STRPTR face, ULONG shadeColor);
 
+// Grows the pending run's buffer for needed more characters; false when
+// memory failed (the document is then over).
+bool HTMLParse_MakeRoom(HTMLDoc *doc, ULONG needed);
+
 // Appends a character to the pending text run; false when memory failed
 // (the document is then over).
 bool HTMLParse_AppendChar(HTMLDoc *doc, UBYTE c);
