@@ -12,6 +12,7 @@
 #include "core/GUI.h"
 #include "core/MethodQueue.h"
 #include "core/Time.h"
+#include "document/ImgDec.h"
 #include "net/GUIRequest.h"
 #include "net/URLHistory.h"
 #include "platform/dos/File.h"
@@ -54,6 +55,16 @@ void flush_history()
     set_asleep(FALSE);
     (void)MUI_Request(App_Object, nullptr, 0, CatalogStrings[MSG_NOTE], CatalogStrings[MSG_OK],
                       CatalogStrings[MSG_HISTORY_OF_FOLLOWED_HYPERLINKS]);
+}
+
+// Id 5012: the decoded pictures the image decoder keeps are dropped.
+void flush_images()
+{
+    set_asleep(TRUE);
+    ImgDec_Flush();
+    set_asleep(FALSE);
+    (void)MUI_Request(App_Object, nullptr, 0, CatalogStrings[MSG_NOTE], CatalogStrings[MSG_OK],
+                      CatalogStrings[MSG_IMAGES_FLUSHED_FROM_THE]);
 }
 
 // A settings file chosen in a requester that starts at the settings path;
@@ -116,6 +127,9 @@ void App_ServeReturnID(IPTR id)
     case MAINMENU_ID_FLUSHHISTORY:
         flush_history();
         break;
+    case MAINMENU_ID_FLUSHIMAGES:
+        flush_images();
+        break;
     case MAINMENU_ID_LOADSETTINGS:
         load_settings();
         break;
@@ -126,7 +140,7 @@ void App_ServeReturnID(IPTR id)
         save_settings_as();
         break;
     default:
-        // Ids whose modules (bookmarks, image decoder, editors, browser
+        // Ids whose modules (bookmarks, editors, browser
         // windows, plug-ins) are not built yet are ignored, as every
         // unknown id is.
         break;

@@ -25,6 +25,8 @@
 #include "document/DivClass.h"
 #include "document/FillerClass.h"
 #include "document/Font.h"
+#include "document/ImageBuffer.h"
+#include "document/ImgDec.h"
 #include "document/LayoutGroupClass.h"
 #include "document/LayoutPlaceholderClass.h"
 #include "document/LinkAreaClass.h"
@@ -83,6 +85,7 @@ BOOL step_session_urls() { return SessionURLs_Init(); }
 BOOL step_pruner_lock() { CachePruner_InitLock(); return TRUE; }
 BOOL step_cookies_init() { Cookies_Init(); return TRUE; }
 BOOL step_window_list() { WindowList_Init(); return TRUE; }
+BOOL step_image_buffer() { return ImageBuffer_Init(); }
 BOOL step_timer() { return Timer_Open(); }
 BOOL step_prefs() { return Prefs_Init() != nullptr; }
 BOOL step_program_name() { Toolkit_SetProgramName(); return TRUE; }
@@ -95,6 +98,7 @@ BOOL step_disk_cache()
     PrefsHooks hooks = Prefs_Hooks();
     hooks.diskCacheReadIndex = [] { (void)DiskCache_ReadIndex(); };
     hooks.diskCacheWriteSizeComment = [] { (void)DiskCache_WriteSizeComment(); };
+    hooks.imageDecoderSetOptions = [] { (void)ImgDec_SetOptions(); };
     Prefs_SetHooks(&hooks);
     return DiskCache_CreatePool();
 }
@@ -105,6 +109,7 @@ BOOL step_mui()
     GUI_SetFileRequester(GUI_AslFileRequester);
     return TRUE;
 }
+BOOL step_image_gfx() { ImageBuffer_OpenGfx(); return TRUE; }
 BOOL step_auth() { return Auth_Init() != 0; }
 BOOL step_progdir() { ProgDir_Init(); return TRUE; }
 BOOL step_net_server()
@@ -143,6 +148,8 @@ BOOL step_cookies_load() { (void)Cookies_Load(); return TRUE; }
 BOOL step_auth_load() { (void)AuthCache_Load(); return TRUE; }
 BOOL step_detect_os() { System_DetectOS(); return TRUE; }
 BOOL step_history_load() { (void)URLHistory_Load(); return TRUE; }
+BOOL step_imgdec_load() { return ImgDec_Load(); }
+BOOL step_imgdec_init() { return ImgDec_Init(); }
 BOOL step_pruner_check() { (void)CachePruner_StartupCheck(); return TRUE; }
 
 // The order of start-up. Modules that are not built yet have no row; each
@@ -154,12 +161,14 @@ constexpr StartupStep STEPS[] = {
     {"CachePruner_InitLock", step_pruner_lock, false},
     {"Cookies_Init", step_cookies_init, false},
     {"WindowList_Init", step_window_list, false},
+    {"ImageBuffer_Init", step_image_buffer, true},
     {"Timer_Open", step_timer, true},
     {"Prefs_Init", step_prefs, true},
     {"Toolkit_SetProgramName", step_program_name, false},
     {"Dns_Init", step_dns, false},
     {"MethodQueue_Init", step_method_queue, true},
     {"Prefs_InitDefaults", step_defaults, false},
+    {"ImageBuffer_OpenGfx", step_image_gfx, false},
     {"DiskCache_CreatePool", step_disk_cache, true},
     {"App_OpenMUI", step_mui, true},
     {"Auth_Init", step_auth, true},
@@ -181,7 +190,9 @@ constexpr StartupStep STEPS[] = {
     {"Cookies_Load", step_cookies_load, false},
     {"AuthCache_Load", step_auth_load, false},
     {"System_DetectOS", step_detect_os, false},
+    {"ImgDec_Load", step_imgdec_load, true},
     {"URLHistory_Load", step_history_load, false},
+    {"ImgDec_Init", step_imgdec_init, true},
     {"CachePruner_StartupCheck", step_pruner_check, false},
 };
 constexpr ULONG STEP_COUNT = sizeof STEPS / sizeof STEPS[0];
@@ -288,8 +299,10 @@ void App_Cleanup()
     (void)AuthCache_Save();
     (void)Cookies_Save();
     Cookies_Free();
-    // 3. The application object with its windows and menus.
+    // 3. The application object with its windows and menus, then the image
+    // decoder, whose notifications went to objects of those windows.
     App_DeleteApplication();
+    ImgDec_Close();
     // 4. Classes, in the reverse order of their creation, and the arguments.
     DivClass_Delete();
     BreakClass_Delete();
@@ -309,6 +322,7 @@ void App_Cleanup()
     App_FreeArgs(&App_Options);
     // 5. Modules. The network side stops before the catalog closes, since
     // its tasks format catalog texts.
+    ImageBuffer_Exit();
     SessionURLs_Free();
     Ipc_Close();
     NetServer_Stop();
@@ -322,6 +336,7 @@ void App_Cleanup()
     ProgDir_Exit();
     Font_CloseAll();
     GUI_SetFileRequester(nullptr);
+    ImageBuffer_CloseGfx();
     App_CloseMUI();
     Prefs_Cleanup();
     Dns_Cleanup();

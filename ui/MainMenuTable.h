@@ -17,6 +17,7 @@ constexpr ULONG MAINMENU_RECORDS = 85;  // without the end record
 constexpr LONG MAINMENU_ID_QUIT = -1;
 constexpr LONG MAINMENU_ID_FLUSHHISTORY = 6;  // the Hyperlinks settings page's flush button
 constexpr LONG MAINMENU_ID_ICONIFY = 5005;
+constexpr LONG MAINMENU_ID_FLUSHIMAGES = 5012;
 constexpr LONG MAINMENU_ID_WINDOWS = 5013;
 constexpr LONG MAINMENU_ID_SETWINDOWSIZE = 5068;
 constexpr LONG MAINMENU_ID_LOADSETTINGS = 5039;

@@ -216,6 +216,14 @@ TEST_F(MainLoopTest, HistoryFlushAsksFirstAndCancelKeepsTheHistory)
     URLHistory_Free();
 }
 
+// The decoder's flush itself is tested with the decoder (ImgDec_test).
+TEST_F(MainLoopTest, ImageFlushEndsWithItsNote)
+{
+    MUI_ScriptRequestAnswer(1);
+    App_ServeReturnID(MAINMENU_ID_FLUSHIMAGES);
+    EXPECT_STREQ(reinterpret_cast<const char *>(MUI_LastRequestText()), "Images flushed from the memory.");
+}
+
 // The settings requesters: a scripted file requester answers.
 std::string g_chosenDrawer;  // empty: the requester is cancelled
 std::string g_chosenFile;
