@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -195,11 +196,22 @@ private:
 // keeps the link open until the test ends.
 class TlsScriptedServer {
 public:
-    TlsScriptedServer(const TestCA::Pair &pair, std::string reply) : reply_(std::move(reply))
+    // With renegotiateTo, the server speaks TLS 1.2 and, after the request,
+    // renegotiates to that certificate; it answers only once that is done.
+    TlsScriptedServer(const TestCA::Pair &pair, std::string reply, const TestCA::Pair *renegotiateTo = nullptr)
+        : reply_(std::move(reply))
     {
         context_ = SSL_CTX_new(TLS_server_method());
         ok_ = context_ && SSL_CTX_use_certificate_chain_file(context_, pair.certificate.c_str()) == 1 &&
               SSL_CTX_use_PrivateKey_file(context_, pair.key.c_str(), SSL_FILETYPE_PEM) == 1;
+        if (ok_ && renegotiateTo) {
+            renegotiateTo_ = *renegotiateTo;
+            renegotiating_ = true;
+            // A full second handshake, so the other certificate is really sent.
+            SSL_CTX_set_options(context_, SSL_OP_NO_SESSION_RESUMPTION_ON_RENEGOTIATION);
+            ok_ = SSL_CTX_set_max_proto_version(context_, TLS1_2_VERSION) == 1;
+            signal(SIGPIPE, SIG_IGN);  // the client may have gone when the server writes
+        }
         listener_ = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -221,8 +233,25 @@ public:
     }
     bool Ok() const { return ok_; }
     int Port() const { return port_; }
+    // Whether the client went through with the renegotiation.
+    bool Renegotiated() const { return renegotiated_; }
 
 private:
+    // The renegotiation; TRUE once it has ended (the client took part).
+    bool renegotiate(SSL *ssl)
+    {
+        if (SSL_use_certificate_file(ssl, renegotiateTo_.certificate.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_use_PrivateKey_file(ssl, renegotiateTo_.key.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_renegotiate(ssl) != 1 || SSL_do_handshake(ssl) != 1)
+            return false;
+        for (int i = 0; i < 20 && SSL_renegotiate_pending(ssl); i++) {
+            char ignored[16];
+            if (SSL_read(ssl, ignored, sizeof ignored) <= 0)
+                break;
+        }
+        return !SSL_renegotiate_pending(ssl);
+    }
+
     void run()
     {
         pollfd p{listener_, POLLIN, 0};
@@ -245,8 +274,11 @@ private:
                     break;
                 request.append(piece, size_t(got));
             }
-            SSL_write(ssl, reply_.data(), int(reply_.size()));
-            for (int i = 0; i < 500 && !stop_; i++)  // the link stays open
+            if (renegotiating_)
+                renegotiated_ = renegotiate(ssl);
+            if (!renegotiating_ || renegotiated_)
+                SSL_write(ssl, reply_.data(), int(reply_.size()));
+            for (int i = 0; i < 500 && !stop_ && !(renegotiating_ && !renegotiated_); i++)  // the link stays open
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             SSL_shutdown(ssl);
         }
@@ -256,6 +288,9 @@ private:
 
     SSL_CTX *context_ = nullptr;
     std::string reply_;
+    TestCA::Pair renegotiateTo_;
+    bool renegotiating_ = false;
+    std::atomic<bool> renegotiated_{false};
     bool ok_ = false;
     int listener_ = -1, port_ = 0;
     std::thread thread_;
@@ -435,6 +470,23 @@ TEST_F(HttpSecureTest, ATunnelTheProxyRefusesFailsWithoutItsPage)
     Owner &owner = Fetch("https://localhost:" + std::to_string(peer.Port()) + "/");
     EXPECT_EQ(owner.doneState, -1);
     EXPECT_EQ(owner.errorText.rfind("Server returned: HTTP/1.1 407", 0), 0u) << owner.errorText;
+}
+
+// A trusted server that renegotiates to a self-signed certificate after
+// the request: the transfer fails with its reason, and nothing the server
+// would send under the new certificate is delivered.
+TEST_F(HttpSecureTest, AServerThatRenegotiatesToAnUntrustedCertificateGetsNothingThrough)
+{
+    TlsScriptedServer server(ca_.Server(TestCA::Good),
+                             "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Length: 6\r\n\r\nsecret",
+                             &ca_.Server(TestCA::SelfSigned));
+    ASSERT_TRUE(server.Ok());
+    Owner &owner = Fetch("https://localhost:" + std::to_string(server.Port()) + "/renegotiates");
+    EXPECT_EQ(owner.doneState, -1);
+    EXPECT_NE(owner.errorText, "");
+    EXPECT_EQ(owner.data.find("secret"), std::string::npos) << owner.data;
+    EXPECT_FALSE(server.Renegotiated());
+    EXPECT_EQ(g_certificateQuestions.load(), 0);  // refused, not put to the user
 }
 
 TEST_F(HttpSecureTest, AChunkedAnswerInOneRecordEndsWithItsLastChunk)
