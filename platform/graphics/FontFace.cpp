@@ -111,12 +111,24 @@ bool match(const char *family, bool bold, bool italic, FaceChoice &out)
     return ok;
 }
 
+// Page font names come with their blanks removed ("CourierNew" for
+// "Courier New"), so names are compared without blanks.
+std::string without_blanks(const char *name)
+{
+    std::string out;
+    for (; *name; ++name)
+        if (*name != ' ')
+            out += *name;
+    return out;
+}
+
 }  // namespace
 
 FamilyKind FontFace_Kind(const std::string &name)
 {
+    std::string compact = without_blanks(name.c_str());
     for (const NamedKind &k : known_names)
-        if (Stricmp(name.c_str(), k.name) == 0)
+        if (Stricmp(compact.c_str(), without_blanks(k.name).c_str()) == 0)
             return k.kind;
     return kind_from_fontconfig(name);
 }
