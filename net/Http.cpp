@@ -221,7 +221,20 @@ void Http_ParkWhenBodyHeld(NetConnection *conn)
 {
     LONG expected = conn->nc_Expected.load();
     if (conn->nc_Chunked || expected < 0 || conn->nc_RangeOffset != 0 || conn->nc_RangeState == RANGE_REQUESTED ||
-        !may_park(conn, ULONG(expected)))
+        conn->nc_Tls || conn->nc_ControlSocket < 0)
+        return;
+    // A small body that a server sent behind its header in a write of its
+    // own is mostly there by now: taken at once (never a byte past it).
+    LineBuffer &lines = conn->nc_Lines;
+    if (lines.lb_Buffer && ULONG(expected) > lines.lb_Fill && ULONG(expected) < lines.lb_Size - 1) {
+        LONG got = bsdsocket::recv(conn->nc_ControlSocket, lines.lb_Buffer + lines.lb_Fill,
+                                   LONG(ULONG(expected) - lines.lb_Fill), MSG_DONTWAIT);
+        if (got > 0) {
+            lines.lb_Fill += ULONG(got);
+            lines.lb_Buffer[lines.lb_Fill] = 0;
+        }
+    }
+    if (!may_park(conn, ULONG(expected)))
         return;
     // Closing the socket clears the sub-state; the body stays in the line buffer.
     LONG subState = conn->nc_SubState;
