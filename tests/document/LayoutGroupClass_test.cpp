@@ -14,6 +14,7 @@
 #include "include/NetIds.h"
 #include "include/ScriptIds.h"
 #include "include/UIIds.h"
+#include "platform/mui/AreaClass.h"
 #include "platform/mui/GroupClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
@@ -202,6 +203,42 @@ TEST_F(LayoutGroup, ProtocolMethodsReachNestedElements)
     DoMethod(body, MM_Layout_CountPending, &images, &frames, &objects);  // nothing loads here
     EXPECT_EQ(images + frames + objects, 0);
     DisposeObject(body);
+}
+
+TEST_F(LayoutGroup, TheToolkitLayoutMovesChildrenToTheirBoxes)
+{
+    Object *group = make(LayoutGroupClass_Get(), MA_Layout_VOffset, 3);
+    // Placeholders: children whose boxes nothing but the test sets.
+    Object *wide = make(LayoutPlaceholderClass_Get());
+    Object *empty = make(LayoutPlaceholderClass_Get());
+    Layout_Group_AddObject(group, wide);
+    Layout_Group_AddObject(group, empty);
+    // Boxes as a container's Place would leave them.
+    *Layout_GetBox(wide) = LayoutBox{12, 20, 20000, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    *Layout_GetBox(empty) = LayoutBox{30, 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    LayoutBox *box = Layout_GetBox(group);
+    box->width = 300;
+    box->height = 90;
+    MUI_RenderInfo ri{};
+    ri.mri_Pens = MUI_DefaultPens();
+    ASSERT_TRUE(MUI_LayoutInto(group, &ri, 5, 6, 300, 90));
+    IPTR list = 0;
+    ASSERT_TRUE(GetAttr(MUIA_Group_ChildList, group, &list));
+    APTR state = reinterpret_cast<MinList *>(list)->mlh_Head;
+    Object *filler = NextObject(&state);
+    ASSERT_NE(filler, nullptr);
+    EXPECT_EQ(_left(filler), 5);
+    EXPECT_EQ(_top(filler), 6);
+    EXPECT_EQ(_width(filler), 1);
+    EXPECT_EQ(_height(filler), 1);
+    EXPECT_EQ(_left(wide), 5 + 12);
+    EXPECT_EQ(_top(wide), 6 + 3 + 20) << "the content's vertical offset is added";
+    EXPECT_EQ(_width(wide), 8192) << "sizes are clamped to the toolkit's range";
+    EXPECT_EQ(_height(wide), 7);
+    EXPECT_EQ(_width(empty), 1);
+    EXPECT_EQ(_height(empty), 1);
+    MUI_Unlayout(group);
+    DisposeObject(group);
 }
 
 // The page engine's identifiers are unique among the program's lists they
