@@ -38,6 +38,7 @@
 #include "net/Cookies.h"
 #include "net/DiskCache.h"
 #include "net/Dns.h"
+#include "net/Ftp.h"
 #include "net/Http.h"
 #include "net/NetServer.h"
 #include "net/SessionURLs.h"
@@ -115,6 +116,7 @@ BOOL step_progdir() { ProgDir_Init(); return TRUE; }
 BOOL step_net_server()
 {
     Http_Init();  // the HTTP client is the server's machine for http and https
+    Ftp_Init();   // and the FTP client for ftp without a proxy
     return NetServer_Start();
 }
 BOOL step_locale() { return Locale_Open(); }

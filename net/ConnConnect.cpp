@@ -138,9 +138,11 @@ void Conn_Connect(NetConnection *conn)
     const HostAddress &address = conn->nc_Host->dh_Addresses[0];
     ULONG ipv4 = ipv4_of(conn->nc_Host);
     std::string directory;
-    LONG parked = KeepAlive_Take(ipv4, conn->nc_HostName.c_str(), conn->nc_Port, conn->nc_Protocol, &directory);
+    LONG parked = KeepAlive_Take(ipv4, conn->nc_HostName.c_str(), conn->nc_Port, conn->nc_Protocol, &directory,
+                                 conn->nc_LoginKey);
     if (parked >= 0) {
         conn->nc_ControlSocket = parked;
+        conn->nc_FtpDirectory = directory;
         conn->nc_Reused = true;
         conn->nc_LastDataTime = ULONG(Time_SecondsSinceStart());
         Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_CONNECTED);

@@ -14,6 +14,7 @@
 #include "net/ConnConnect.h"
 #include "net/DiskCache.h"
 #include "net/FileProto.h"
+#include "net/Ftp.h"
 #include "net/Http.h"
 #include "net/NetRequest.h"
 #include "net/NetServer.h"
@@ -97,9 +98,8 @@ void start_network(NetConnection *conn, const std::string &scheme)
         return;
     }
     if (ftp && !proxy) {
-        if (NetServer_ProtocolMachine(PROTO_FTP) && conn->nc_Parts.host) {
-            conn->nc_Protocol = PROTO_FTP;
-            Conn_Lookup(conn, conn->nc_Parts.host, conn->nc_Parts.port);
+        if (NetServer_ProtocolMachine(PROTO_FTP)) {
+            Ftp_Open(conn);
             return;
         }
         unknown_method(conn, scheme.c_str());

@@ -56,8 +56,9 @@ std::string local_path(CONST_STRPTR urlPath)
     return "/" + path;
 }
 
-// Percent-encodes what may not stand in an HREF as it is.
-std::string href_encode(CONST_STRPTR name)
+}  // namespace
+
+std::string FileProto_EncodeHref(CONST_STRPTR name)
 {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
@@ -76,6 +77,8 @@ std::string href_encode(CONST_STRPTR name)
     return out;
 }
 
+namespace {
+
 void day_month_year(const DateStamp &date, long *day, long *month, long *year)
 {
     time_t seconds = time_t(Dos_DateStampToUnix(&date));
@@ -86,7 +89,9 @@ void day_month_year(const DateStamp &date, long *day, long *month, long *year)
     *year = parts.tm_year + 1900;
 }
 
-CONST_STRPTR icon_of(CONST_STRPTR name)
+}  // namespace
+
+CONST_STRPTR FileProto_IconOf(CONST_STRPTR name)
 {
     std::string type;
     if (!MimeType_Lookup(name, type))
@@ -98,6 +103,8 @@ CONST_STRPTR icon_of(CONST_STRPTR name)
             return row.icon;
     return "unknown";
 }
+
+namespace {
 
 std::string filler(CONST_STRPTR name)
 {
@@ -239,7 +246,7 @@ void FileProto_ListDirectory(NetConnection *conn, BPTR lock)
         CONST_STRPTR parentPath = Dos_LockPath(parent);
         while (*parentPath == '/')
             parentPath++;
-        std::string href = Conn_EscapeHTML(href_encode(parentPath).c_str());
+        std::string href = Conn_EscapeHTML(FileProto_EncodeHref(parentPath).c_str());
         std::string comment = Conn_EscapeHTML(info.fib_Comment);
         Conn_Printf(conn,
                     "<IMG SRC=internal-gopher-menu WIDTH=13 HEIGHT=17 ALT=[DIR]> <A HREF=\"file:///%s\">[Parent "
@@ -266,7 +273,7 @@ void FileProto_ListDirectory(NetConnection *conn, BPTR lock)
                 DateStamp date{LONG(entry->ed_Days), LONG(entry->ed_Mins), LONG(entry->ed_Ticks)};
                 long day, month, year;
                 day_month_year(date, &day, &month, &year);
-                std::string href = Conn_EscapeHTML(href_encode(entry->ed_Name).c_str());
+                std::string href = Conn_EscapeHTML(FileProto_EncodeHref(entry->ed_Name).c_str());
                 std::string name = Conn_EscapeHTML(entry->ed_Name);
                 std::string comment = Conn_EscapeHTML(entry->ed_Comment ? entry->ed_Comment : "");
                 std::string dots = filler(entry->ed_Name);
@@ -281,7 +288,7 @@ void FileProto_ListDirectory(NetConnection *conn, BPTR lock)
                     Conn_Printf(conn,
                                 "<IMG SRC=internal-gopher-%s WIDTH=13 HEIGHT=17 ALT=[DIR]> <A HREF=\"%s\">%s</A>%s  "
                                 "[%02ld.%02ld.%04ld] %s %s\n",
-                                icon_of(entry->ed_Name), href.c_str(), name.c_str(), dots.c_str(), day, month, year,
+                                FileProto_IconOf(entry->ed_Name), href.c_str(), name.c_str(), dots.c_str(), day, month, year,
                                 size.c_str(), comment.c_str());
                     files++;
                     total += entry->ed_Size;

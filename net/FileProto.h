@@ -4,6 +4,8 @@
 // (a page that came over the network may not); the server checks that per
 // request, also for requests that would join a connection.
 
+#include <string>
+
 #include "net/NetConnection.h"
 #include "platform/base/Types.h"
 
@@ -19,3 +21,11 @@ void FileProto_ListDirectory(NetConnection *conn, BPTR lock);
 /// A size as "%5ld%lc": bytes below 1024 ("b"), else KiB, MiB or GiB
 /// rounded up. Any thread.
 [[nodiscard]] std::string FileProto_FormatSize(uint64_t bytes, int width);
+
+/// A name percent-encoded for an HREF (letters, digits and "-._~/!$()*+,;=:@"
+/// stay; every other byte becomes %XX). Any thread.
+[[nodiscard]] std::string FileProto_EncodeHref(CONST_STRPTR name);
+
+/// The listing icon of a file name by its MIME type: "bin", "text",
+/// "image", "audio", "video" or "unknown". Any thread.
+[[nodiscard]] CONST_STRPTR FileProto_IconOf(CONST_STRPTR name);

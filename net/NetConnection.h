@@ -172,6 +172,29 @@ struct NetConnection {
     struct TlsConnection *nc_Tls = nullptr;  // the TLS link over the control socket
     struct GUIRequest *nc_Question = nullptr;  // a certificate or credential question out
     std::string nc_TargetHost;     // host:port asked through a proxy tunnel
+
+    // The login a parked link is kept under besides address, host, port
+    // and protocol ("" for HTTP): a parked link is taken again only by a
+    // transfer with the same one.
+    std::string nc_LoginKey;
+
+    // FTP client (net/Ftp.h).
+    std::string nc_FtpPath;        // the decoded path (without its leading "/")
+    std::string nc_FtpUser;
+    std::string nc_FtpPassword;
+    std::string nc_FtpDirectory;   // from PWD, or the parked link's
+    std::vector<std::string> nc_FtpWelcome;  // reply texts shown atop a listing
+    std::string nc_FtpListingLine; // a listing line still without its end
+    bool nc_FtpDropLine = false;   // the rest of an overlong listing line is dropped
+    bool nc_FtpRestSent = false;   // this transfer asked for REST once
+    bool nc_FtpListing = false;    // the document is a listing page
+    bool nc_FtpDataEnded = false;  // the data link ended (or the known length arrived)
+    LONG nc_FtpDataPort = 0;
+    ULONG nc_FtpDeadline = 0;      // the data connect fails at this time (seconds since start)
+    ULONG nc_FtpReplyLines = 0;    // lines of the reply being read
+    ULONG nc_FtpDirectories = 0;   // listing counters
+    ULONG nc_FtpFiles = 0;
+    uint64_t nc_FtpTotal = 0;
 };
 
 /// Sets the error or status text (cut to CONN_TEXT_MAX). Server task.

@@ -49,6 +49,7 @@ struct KeepAliveSlot {
     uint64_t parked = 0;
     std::string directory;
     std::string host;
+    std::string login;
 };
 
 struct ServerState {
@@ -924,6 +925,7 @@ void KeepAlive_Park(NetConnection *conn, ULONG address, CONST_STRPTR host, LONG 
         slot.parked = Time_SecondsSinceStart();
         slot.directory = directory ? std::string(directory).substr(0, 239) : "";
         slot.host = host ? std::string(host).substr(0, 251) : "";
+        slot.login = conn->nc_LoginKey;
         conn->nc_ControlSocket = -1;
         conn->nc_StatusSlot = -1;
         s.parkedSockets++;
@@ -933,14 +935,15 @@ void KeepAlive_Park(NetConnection *conn, ULONG address, CONST_STRPTR host, LONG 
     Conn_CloseSockets(conn);
 }
 
-LONG KeepAlive_Take(ULONG address, CONST_STRPTR host, LONG port, LONG protocol, std::string *directory)
+LONG KeepAlive_Take(ULONG address, CONST_STRPTR host, LONG port, LONG protocol, std::string *directory,
+                    const std::string &login)
 {
     ServerState &s = server();
     if (s.parkedSockets == 0)
         return -1;
     for (KeepAliveSlot &slot : s.slots) {
         if (!slot.address || slot.address != address || slot.port != port || slot.protocol != protocol ||
-            slot.host != (host ? host : ""))
+            slot.host != (host ? host : "") || slot.login != login)
             continue;
         LONG socket = slot.socket;
         if (directory)

@@ -90,11 +90,12 @@ void NetServer_NoteWaitingChange();
 /// The port the resolvers reply look-ups to. Server task.
 [[nodiscard]] MsgPort *NetServer_LookupPort();
 
-/// Keep-alive pool: parks the connection's control socket for the host;
-/// takes a parked link back (socket or -1); closes the one parked longest
-/// ago (FALSE when none). Server task.
+/// Keep-alive pool: parks the connection's control socket for the host
+/// (under the connection's login key, nc_LoginKey); takes a parked link
+/// back (socket or -1) only for the same address, host, port, protocol and
+/// login; closes the one parked longest ago (FALSE when none). Server task.
 void KeepAlive_Park(NetConnection *conn, ULONG address, CONST_STRPTR host, LONG port, LONG protocol,
                     CONST_STRPTR directory);
 [[nodiscard]] LONG KeepAlive_Take(ULONG address, CONST_STRPTR host, LONG port, LONG protocol,
-                                  std::string *directory);
+                                  std::string *directory, const std::string &login = std::string());
 BOOL KeepAlive_CloseOldest();

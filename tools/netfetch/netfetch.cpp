@@ -34,6 +34,7 @@
 #include "include/NetIds.h"
 #include "include/PrefIds.h"
 #include "net/Dns.h"
+#include "net/Ftp.h"
 #include "net/Http.h"
 #include "net/NetRequest.h"
 #include "net/NetServer.h"
@@ -309,6 +310,7 @@ int main(int argc, char **argv)
         Http_SetTlsContext(context);
     }
     Http_Init();
+    Ftp_Init();
     if (!NetServer_Start()) {
         std::fprintf(stderr, "netfetch: the network server did not start\n");
         return 20;
