@@ -83,7 +83,7 @@ std::string session_of(const std::string &line)
 
 }  // namespace
 
-VsftpdFixture::VsftpdFixture(unsigned long long bigSize) : bigSize_(bigSize) {}
+VsftpdFixture::VsftpdFixture(unsigned long long bigSize, bool sparse) : bigSize_(bigSize), sparse_(sparse) {}
 
 VsftpdFixture::~VsftpdFixture()
 {
@@ -137,6 +137,12 @@ bool VsftpdFixture::write_files()
     for (const std::string &name : NameList())
         if (!write_file(root + "/names/" + name, "file " + name + "\n"))
             return false;
+    if (sparse_) {
+        std::filesystem::resize_file(root + "/big.bin", 0, error);
+        std::ofstream(root + "/big.bin", std::ios::binary).close();
+        std::filesystem::resize_file(root + "/big.bin", bigSize_, error);
+        return !error && chmod((root + "/big.bin").c_str(), 0644) == 0;
+    }
     std::ofstream big(root + "/big.bin", std::ios::binary);
     std::string block(1 << 20, '\0');
     for (unsigned long long at = 0; at < bigSize_ && big; at += block.size()) {

@@ -10,7 +10,8 @@
 // What it serves (paths below the login directory):
 //   small.txt          SmallText()
 //   binary.bin         BinaryBody(): every byte value, 70000 bytes
-//   big.bin            BigSize() bytes of BigByte(i) (made once per fixture)
+//   big.bin            BigSize() bytes of BigByte(i) (made once per fixture),
+//                      or of zeros when sparse
 //   names/             a .message (two welcome lines) and files whose names
 //                      hold blanks, quotes, "<", "&" and a Latin-1 letter
 //                      (NameList()), and a directory "sub dir"
@@ -30,7 +31,8 @@ public:
     static constexpr const char *WELCOME_FIRST = "Welcome to the names drawer";
     static constexpr const char *WELCOME_SECOND = "Names <here> & there";
 
-    explicit VsftpdFixture(unsigned long long bigSize = 100ull * 1024 * 1024);
+    // A sparse big.bin holds zeros only (benchmarks: made at once).
+    explicit VsftpdFixture(unsigned long long bigSize = 100ull * 1024 * 1024, bool sparse = false);
     ~VsftpdFixture();
     VsftpdFixture(const VsftpdFixture &) = delete;
     VsftpdFixture &operator=(const VsftpdFixture &) = delete;
@@ -68,6 +70,7 @@ private:
     bool wait_until_accepting();
 
     unsigned long long bigSize_;
+    bool sparse_;
     std::string vsftpd_, dir_, error_;
     ChildProcess process_;
     int port_ = 0;
