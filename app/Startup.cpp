@@ -62,6 +62,7 @@
 #include "ui/CookieWindowClass.h"
 #include "ui/ErrorWindowClass.h"
 #include "ui/JSErrorWindow.h"
+#include "ui/MailWindowClass.h"
 #include "ui/MainMenuTable.h"
 #include "ui/PrefsMenu.h"
 #include "ui/SSLErrorWindowClass.h"
@@ -141,7 +142,7 @@ BOOL step_element_classes()
 BOOL step_window_classes()
 {
     return ErrorWindow_Install() && AuthWindow_Install() && CookieWindow_Install() && SSLErrorWindow_Install() &&
-           JSErrorWindow_Install();
+           JSErrorWindow_Install() && MailWindow_CreateClass();
 }
 // Made closed now, so the first entry of the error log can open it.
 BOOL step_error_window() { (void)ErrorWindow_Prepare(); return TRUE; }
@@ -313,6 +314,7 @@ void App_Cleanup()
     RuleClass_Delete();
     FillerClass_Delete();
     LayoutGroupClass_Delete();
+    MailWindow_DeleteClass();
     JSErrorWindow_Uninstall();
     SSLErrorWindow_Uninstall();
     CookieWindow_Uninstall();

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "core/CatalogStrings.h"
+#include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "core/Time.h"
 #include "include/CatalogIds.h"
@@ -248,15 +249,10 @@ BOOL Mail_Send(const MailMessage &message, const MailSettings &settings, std::st
     return ok ? TRUE : FALSE;
 }
 
-MailJob *Mail_Start(const MailMessage &message, const MailSettings &settings, Task *wakeTask, ULONG wakeSignals)
+namespace {
+
+MailJob *start_job(MailJob *job)
 {
-    auto *job = new (std::nothrow) MailJob;
-    if (!job)
-        return nullptr;
-    job->message = message;
-    job->settings = settings;
-    job->wakeTask = wakeTask;
-    job->wakeSignals = wakeSignals;
     try {
         job->worker = std::thread([job] {
             std::string error;
@@ -265,12 +261,46 @@ MailJob *Mail_Start(const MailMessage &message, const MailSettings &settings, Ta
             job->state = sent ? MAIL_SENT : MAIL_FAILED;
             if (job->wakeTask && job->wakeSignals)
                 Signal(job->wakeTask, job->wakeSignals);
+            if (job->notify)
+                MethodQueue_Push(job->notify, 1, job->notifyMethod);
         });
     } catch (...) {
         delete job;
         return nullptr;
     }
     return job;
+}
+
+MailJob *new_job(const MailMessage &message, const MailSettings &settings)
+{
+    auto *job = new (std::nothrow) MailJob;
+    if (job) {
+        job->message = message;
+        job->settings = settings;
+    }
+    return job;
+}
+
+}  // namespace
+
+MailJob *Mail_Start(const MailMessage &message, const MailSettings &settings, Task *wakeTask, ULONG wakeSignals)
+{
+    MailJob *job = new_job(message, settings);
+    if (!job)
+        return nullptr;
+    job->wakeTask = wakeTask;
+    job->wakeSignals = wakeSignals;
+    return start_job(job);
+}
+
+MailJob *Mail_Start(const MailMessage &message, const MailSettings &settings, Object *notify, IPTR method)
+{
+    MailJob *job = new_job(message, settings);
+    if (!job)
+        return nullptr;
+    job->notify = notify;
+    job->notifyMethod = method;
+    return start_job(job);
 }
 
 LONG Mail_Poll(MailJob *job, std::string *error)

@@ -21,6 +21,7 @@
 
 #include "net/MailMessage.h"
 #include "platform/base/Types.h"
+#include "platform/intuition/Object.h"
 
 struct Task;
 
@@ -66,6 +67,8 @@ struct MailJob {
     MailSettings settings;
     Task *wakeTask = nullptr;
     ULONG wakeSignals = 0;
+    Object *notify = nullptr;  // gets {notifyMethod} through the method queue at the end
+    IPTR notifyMethod = 0;
     std::atomic<LONG> state{MAIL_RUNNING};
     std::atomic<bool> stop{false};
     std::string error;  // valid once the state is MAIL_FAILED
@@ -76,6 +79,11 @@ struct MailJob {
 /// ended. NULL when the task cannot be made. The caller owns the job.
 [[nodiscard]] MailJob *Mail_Start(const MailMessage &message, const MailSettings &settings, Task *wakeTask,
                                   ULONG wakeSignals);
+
+/// The same, telling the end by queueing {method} to notify (a window in
+/// the main task; Mail_Free before it goes, so nothing reaches it after).
+[[nodiscard]] MailJob *Mail_Start(const MailMessage &message, const MailSettings &settings, Object *notify,
+                                  IPTR method);
 
 /// MAIL_RUNNING, MAIL_SENT, or MAIL_FAILED with the text in *error.
 [[nodiscard]] LONG Mail_Poll(MailJob *job, std::string *error);
