@@ -136,6 +136,16 @@ bool command_then(NetConnection *conn, LONG next, CONST_STRPTR format, ...)
     return true;
 }
 
+// A reply that must carry one code; then the next command and sub-state.
+void expect_then(NetConnection *conn, LONG code, LONG wanted, const std::string &line, LONG next, CONST_STRPTR command)
+{
+    if (code != wanted) {
+        fail_reply(conn, line.c_str());
+        return;
+    }
+    (void)command_then(conn, next, "%s", command);
+}
+
 bool start_lines(NetConnection *conn)
 {
     if (!conn->nc_Pool && !(conn->nc_Pool = CreatePool(0, 2048, 1024)))
@@ -290,15 +300,6 @@ void on_pass(NetConnection *conn, LONG code, const std::string &line)
     (void)command_then(conn, FTP_TYPE, "TYPE I\r\n");
 }
 
-void on_type(NetConnection *conn, LONG code, const std::string &line)
-{
-    if (code != 200) {
-        fail_reply(conn, line.c_str());
-        return;
-    }
-    (void)command_then(conn, FTP_PWD, "PWD\r\n");
-}
-
 void on_pwd(NetConnection *conn, LONG code, const std::string &line)
 {
     if (code != 257) {
@@ -310,15 +311,6 @@ void on_pwd(NetConnection *conn, LONG code, const std::string &line)
     if (Ftp_ParseDirectory(line.c_str(), directory) && directory.size() <= FTP_PATH_MAX &&
         directory.find('\r') == std::string::npos)
         conn->nc_FtpDirectory = directory;
-    (void)command_then(conn, FTP_PASV, "PASV\r\n");
-}
-
-void on_cwd_parked(NetConnection *conn, LONG code, const std::string &line)
-{
-    if (code != 250) {
-        fail_reply(conn, line.c_str());
-        return;
-    }
     (void)command_then(conn, FTP_PASV, "PASV\r\n");
 }
 
@@ -630,15 +622,6 @@ void read_file(NetConnection *conn)
 
 // ---- Directories ----
 
-void on_cwd_directory(NetConnection *conn, LONG code, const std::string &line)
-{
-    if (code != 250) {
-        fail_reply(conn, line.c_str());
-        return;
-    }
-    (void)command_then(conn, FTP_LIST, "LIST\r\n");
-}
-
 void on_list(NetConnection *conn, LONG code, const std::string &line)
 {
     if (code != 150 && code != 125) {
@@ -791,13 +774,13 @@ void on_reply(NetConnection *conn, LONG sub, LONG code, const std::string &line)
     case FTP_GREETING: on_greeting(conn, code, line); break;
     case FTP_USER: on_user(conn, code, line); break;
     case FTP_PASS: on_pass(conn, code, line); break;
-    case FTP_TYPE: on_type(conn, code, line); break;
+    case FTP_TYPE: expect_then(conn, code, 200, line, FTP_PWD, "PWD\r\n"); break;
     case FTP_PWD: on_pwd(conn, code, line); break;
-    case FTP_CWD_PARKED: on_cwd_parked(conn, code, line); break;
+    case FTP_CWD_PARKED: expect_then(conn, code, 250, line, FTP_PASV, "PASV\r\n"); break;
     case FTP_PASV: on_pasv(conn, code, line); break;
     case FTP_REST: on_rest(conn, code, line); break;
     case FTP_RETR: on_retr(conn, code, line); break;
-    case FTP_CWD_DIRECTORY: on_cwd_directory(conn, code, line); break;
+    case FTP_CWD_DIRECTORY: expect_then(conn, code, 250, line, FTP_LIST, "LIST\r\n"); break;
     case FTP_LIST: on_list(conn, code, line); break;
     case FTP_FINAL: on_final(conn, code, line); break;
     case FTP_ABORT_FIRST: conn->nc_SubState = FTP_ABORT_SECOND; break;

@@ -271,36 +271,31 @@ MailJob *start_job(MailJob *job)
     return job;
 }
 
-MailJob *new_job(const MailMessage &message, const MailSettings &settings)
+MailJob *start(const MailMessage &message, const MailSettings &settings, Task *wakeTask, ULONG wakeSignals,
+                Object *notify, IPTR method)
 {
     auto *job = new (std::nothrow) MailJob;
-    if (job) {
-        job->message = message;
-        job->settings = settings;
-    }
-    return job;
+    if (!job)
+        return nullptr;
+    job->message = message;
+    job->settings = settings;
+    job->wakeTask = wakeTask;
+    job->wakeSignals = wakeSignals;
+    job->notify = notify;
+    job->notifyMethod = method;
+    return start_job(job);
 }
 
 }  // namespace
 
 MailJob *Mail_Start(const MailMessage &message, const MailSettings &settings, Task *wakeTask, ULONG wakeSignals)
 {
-    MailJob *job = new_job(message, settings);
-    if (!job)
-        return nullptr;
-    job->wakeTask = wakeTask;
-    job->wakeSignals = wakeSignals;
-    return start_job(job);
+    return start(message, settings, wakeTask, wakeSignals, nullptr, 0);
 }
 
 MailJob *Mail_Start(const MailMessage &message, const MailSettings &settings, Object *notify, IPTR method)
 {
-    MailJob *job = new_job(message, settings);
-    if (!job)
-        return nullptr;
-    job->notify = notify;
-    job->notifyMethod = method;
-    return start_job(job);
+    return start(message, settings, nullptr, 0, notify, method);
 }
 
 LONG Mail_Poll(MailJob *job, std::string *error)

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "core/System.h"
+#include "net/URL.h"
 #include "platform/base/Latin1.h"
 
 namespace {
@@ -16,9 +17,10 @@ constexpr char HEX[] = "0123456789ABCDEF";
 constexpr size_t WORD_MAX = 75;
 constexpr CONST_STRPTR WORD_START = "=?ISO-8859-1?Q?";
 
+// CR, LF or a zero byte: a header field with one is refused.
 bool has_line_break(const std::string &text)
 {
-    return text.find_first_of("\r\n") != std::string::npos;
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
 }
 
 bool is_8bit(const std::string &text)
@@ -97,31 +99,14 @@ std::string comment_text(const std::string &text)
     return out;
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
+// "+" and %XX decoded.
 std::string mailto_decode(const std::string &text)
 {
-    std::string out;
-    for (size_t i = 0; i < text.size(); i++) {
-        if (text[i] == '+') {
-            out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 &&
-                   hex_value(text[i + 2]) >= 0) {
-            out += char(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
+    std::string out = text;
+    for (char &c : out)
+        if (c == '+')
+            c = ' ';
+    out.resize(size_t(URL_Unescape(out.data())));
     return out;
 }
 

@@ -214,24 +214,28 @@ TEST_F(FtpVsftpdTest, ANamedUserWithoutPasswordIsAskedForIt)
     EXPECT_EQ(vsftpd_->AnonymousPasswords().size(), before);
 }
 
-TEST_F(FtpVsftpdTest, AResumedDownloadRestartsWithRestAndIsByteIdentical)
+// A peer of its own: only this test needs the big file.
+TEST_F(FtpPeerTest, AResumedDownloadRestartsWithRestAndIsByteIdentical)
 {
-    std::string expected(size_t(vsftpd_->BigSize()), '\0');
-    for (size_t i = 0; i < expected.size(); i++)
-        expected[i] = VsftpdFixture::BigByte(i);
+    VsftpdFixture vsftpd(100ull * 1024 * 1024);
+    ASSERT_TRUE(vsftpd.Start()) << vsftpd.Error();
+    std::string expected = vsftpd.BigBody();
+    ASSERT_EQ(expected.size(), vsftpd.BigSize());
     const ULONG offset = 30000001;  // odd: an end off by one shows
     std::string path = dir_ + "/resumed.bin";
     ASSERT_TRUE(ChildProcess_WriteFile(path, expected.substr(0, offset)));
-    Owner &owner = SaveFrom(vsftpd_->URL("big.bin"), path, offset);
+    Owner &owner = SaveFrom(vsftpd.URL("big.bin"), path, offset);
     EXPECT_EQ(owner.doneState, 1) << owner.errorText;
     std::string saved = ChildProcess_ReadFile(path);
     EXPECT_EQ(saved.size(), expected.size());
     EXPECT_TRUE(saved == expected);
-    std::vector<std::string> commands = Commands();
+    std::vector<std::string> commands;
+    for (const std::string &command : vsftpd.Commands())
+        commands.push_back(command.substr(command.find(' ') + 1));
     auto rest = std::find(commands.begin(), commands.end(), "REST " + std::to_string(offset));
     ASSERT_NE(rest, commands.end());
-    EXPECT_EQ(std::find(commands.begin(), rest, "RETR big.bin") != rest, true);  // RETR before the decision
-    EXPECT_EQ(std::find(commands.begin(), rest, "ABOR") != rest, true);
+    EXPECT_NE(std::find(commands.begin(), rest, "RETR big.bin"), rest);  // RETR before the decision
+    EXPECT_NE(std::find(commands.begin(), rest, "ABOR"), rest);
     ASSERT_NE(rest + 1, commands.end());
     EXPECT_EQ(*(rest + 1), "RETR big.bin");
 }

@@ -112,6 +112,7 @@ TEST(MailMessageTest, LineBreaksInHeaderFieldsRefuseTheMessage)
         {"copy", {"you@example.org", "x@y.z\r\n", "Hi", "body"}, sender},
         {"real name", {"you@example.org", "", "Hi", "body"}, {"me@example.org", "Me\nBcc: spy@example.org", ""}},
         {"organization", {"you@example.org", "", "Hi", "body"}, {"me@example.org", "Me", "Org\r\nX: y"}},
+        {"zero byte in the subject", {"you@example.org", "", std::string("a\0b", 3), "body"}, sender},
         {"no recipient", {"", "", "Hi", "body"}, sender},
     };
     for (const auto &c : cases) {

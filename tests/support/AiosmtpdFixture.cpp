@@ -1,9 +1,6 @@
 #include "tests/support/AiosmtpdFixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -11,40 +8,12 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/LoopbackPort.h"
+
 namespace {
 
 constexpr int START_ATTEMPTS = 3;
 constexpr int ACCEPT_WAIT_MS = 15000;
-
-int free_port()
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    if (fd >= 0)
-        close(fd);
-    return port;
-}
-
-bool accepts(int port)
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
-}
 
 std::string from_hex(const std::string &hex)
 {
@@ -81,7 +50,7 @@ bool AiosmtpdFixture::Start()
         dir_ = pattern;
     }
     for (int attempt = 0; attempt < START_ATTEMPTS; attempt++) {
-        port_ = free_port();
+        port_ = LoopbackPort_Free();
         std::string listen = "127.0.0.1:" + std::to_string(port_);
         if (!process_.Start({python_, "-m", "aiosmtpd", "-n", "-l", listen, "-c", "aiosmtpd.handlers.Mailbox",
                              dir_ + "/maildir"},
@@ -91,7 +60,7 @@ bool AiosmtpdFixture::Start()
         }
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ACCEPT_WAIT_MS);
         while (std::chrono::steady_clock::now() < end && process_.Running()) {
-            if (accepts(port_))
+            if (LoopbackPort_Accepts(port_))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

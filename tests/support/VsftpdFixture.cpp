@@ -1,9 +1,6 @@
 #include "tests/support/VsftpdFixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <stdlib.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,43 +12,15 @@
 #include <random>
 #include <sstream>
 #include <thread>
+#include <vector>
+
+#include "tests/support/LoopbackPort.h"
 
 namespace {
 
 constexpr int START_ATTEMPTS = 5;
 constexpr int ACCEPT_WAIT_MS = 10000;
 constexpr int PASSIVE_PORTS = 100;
-
-int free_port()
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
-
-bool accepts(int port)
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
-}
 
 bool write_file(const std::string &path, const std::string &bytes)
 {
@@ -112,9 +81,9 @@ std::vector<std::string> VsftpdFixture::NameList()
     return {"two words.txt", "quote\"d.txt", "<tag>.html", "R&D notes.txt", "caf\xe9.txt"};
 }
 
-char VsftpdFixture::BigByte(unsigned long long i)
+std::string VsftpdFixture::BigBody() const
 {
-    return char(((i * 2654435761u) >> 13) ^ (i >> 17));
+    return ChildProcess_ReadFile(Root() + "/big.bin");
 }
 
 std::string VsftpdFixture::URL(const std::string &path, const std::string &login) const
@@ -137,19 +106,20 @@ bool VsftpdFixture::write_files()
     for (const std::string &name : NameList())
         if (!write_file(root + "/names/" + name, "file " + name + "\n"))
             return false;
+    if (bigSize_ == 0)
+        return true;
     if (sparse_) {
-        std::filesystem::resize_file(root + "/big.bin", 0, error);
         std::ofstream(root + "/big.bin", std::ios::binary).close();
         std::filesystem::resize_file(root + "/big.bin", bigSize_, error);
         return !error && chmod((root + "/big.bin").c_str(), 0644) == 0;
     }
     std::ofstream big(root + "/big.bin", std::ios::binary);
-    std::string block(1 << 20, '\0');
-    for (unsigned long long at = 0; at < bigSize_ && big; at += block.size()) {
-        size_t length = size_t(std::min<unsigned long long>(block.size(), bigSize_ - at));
-        for (size_t i = 0; i < length; i++)
-            block[i] = BigByte(at + i);
-        big.write(block.data(), std::streamsize(length));
+    std::vector<uint32_t> block(1 << 18);
+    for (unsigned long long at = 0; at < bigSize_ && big; at += block.size() * 4) {
+        for (size_t i = 0; i < block.size(); i++)
+            block[i] = uint32_t(at / 4 + i);
+        size_t length = size_t(std::min<unsigned long long>(block.size() * 4, bigSize_ - at));
+        big.write(reinterpret_cast<const char *>(block.data()), std::streamsize(length));
     }
     big.close();
     return big.good() && chmod((root + "/big.bin").c_str(), 0644) == 0;
@@ -178,7 +148,7 @@ bool VsftpdFixture::wait_until_accepting()
     while (std::chrono::steady_clock::now() < end) {
         if (!process_.Running())
             return false;
-        if (accepts(port_))
+        if (LoopbackPort_Accepts(port_))
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -207,7 +177,7 @@ bool VsftpdFixture::Start()
     }
     std::mt19937 random(std::random_device{}());
     for (int attempt = 0; attempt < START_ATTEMPTS; attempt++) {
-        port_ = free_port();
+        port_ = LoopbackPort_Free();
         int passiveBase = 30000 + int(random() % 25000);
         if (!port_ || !write_configuration(passiveBase)) {
             error_ = "cannot pick a port or write the configuration";

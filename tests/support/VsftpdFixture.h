@@ -10,8 +10,9 @@
 // What it serves (paths below the login directory):
 //   small.txt          SmallText()
 //   binary.bin         BinaryBody(): every byte value, 70000 bytes
-//   big.bin            BigSize() bytes of BigByte(i) (made once per fixture),
-//                      or of zeros when sparse
+//   big.bin            BigSize() bytes (only when that is not 0): each
+//                      4-byte word its own index (little-endian), so a lost,
+//                      doubled or moved block shows; or zeros when sparse
 //   names/             a .message (two welcome lines) and files whose names
 //                      hold blanks, quotes, "<", "&" and a Latin-1 letter
 //                      (NameList()), and a directory "sub dir"
@@ -32,7 +33,7 @@ public:
     static constexpr const char *WELCOME_SECOND = "Names <here> & there";
 
     // A sparse big.bin holds zeros only (benchmarks: made at once).
-    explicit VsftpdFixture(unsigned long long bigSize = 100ull * 1024 * 1024, bool sparse = false);
+    explicit VsftpdFixture(unsigned long long bigSize = 0, bool sparse = false);
     ~VsftpdFixture();
     VsftpdFixture(const VsftpdFixture &) = delete;
     VsftpdFixture &operator=(const VsftpdFixture &) = delete;
@@ -61,8 +62,8 @@ public:
     static std::string BinaryBody();
     static std::vector<std::string> NameList();  // the file names in names/
     unsigned long long BigSize() const { return bigSize_; }
-    // The byte at position i of big.bin: a lost, doubled or moved block shows.
-    static char BigByte(unsigned long long i);
+    // The bytes of big.bin as they are on disk.
+    std::string BigBody() const;
 
 private:
     bool write_files();
