@@ -182,6 +182,7 @@ LONG read_reply(NetConnection *conn, bool keep, std::string &line)
             Http_LinkBroken(conn, conn->nc_Lines.lb_Error);
             return -1;
         }
+        conn->nc_LastDataTime = now_seconds();  // a sign of life for the owner's time-out
         while (*text == ' ' || *text == '\t')
             text++;
         if (is_continuation(text)) {
@@ -655,11 +656,22 @@ void on_list(NetConnection *conn, LONG code, const std::string &line)
     conn->nc_State = CONN_DATA;
 }
 
+// The URL the rows link to: the listing's own, without its password (no
+// generated page shows one), so a named user's links keep the user.
+std::string listing_base(const NetConnection *conn)
+{
+    URLParts parts = conn->nc_Parts;
+    parts.password = nullptr;
+    parts.query = nullptr;
+    parts.fragment = nullptr;
+    return URL_Compose(&parts);
+}
+
 bool listing_line(NetConnection *conn, std::string line)
 {
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    FtpListingRow row = Ftp_ListingRow(line.c_str(), conn->nc_WorkingURL.c_str(), int64_t(Time_Now()));
+    FtpListingRow row = Ftp_ListingRow(line.c_str(), listing_base(conn).c_str(), int64_t(Time_Now()));
     if (row.html.empty())
         return true;
     if (row.directory) {

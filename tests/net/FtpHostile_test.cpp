@@ -85,6 +85,25 @@ TEST_F(FtpHostileTest, AListingWithAMegabyteLineDropsThatLineOnly)
     EXPECT_LT(owner.data.size(), 4096u);
 }
 
+TEST_F(FtpHostileTest, AListingOfANamedUserLinksWithTheUserButNeverThePassword)
+{
+    std::string line = "-rw-r--r--    1 0        0              12 Jan  5  2024 f.txt\r\n";
+    server_ = std::make_unique<ScriptedFtpServer>(std::vector<FtpScript>{[&](FtpSession &s) {
+        if (login_and_passive(s) && s.Expect("RETR dir") && s.Reply("550 not a file") && s.Expect("CWD dir") &&
+            s.Reply("250 ok") && s.Expect("LIST") && s.Reply("150 listing") && s.SendData(line)) {
+            s.CloseData();
+            s.Reply("226 done");
+        }
+    }});
+    ASSERT_TRUE(server_->Start());
+    std::string host = "127.0.0.1:" + std::to_string(server_->Port());
+    Owner &owner = Fetch("ftp://reader:s3cret@" + host + "/dir", NETREQF_RELOAD);
+    EXPECT_EQ(owner.doneState, 1) << owner.errorText;
+    EXPECT_NE(owner.data.find("<A HREF=\"ftp://reader@" + host + "/dir/f.txt\">f.txt</A>"), std::string::npos)
+        << owner.data;
+    EXPECT_EQ(owner.data.find("s3cret"), std::string::npos);
+}
+
 TEST_F(FtpHostileTest, FailuresEndTheTransferWithTheirMessage)
 {
     struct Case {
