@@ -12,6 +12,9 @@
 namespace {
 
 std::atomic<bool> g_flushRequested{false};
+// Whether the buffers may have passed the limit since it was last applied.
+std::atomic<bool> g_mayExceed{true};
+ULONG g_fittedLimit = 0;  // the limit the buffers were last found to fit in
 Interrupt g_handler{};
 bool g_handlerAdded = false;
 
@@ -75,8 +78,16 @@ ULONG MemCache_TotalSize()
     return sum > 0xffffffffu ? 0xffffffffu : ULONG(sum);
 }
 
+void MemCache_NoteGrowth()
+{
+    g_mayExceed.store(true, std::memory_order_relaxed);
+}
+
 void MemCache_ApplyLimit(ULONG limitBytes)
 {
+    // Frees only lower the sum: without growth, a fit stays a fit.
+    if (!g_mayExceed.exchange(false) && limitBytes >= g_fittedLimit)
+        return;
     uint64_t sum = MemCache_TotalSize();
     for (NetConnection *conn = NetServer_FirstConnection(); conn && sum > limitBytes;) {
         NetConnection *next = conn->nc_Next;
@@ -86,6 +97,10 @@ void MemCache_ApplyLimit(ULONG limitBytes)
         }
         conn = next;
     }
+    // Entries still in use may be freed once they are idle: look again then.
+    if (sum > limitBytes)
+        g_mayExceed.store(true);
+    g_fittedLimit = limitBytes;
 }
 
 BOOL MemCache_TakeFlushRequest()

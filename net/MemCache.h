@@ -17,8 +17,14 @@ BOOL MemCache_Flush();
 BOOL MemCache_FlushHeld();
 
 /// Frees idle finished connections, oldest first, until the buffers of all
-/// connections fit in limitBytes. Server task, list lock held.
+/// connections fit in limitBytes. Nothing is summed while no buffer grew
+/// since a pass that found them fitting under the same or a larger limit.
+/// Server task, list lock held.
 void MemCache_ApplyLimit(ULONG limitBytes);
+
+/// A connection's buffer grew or was replaced: the next MemCache_ApplyLimit
+/// sums again. Any task.
+void MemCache_NoteGrowth();
 
 /// The low-memory hook: when an allocation of the program fails, the server
 /// is asked to flush at its next pass (never from inside the failing pass).

@@ -19,6 +19,7 @@
 #include "net/GUIRequest.h"
 #include "net/NetRequest.h"
 #include "net/NetServer.h"
+#include "net/MemCache.h"
 #include "net/NetShared.h"
 #include "platform/base/Latin1.h"
 #include "platform/bsdsocket/Socket.h"
@@ -47,6 +48,7 @@ LONG Conn_ResizeBuffer(NetConnection *conn, ULONG size)
     conn->nc_Data = buffer;
     conn->nc_Size = size;
     conn->nc_Used = keep;
+    MemCache_NoteGrowth();
     return 0;
 }
 

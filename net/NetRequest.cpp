@@ -13,6 +13,7 @@
 #include "core/MethodQueue.h"
 #include "core/Time.h"
 #include "net/NetConnection.h"
+#include "net/MemCache.h"
 #include "net/NetServer.h"
 #include "net/TransferStatus.h"
 #include "platform/base/Latin1.h"
@@ -290,6 +291,7 @@ void NetRequest_ReplaceData(NetRequest *request, CONST_APTR buffer, LONG length)
     conn->nc_Size = size + 1;
     conn->nc_Used = size;
     NetShared_Unlock();
+    MemCache_NoteGrowth();
 }
 
 void NetRequest_SetDisplays(NetRequest *request, Object *progressDisplay, Object *statusDisplay)
