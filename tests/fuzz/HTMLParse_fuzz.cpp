@@ -40,6 +40,9 @@ std::string dump(const std::string &text, size_t split)
 
 }  // namespace
 
+// The font library keeps what it loads the first time for the whole run.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static bool ready = PageDumpHost_Init(false);
