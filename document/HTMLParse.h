@@ -55,6 +55,15 @@ LONG HTMLParse_GetVAlign(HTMLDoc *doc, LONG def);
 // object (those its class declares as functions); scripts on only.
 void HTMLParse_AttachEventHandlers(HTMLDoc *doc, Object *object);
 
+// Builds a frameset and its frames from the tokens at *cursor (behind a
+// FRAMESET tag, whose attributes are the tokenizer's now) up to its
+// /FRAMESET or the end of the data, through the FRAMESET and FRAME
+// factories; nested framesets go into their enclosing one (at most 256
+// deep, without recursion). frameBorder and border are the defaults of the
+// outermost one. *cursor ends behind what was read.
+void HTMLParse_Frameset(Object *parent, HTMLDoc *doc, CONST_STRPTR *cursor, CONST_STRPTR end, BOOL frameBorder,
+                        LONG border);
+
 // The finished request of the external script at url (resolved), or NULL
 // while it loads (a new URL starts its transfer, owned by the page view).
 NetRequest *HTMLParse_FetchScript(HTMLDoc *doc, CONST_STRPTR url);
@@ -112,8 +121,9 @@ enum HTMLFactory : ULONG {
     HTMLFACTORY_TEXTAREA,    // TEXTAREA inside a FORM, with its text read
     HTMLFACTORY_ISINDEX,     // ISINDEX: the whole search form, added by the factory
     HTMLFACTORY_TABLE,       // TABLE (answers the table object; the frame is ours)
-    HTMLFACTORY_FRAMESET,    // FRAMESET in a complete document
+    HTMLFACTORY_FRAMESET,    // a FRAMESET of a complete document, also nested ones
     HTMLFACTORY_LISTMARKER,  // LI
+    HTMLFACTORY_FRAME,       // a FRAME inside a FRAMESET (its browser object)
     HTMLFACTORY_COUNT,
 };
 
@@ -129,6 +139,25 @@ struct HTMLTableSpec {
     LONG lineAlign;      // ALIGN CENTER or MIDDLE 2, else -1
 };
 
+// What a FRAMESET hands its factory.
+struct HTMLFramesetSpec {
+    CONST_STRPTR cols;   // COLS, "*" when absent
+    CONST_STRPTR rows;   // ROWS, "*" when absent
+    BOOL frameBorder;    // FRAMEBORDER, else the enclosing frameset's (1 at the top)
+    ULONG borderColor;   // BORDERCOLOR (0x999999)
+    LONG border;         // BORDER, else FRAMESPACING, else the enclosing one's (4 at the top)
+};
+
+// What a FRAME hands its factory; the texts are the factory's to copy.
+struct HTMLFrameSpec {
+    CONST_STRPTR name;   // NAME, "_unnamed" when absent
+    CONST_STRPTR url;    // SRC resolved against the base URL ("" without SRC)
+    LONG scrolling;      // SCROLLING YES 1, NO 2, else 0
+    BOOL frameBorder;    // FRAMEBORDER, else the frameset's
+    LONG marginWidth;    // MARGINWIDTH (10)
+    LONG marginHeight;   // MARGINHEIGHT (15)
+};
+
 // What a factory gets: the document (its tokenizer holds the tag's slots)
 // and the tag. A factory answers the object it made (not yet added: the
 // dispatcher adds it where its rule says), or NULL.
@@ -137,11 +166,9 @@ struct HTMLFactoryCall {
     LONG tag;
     CONST_STRPTR text;            // TEXTAREA: its decoded text; else NULL
     const HTMLTableSpec *table;   // TABLE: its figures; else NULL
-    // FRAMESET: the parse cursor behind the tag and the end of the data; the
-    // factory reads the frames' tokens from there and moves the cursor on.
-    CONST_STRPTR *cursor;
-    CONST_STRPTR end;
-    Object *parent;               // FRAMESET: the body it goes into
+    const HTMLFramesetSpec *frameset;  // FRAMESET: its figures; else NULL
+    const HTMLFrameSpec *frame;        // FRAME: its figures; else NULL
+    Object *parent;                    // FRAMESET, FRAME: what it goes into (may be NULL)
 };
 using HTMLElementFactory = Object *(*)(const HTMLFactoryCall *call);
 

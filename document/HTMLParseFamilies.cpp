@@ -28,7 +28,7 @@ HTMLElementFactory factories[HTMLFACTORY_COUNT];
 
 const char *const family_names[HTMLFACTORY_COUNT] = {
     "images", "image maps", "image map areas", "embedded objects", "forms", "form fields", "buttons",
-    "select lists", "text areas", "search forms", "tables", "framesets", "list markers",
+    "select lists", "text areas", "search forms", "tables", "framesets", "list markers", "frames",
 };
 
 CONST_STRPTR attr(HTMLParseCall *call, CONST_STRPTR name) { return HTMLTok_GetAttrString(call->tok, name); }
@@ -406,8 +406,7 @@ void on_frameset(HTMLParseCall *call)
     HTMLDoc *doc = call->doc;
     if (Prefs_GetInt(PREF_GENERAL_IGNOREFRAMES, 0))
         return;
-    HTMLElementFactory factory = HTMLParse_Factory(doc, HTMLFACTORY_FRAMESET);
-    if (!factory)
+    if (!HTMLParse_Factory(doc, HTMLFACTORY_FRAMESET))
         return;  // without frames the tag is ignored, as with frames switched off
     if (!HTMLParse_Final(call)) {
         HTMLParse_Stop(call);
@@ -417,13 +416,7 @@ void on_frameset(HTMLParseCall *call)
              MA_Layout_BottomMargin, 0, MA_Layout_BgColor, -1);
     SetAttrs(doc->pageView, MA_PageView_IgnoreFixedWidth, 1);
     CONST_STRPTR cursor = reinterpret_cast<CONST_STRPTR>(call->cursor);
-    HTMLFactoryCall made = {};
-    made.doc = doc;
-    made.tag = HTMLTAG_FRAMESET;
-    made.cursor = &cursor;
-    made.end = reinterpret_cast<CONST_STRPTR>(call->end);
-    made.parent = doc->body;
-    factory(&made);
+    HTMLParse_Frameset(doc->body, doc, &cursor, reinterpret_cast<CONST_STRPTR>(call->end), TRUE, 4);
     call->cursor = reinterpret_cast<const UBYTE *>(cursor);
     // Nothing after the frameset is parsed.
     doc->abort = TRUE;

@@ -53,10 +53,20 @@ Object *recorder(const HTMLFactoryCall *call)
 
 Object *frameset(const HTMLFactoryCall *call)
 {
-    // Reads the frames' tokens to the end, as the frameset builder does.
-    sent.push_back("frameset");
-    *call->cursor = call->end;
-    return nullptr;
+    const HTMLFramesetSpec *spec = call->frameset;
+    sent.push_back(std::string("frameset ") + spec->cols + " " + spec->rows + " border " +
+                   std::to_string(spec->border) + (spec->frameBorder ? " framed" : "") +
+                   (call->parent ? "" : " no parent"));
+    return NewObject(recorder_class(), nullptr, MA_Layout_Doc, call->doc, TAG_DONE);
+}
+
+Object *frame(const HTMLFactoryCall *call)
+{
+    const HTMLFrameSpec *spec = call->frame;
+    sent.push_back(std::string("frame ") + spec->name + " [" + spec->url + "] scrolling " +
+                   std::to_string(spec->scrolling) + " margins " + std::to_string(spec->marginWidth) + "," +
+                   std::to_string(spec->marginHeight) + (spec->frameBorder ? " framed" : ""));
+    return NewObject(recorder_class(), nullptr, MA_Layout_Doc, call->doc, TAG_DONE);
 }
 
 struct Factories {
@@ -68,6 +78,7 @@ struct Factories {
                                    HTMLFACTORY_INPUT, HTMLFACTORY_LISTMARKER})
             HTMLParse_SetFactory(family, recorder);
         HTMLParse_SetFactory(HTMLFACTORY_FRAMESET, frameset);
+        HTMLParse_SetFactory(HTMLFACTORY_FRAME, frame);
     }
     ~Factories()
     {
@@ -148,16 +159,42 @@ TEST(HTMLParseFamilies, ListItemsCountTheirLevel)
 TEST(HTMLParseFamilies, FramesetStopsWhileDataArrivesAndEndsTheCompleteDocument)
 {
     Factories factories;
-    pagehost::Start();
-    PageDumpPage *page = PageDumpHost_NewPage("file:///frames.html");
-    std::string text = "before<frameset cols=50%,*><frame src=a></frameset>after";
+    PageDumpPage *page = PageDumpHost_NewPage("http://h.invalid/dir/frames.html");
+    std::string text = "before<frameset cols=50%,* frameborder=no border=2>"
+                       "<frame name=left src=a.html scrolling=YES marginwidth=3>"
+                       "<frameset rows=*,*><frame src=b.html frameborder=1><frame></frameset>"
+                       "<frame name=late src=c.html></frameset>after<frame name=never>";
     EXPECT_EQ(HTMLParse_Document(page->doc, text.c_str(), ULONG(text.size()), 0, HTMLPARSE_MORE), 6u);
     EXPECT_TRUE(sent.empty());
     HTMLParse_Document(page->doc, text.c_str(), ULONG(text.size()), 6, HTMLPARSE_COMPLETE);
-    EXPECT_EQ(sent, (std::vector<std::string>{"frameset"}));
+    EXPECT_EQ(sent, (std::vector<std::string>{
+                        "frameset 50%,* * border 2",
+                        "frame left [http://h.invalid/dir/a.html] scrolling 1 margins 3,15",
+                        "frameset * *,* border 2",
+                        "frame _unnamed [http://h.invalid/dir/b.html] scrolling 0 margins 10,15 framed",
+                        "frame _unnamed [] scrolling 0 margins 10,15",
+                        "frame late [http://h.invalid/dir/c.html] scrolling 0 margins 10,15",
+                    }));
     EXPECT_TRUE(page->doc->abort);
-    EXPECT_EQ(PageDump_Document(page->doc).find("after"), std::string::npos);
+    std::string dump = PageDump_Document(page->doc);
+    EXPECT_EQ(dump.find("after"), std::string::npos) << dump;
+    // The frames sit in their framesets: two levels, the inner one inside the outer.
+    EXPECT_NE(dump.find("\n  group margins=0,0,0,0\n    group margins=0,0,0,0\n    group margins=0,0,0,0\n"
+                        "      group margins=0,0,0,0\n"),
+              std::string::npos)
+        << dump;
     PageDumpHost_FreePage(page);
+}
+
+TEST(HTMLParseFamilies, FramesetsNestedWithoutEndAreBounded)
+{
+    Factories factories;
+    std::string text = "<frameset>";
+    for (int i = 0; i < 100000; ++i)
+        text += "<frameset><frame>";
+    Page page(text);
+    EXPECT_TRUE(page.doc()->abort);
+    EXPECT_LE(sent.size(), 2 * HTMLDOC_MAXNESTING + 100000u);
 }
 
 }  // namespace
