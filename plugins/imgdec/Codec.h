@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 constexpr uint32_t CODEC_MAX_SIDE = 16384;
 constexpr uint64_t CODEC_MAX_PIXELS = 16ull * 1024 * 1024;
@@ -63,6 +64,35 @@ protected:
         return CodecStatus::Failed;
     }
     std::string m_error;
+};
+
+// A decoder that keeps the bytes until the file is complete and then
+// decodes it in one go (DecodeWhole).
+class WholeFileDecoder : public Decoder {
+public:
+    CodecStatus Feed(const uint8_t *data, size_t size, bool final) override
+    {
+        if (m_finished)
+            return m_status;
+        if (size)
+            m_data.insert(m_data.end(), data, data + size);
+        if (!final)
+            return CodecStatus::More;
+        m_finished = true;
+        m_status = DecodeWhole(m_data.data(), m_data.size());
+        m_data.clear();
+        m_data.shrink_to_fit();
+        return m_status;
+    }
+
+protected:
+    virtual CodecStatus DecodeWhole(const uint8_t *data, size_t size) = 0;
+    bool Finished() const { return m_finished; }
+
+private:
+    std::vector<uint8_t> m_data;
+    bool m_finished = false;
+    CodecStatus m_status = CodecStatus::More;
 };
 
 // Decoder options handed over by the program (the settings).

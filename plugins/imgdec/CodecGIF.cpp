@@ -32,25 +32,11 @@ int read_bytes(GifFileType *gif, GifByteType *buffer, int count)
     return int(n);
 }
 
-class GIFDecoder final : public Decoder {
+class GIFDecoder final : public WholeFileDecoder {
 public:
     explicit GIFDecoder(PictureSink &sink) : m_sink(sink) {}
 
-    CodecStatus Feed(const uint8_t *data, size_t size, bool final) override
-    {
-        if (m_finished)
-            return CodecStatus::Done;
-        if (size)
-            m_data.insert(m_data.end(), data, data + size);
-        if (!final)
-            return CodecStatus::More;
-        CodecStatus status = decode();
-        m_finished = true;
-        m_data.clear();
-        m_data.shrink_to_fit();
-        return status;
-    }
-    bool HeaderReady() const override { return m_finished && m_frames > 0; }
+    bool HeaderReady() const override { return Finished() && m_frames > 0; }
     std::string Describe() const override
     {
         if (!m_width)
@@ -62,13 +48,11 @@ public:
     }
 
 private:
-    CodecStatus decode();
+    CodecStatus DecodeWhole(const uint8_t *data, size_t size) override;
     CodecStatus read_image(GifFileType *gif);
     void read_extension(int code, GifByteType *block, bool first);
 
     PictureSink &m_sink;
-    std::vector<uint8_t> m_data;
-    bool m_finished = false;
     uint32_t m_width = 0, m_height = 0;
     uint32_t m_frames = 0;
     uint32_t m_records = 0;
@@ -156,9 +140,9 @@ CodecStatus GIFDecoder::read_image(GifFileType *gif)
     return CodecStatus::More;
 }
 
-CodecStatus GIFDecoder::decode()
+CodecStatus GIFDecoder::DecodeWhole(const uint8_t *data, size_t size)
 {
-    Reader reader{m_data.data(), m_data.size(), 0};
+    Reader reader{data, size, 0};
     int error = 0;
     GifFileType *gif = DGifOpen(&reader, read_bytes, &error);
     if (!gif)

@@ -11,24 +11,10 @@
 
 namespace {
 
-class ILBMDecoder final : public Decoder {
+class ILBMDecoder final : public WholeFileDecoder {
 public:
     explicit ILBMDecoder(PictureSink &sink) : m_sink(sink) {}
 
-    CodecStatus Feed(const uint8_t *data, size_t size, bool final) override
-    {
-        if (m_finished)
-            return CodecStatus::Done;
-        if (size)
-            m_data.insert(m_data.end(), data, data + size);
-        if (!final)
-            return CodecStatus::More;
-        m_finished = true;
-        CodecStatus status = decode();
-        m_data.clear();
-        m_data.shrink_to_fit();
-        return status;
-    }
     bool HeaderReady() const override { return m_done; }
     std::string Describe() const override
     {
@@ -39,19 +25,15 @@ public:
     }
 
 private:
-    CodecStatus decode();
+    CodecStatus DecodeWhole(const uint8_t *data, size_t size) override;
 
     PictureSink &m_sink;
-    std::vector<uint8_t> m_data;
-    bool m_finished = false;
     bool m_done = false;
     uint32_t m_width = 0, m_height = 0, m_depth = 0;
 };
 
-CodecStatus ILBMDecoder::decode()
+CodecStatus ILBMDecoder::DecodeWhole(const uint8_t *data, size_t size)
 {
-    const uint8_t *data = m_data.data();
-    size_t size = m_data.size();
     if (size < 12)
         return fail("not a complete IFF file");
     size_t formEnd = 8 + size_t(BE_Read32(data + 4));

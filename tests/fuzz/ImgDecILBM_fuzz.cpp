@@ -1,23 +1,8 @@
 // links: imgdec_core platform_iff
-// Pictures come from any server: the ILBM decoder must refuse whatever it
-// cannot read, within the limits, whether the bytes come at once or in two
-// parts (the first byte chooses where the file is cut).
-#include <cstddef>
-#include <cstdint>
-
-#include "plugins/imgdec/Codec.h"
-#include "plugins/imgdec/Picture.h"
+// Pictures come from any server: the ILBM decoder of the image decoder.
+#include "ImgDecFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    if (size < 1)
-        return 0;
-    size_t cut = size_t(data[0]) * (size - 1) / 255;
-    Picture picture("fuzz:");
-    auto decoder = CodecILBM_Create(picture);
-    if (decoder->Feed(data + 1, cut, false) == CodecStatus::More)
-        (void)decoder->Feed(data + 1 + cut, size - 1 - cut, true);
-    picture.Examine();
-    picture.FreeFrames(nullptr);
-    return 0;
+    return ImgDecFuzz_Run(data, size, [](Picture &picture) { return CodecILBM_Create(picture); });
 }

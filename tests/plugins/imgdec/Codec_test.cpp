@@ -89,6 +89,16 @@ CodecStatus decode(const std::vector<uint8_t> &data, RecordingSink &sink, std::s
     return status;
 }
 
+// A test name from a fixture's file name.
+std::string row_name(const char *file)
+{
+    std::string name = file;
+    for (char &ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
 struct GoodCase {
     const char *file;
     uint32_t width, height;
@@ -179,13 +189,7 @@ TEST_P(GoodPicture, GivesTheSamePictureWhenTheBytesComeInSlices)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GoodPicture, ::testing::ValuesIn(kGood),
-                         [](const ::testing::TestParamInfo<GoodCase> &info) {
-                             std::string name = info.param.file;
-                             for (char &ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<GoodCase> &info) { return row_name(info.param.file); });
 
 struct BadCase {
     const char *file;
@@ -223,13 +227,7 @@ TEST_P(BadPicture, FailsWithAReasonAndAllocatesNothingTooLarge)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BadPicture, ::testing::ValuesIn(kBad),
-                         [](const ::testing::TestParamInfo<BadCase> &info) {
-                             std::string name = info.param.file;
-                             for (char &ch : name)
-                                 if (!isalnum(static_cast<unsigned char>(ch)))
-                                     ch = '_';
-                             return name;
-                         });
+                         [](const ::testing::TestParamInfo<BadCase> &info) { return row_name(info.param.file); });
 
 TEST(Codec, SniffsTheFormatFromTheFirstBytesOnly)
 {
