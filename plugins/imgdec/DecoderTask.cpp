@@ -199,7 +199,11 @@ bool step(Entry *entry)
     if (!fetch.request)
         return false;
     LONG status = host.getState(fetch.request);
-    if (fetch.fed == 0) {
+    // The final URL is set with the answer's header, before the first byte
+    // or the end is counted: it is read only once one of them shows, so
+    // that neither a header still being read nor a redirection's own body
+    // reaches the decoder.
+    if (fetch.fed == 0 && (status != 0 || host.getReceived(fetch.request) > 0)) {
         const char *requested = host.getURL(fetch.request);
         const char *final = host.getFinalURL(fetch.request);
         if (final && requested && *requested && std::strcmp(final, requested) != 0) {

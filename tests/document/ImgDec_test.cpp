@@ -403,12 +403,14 @@ TEST_F(ImgDecHttpTest, AStoppedTransferStaysUnfinishedAndSilent)
     EXPECT_NE(bitmap, nullptr);
 }
 
+// The redirection's own body is not taken for the picture.
 TEST_F(ImgDecHttpTest, ARedirectionIsFollowed)
 {
     std::string gif = fixture_bytes("still.gif");
     ScriptedServer server({{ScriptStep::ExpectRequest(),
-                            ScriptStep::SendText("HTTP/1.1 302 Found\r\nLocation: /real.gif\r\n"
-                                                 "Content-Length: 0\r\nConnection: close\r\n\r\n")},
+                            ScriptStep::SendText("HTTP/1.1 302 Found\r\nLocation: /real.gif\r\nContent-Type: text/html\r\n"
+                                                 "Content-Length: 32\r\nConnection: close\r\n\r\n"
+                                                 "<HTML>Moved to real.gif.</HTML>\n")},
                            {ScriptStep::ExpectRequest(), ScriptStep::SendText(answer_header(gif.size(), "image/gif") + gif)}});
     ASSERT_TRUE(server.Start());
     Receiver &r = NewReceiver();
