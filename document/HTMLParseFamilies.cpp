@@ -198,18 +198,7 @@ void save_state(HTMLDoc *doc, TableParseState *frame)
         AddTailMinList(&frame->listStack, node);
     doc->currentList = nullptr;
     doc->listDepth = 0;
-    frame->container = doc->container;
-    frame->currentLink = doc->currentLink;
-    frame->currentLinkVisited = doc->currentLinkVisited;
-    frame->blankPending = doc->blankPending;
-    frame->inXmp = doc->inXmp;
-    frame->inPre = doc->inPre;
-    frame->noBreak = doc->noBreak;
-    std::memcpy(frame->alignStacks, doc->alignStacks, sizeof frame->alignStacks);
-    std::memcpy(frame->alignDepth, doc->alignDepth, sizeof frame->alignDepth);
-    frame->currentAlign = doc->currentAlign;
-    frame->paragraphOpen = doc->paragraphOpen;
-    frame->divOpen = doc->divOpen;
+    HTMLParse_CopyBlockState(*doc, *frame);
 }
 
 // Empties the font stack and starts it again with a copy of the frame's

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "document/Font.h"
-#include "document/HTMLParse.h"
+#include "document/HTMLParse_private.h"
 #include "platform/exec/Memory.h"
 
 namespace {
@@ -121,18 +121,7 @@ void HTMLParse_EndTable(HTMLDoc *doc)
     doc->listDepth = 0;
     for (MinNode *node = MinListFirst(&doc->listStack); node; node = MinListNext(node))
         ++doc->listDepth;
-    doc->container = frame->container;
-    doc->currentLink = frame->currentLink;
-    doc->currentLinkVisited = frame->currentLinkVisited;
-    doc->blankPending = frame->blankPending;
-    std::memcpy(doc->alignStacks, frame->alignStacks, sizeof doc->alignStacks);
-    std::memcpy(doc->alignDepth, frame->alignDepth, sizeof doc->alignDepth);
-    doc->currentAlign = frame->currentAlign;
-    doc->paragraphOpen = frame->paragraphOpen;
-    doc->divOpen = frame->divOpen;
-    doc->inPre = frame->inPre;
-    doc->inXmp = frame->inXmp;
-    doc->noBreak = frame->noBreak;
+    HTMLParse_CopyBlockState(*frame, *doc);
     RemoveMinNode(&frame->node);
     l_free(doc, frame);
     --doc->tableDepth;

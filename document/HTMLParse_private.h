@@ -1,6 +1,8 @@
 #pragma once
 // Shared by the files of the parse dispatcher (HTMLParse*.cpp) only.
 
+#include <cstring>
+
 #include "document/HTMLParse.h"
 #include "document/HTMLTagTable.h"
 #include "document/HTMLTokAttr.h"
@@ -71,6 +73,25 @@ BOOL HTMLParse_SkipToEndTag(HTMLParseCall *call, CONST_STRPTR endText);
 // NULL when memory failed). quotes: SCRIPT quoting rules.
 BOOL HTMLParse_ReadRawText(HTMLParseCall *call, STRPTR *out, ULONG *outLength, CONST_STRPTR endText, bool quotes);
 BOOL HTMLParse_Textarea(HTMLParseCall *call);
+
+// The builder state a TABLE saves and gets back when it closes: the fields
+// HTMLDoc and TableParseState share, copied from one to the other.
+template <typename From, typename To>
+void HTMLParse_CopyBlockState(const From &from, To &to)
+{
+    to.container = from.container;
+    to.currentLink = from.currentLink;
+    to.currentLinkVisited = from.currentLinkVisited;
+    to.blankPending = from.blankPending;
+    std::memcpy(to.alignStacks, from.alignStacks, sizeof to.alignStacks);
+    std::memcpy(to.alignDepth, from.alignDepth, sizeof to.alignDepth);
+    to.currentAlign = from.currentAlign;
+    to.paragraphOpen = from.paragraphOpen;
+    to.divOpen = from.divOpen;
+    to.inPre = from.inPre;
+    to.inXmp = from.inXmp;
+    to.noBreak = from.noBreak;
+}
 
 // Upper-cased comparison helpers on attribute values.
 bool HTMLParse_Is(CONST_STRPTR value, CONST_STRPTR upper);

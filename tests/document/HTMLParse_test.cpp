@@ -287,6 +287,24 @@ TEST(HTMLParse, TableRowsCellsAndTextBetween)
               "  text \"between \" style=plain color=#000000\n");
 }
 
+TEST(HTMLParse, TableEndGivesTheSavedStateBack)
+{
+    TableFactory tables;
+    Page page("<pre><center><a href=x><ul><li><table><tr><td><p align=right><b>in</b><ol><table>"
+              "<tr><td>deep</table></table>after");
+    HTMLDoc *doc = page.doc();
+    EXPECT_TRUE(doc->inPre);
+    EXPECT_EQ(doc->currentAlign, LAYOUT_ALIGN_CENTER);
+    EXPECT_EQ(doc->alignDepth[HTMLALIGNSTACK_CENTER], 1u);
+    EXPECT_EQ(doc->alignDepth[HTMLALIGNSTACK_P], 0u);
+    EXPECT_NE(doc->currentLink, nullptr);
+    ASSERT_NE(doc->currentList, nullptr);
+    EXPECT_FALSE(doc->currentList->numbered);
+    EXPECT_EQ(doc->container, doc->body);
+    EXPECT_EQ(doc->tableDepth, 0u);
+    EXPECT_EQ(font_entries(doc), 3u);  // the base, PRE's and the link's
+}
+
 TEST(HTMLParse, OpenTablesAreClosedAtTheEnd)
 {
     TableFactory tables;
