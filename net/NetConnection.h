@@ -78,6 +78,9 @@ struct NetConnection {
     // In the server's queue of connections waiting for a place under the
     // connection limit instead of its list (read by request calls of any task).
     std::atomic<bool> nc_Waiting{false};
+    // A memory-cache entry no request uses, kept at the list's front where
+    // the server's passes do not walk (server task only).
+    bool nc_Idle = false;
     // What every pass of the server looks at, kept together near the list
     // links (a pass walks every connection several times).
     LONG nc_ControlSocket = -1;

@@ -56,6 +56,9 @@ struct ServerState {
     SignalSemaphore listLock;
     NetConnection *head = nullptr;
     NetConnection *tail = nullptr;
+    // The list is idle memory-cache entries first, then from here on the
+    // connections a pass steps (NULL: none).
+    NetConnection *live = nullptr;
     // Connections waiting for a place under the limit, first come first;
     // out of the list so that a pass over thousands of them costs nothing.
     NetConnection *waitHead = nullptr;
@@ -105,12 +108,17 @@ void link_tail(NetConnection *conn)
     else
         s.head = conn;
     s.tail = conn;
+    if (!s.live)
+        s.live = conn;
 }
 
 void unlink(NetConnection *conn)
 {
     ServerState &s = server();
     bool waiting = conn->nc_Waiting.load();
+    if (!waiting && conn == s.live)
+        s.live = conn->nc_Next;
+    conn->nc_Idle = false;
     NetConnection *&head = waiting ? s.waitHead : s.head;
     NetConnection *&tail = waiting ? s.waitTail : s.tail;
     (conn->nc_Prev ? conn->nc_Prev->nc_Next : head) = conn->nc_Next;
@@ -120,6 +128,33 @@ void unlink(NetConnection *conn)
         conn->nc_Waiting.store(false);
         s.waitingCount--;
     }
+}
+
+// Puts an idle memory-cache entry at the end of the list's idle front.
+void move_to_idle(NetConnection *conn)
+{
+    ServerState &s = server();
+    if (conn == s.live) {
+        s.live = conn->nc_Next;
+    } else {
+        unlink(conn);
+        NetConnection *before = s.live;
+        conn->nc_Next = before;
+        conn->nc_Prev = before ? before->nc_Prev : s.tail;
+        (conn->nc_Prev ? conn->nc_Prev->nc_Next : s.head) = conn;
+        (before ? before->nc_Prev : s.tail) = conn;
+    }
+    conn->nc_Idle = true;
+}
+
+// An idle entry that has work again (a request joins it, a reload drops
+// it) goes back among the connections a pass steps.
+void move_to_live(NetConnection *conn)
+{
+    if (!conn->nc_Idle)
+        return;
+    unlink(conn);
+    link_tail(conn);
 }
 
 // Takes waiting connections back into the list and steps them, first come
@@ -279,7 +314,8 @@ void release_closed(NetConnection *conn)
 bool idle_cache_entry(const NetConnection *conn)
 {
     return conn->nc_Requests.empty() && conn->nc_State == CONN_DONE && conn->nc_Data && conn->nc_Error == 0 &&
-           conn->nc_KeepAsCache.load() && !conn->nc_Abort.load() && conn->nc_CompletionRequests.load() == 0;
+           conn->nc_KeepAsCache.load() && !conn->nc_Abort.load() && conn->nc_CompletionRequests.load() == 0 &&
+           conn->nc_ControlSocket < 0 && conn->nc_DataSocket < 0 && !conn->nc_LocalFile && !conn->nc_CacheLock;
 }
 
 void abort_connection(NetConnection *conn)
@@ -537,7 +573,7 @@ LONG build_sets(bsdsocket::fd_set *readSet, bsdsocket::fd_set *writeSet)
         FD_SET(fd, set);
         highest = std::max(highest, fd);
     };
-    for (NetConnection *conn = s.head; conn; conn = conn->nc_Next) {
+    for (NetConnection *conn = s.live; conn; conn = conn->nc_Next) {
         if (conn->nc_ControlSocket >= 0) {
             if (conn->nc_Interest & CONN_CONTROL_READ)
                 add(conn->nc_ControlSocket, readSet);
@@ -560,7 +596,7 @@ LONG build_sets(bsdsocket::fd_set *readSet, bsdsocket::fd_set *writeSet)
 void mark_ready(const bsdsocket::fd_set *readSet, const bsdsocket::fd_set *writeSet)
 {
     ServerState &s = server();
-    for (NetConnection *conn = s.head; conn; conn = conn->nc_Next) {
+    for (NetConnection *conn = s.live; conn; conn = conn->nc_Next) {
         if (conn->nc_ControlSocket >= 0) {
             if (FD_ISSET(conn->nc_ControlSocket, readSet))
                 conn->nc_Ready |= CONN_CONTROL_READ;
@@ -613,11 +649,13 @@ void server_pass(ULONG portSignals)
     for (int round = 0; round < 16; round++) {
         LONG socketsBefore = s.openSockets;
         active = 0;
-        for (NetConnection *conn = s.head; conn;) {
+        for (NetConnection *conn = s.live; conn;) {
             NetConnection *next = conn->nc_Next;
             if (s.abortAll)
                 conn->nc_Abort = true;
-            if (!idle_cache_entry(conn))
+            if (idle_cache_entry(conn))
+                move_to_idle(conn);
+            else
                 Conn_Step(conn);
             conn = next;
         }
@@ -866,13 +904,16 @@ void NetServer_HandleRequest(NetRequest *request)
         if (conn->nc_URLKey.size() != url.size() || conn->nc_URLKey != url)
             continue;
         if (!(request->nr_Flags & NETREQF_RELOAD) && may_join(conn, request)) {
+            move_to_live(conn);
             conn->nc_Requests.insert(conn->nc_Requests.begin(), request);
             request->nr_Connection.store(conn, std::memory_order_release);
             Conn_Step(conn);
             return;
         }
-        if (request->nr_Flags & NETREQF_RELOAD)
+        if (request->nr_Flags & NETREQF_RELOAD) {
             conn->nc_KeepAsCache = false;
+            move_to_live(conn);  // its next step frees it
+        }
         break;
     }
     NetConnection *conn = new_connection(request);
@@ -906,6 +947,8 @@ void Conn_Step(NetConnection *conn)
             Conn_CheckTimeout(conn, ULONG(Time_SecondsSinceStart()));
     }
     notify_requests(conn);
+    if (!conn->nc_Idle && !conn->nc_Waiting.load() && idle_cache_entry(conn))
+        move_to_idle(conn);
 }
 
 void KeepAlive_Park(NetConnection *conn, ULONG address, CONST_STRPTR host, LONG port, LONG protocol,
