@@ -117,6 +117,9 @@ struct JSInterp {
     void native_call(JSObject *owner, LONG position, ULONG argc);
     void give_back(JSObject *owner, ULONG held);
     void drop_arguments(ULONG count);
+    // o.f(): o becomes `this` of the call just entered (its return takes it
+    // off). Out of line: most calls are no member calls.
+    [[gnu::noinline, gnu::cold]] void enter_method(JSObject *base);
     void push_reply(const JSReply &reply, JSObject *owner);
     void assign_parameter();
     void parameter_cleanup();

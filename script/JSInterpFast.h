@@ -535,8 +535,8 @@ inline bool JSInterp::quick_call(ULONG *ip)
     ULONG depth = context->depth - argc - 2;
     ULONG start = p + 1;
     enter_call(ip, position, false, depth);
-    if (methodThis)
-        JSScope_Push(context, methodThis, JSSCOPE_THIS);  // the return takes it off
+    if (methodThis) [[unlikely]]
+        enter_method(methodThis);
     *ip = start;
     if (lineRecord) {
         context->linePosition = lineRecord;

@@ -165,9 +165,11 @@ void JSInterp::call(ULONG *ip, bool constructor, ULONG argc)
         JS_Do(functionObject, reinterpret_cast<Msg>(&s));
     }
     enter_call(ip, position, constructor, context->depth - argc - 1);
-    if (method && !constructor)
-        JSScope_Push(context, owner, JSSCOPE_THIS);  // o.f(): o is `this` until the return
+    if (method && !constructor) [[unlikely]]
+        enter_method(owner);
 }
+
+void JSInterp::enter_method(JSObject *base) { JSScope_Push(context, base, JSSCOPE_THIS); }
 
 // A native method of `owner` (`position` its negated member id; -1 the
 // built-in toString) with `argc` arguments above the marker.

@@ -48,7 +48,8 @@ void read_property(JSContext *context, JSObject *base, const char *name)
         auto *value = reinterpret_cast<JSObject *>(reply.value);
         LONG position;
         JSObject *owner, *scope;
-        if (base && JSFunction_Value(value, &position, &owner, &scope) && position > 0) {
+        if (base && value && OCLASS(static_cast<Object *>(value)) == JSFunction_GetClass() &&
+            JSFunction_Value(value, &position, &owner, &scope) && position > 0) {
             // A script function read as a member: called, its base is `this`.
             JSStack_PushFunction(context, position, base, scope);
             JSStack_Peek(context, 0)->function.method = 1;
