@@ -5,17 +5,6 @@
 
 namespace {
 
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The value of count hex digits at text, or -1 when one is not a hex digit.
 long hex_value(std::string_view text, size_t at, size_t count)
 {
@@ -23,8 +12,8 @@ long hex_value(std::string_view text, size_t at, size_t count)
         return -1;
     long value = 0;
     for (size_t i = 0; i < count; i++) {
-        int d = hex_digit(text[at + i]);
-        if (d < 0)
+        int d = JSGlobal_DigitValue(text[at + i]);
+        if (d >= 16)
             return -1;
         value = value * 16 + d;
     }
@@ -43,7 +32,9 @@ bool is_blank(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '\xa0';
 }
 
-int radix_digit(char c)
+}  // namespace
+
+int JSGlobal_DigitValue(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -53,8 +44,6 @@ int radix_digit(char c)
         return c - 'A' + 10;
     return 99;
 }
-
-}  // namespace
 
 std::string JSGlobal_Escape(std::string_view text)
 {
@@ -116,7 +105,7 @@ double JSGlobal_ParseInt(std::string_view text, LONG radix)
     double value = 0;
     size_t start = i;
     for (; i < text.size(); i++) {
-        int d = radix_digit(text[i]);
+        int d = JSGlobal_DigitValue(text[i]);
         if (d >= radix)
             break;
         value = value * radix + d;

@@ -9,6 +9,10 @@
 
 #include "platform/base/Types.h"
 
+// The value of a digit in any radix up to 36 (0-9, then a/A = 10 to z/Z =
+// 35); 99 for any other character.
+int JSGlobal_DigitValue(char c);
+
 // Letters, digits and @*_+-./ stay; every other character becomes %XX.
 std::string JSGlobal_Escape(std::string_view text);
 

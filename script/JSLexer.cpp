@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "script/JSGlobal.h"
 #include "script/JSValue.h"
 
 namespace {
@@ -234,8 +235,8 @@ int scan_string(JSLexer *lx, JSToken *value, char quote)
                 int digits = e == 'x' ? 2 : 4, code = 0, i = 0;
                 for (; i < digits; i++) {
                     int h = at(lx, ULONG(i));
-                    int d = h >= '0' && h <= '9' ? h - '0' : (h | 0x20) >= 'a' && (h | 0x20) <= 'f' ? (h | 0x20) - 'a' + 10 : -1;
-                    if (d < 0)
+                    int d = h < 0 ? 99 : JSGlobal_DigitValue(char(h));
+                    if (d >= 16)
                         break;
                     code = code * 16 + d;
                 }

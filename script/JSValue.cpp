@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "script/JSGlobal.h"
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -203,9 +205,8 @@ double JSValue_TextToNumber(const char *text, size_t length)
     if (length > 2 && text[0] == '0' && (text[1] | 0x20) == 'x') {
         double value = 0;
         for (size_t i = 2; i < length; i++) {
-            char c = char(text[i] | 0x20);
-            int d = is_digit(c) ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-            if (d < 0)
+            int d = JSGlobal_DigitValue(text[i]);
+            if (d >= 16)
                 return std::numeric_limits<double>::quiet_NaN();
             value = value * 16 + d;
         }
