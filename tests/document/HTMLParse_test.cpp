@@ -15,6 +15,7 @@
 #include "document/HTMLTokenizer.h"
 #include "document/LayoutGroupClass.h"
 #include "include/PrefIds.h"
+#include "net/URLHistory.h"
 #include "script/JSObject.h"
 #include "tests/document/PageHost.h"
 
@@ -163,6 +164,47 @@ TEST(HTMLParse, MetaRefreshWithoutURLKeepsNone)
     Page page("<meta http-equiv=refresh content=3><meta content=1>");
     EXPECT_EQ(page.doc()->refreshDelay, 3);
     EXPECT_EQ(page.doc()->refreshURL, nullptr);
+}
+
+TEST(HTMLParse, VisitedLinksGetTheVisitedColourAndMark)
+{
+    pagehost::Start();
+    // An empty history of our own (no file at this path), then one visit.
+    (void)URLHistory_LoadFile("/nonexistent/URL-History.1", 1700000000, 30);
+    ASSERT_TRUE(URLHistory_AddAt("http://seen.invalid/page.html", 1700000000));
+    std::string dump = without_fonts(Dump("<a href=http://seen.invalid/page.html>seen</a> "
+                                          "<a href=http://new.invalid/>new</a><img src=x>"));
+    URLHistory_Free();
+    EXPECT_NE(dump.find("link #1 href=\"http://seen.invalid/page.html\" visited\n"
+                        "  text \"seen\" style=visited color=#ff1010 link=#1\n"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("text \"new\" style=plain color=#0000cc link=#2"), std::string::npos) << dump;
+}
+
+// Two documents parsed at once, in turns, each with its own tokenizer
+// state: each ends as it would alone.
+TEST(HTMLParse, TwoDocumentsParsedInTurns)
+{
+    pagehost::Start();
+    std::string a = "<a href=one.html title='first title'>one</a><font size=+2 color=red>big</font>";
+    std::string b = "<p align=center><a name=two>two</a><h2>heading</h2>";
+    std::string wholeA = Dump(a), wholeB = Dump(b);
+    PageDumpPage *pa = PageDumpHost_NewPage("file:///pages/test.html");
+    PageDumpPage *pb = PageDumpHost_NewPage("file:///pages/test.html");
+    ULONG offA = 0, offB = 0;
+    for (size_t end = 1; end <= std::max(a.size(), b.size()); ++end) {
+        std::string pieceA = a.substr(0, std::min(end, a.size()));
+        std::string pieceB = b.substr(0, std::min(end, b.size()));
+        offA = HTMLParse_Document(pa->doc, pieceA.c_str(), ULONG(pieceA.size()), offA, HTMLPARSE_MORE);
+        offB = HTMLParse_Document(pb->doc, pieceB.c_str(), ULONG(pieceB.size()), offB, HTMLPARSE_MORE);
+    }
+    HTMLParse_Document(pa->doc, a.c_str(), ULONG(a.size()), offA, HTMLPARSE_COMPLETE);
+    HTMLParse_Document(pb->doc, b.c_str(), ULONG(b.size()), offB, HTMLPARSE_COMPLETE);
+    EXPECT_EQ(PageDump_Document(pa->doc), wholeA);
+    EXPECT_EQ(PageDump_Document(pb->doc), wholeB);
+    PageDumpHost_FreePage(pa);
+    PageDumpHost_FreePage(pb);
 }
 
 // --- Where a call stops and starts again.
