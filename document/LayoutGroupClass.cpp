@@ -7,6 +7,7 @@
 #include "core/App.h"
 #include "core/MethodQueue.h"
 #include "document/FillerClass.h"
+#include "document/LayoutGroupData.h"
 #include "document/Font.h"
 #include "platform/exec/Pool.h"
 #include "platform/intuition/IClass.h"
@@ -19,35 +20,6 @@
 
 namespace {
 
-struct LayoutGroupData {
-    LayoutBox box;
-    APTR nodePool;  // items (and, with the flow layout, fragments)
-    MinList items;
-    MinList fragments;  // LineFragment, filled by the flow layout
-    HTMLDoc *doc;
-    LONG bgColor;
-    char *bgImageURL;
-    LONG addedFlag;    // items added since the last Place (MM_Layout_QueryDirty)
-    LONG changedFlag;  // anything added at all (MA_Layout_Valid answers its inverse)
-    LONG align;
-    LONG lineAlign;
-    char *widthText;
-    char *heightText;
-    LONG rowSpan;
-    LONG colSpan;
-    LONG column;
-    LONG border;
-    LONG vOffset;
-    LONG cellAlign;
-    LONG leftMargin;
-    LONG topMargin;
-    LONG bottomMargin;
-    LONG rightMargin;
-    LONG darkBorderColor;
-    LONG lightBorderColor;
-    BYTE isButton;
-    Hook layoutHook;
-};
 
 MUI_CustomClass *g_class = nullptr;
 
@@ -302,54 +274,13 @@ IPTR on_AddObject(IClass *cl, Object *obj, MP_Layout_AddObject *msg)
     return 1;
 }
 
-// Stand-in until the flow layout: the pass reaches every child, and the
-// group reports its margins as its minimum and the offered size as natural.
 IPTR on_MinMax(IClass *cl, Object *obj, LayoutMsg *msg)
 {
-    LayoutGroupData *data = data_of(cl, obj);
-    LONG horizontal = data->leftMargin + data->rightMargin;
-    LONG vertical = data->topMargin + data->bottomMargin;
-    LONG minWidth = 0;
-    for (const LayoutItem *item = LayoutGroup_FirstItem(obj); item; item = LayoutGroup_NextItem(item))
-        if (item->child)
-            if (LayoutBox *child = Layout_MinMax(item->child, LONG(msg->width) - horizontal,
-                                                 LONG(msg->height) - vertical,
-                                                 LONG(msg->containerWidth) - horizontal))
-                minWidth = child->minWidth > minWidth ? child->minWidth : minWidth;
-    data->box.minWidth = minWidth + horizontal;
-    data->box.maxWidth = data->box.sumWidth = LONG(msg->width) > data->box.minWidth ? LONG(msg->width)
-                                                                                     : data->box.minWidth;
-    data->box.minHeight = vertical;
-    data->box.offeredHeight = data->box.offeredHeight2 = LONG(msg->height);
-    return reinterpret_cast<IPTR>(&data->box);
+    (void)obj;
+    return LayoutGroup_FlowMinMax(data_of(cl, obj), msg);
 }
 
-// Stand-in until the flow layout: children one below the other at the
-// left margin, each with the available width.
-IPTR on_Place(IClass *cl, Object *obj, LayoutMsg *msg)
-{
-    LayoutGroupData *data = data_of(cl, obj);
-    data->box.flags &= UBYTE(~LAYOUT_FLAG_NEEDSLAYOUT);
-    LONG horizontal = data->leftMargin + data->rightMargin;
-    LONG avail = LONG(msg->width) - horizontal;
-    LONG y = data->topMargin;
-    for (const LayoutItem *item = LayoutGroup_FirstItem(obj); item; item = LayoutGroup_NextItem(item)) {
-        if (!item->child)
-            continue;
-        LayoutBox *child = Layout_Place(item->child, avail, LONG(msg->height) - data->topMargin - data->bottomMargin,
-                                        LONG(msg->containerWidth) - horizontal);
-        if (!child)
-            continue;
-        child->x = data->leftMargin;
-        child->y = y;
-        if (child->height > 0 && y < LAYOUT_MAX_PAGE_SIZE * 16)
-            y += child->height;
-    }
-    data->box.width = LONG(msg->width) > data->box.minWidth ? LONG(msg->width) : data->box.minWidth;
-    data->box.height = y + data->bottomMargin;
-    data->addedFlag = 0;
-    return reinterpret_cast<IPTR>(&data->box);
-}
+IPTR on_Place(IClass *cl, Object *obj, LayoutMsg *msg) { return LayoutGroup_FlowPlace(data_of(cl, obj), obj, msg); }
 
 IPTR on_QueryDirty(IClass *cl, Object *obj, MP_Layout_QueryDirty *msg)
 {
@@ -443,4 +374,20 @@ BOOL LayoutGroup_GetInfo(Object *group, LayoutGroupInfo *info)
 IPTR Layout_Group_AddObject(Object *group, Object *object)
 {
     return group ? DoMethod(group, MM_Layout_AddObject, object) : 0;
+}
+
+const LineFragment *LayoutGroup_FirstFragment(Object *group)
+{
+    LayoutGroupData *data = group_data(group);
+    if (!data || !data->fragments.mlh_Head->mln_Succ)
+        return nullptr;
+    return reinterpret_cast<const LineFragment *>(data->fragments.mlh_Head);
+}
+
+const LineFragment *LayoutGroup_NextFragment(const LineFragment *fragment)
+{
+    if (!fragment)
+        return nullptr;
+    MinNode *next = fragment->node.mln_Succ;
+    return next && next->mln_Succ ? reinterpret_cast<const LineFragment *>(next) : nullptr;
 }

@@ -10,15 +10,16 @@
 // follows it. The group owns its items (in its own memory pool) and, as a
 // group, disposes of its children with itself.
 //
-// Not built yet: the flow layout (line breaking, floats, clears, line
-// alignment), the drawing of text and backgrounds, link tracking, the
-// context menu and the page commands. Until then MM_Layout_MinMax passes
-// the pass on to the children and reports the group's margins as its
-// minimum and the offered size as its natural size; MM_Layout_Place places
-// every child at the top-left margin corner with the available width and
-// gives the group the offered width and its margins' height. Both answer
-// the box as the protocol requires, so a page can be laid out without a
-// crash, but positions are not the final ones.
+// Both layout passes are the flow layout (LayoutGroupFlow.cpp): MinMax
+// measures the unbreakable runs and the natural line widths; Place breaks
+// the runs into lines at blanks (a word is split only at the start of a
+// line, no-break runs move whole), puts floats at the line edges with the
+// lines beside them narrowed, applies clears and the flow kinds of the
+// children, aligns each line and sets the children's boxes. The blanks
+// that end the flow are left out of each pass but kept, as more text may
+// follow. A Place offered less than the group's minimum keeps the old
+// layout and logs the fault. Not built yet: the drawing of text and
+// backgrounds, link tracking, the context menu and the page commands.
 //
 // Attributes (init and OM_SET): MA_Layout_Doc, MA_Layout_BgColor (-1 none;
 // any other value sets box flag 2), MA_Layout_BgImage (a URL; kept for the
@@ -92,6 +93,13 @@ void LayoutGroupClass_Delete();
 /// stay valid until the group is disposed of.
 [[nodiscard]] const LayoutItem *LayoutGroup_FirstItem(Object *group);
 [[nodiscard]] const LayoutItem *LayoutGroup_NextItem(const LayoutItem *item);
+
+/// The text pieces of the group's latest layout, in line order (x is the
+/// left edge, y the baseline, both inside the group); NULL at the end, for
+/// a group not laid out yet or an object that is no layout group. Valid
+/// until the group's next Place.
+[[nodiscard]] const LineFragment *LayoutGroup_FirstFragment(Object *group);
+[[nodiscard]] const LineFragment *LayoutGroup_NextFragment(const LineFragment *fragment);
 
 /// TRUE when obj is a layout group (or of a subclass).
 [[nodiscard]] BOOL LayoutGroup_Is(Object *obj);

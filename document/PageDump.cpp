@@ -236,6 +236,19 @@ struct Dumper {
                a->colour == b->colour && a->link == b->link;
     }
 
+    // The text pieces of a laid-out group, one line each: left edge and
+    // baseline inside the group, width, text.
+    void pieces(int depth, Object *group)
+    {
+        if (options.width <= 0)
+            return;
+        for (const LineFragment *f = LayoutGroup_FirstFragment(group); f; f = LayoutGroup_NextFragment(f)) {
+            char text[64];
+            std::snprintf(text, sizeof text, "@%d,%d w=%d ", f->x, f->y, f->width);
+            line(depth, text + quoted(f->text, size_t(f->count)));
+        }
+    }
+
     // Walks with a stack of its own: no recursion however deep the page.
     void dump(Object *root)
     {
@@ -244,6 +257,7 @@ struct Dumper {
         };
         std::vector<Level> stack;
         line(0, element_text(root) + box_text(root));
+        pieces(1, root);
         stack.push_back({LayoutGroup_FirstItem(root)});
         while (!stack.empty()) {
             const LayoutItem *item = stack.back().item;
@@ -265,8 +279,10 @@ struct Dumper {
             }
             stack.back().item = LayoutGroup_NextItem(item);
             line(depth, element_text(item->child) + box_text(item->child));
-            if (LayoutGroup_Is(item->child))
+            if (LayoutGroup_Is(item->child)) {
+                pieces(depth + 1, item->child);
                 stack.push_back({LayoutGroup_FirstItem(item->child)});
+            }
         }
     }
 };

@@ -206,28 +206,31 @@ TEST_F(RuleDrawing, ShadedSolidAndEmptyBars)
     for (Object *rule : {shaded, solid, empty})
         ASSERT_EQ(Layout_Group_AddObject(group, rule), 1u);
     show(group);
+    // Rules centre their lines in the 210 pixels inside the margin.
+    const LONG x1 = 10 + (210 - 100) / 2, x2 = 10 + (210 - 50) / 2, x3 = 10 + 210 / 2;
     // The toolkit's boxes are the layout boxes.
-    EXPECT_EQ(_left(shaded), 10);
+    EXPECT_EQ(_left(shaded), x1);
     EXPECT_EQ(_top(shaded), 5);
     EXPECT_EQ(_width(shaded), 100);
     EXPECT_EQ(_height(shaded), 4);
+    EXPECT_EQ(_left(solid), x2);
     EXPECT_EQ(_top(solid), 9);
     // Shaded: first colour top and left, second bottom and right, inside untouched.
-    EXPECT_EQ(pixel(10, 5), dark);
-    EXPECT_EQ(pixel(60, 5), dark);
-    EXPECT_EQ(pixel(10, 7), dark);
-    EXPECT_EQ(pixel(60, 8), light);
-    EXPECT_EQ(pixel(109, 6), light);
-    EXPECT_EQ(pixel(60, 6), background_);
-    EXPECT_EQ(pixel(110, 6), background_) << "nothing right of the bar";
+    EXPECT_EQ(pixel(x1, 5), dark);
+    EXPECT_EQ(pixel(x1 + 50, 5), dark);
+    EXPECT_EQ(pixel(x1, 7), dark);
+    EXPECT_EQ(pixel(x1 + 50, 8), light);
+    EXPECT_EQ(pixel(x1 + 99, 6), light);
+    EXPECT_EQ(pixel(x1 + 50, 6), background_);
+    EXPECT_EQ(pixel(x1 + 100, 6), background_) << "nothing right of the bar";
     // Solid: filled with the first colour.
-    EXPECT_EQ(pixel(10, 9), dark);
-    EXPECT_EQ(pixel(59, 11), dark);
-    EXPECT_EQ(pixel(60, 10), background_);
+    EXPECT_EQ(pixel(x2, 9), dark);
+    EXPECT_EQ(pixel(x2 + 49, 11), dark);
+    EXPECT_EQ(pixel(x2 + 50, 10), background_);
     // Width 0: nothing, although the toolkit's box is one pixel wide.
     EXPECT_EQ(_top(empty), 12);
-    EXPECT_EQ(pixel(10, 12), background_);
-    EXPECT_EQ(pixel(10, 13), background_);
+    EXPECT_EQ(pixel(x3, 12), background_);
+    EXPECT_EQ(pixel(x3, 13), background_);
     MUI_Unlayout(group);
     DisposeObject(group);
 }

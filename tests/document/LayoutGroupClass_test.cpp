@@ -159,7 +159,7 @@ TEST_F(LayoutGroup, AttributesAndTheirAnswers)
     DisposeObject(group);
 }
 
-TEST_F(LayoutGroup, StandInPassesReachEveryChild)
+TEST_F(LayoutGroup, PassesReachEveryChild)
 {
     Object *group = make(LayoutGroupClass_Get(), MA_Layout_LeftMargin, 10, MA_Layout_RightMargin, 10,
                          MA_Layout_TopMargin, 5, MA_Layout_BottomMargin, 5);
@@ -174,7 +174,7 @@ TEST_F(LayoutGroup, StandInPassesReachEveryChild)
     Layout_Place(group, 220, 300, 220);
     LayoutBox *ruleBox = Layout_GetBox(rule);
     EXPECT_EQ(ruleBox->width, 100) << "half of the width inside the margins";
-    EXPECT_EQ(ruleBox->x, 10);
+    EXPECT_EQ(ruleBox->x, 10 + 50) << "a rule centres its line";
     EXPECT_EQ(ruleBox->y, 5);
     EXPECT_EQ(Layout_GetBox(brk)->y, 5 + 4);
     EXPECT_EQ(box->width, 220);
