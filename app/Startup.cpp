@@ -26,10 +26,12 @@
 #include "document/FillerClass.h"
 #include "document/Font.h"
 #include "document/ImageBuffer.h"
+#include "document/HTMLParse.h"
 #include "document/ImgDec.h"
 #include "document/LayoutGroupClass.h"
 #include "document/LayoutPlaceholderClass.h"
 #include "document/LinkAreaClass.h"
+#include "document/ListMarkerClass.h"
 #include "document/RuleClass.h"
 #include "include/PrefIds.h"
 #include "net/Auth.h"
@@ -136,8 +138,11 @@ BOOL step_layout_classes() { return LayoutGroupClass_Create() && FillerClass_Cre
 // A DIV is a break with a script class name, so breaks come first.
 BOOL step_element_classes()
 {
-    return RuleClass_Create() && LinkAreaClass_Create() && LayoutPlaceholderClass_Create() && BreakClass_Create() &&
-           DivClass_Create();
+    if (!RuleClass_Create() || !LinkAreaClass_Create() || !LayoutPlaceholderClass_Create() || !BreakClass_Create() ||
+        !DivClass_Create() || !ListMarkerClass_Create())
+        return FALSE;
+    HTMLParse_SetFactory(HTMLFACTORY_LISTMARKER, ListMarker_New);
+    return TRUE;
 }
 BOOL step_window_classes()
 {
@@ -307,6 +312,8 @@ void App_Cleanup()
     App_DeleteApplication();
     ImgDec_Close();
     // 4. Classes, in the reverse order of their creation, and the arguments.
+    HTMLParse_SetFactory(HTMLFACTORY_LISTMARKER, nullptr);
+    ListMarkerClass_Delete();
     DivClass_Delete();
     BreakClass_Delete();
     LayoutPlaceholderClass_Delete();

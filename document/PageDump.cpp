@@ -10,6 +10,7 @@
 #include "document/Layout.h"
 #include "document/LayoutGroupClass.h"
 #include "document/LinkAreaClass.h"
+#include "document/ListMarkerClass.h"
 #include "document/RuleClass.h"
 #include "include/DocumentIds.h"
 #include "platform/graphics/TextFont.h"
@@ -216,6 +217,11 @@ struct Dumper {
             return rule_text(obj);
         if (is_class(obj, LinkAreaClass_Get()))
             return link_text(obj);
+        ListMarkerInfo marker = {};
+        if (ListMarker_GetInfo(obj, &marker))
+            return marker.numbered ? "marker number " + quoted(marker.text)
+                                   : "marker bullet shape=" + std::to_string(marker.shape) +
+                                         " size=" + std::to_string(marker.lineHeight);
         const char *name = OCLASS(obj) && OCLASS(obj)->cl_ID ? OCLASS(obj)->cl_ID : "object";
         return name;
     }

@@ -18,6 +18,7 @@
 #include "document/LayoutGroupClass.h"
 #include "document/LayoutPlaceholderClass.h"
 #include "document/LinkAreaClass.h"
+#include "document/ListMarkerClass.h"
 #include "document/RuleClass.h"
 #include "include/BrowserIds.h"
 #include "net/Dns.h"
@@ -177,7 +178,8 @@ bool make_page_classes()
 {
     Font_InitCache();
     return FillerClass_Create() && BreakClass_Create() && DivClass_Create() && RuleClass_Create() &&
-           LayoutPlaceholderClass_Create() && LinkAreaClass_Create() && LayoutGroupClass_Create();
+           LayoutPlaceholderClass_Create() && LinkAreaClass_Create() && LayoutGroupClass_Create() &&
+           ListMarkerClass_Create() && (HTMLParse_SetFactory(HTMLFACTORY_LISTMARKER, ListMarker_New), true);
 }
 
 bool start_network()
