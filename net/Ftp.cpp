@@ -37,8 +37,9 @@ namespace {
 constexpr LONG REPLY_ERROR = 42;
 constexpr LONG PIECE = 2048;
 constexpr LONG READ_SIZE = 64 * 1024;
-// Bytes one connection reads in a pass before the others get their turn.
-constexpr LONG PASS_BUDGET = 256 * 1024;
+// Bytes one connection reads in a pass before the others get their turn
+// (the data link carries nothing else, so a fast one may take more).
+constexpr LONG PASS_BUDGET = 1024 * 1024;
 constexpr LONG RECONNECT_MAX = 3;
 // A server that sent the whole file but never its final reply does not
 // hold the transfer: after this many seconds the file counts as complete.
