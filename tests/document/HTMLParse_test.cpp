@@ -14,7 +14,14 @@
 #include "core/Prefs.h"
 #include "document/HTMLTokenizer.h"
 #include "document/LayoutGroupClass.h"
+#include "include/AppIds.h"
+#include "include/BrowserIds.h"
+#include "include/DocumentIds.h"
+#include "include/FormIds.h"
+#include "include/NetIds.h"
 #include "include/PrefIds.h"
+#include "include/ScriptIds.h"
+#include "include/UIIds.h"
 #include "net/URLHistory.h"
 #include "script/JSObject.h"
 #include "tests/document/PageHost.h"
@@ -55,6 +62,23 @@ std::vector<std::string> page_names()
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The ids the dispatcher sends to the page view, the browser object and the
+// form elements are unique among the program's lists.
+TEST(ParseIdentifiers, UniqueAmongTheProgramsLists)
+{
+    std::vector<IdentifierName> all(std::begin(BrowserId_Names), std::end(BrowserId_Names));
+    all.insert(all.end(), std::begin(FormId_Names), std::end(FormId_Names));
+    size_t first = 0, second = 0;
+    EXPECT_FALSE(Identifier_FindDuplicate(all, &first, &second)) << all[first].name << " " << all[second].name;
+    for (auto names : {std::span<const IdentifierName>(DocumentId_Names), std::span<const IdentifierName>(AppId_Names),
+                       std::span<const IdentifierName>(NetId_Names), std::span<const IdentifierName>(ScriptId_Names),
+                       std::span<const IdentifierName>(UIId_Names)})
+        all.insert(all.end(), names.begin(), names.end());
+    EXPECT_FALSE(Identifier_FindDuplicate(all, &first, &second)) << all[first].name << " " << all[second].name;
+    EXPECT_EQ(ULONG(MM_PageView_JoinWrites), 0x851bc7e1u);
+    EXPECT_EQ(ULONG(MM_Select_AddOption), 0x851bc7ccu);
 }
 
 // --- The reviewed dumps of the fixture pages (scripts/rebaseline-pages).
