@@ -30,6 +30,7 @@
 #include "net/Http.h"
 #include "net/PostData.h"
 #include "net/Proxy.h"
+#include "net/URL.h"
 
 using namespace transfer_test;
 
@@ -530,6 +531,39 @@ TEST_F(HttpTest, AContinuedHeaderLineJoinsWithOneBlank)
     ASSERT_NE(value, nullptr);
     EXPECT_STREQ(value, "first part second part");
     NetRequest_Close(request);
+}
+
+// URLs opened through the request API never hold a blank or a control
+// byte (they are escaped there); the builder still refuses one that does,
+// so nothing a caller passes can add a line to a request.
+TEST_F(HttpTest, ARequestLineOrHostWithABlankOrControlByteIsNeverBuilt)
+{
+    const char *const badURL = "The URL holds a blank or a control character";
+    const char *const badHost = "The host name holds a blank or a control character";
+    struct Case {
+        const char *url, *why;
+    } cases[] = {
+        {"http://h/a\r\nX-Evil: 1", badURL},
+        {"http://h/a b", badURL},
+        {"http://h/q?x=\x7f", badURL},
+        {"http://h\tx/", badHost},
+        {"http://h/fine", nullptr},
+    };
+    for (const Case &c : cases) {
+        NetConnection conn;
+        conn.nc_ParseCopy = c.url;
+        URL_Parse(conn.nc_ParseCopy.data(), &conn.nc_Parts);
+        std::string out;
+        const UBYTE *body = nullptr;
+        ULONG length = 0;
+        CONST_STRPTR why = nullptr;
+        BOOL built = Http_BuildRequest(&conn, out, &body, &length, &why);
+        EXPECT_EQ(built, c.why ? FALSE : TRUE) << c.url;
+        EXPECT_STREQ(why ? why : "(none)", c.why ? c.why : "(none)") << c.url;
+        if (built) {
+            EXPECT_EQ(out.rfind("GET /fine HTTP/1.1\r\n", 0), 0u) << out;
+        }
+    }
 }
 
 TEST_F(HttpTest, BrokenBodiesFailAndAreNotCached)
