@@ -1,7 +1,9 @@
 // JPEG through libjpeg-turbo with a suspending source: the decoder keeps
 // the bytes that arrived and libjpeg returns whenever it needs more, so
-// rows appear while the file loads. Progressive files are read whole
-// before their rows come out. CMYK (as Adobe writes it) is turned to RGB.
+// rows appear while the file loads. A progressive file is shown scan by
+// scan (libjpeg's buffered-image mode): every scan that has arrived whole
+// is drawn over the picture, coarse first. CMYK (as Adobe writes it) is
+// turned to RGB.
 
 #include <cstdio>
 // jpeglib.h needs size_t and FILE declared first.
@@ -52,6 +54,7 @@ private:
 
     int step();  // 1 progress possible, 0 suspended, 2 done; longjmps on errors
     bool setup_output();
+    bool read_rows();
     void convert_cmyk(uint32_t row);
 
     PictureSink &m_sink;
@@ -63,7 +66,11 @@ private:
     std::vector<uint8_t> m_data;
     size_t m_skip = 0;       // bytes libjpeg asked to skip that have not arrived
     bool m_final = false;
-    int m_stage = 0;         // 0 header, 1 start, 2 rows, 3 finish, 4 done
+    // 0 header, 1 start, 2 rows, 3 finish, 4 done; progressive files: 5 take
+    // in the scans, 6 start a scan's output, 7 its rows, 8 end it
+    int m_stage = 0;
+    int m_shownScan = 0;     // the last scan drawn (progressive files)
+    int m_pendingScan = 0;   // the scan being drawn
     uint32_t *m_pixels = nullptr;
     uint32_t m_width = 0, m_height = 0;
     bool m_progressive = false, m_grey = false, m_cmyk = false;
@@ -131,7 +138,26 @@ bool JPEGDecoder::setup_output()
     }
     if (m_cmyk)
         m_cmykRow.resize(size_t(m_width) * 4);
+    m_cinfo.buffered_image = m_progressive ? TRUE : FALSE;
     return true;
+}
+
+// Reads the rows of the current output pass that libjpeg can give now and
+// reports them. true when the pass has all its rows.
+bool JPEGDecoder::read_rows()
+{
+    uint32_t first = m_cinfo.output_scanline;
+    while (m_cinfo.output_scanline < m_height) {
+        uint32_t y = m_cinfo.output_scanline;
+        JSAMPROW row = m_cmyk ? m_cmykRow.data() : reinterpret_cast<JSAMPROW>(m_pixels + size_t(y) * m_width);
+        if (jpeg_read_scanlines(&m_cinfo, &row, 1) != 1)
+            break;
+        if (m_cmyk)
+            convert_cmyk(y);
+    }
+    if (m_cinfo.output_scanline > first)
+        m_sink.Sink_Rows(first, m_cinfo.output_scanline - 1);
+    return m_cinfo.output_scanline >= m_height;
 }
 
 void JPEGDecoder::convert_cmyk(uint32_t row)
@@ -164,25 +190,47 @@ int JPEGDecoder::step()
             std::snprintf(m_message, sizeof m_message, "unexpected output layout");
             longjmp(m_error.jump, 2);
         }
-        m_stage = 2;
+        m_stage = m_progressive ? 5 : 2;
         return 1;
-    case 2: {
-        uint32_t first = m_cinfo.output_scanline;
-        while (m_cinfo.output_scanline < m_height) {
-            uint32_t y = m_cinfo.output_scanline;
-            JSAMPROW row = m_cmyk ? m_cmykRow.data() : reinterpret_cast<JSAMPROW>(m_pixels + size_t(y) * m_width);
-            if (jpeg_read_scanlines(&m_cinfo, &row, 1) != 1)
-                break;
-            if (m_cmyk)
-                convert_cmyk(y);
+    case 2:
+        if (!read_rows())
+            return 0;
+        m_stage = 3;
+        return 1;
+    case 5: {
+        int result;
+        do
+            result = jpeg_consume_input(&m_cinfo);
+        while (result != JPEG_SUSPENDED && result != JPEG_REACHED_EOI);
+        bool complete = jpeg_input_complete(&m_cinfo);
+        // The scan being read is not whole yet unless the file is.
+        int ready = complete ? m_cinfo.input_scan_number : m_cinfo.input_scan_number - 1;
+        if (ready > m_shownScan) {
+            m_pendingScan = ready;
+            m_stage = 6;
+            return 1;
         }
-        if (m_cinfo.output_scanline > first)
-            m_sink.Sink_Rows(first, m_cinfo.output_scanline - 1);
-        if (m_cinfo.output_scanline < m_height)
+        if (!complete)
             return 0;
         m_stage = 3;
         return 1;
     }
+    case 6:
+        if (!jpeg_start_output(&m_cinfo, m_pendingScan))
+            return 0;
+        m_stage = 7;
+        return 1;
+    case 7:
+        if (!read_rows())
+            return 0;
+        m_stage = 8;
+        return 1;
+    case 8:
+        if (!jpeg_finish_output(&m_cinfo))
+            return 0;
+        m_shownScan = m_pendingScan;
+        m_stage = 5;
+        return 1;
     case 3:
         if (!jpeg_finish_decompress(&m_cinfo))
             return 0;
@@ -230,7 +278,9 @@ CodecStatus JPEGDecoder::Feed(const uint8_t *data, size_t size, bool final)
             std::snprintf(m_message, sizeof m_message, "%s", m_error.message);
         return fail(m_message[0] ? m_message : "JPEG error");
     }
-    for (int guard = 0; guard < 8; ++guard) {
+    // Each round ends in a suspension or the end; the bound only keeps a
+    // file from turning it into a loop.
+    for (int guard = 0; guard < 64; ++guard) {
         int state = step();
         if (state == 2)
             return CodecStatus::Done;

@@ -295,6 +295,31 @@ TEST(Codec, ReportsRowsBeforeTheFileIsComplete)
     }
 }
 
+// A progressive JPEG shows the whole picture, coarse, from its first scans
+// on, and ends as the same picture a decode at once gives.
+TEST(Codec, ProgressiveJPEGShowsWholeScansWhileTheDataArrive)
+{
+    std::vector<uint8_t> data = fixture("tall-progressive.jpg");
+    RecordingSink sink;
+    auto decoder = CodecJPEG_Create(sink, CodecOptions{});
+    size_t half = data.size() / 2;
+    ASSERT_EQ(decoder->Feed(data.data(), half, false), CodecStatus::More);
+    ASSERT_FALSE(sink.bands.empty());
+    EXPECT_EQ(sink.bands.front().first, 0u);
+    EXPECT_EQ(sink.bands.back().second, 511u);
+    size_t passes = 0;
+    for (auto band : sink.bands)
+        passes += band.second == 511u;
+    ASSERT_EQ(decoder->Feed(data.data() + half, data.size() - half, true), CodecStatus::Done);
+    size_t allPasses = 0;
+    for (auto band : sink.bands)
+        allPasses += band.second == 511u;
+    EXPECT_GT(allPasses, passes);
+    RecordingSink whole;
+    ASSERT_EQ(decode(data, whole, nullptr), CodecStatus::Done);
+    EXPECT_EQ(sink.frames[0].pixels, whole.frames[0].pixels);
+}
+
 struct JoinCase {
     const char *base, *url, *expected;
 };
