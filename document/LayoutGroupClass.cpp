@@ -52,6 +52,7 @@ bool set_attributes(LayoutGroupData *data, const TagItem *tags)
         case MA_Layout_Doc: data->doc = reinterpret_cast<HTMLDoc *>(tag->ti_Data); break;
         case MA_Layout_BgColor:
             data->bgColor = LONG(value);
+            data->bgPen = -1;
             if (data->bgColor != -1)
                 data->box.flags |= LAYOUT_FLAG_OWNBACKGROUND;
             background = true;
@@ -64,8 +65,14 @@ bool set_attributes(LayoutGroupData *data, const TagItem *tags)
         case MA_Layout_LineAlign: data->lineAlign = LONG(value); break;
         case MA_Layout_Width: Layout_ReplaceString(&data->widthText, text); break;
         case MA_Layout_Height: Layout_ReplaceString(&data->heightText, text); break;
-        case MA_Layout_DarkBorderColor: data->darkBorderColor = LONG(value); break;
-        case MA_Layout_LightBorderColor: data->lightBorderColor = LONG(value); break;
+        case MA_Layout_DarkBorderColor:
+            data->darkBorderColor = LONG(value);
+            data->darkBorderPen = -1;
+            break;
+        case MA_Layout_LightBorderColor:
+            data->lightBorderColor = LONG(value);
+            data->lightBorderPen = -1;
+            break;
         case MA_Layout_VOffset: data->vOffset = page_size(value); break;
         case MA_Layout_LeftMargin: data->leftMargin = page_size(value); break;
         case MA_Layout_TopMargin: data->topMargin = page_size(value); break;
@@ -151,6 +158,7 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     data->bgColor = -1;
     data->align = data->lineAlign = LAYOUT_ALIGN_NONE;
     data->rowSpan = data->colSpan = 1;
+    data->bgPen = data->darkBorderPen = data->lightBorderPen = -1;
     data->layoutHook.h_Entry = layout_hook;
     data->layoutHook.h_Data = data;
     if (!data->nodePool) {
@@ -291,6 +299,74 @@ IPTR on_QueryDirty(IClass *cl, Object *obj, MP_Layout_QueryDirty *msg)
     return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
 }
 
+IPTR on_Show(IClass *cl, Object *obj, Msg msg)
+{
+    if (!DoSuperMethodA(cl, obj, msg))
+        return FALSE;
+    LayoutGroupData *data = data_of(cl, obj);
+    if (Object *window = _win(obj); window && !data->handlerAdded) {
+        data->handler = MUI_EventHandlerNode{};
+        data->handler.ehn_Priority = 1;
+        data->handler.ehn_Flags = MUI_EHF_GUIMODE;
+        data->handler.ehn_Object = obj;
+        data->handler.ehn_Class = cl;
+        data->handler.ehn_Events = IDCMP_MOUSEBUTTONS | IDCMP_RAWKEY | IDCMP_INTUITICKS;
+        data->handlerAdded = DoMethod(window, MUIM_Window_AddEventHandler, &data->handler) ? TRUE : FALSE;
+    }
+    return TRUE;
+}
+
+IPTR on_Hide(IClass *cl, Object *obj, Msg msg)
+{
+    LayoutGroupData *data = data_of(cl, obj);
+    if (data->handlerAdded && _win(obj))
+        DoMethod(_win(obj), MUIM_Window_RemEventHandler, &data->handler);
+    data->handlerAdded = FALSE;
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+// The document releases its pens when its view leaves the screen.
+IPTR on_Cleanup(IClass *cl, Object *obj, Msg msg)
+{
+    LayoutGroupData *data = data_of(cl, obj);
+    data->bgPen = data->darkBorderPen = data->lightBorderPen = -1;
+    for (MinNode *node = data->fragments.mlh_Head; node->mln_Succ; node = node->mln_Succ)
+        reinterpret_cast<LineFragment *>(node)->pen = -1;
+    data->hoveredLink = nullptr;
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
+{
+    LayoutGroupData *data = data_of(cl, obj);
+    if (!data->redrawingLinks)
+        DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    return LayoutGroup_DrawOwn(data, obj, msg->flags);
+}
+
+// MM_JsFindByName / MM_JsFindById {name}: the first child that answers; a
+// child that answers nothing but carries the name ends the search.
+struct MP_JsFind {
+    IPTR MethodID;
+    const char *name;
+};
+
+IPTR on_JsFind(IClass *cl, Object *obj, MP_JsFind *msg)
+{
+    for (const LayoutItem *item = LayoutGroup_FirstItem(obj); item; item = LayoutGroup_NextItem(item)) {
+        if (!item->child)
+            continue;
+        if (IPTR found = DoMethodA(item->child, reinterpret_cast<Msg>(msg)))
+            return found;
+        IPTR name = 0;
+        if (msg->name && GetAttr(MA_JsName, item->child, &name) && name &&
+            strcmp(reinterpret_cast<const char *>(name), msg->name) == 0)
+            return 0;
+    }
+    (void)cl;
+    return 0;
+}
+
 IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
 {
     switch (msg->MethodID) {
@@ -298,7 +374,26 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case OM_DISPOSE: return on_Dispose(cl, obj, msg);
     case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
+    case MUIM_HandleEvent:
+        return LayoutGroup_HandleEvent(cl, data_of(cl, obj), obj, reinterpret_cast<MUIP_HandleEvent *>(msg));
+    case MUIM_Draw: return on_Draw(cl, obj, reinterpret_cast<MUIP_Draw *>(msg));
+    case MUIM_Backfill: return LayoutGroup_Backfill(data_of(cl, obj), obj, reinterpret_cast<MUIP_Backfill *>(msg));
+    case MUIM_Show: return on_Show(cl, obj, msg);
+    case MUIM_Cleanup: return on_Cleanup(cl, obj, msg);
+    case MUIM_Hide: return on_Hide(cl, obj, msg);
     case MM_JsGetContext: return 0;
+    case MM_JsFindByName:
+    case MM_JsFindById: return on_JsFind(cl, obj, reinterpret_cast<MP_JsFind *>(msg));
+    case MM_Layout_SelectLink: {
+        auto *link = reinterpret_cast<MP_Layout_Link *>(msg);
+        LayoutGroup_MarkLink(data_of(cl, obj), obj, link->link, 0, (link->on & 0xFF) != 0);
+        return 0;
+    }
+    case MM_Layout_HighlightLink: {
+        auto *link = reinterpret_cast<MP_Layout_Link *>(msg);
+        LayoutGroup_MarkLink(data_of(cl, obj), obj, link->link, 1, (link->on & 0xFF) != 0);
+        return 0;
+    }
     case MM_Link_Key: return 0;
     case MM_Layout_AddText: return on_AddText(cl, obj, reinterpret_cast<MP_Layout_AddText *>(msg));
     case MM_Layout_AddObject: return on_AddObject(cl, obj, reinterpret_cast<MP_Layout_AddObject *>(msg));

@@ -18,8 +18,22 @@
 // children, aligns each line and sets the children's boxes. The blanks
 // that end the flow are left out of each pass but kept, as more text may
 // follow. A Place offered less than the group's minimum keeps the old
-// layout and logs the fault. Not built yet: the drawing of text and
-// backgrounds, link tracking, the context menu and the page commands.
+// layout and logs the fault.
+//
+// Drawing and events (LayoutGroupDraw.cpp): the backfill paints the
+// background colour (none: nothing) and the line pieces with their pen,
+// font and soft style, strike-through and link underlines (solid, dotted
+// for visited links, none when the setting is off); after the children the
+// border is drawn (light top and left, dark bottom and right), and
+// MM_Layout_SelectLink/HighlightLink redraw a link's pieces in the active
+// colour or with a dotted focus mark. The select button on a link's piece
+// presses the link; the release over the same link lets it activate (its
+// onclick runs once), a release elsewhere only deselects it. Ticks send
+// the links under the pointer their over and out events; raw keys reach
+// the child links. MM_JsFindByName/ById ask each child in turn.
+// Not built yet: background images (tiles), the cut-outs of children
+// with their own background, the status line texts, the context menu and
+// the page commands (MM_Page_*, MM_Browser_Back/Forward).
 //
 // Attributes (init and OM_SET): MA_Layout_Doc, MA_Layout_BgColor (-1 none;
 // any other value sets box flag 2), MA_Layout_BgImage (a URL; kept for the

@@ -5,6 +5,8 @@
 
 #include "document/LayoutGroupClass.h"
 #include "platform/base/Hook.h"
+#include "platform/mui/AreaClass.h"
+#include "platform/mui/WindowClass.h"
 
 struct HTMLDoc;
 
@@ -36,9 +38,26 @@ struct LayoutGroupData {
     LONG lightBorderColor;
     BYTE isButton;
     BYTE laidOut;  // a Place has completed: the fragments are a layout
+    BYTE redrawingLinks;  // a link's pieces are being redrawn: no backfill
+    LONG bgPen;           // pen of bgColor, -1 until obtained
+    LONG darkBorderPen;   // -1 until obtained
+    LONG lightBorderPen;
+    Object *pressedLink;  // the link the select button went down on
+    Object *hoveredLink;  // the link under the pointer at the last tick
+    MUI_EventHandlerNode handler;
+    BOOL handlerAdded;
     Hook layoutHook;
 };
 
 /// The two passes of the flow (LayoutGroupFlow.cpp); both answer the box.
 IPTR LayoutGroup_FlowMinMax(LayoutGroupData *data, const LayoutMsg *msg);
 IPTR LayoutGroup_FlowPlace(LayoutGroupData *data, Object *obj, const LayoutMsg *msg);
+
+/// Drawing and events (LayoutGroupDraw.cpp): the background and the text
+/// (MUIM_Backfill); the border and the redraw of marked link pieces after
+/// the children (MUIM_Draw flags); marking a link's pieces selected (what
+/// 0) or highlighted (what 1) and redrawing them; the pointer and keys.
+IPTR LayoutGroup_Backfill(LayoutGroupData *data, Object *obj, const MUIP_Backfill *msg);
+IPTR LayoutGroup_DrawOwn(LayoutGroupData *data, Object *obj, ULONG flags);
+void LayoutGroup_MarkLink(LayoutGroupData *data, Object *obj, Object *link, int what, bool on);
+IPTR LayoutGroup_HandleEvent(IClass *cl, LayoutGroupData *data, Object *obj, const MUIP_HandleEvent *msg);

@@ -196,7 +196,10 @@ protected:
 TEST_F(RuleDrawing, ShadedSolidAndEmptyBars)
 {
     constexpr ULONG dark = 0x202020, light = 0xE0E0E0;
-    Object *group = make(LayoutGroupClass_Get(), MA_Layout_LeftMargin, 10, MA_Layout_TopMargin, 5);
+    // A group paints only a colour of its own: give it the toolkit's
+    // background, which the rules' areas are filled with too.
+    Object *group = make(LayoutGroupClass_Get(), MA_Layout_LeftMargin, 10, MA_Layout_TopMargin, 5, MA_Layout_BgColor,
+                         0xAAAAAA);
     Object *shaded = make(RuleClass_Get(), MA_Layout_Width, "100", MA_Rule_Size, 4, MA_Rule_Color1, dark,
                           MA_Rule_Color2, light);
     Object *solid = make(RuleClass_Get(), MA_Layout_Width, "50", MA_Rule_Size, 3, MA_Rule_NoShade, 1,

@@ -9,6 +9,7 @@
 
 #include "core/ErrorLog.h"
 #include "document/HTMLParse.h"
+#include "document/ListMarkerClass.h"
 #include "document/PageDump.h"
 #include "tools/pagedump/PageDumpHost.h"
 
@@ -20,6 +21,9 @@ inline void Start()
 {
     static bool started = PageDumpHost_Init(true);
     ASSERT_TRUE(started);
+    // Suites that try the families with stand-in factories put them back
+    // unset; the page host's own list markers are wanted here.
+    HTMLParse_SetFactory(HTMLFACTORY_LISTMARKER, ListMarker_New);
 }
 
 // A page parsed from html, fed in pieces at the split offsets; freed with it.
