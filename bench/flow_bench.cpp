@@ -56,7 +56,7 @@ void BM_ParseTextPage(benchmark::State &state)
 }
 BENCHMARK(BM_ParseTextPage)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
 
-// range(0): page bytes, range(1): width.
+// range(0): page bytes, range(1): width; 66 000 bytes are 200 paragraphs.
 void BM_LayoutTextPage(benchmark::State &state)
 {
     std::string html = text_page(size_t(state.range(0)));
@@ -75,22 +75,8 @@ BENCHMARK(BM_LayoutTextPage)
     ->Args({2 << 20, 400})
     ->Args({(2 << 20) / 10, 1024})
     ->Args({(2 << 20) / 10, 400})
+    ->Args({200 * 330, 1024})
+    ->Args({200 * 330, 400})
     ->Unit(benchmark::kMillisecond);
-
-// 200 paragraphs of the same kind.
-void BM_LayoutParagraphs(benchmark::State &state)
-{
-    std::string html = text_page(200 * 330);
-    PageDumpPage *page = parsed(html);
-    if (!page || !page->doc || !page->doc->body) {
-        state.SkipWithError("page host");
-        return;
-    }
-    for (auto _ : state)
-        layout(page->doc, LONG(state.range(0)));
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(html.size()));
-    PageDumpHost_FreePage(page);
-}
-BENCHMARK(BM_LayoutParagraphs)->Arg(1024)->Arg(400)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,11 +1,8 @@
 // Pages laid out at the widths their first line names, compared with the
 // reviewed dumps of tests/fixtures/layout/ (scripts/rebaseline-layout
 // rewrites them after a reviewed change). Each page and width is a test.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,13 +13,7 @@ namespace {
 
 std::string layout_dir() { return std::string(TREVANE_FIXTURES) + "/layout/"; }
 
-std::string read(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
+using pagehost::ReadFile;
 
 struct LayoutCase {
     std::string name;
@@ -33,18 +24,8 @@ struct LayoutCase {
 std::vector<LayoutCase> layout_cases()
 {
     std::vector<LayoutCase> cases;
-    std::vector<std::string> names;
-    if (DIR *dir = opendir(layout_dir().c_str())) {
-        while (dirent *entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".html") == 0)
-                names.push_back(name.substr(0, name.size() - 5));
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string &name : names) {
-        std::string html = read(layout_dir() + name + ".html");
+    for (const std::string &name : pagehost::FileStems(layout_dir(), ".html")) {
+        std::string html = ReadFile(layout_dir() + name + ".html");
         std::istringstream first(html.substr(0, html.find('\n')));
         std::string word;
         while (first >> word)
@@ -56,14 +37,14 @@ std::vector<LayoutCase> layout_cases()
 
 class LayoutFixture : public testing::TestWithParam<LayoutCase> {
 protected:
-    std::string html() const { return read(layout_dir() + GetParam().name + ".html"); }
+    std::string html() const { return ReadFile(layout_dir() + GetParam().name + ".html"); }
     std::string base() const { return "file:///layout/" + GetParam().name + ".html"; }
 };
 
 TEST_P(LayoutFixture, MatchesTheReviewedDump)
 {
     const LayoutCase &c = GetParam();
-    std::string expected = read(layout_dir() + c.name + "." + std::to_string(c.width) + ".dump");
+    std::string expected = ReadFile(layout_dir() + c.name + "." + std::to_string(c.width) + ".dump");
     ASSERT_FALSE(expected.empty()) << "no dump for " << c.name << " at " << c.width
                                    << ": run scripts/rebaseline-layout";
     pagehost::Page page(html(), {}, false, base().c_str());

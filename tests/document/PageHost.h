@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -52,6 +57,31 @@ struct Page {
 inline std::string Dump(const std::string &html, const std::vector<size_t> &splits = {}, bool plain = false)
 {
     return Page(html, splits, plain).Dump();
+}
+
+// A fixture file's bytes ("" when it cannot be read).
+inline std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+// The stems of the files of a directory that end in suffix, sorted.
+inline std::vector<std::string> FileStems(const std::string &dir, const std::string &suffix)
+{
+    std::vector<std::string> names;
+    if (DIR *d = opendir(dir.c_str())) {
+        while (dirent *entry = readdir(d)) {
+            std::string name = entry->d_name;
+            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                names.push_back(name.substr(0, name.size() - suffix.size()));
+        }
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The error log's entries written while fn ran.
