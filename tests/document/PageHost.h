@@ -7,6 +7,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -21,10 +22,16 @@
 namespace pagehost {
 
 // The page host, started once for the program (with the network server, so
-// file: scripts load).
+// file: scripts load), and stopped at exit before the network's own statics
+// go, so no resolver task outlives them.
 inline void Start()
 {
-    static bool started = PageDumpHost_Init(true);
+    static bool started = [] {
+        bool ok = PageDumpHost_Init(true);
+        if (ok)
+            std::atexit(PageDumpHost_Cleanup);
+        return ok;
+    }();
     ASSERT_TRUE(started);
     // Suites that try the families with stand-in factories put them back
     // unset; the page host's own list markers are wanted here.

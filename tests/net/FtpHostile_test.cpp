@@ -88,7 +88,8 @@ TEST_F(FtpHostileTest, AListingWithAMegabyteLineDropsThatLineOnly)
 TEST_F(FtpHostileTest, AListingOfANamedUserLinksWithTheUserButNeverThePassword)
 {
     std::string line = "-rw-r--r--    1 0        0              12 Jan  5  2024 f.txt\r\n";
-    server_ = std::make_unique<ScriptedFtpServer>(std::vector<FtpScript>{[&](FtpSession &s) {
+    // The script keeps its own copies: its thread may still send after the test's locals are gone.
+    server_ = std::make_unique<ScriptedFtpServer>(std::vector<FtpScript>{[&, line](FtpSession &s) {
         if (login_and_passive(s) && s.Expect("RETR dir") && s.Reply("550 not a file") && s.Expect("CWD dir") &&
             s.Reply("250 ok") && s.Expect("LIST") && s.Reply("150 listing") && s.SendData(line)) {
             s.CloseData();
@@ -194,7 +195,8 @@ TEST_F(FtpHostileTest, ARefusedRestStartsTheFileFromItsFirstByte)
     std::string path = dir_ + "/part.txt";
     ASSERT_TRUE(ChildProcess_WriteFile(path, body.substr(0, offset)));
     std::string size = "150 Opening (" + std::to_string(body.size()) + " bytes)";
-    server_ = std::make_unique<ScriptedFtpServer>(std::vector<FtpScript>{[&](FtpSession &s) {
+    // The script keeps its own copies: its thread may still send after the test's locals are gone.
+    server_ = std::make_unique<ScriptedFtpServer>(std::vector<FtpScript>{[&, body, size](FtpSession &s) {
         if (!login_and_passive(s) || !s.Expect("RETR f.txt") || !s.Reply(size))
             return;
         // The owner wants the rest only: the client drops the link and aborts.
