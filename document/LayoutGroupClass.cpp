@@ -381,6 +381,8 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MUIM_Show: return on_Show(cl, obj, msg);
     case MUIM_Cleanup: return on_Cleanup(cl, obj, msg);
     case MUIM_Hide: return on_Hide(cl, obj, msg);
+    case MM_Layout_DrawBackground:
+        return LayoutGroup_DrawBackground(data_of(cl, obj), obj, reinterpret_cast<MP_Layout_DrawBackground *>(msg));
     case MM_JsGetContext: return 0;
     case MM_JsFindByName:
     case MM_JsFindById: return on_JsFind(cl, obj, reinterpret_cast<MP_JsFind *>(msg));

@@ -33,7 +33,9 @@
 // the child links. MM_JsFindByName/ById ask each child in turn.
 // Not built yet: background images (tiles), the cut-outs of children
 // with their own background, the status line texts, the context menu and
-// the page commands (MM_Page_*, MM_Browser_Back/Forward).
+// the page commands (MM_Page_*, MM_Browser_Back/Forward). A child asking
+// for the background behind it (MM_Layout_DrawBackground) gets the colour
+// of the nearest group that has one.
 //
 // Attributes (init and OM_SET): MA_Layout_Doc, MA_Layout_BgColor (-1 none;
 // any other value sets box flag 2), MA_Layout_BgImage (a URL; kept for the

@@ -59,5 +59,6 @@ IPTR LayoutGroup_FlowPlace(LayoutGroupData *data, Object *obj, const LayoutMsg *
 /// 0) or highlighted (what 1) and redrawing them; the pointer and keys.
 IPTR LayoutGroup_Backfill(LayoutGroupData *data, Object *obj, const MUIP_Backfill *msg);
 IPTR LayoutGroup_DrawOwn(LayoutGroupData *data, Object *obj, ULONG flags);
+IPTR LayoutGroup_DrawBackground(LayoutGroupData *data, Object *obj, const MP_Layout_DrawBackground *msg);
 void LayoutGroup_MarkLink(LayoutGroupData *data, Object *obj, Object *link, int what, bool on);
 IPTR LayoutGroup_HandleEvent(IClass *cl, LayoutGroupData *data, Object *obj, const MUIP_HandleEvent *msg);

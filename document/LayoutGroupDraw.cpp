@@ -166,6 +166,25 @@ IPTR LayoutGroup_Backfill(LayoutGroupData *data, Object *obj, const MUIP_Backfil
     return 0;
 }
 
+IPTR LayoutGroup_DrawBackground(LayoutGroupData *data, Object *obj, const MP_Layout_DrawBackground *msg)
+{
+    // Without a colour of its own the group's parent paints what shows
+    // through it.
+    if (!(data->box.flags & LAYOUT_FLAG_OWNBACKGROUND) || data->bgColor == -1 || data->bgColor == -2) {
+        if (Object *parent = _parent(obj))
+            DoMethodA(parent, reinterpret_cast<Msg>(const_cast<MP_Layout_DrawBackground *>(msg)));
+        return 0;
+    }
+    RastPort *rp = _rp(obj);
+    if (!rp || msg->maxX < msg->minX || msg->maxY < msg->minY)
+        return 0;
+    use_colour(rp, data->doc, ULONG(data->bgColor), &data->bgPen);
+    SetDrMd(rp, JAM1);
+    RectFill(rp, clamp_coordinate(LONG(msg->minX)), clamp_coordinate(LONG(msg->minY)),
+             clamp_coordinate(LONG(msg->maxX)), clamp_coordinate(LONG(msg->maxY)));
+    return 0;
+}
+
 IPTR LayoutGroup_DrawOwn(LayoutGroupData *data, Object *obj, ULONG flags)
 {
     RastPort *rp = _rp(obj);

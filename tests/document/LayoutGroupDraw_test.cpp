@@ -151,6 +151,25 @@ TEST_F(GroupDrawing, BorderLightTopLeftDarkBottomRight)
     EXPECT_EQ(pixel(2, 50), white);
 }
 
+TEST_F(GroupDrawing, ChildBackgroundsComeFromTheNearestColour)
+{
+    Object *inner = make(LayoutGroupClass_Get(), MA_Layout_FlowKind, LAYOUT_FLOW_OWNLINE);
+    Object *tinted = make(LayoutGroupClass_Get(), MA_Layout_FlowKind, LAYOUT_FLOW_OWNLINE, MA_Layout_BgColor, 0x00FF00);
+    Layout_Group_AddObject(group_, inner);
+    Layout_Group_AddObject(group_, tinted);
+    text("x", 0, 0, inner);
+    text("y", 0, 0, tinted);
+    show();
+    SetRast(&rp_, 0);  // the palette's first pen, not white
+    // A group without a colour hands the request to its parent.
+    DoMethod(inner, MM_Layout_DrawBackground, SIPTR(10), SIPTR(10), SIPTR(20), SIPTR(12));
+    EXPECT_EQ(pixel(10, 10), white);
+    EXPECT_EQ(pixel(20, 12), white);
+    EXPECT_NE(pixel(21, 12), white) << "only the rectangle";
+    DoMethod(tinted, MM_Layout_DrawBackground, SIPTR(30), SIPTR(30), SIPTR(31), SIPTR(31));
+    EXPECT_EQ(pixel(30, 30), 0x00FF00u);
+}
+
 // A link that counts its click events and cancels them, so nothing is
 // navigated to.
 IPTR counting_link(IClass *cl, Object *obj, Msg msg)
