@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -160,6 +161,11 @@ void set_length(JSPropertyList *list, double value)
 {
     if (!(value >= 0) || value > 4294967295.0)
         return;
+    if (value < double(list->numbers.size())) {  // what lies at `value` and above goes
+        list->numbers.resize(size_t(std::ceil(value)));
+        list->stamps.resize(list->numbers.size());
+        return;
+    }
     LONG highest = JSArray_HighestIndex(list);
     if (value > double(highest))
         return;
@@ -180,6 +186,9 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
 {
     JSContext *context = m->context;
     JSPropertyList *list = data->elements;
+    // The methods walk nodes: compact numbers become nodes first.
+    if (m->member >= 106 && m->member <= 115 && !JS_MakeElementNodes(list))
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
     switch (m->member) {
     case 106: {  // concat: the elements of Arrays, other values as they are
         JSObject *result = JSArray_New();
@@ -408,6 +417,8 @@ JSObject *JSArray_New() { return JS_NewObject(array_class, nullptr); }
 
 LONG JSArray_HighestIndex(JSPropertyList *list)
 {
+    if (!list->numbers.empty())
+        return LONG(list->numbers.size()) - 1;  // the list has no node then
     if (list->highestCache != -2)
         return list->highestCache;
     LONG highest = -1;
@@ -457,6 +468,17 @@ std::string JSArray_Join(JSObject *array, const char *separator)
     // In the order of the indexes, not of setting: a[0] = x after a[1]
     // still joins x first. A name that is no index follows the one before.
     JSPropertyList *list = data->elements;
+    if (!list->numbers.empty()) {
+        std::string result;
+        char buffer[JSVALUE_NUMBERTEXT];
+        for (size_t i = 0; i < list->numbers.size(); i++) {
+            if (i)
+                result += separator;
+            result.append(buffer, JSValue_NumberText(list->numbers[i], buffer));
+        }
+        data->joining = false;
+        return result;
+    }
     LONG length = JSArray_HighestIndex(list) + 1;
     if (ULONG(length) > list->count * 4 + 1024)
         length = 0;  // far too sparse for a table of places: joined in list order below

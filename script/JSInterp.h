@@ -147,8 +147,8 @@ struct JSInterp {
     ULONG quick_compound(ULONG here, ULONG ip);
     bool quick_element();
     void push_element(JSObject *value);
-    static JSPropertyNode *element_of(const JSValue *base, double index);
-    static JSPropertyNode *element_in(JSObject *object, double index, JSPropertyList **list);
+    static JSPropertyNode *element_of(const JSValue *base, double index, double **number);
+    static JSPropertyNode *element_in(JSObject *object, double index, JSPropertyList **list, double **number);
     bool quick_store(bool declare);
     ULONG quick_assign(ULONG here, ULONG ip);
     bool store_number(std::vector<JSVariable> *list, bool declare, double value);

@@ -255,7 +255,15 @@ inline bool JSInterp::quick_element()
     MinNode *below = index->node.mln_Succ;
     if (!below->mln_Succ)
         return false;
-    JSPropertyNode *node = element_of(reinterpret_cast<JSValue *>(below), index->number);
+    double *number;
+    JSPropertyNode *node = element_of(reinterpret_cast<JSValue *>(below), index->number, &number);
+    if (number) {
+        double value = *number;
+        JSStack_Drop(context);
+        JSStack_Drop(context);
+        JSStack_PushNumber(context, value);
+        return true;
+    }
     if (!node)
         return false;
     JSObject *value = node->value;
@@ -276,24 +284,29 @@ inline void JSInterp::push_element(JSObject *value)
 }
 
 // The element node of an Array value at a whole-number index, or NULL
-// (not an Array, not such an index, no such element: the general path).
-inline JSPropertyNode *JSInterp::element_of(const JSValue *base, double index)
+// with *number its compact number, or NULL with *number NULL (not an
+// Array, not such an index, no such element: the general path).
+inline JSPropertyNode *JSInterp::element_of(const JSValue *base, double index, double **number)
 {
+    *number = nullptr;
     if (base->type != JSVALUE_OBJECT)
         return nullptr;
     JSPropertyList *list;
-    return element_in(base->object, index, &list);
+    return element_in(base->object, index, &list, number);
 }
 
 // The same for an object (NULL allowed); *list receives its element list.
-inline JSPropertyNode *JSInterp::element_in(JSObject *object, double index, JSPropertyList **list)
+inline JSPropertyNode *JSInterp::element_in(JSObject *object, double index, JSPropertyList **list, double **number)
 {
+    *number = nullptr;
     if (!(index >= 0 && index < 1e8) || double(ULONG(index)) != index)  // whole, without a library call
         return nullptr;
     if (!object || OCLASS(static_cast<Object *>(object)) != JSArray_GetClass())
         return nullptr;
     auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(object)));
     *list = data->properties;
+    if ((*number = JS_CompactElement(data->properties, ULONG(index))))
+        return nullptr;
     return JS_FindElement(data->properties, ULONG(index));
 }
 
@@ -405,8 +418,10 @@ inline ULONG JSInterp::element_number(JSVariable *variable, ULONG name, double *
     if (OCLASS(static_cast<Object *>(array)) == JSObjRef_GetClass())
         array = JSObjRef_TargetOf(array);
     JSPropertyList *list;
-    JSPropertyNode *node = element_in(array, *indexVariable->number, &list);
-    const double *number = node ? JSNumber_ImplicitSlot(node->value) : nullptr;
+    double *number;
+    JSPropertyNode *node = element_in(array, *indexVariable->number, &list, &number);
+    if (node)
+        number = JSNumber_ImplicitSlot(node->value);
     if (!number)
         return 0;
     *value = *number;
@@ -428,8 +443,10 @@ inline ULONG JSInterp::quick_element_write(ULONG ip)
     if (!base->node.mln_Succ || base->type != JSVALUE_OBJECT)
         return 0;
     JSPropertyList *list;
-    JSPropertyNode *node = element_in(base->object, index->number, &list);
-    double *slot = node ? JSNumber_ImplicitSlot(node->value) : nullptr;
+    double *slot;
+    JSPropertyNode *node = element_in(base->object, index->number, &list, &slot);
+    if (node)
+        slot = JSNumber_ImplicitSlot(node->value);
     if (!slot)
         return 0;
     double value;
@@ -437,7 +454,9 @@ inline ULONG JSInterp::quick_element_write(ULONG ip)
     if (!after || after >= end || op(after) != JSOP_ASSIGN)
         return 0;
     *slot = value;
-    if (node->node.mln_Succ->mln_Succ) {
+    if (!node) {
+        JS_TouchElement(list, ULONG(index->number));
+    } else if (node->node.mln_Succ->mln_Succ) {
         JSList_Remove(&node->node);
         JSList_AddTail(&list->list, &node->node);
     }
@@ -458,7 +477,14 @@ inline ULONG JSInterp::quick_element_write(ULONG ip)
     if (at + 1 >= end || op(at) != JSOP_PUSH_ARRAYOP || op(at + 1) != JSOP_EVAL_LVALUE)
         return 0;
     JSValue *base = top_value();
-    JSPropertyNode *node = base ? element_of(base, index) : nullptr;
+    double *number = nullptr;
+    JSPropertyNode *node = base ? element_of(base, index, &number) : nullptr;
+    if (number) {
+        double value = *number;
+        JSStack_Drop(context);
+        JSStack_PushNumber(context, value);
+        return 2;
+    }
     if (!node)
         return 0;
     JSObject *value = node->value;

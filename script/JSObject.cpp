@@ -1,5 +1,7 @@
 #include "script/JSObject.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -95,6 +97,45 @@ bool owns_its_values(Object *obj)
     return cl == object_class || cl == JSArray_GetClass();
 }
 
+// The list with every element a node, for those who walk it (NULL when
+// memory is short).
+JSPropertyList *node_list(JSObjectData *data)
+{
+    JSPropertyList *list = ensure_list(data);
+    return list && JS_MakeElementNodes(list) ? list : nullptr;
+}
+
+// The compact number element a name stands for, or NULL.
+[[gnu::noinline]] double *compact_element_named(JSPropertyList *list, const char *name)
+{
+    LONG index = JS_ElementIndex(name);
+    return index >= 0 ? JS_CompactElement(list, ULONG(index)) : nullptr;
+}
+
+inline double *compact_element(JSObjectData *data, const char *name)
+{
+    if (static_cast<unsigned char>(name[0] - '0') > 9 || !data->properties || data->properties->numbers.empty())
+        [[likely]] return nullptr;
+    return compact_element_named(data->properties, name);
+}
+
+// An Array's element write of a wrapper the engine made for a number: into
+// the compact store (the wrapper is left to the collector) when the element
+// is there or comes next. False: the general write.
+bool store_compact(JSPropertyList *list, const char *name, JSObject *value)
+{
+    const double *number = JSNumber_ImplicitSlot(value);
+    LONG index = number ? JS_ElementIndex(name) : -1;
+    if (index < 0)
+        return false;
+    if (double *slot = JS_CompactElement(list, ULONG(index))) {
+        *slot = *number;
+        JS_TouchElement(list, ULONG(index));
+        return true;
+    }
+    return JS_AppendCompactElement(list, ULONG(index), *number);
+}
+
 // The node at a position of the list (0 = first), or NULL.
 JSPropertyNode *node_at(const JSPropertyList *list, ULONG position)
 {
@@ -146,7 +187,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         case MA_JsId: *get->opg_Storage = reinterpret_cast<IPTR>(data->id); return 1;
         case MA_JsClassName: *get->opg_Storage = reinterpret_cast<IPTR>(data->className); return 1;
         case MA_JsUndefined: *get->opg_Storage = data->undefinedMarker; return 1;
-        case MA_JsPropertyList: *get->opg_Storage = reinterpret_cast<IPTR>(ensure_list(data)); return 1;
+        case MA_JsPropertyList: *get->opg_Storage = reinterpret_cast<IPTR>(node_list(data)); return 1;
         case MA_JsBaseURL: *get->opg_Storage = reinterpret_cast<IPTR>(data->baseURL); return 1;
         case MA_JsImplicit: *get->opg_Storage = data->implicit; return 1;
         default: return DoSuperMethodA(cl, obj, msg);
@@ -176,6 +217,10 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
             JSReply_Method(m->reply, -JSMEMBER_VALUEOF);
             return 1;
         }
+        if (const double *number = compact_element(data, m->name)) {
+            JSReply_Number(m->reply, *number);
+            return 1;
+        }
         if (JSPropertyNode *node = JS_FindProperty(list_of(data), m->name)) {
             JSReply_Object(m->reply, node->value);
             return 1;
@@ -197,6 +242,9 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         JSPropertyList *list = ensure_list(data);
         if (!list)
             return 0;
+        if (static_cast<unsigned char>(m->name[0] - '0') <= 9 && !data->arrayLike && OCLASS(obj) == JSArray_GetClass() &&
+            store_compact(list, m->name, value))
+            return 1;
         JSPropertyNode *old = owns_its_values(obj) ? JS_FindProperty(list, m->name) : nullptr;
         JSObject *replaced = old && old->value != value ? old->value : nullptr;
         if (!JS_SetProperty(list, m->name, value))
@@ -209,7 +257,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         const char *name = reinterpret_cast<MP_JsFindProperty *>(msg)->name;
         if (std::strcmp(name, "valueOf") == 0)
             return JSVALUE_FUNCTION;
-        if (JS_FindProperty(list_of(data), name))
+        if (compact_element(data, name) || JS_FindProperty(list_of(data), name))
             return JSVALUE_OBJECT;
         if (data->arrayLike && *name && JS_IsIndexName(name))
             return std::strtoul(name, nullptr, 10) < list_of(data)->count ? ULONG(JSVALUE_NUMBER) : 0;
@@ -394,7 +442,7 @@ bool JSObject_IsScriptObject(JSObject *object) { return JS_IsInstance(object, ob
 JSPropertyList *JSObject_PropertyList(JSObject *object)
 {
     JSObjectData *data = JSObject_Data(object);
-    return data ? ensure_list(data) : nullptr;
+    return data ? node_list(data) : nullptr;
 }
 
 JSObject *JS_NewObject(IClass *cl, const TagItem *tags)
@@ -548,11 +596,25 @@ void dense_erase(JSPropertyList *list, const JSPropertyNode *node)
         list->dense[size_t(index)] = nullptr;
 }
 
+JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name);
+
+[[gnu::noinline]] JSPropertyNode *compact_as_node(const JSPropertyList *list, std::string_view name)
+{
+    // Made in listing order, a far element may miss the element table: asked again by name.
+    return JS_MakeElementNodes(const_cast<JSPropertyList *>(list)) ? index_find(list, name) : nullptr;
+}
+
 JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name)
 {
     LONG index = dense_index(name);
-    if (index >= 0 && size_t(index) < list->dense.size() && list->dense[size_t(index)])
-        return list->dense[size_t(index)];
+    if (index >= 0) {
+        if (size_t(index) < list->dense.size() && list->dense[size_t(index)])
+            return list->dense[size_t(index)];
+        // A compact element asked for as a node (the list has no other node,
+        // so a name that is none of them is not there).
+        if (size_t(index) < list->numbers.size()) [[unlikely]]
+            return compact_as_node(list, name);
+    }
     if (list->index) {
         if (index >= 0 && list->hashedIndexNames == 0)
             return nullptr;
@@ -652,6 +714,76 @@ JSPropertyNode *JS_FindProperty(const JSPropertyList *list, const char *name)
     return index_find(list, std::string_view(name));
 }
 
+LONG JS_ElementIndex(std::string_view name) { return dense_index(name); }
+
+bool JS_AppendCompactElement(JSPropertyList *list, ULONG index, double value)
+{
+    if (list->count || index != list->numbers.size() || index >= 100000000)
+        return false;
+    try {
+        list->numbers.push_back(value);
+        list->stamps.push_back(list->nextStamp);
+    } catch (const std::bad_alloc &) {
+        list->numbers.resize(list->stamps.size());
+        return false;
+    }
+    if (++list->nextStamp == 0xffffffffu)
+        JS_RenumberStamps(list);
+    return true;
+}
+
+namespace {
+
+// The compact elements' indexes in listing order.
+std::vector<ULONG> listing_order(const JSPropertyList *list)
+{
+    std::vector<ULONG> order(list->numbers.size());
+    for (ULONG i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [list](ULONG a, ULONG b) { return list->stamps[a] < list->stamps[b]; });
+    return order;
+}
+
+}  // namespace
+
+void JS_RenumberStamps(JSPropertyList *list)
+{
+    std::vector<ULONG> order = listing_order(list);
+    for (ULONG i = 0; i < order.size(); i++)
+        list->stamps[order[i]] = i;
+    list->nextStamp = ULONG(order.size());
+}
+
+bool JS_MakeElementNodes(JSPropertyList *list)
+{
+    if (list->numbers.empty())
+        return true;
+    std::vector<double> numbers;
+    std::vector<ULONG> stamps, order;
+    try {
+        order = listing_order(list);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    ULONG nextStamp = list->nextStamp;
+    numbers.swap(list->numbers);  // the appends below see a list without them
+    stamps.swap(list->stamps);
+    for (ULONG index : order) {
+        char name[16];
+        int length = std::snprintf(name, sizeof name, "%lu", static_cast<unsigned long>(index));
+        JSObject *value = JSNumber_New(numbers[index], true);
+        if (!value || !JS_AppendPropertyNode(list, name, ULONG(length), value)) {
+            JS_FreePropertyList(list);  // back to the numbers; the wrappers are the collector's
+            list->numbers.swap(numbers);
+            list->stamps.swap(stamps);
+            list->nextStamp = nextStamp;
+            return false;
+        }
+    }
+    list->nextStamp = 0;
+    return true;
+}
+
 void JS_RemovePropertyNode(JSPropertyList *list, JSPropertyNode *node)
 {
     index_erase(list, node);
@@ -669,6 +801,8 @@ void JS_DeleteProperty(JSPropertyList *list, const char *name)
 
 bool JS_AppendPropertyNode(JSPropertyList *list, const char *name, ULONG nameLength, JSObject *object)
 {
+    if (!JS_MakeElementNodes(list))
+        return false;
     auto *node = static_cast<JSPropertyNode *>(std::malloc(sizeof(JSPropertyNode) + nameLength));
     if (!node)
         return false;
@@ -691,6 +825,8 @@ bool JS_SetProperty(JSPropertyList *list, const char *name, JSObject *object)
 {
     // Setting a name again moves it to the end with its new value; the
     // set of names (and so the highest index) stays what it was.
+    if (!JS_MakeElementNodes(list))
+        return false;
     if (JSPropertyNode *old = JS_FindProperty(list, name)) {
         old->value = object;
         JSList_Remove(&old->node);
@@ -762,6 +898,9 @@ void JS_FreePropertyList(JSPropertyList *list)
     delete list->index;
     list->index = nullptr;
     list->dense.clear();
+    list->numbers.clear();
+    list->stamps.clear();
+    list->nextStamp = 0;
     list->hashedIndexNames = 0;
     list->count = 0;
     list->otherNames = 0;
@@ -770,6 +909,8 @@ void JS_FreePropertyList(JSPropertyList *list)
 
 void JS_EnumerateList(std::vector<std::string> *names, const JSPropertyList *list)
 {
+    for (ULONG index : listing_order(list))
+        names->push_back(std::to_string(index));
     for (const MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
         auto *node = reinterpret_cast<const JSPropertyNode *>(n);
         names->emplace_back(node->name, node->nameLength);

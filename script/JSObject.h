@@ -98,6 +98,15 @@ struct JSPropertyList {
     // up to date by appends so growing an array stays linear.
     LONG highestCache = -2;
     ULONG otherNames = 0;  // names that are not indexes
+    // An Array's elements 0..n-1 while each is a plain number and the list
+    // holds no node: doubles, without nodes or wrappers (a million numbers
+    // would cost a node and a wrapper each). `stamps` give each element's
+    // place in the listing order: a write moves it to the end, as it moves
+    // a node. They become nodes (JS_MakeElementNodes) before a node is added
+    // or one of them is asked for as a node.
+    std::vector<double> numbers;
+    std::vector<ULONG> stamps;
+    ULONG nextStamp = 0;
     JSPropertyList() { NewMinList(&list); }
     ~JSPropertyList() { delete index; }
     JSPropertyList(const JSPropertyList &) = delete;
@@ -139,8 +148,8 @@ inline IClass *JSObject_GetCustomClass() { return JSObject_GetClass(); }
 // for objects of other classes.
 JSObjectData *JSObject_Data(JSObject *object);
 bool JSObject_IsScriptObject(JSObject *object);
-// The object's dynamic property list, made on first need; NULL for objects of
-// other classes or when memory is short.
+// The object's dynamic property list, made on first need, with every element
+// a node; NULL for objects of other classes or when memory is short.
 JSPropertyList *JSObject_PropertyList(JSObject *object);
 
 // Creates an object and registers it with the collector. NULL on failure.
@@ -182,6 +191,28 @@ inline JSPropertyNode *JS_FindElement(const JSPropertyList *list, ULONG index)
 {
     return list && index < list->dense.size() ? list->dense[index] : nullptr;
 }
+// The number element `index` of the compact store, or NULL.
+inline double *JS_CompactElement(JSPropertyList *list, ULONG index)
+{
+    return list && index < list->numbers.size() ? &list->numbers[index] : nullptr;
+}
+// Moves compact element `index` to the end of the listing order (after a write).
+void JS_RenumberStamps(JSPropertyList *list);
+inline void JS_TouchElement(JSPropertyList *list, ULONG index)
+{
+    list->stamps[index] = list->nextStamp++;
+    if (list->nextStamp == 0xffffffffu)
+        JS_RenumberStamps(list);
+}
+// Appends element `index` to the compact store when it is the next one and
+// the list has no node; false (nothing done) otherwise or when memory is short.
+bool JS_AppendCompactElement(JSPropertyList *list, ULONG index, double value);
+// Turns the compact store into nodes holding Number wrappers, in listing
+// order; false (nothing changed) when memory is short.
+bool JS_MakeElementNodes(JSPropertyList *list);
+// The element number of a name as the element table takes it ("0", "17";
+// not "017", at most 8 digits), or -1.
+LONG JS_ElementIndex(std::string_view name);
 void JS_DeleteProperty(JSPropertyList *list, const char *name);
 // Replaces a property of that name by a new node at the end; false when
 // memory is short (the old node then stays).

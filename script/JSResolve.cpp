@@ -489,8 +489,21 @@ void JSRun_Assign(JSContext *context, int mode)
         // An Array element that holds a value wrapper of the new value's kind
         // takes it in place, as the general write below would, found by number.
         if (OCLASS(static_cast<Object *>(target)) == JSArray_GetClass()) {
-            JSPropertyList *list = JSObject_Data(target)->properties;
+            JSObjectData *data = JSObject_Data(target);
+            JSPropertyList *list = data->properties;
             LONG index = list ? element_index(name) : -1;
+            // A number into the compact store (not of arrays whose digit names
+            // also stand for list positions): over its element or as the next one.
+            if (index >= 0 && !data->arrayLike && JSStack_Peek(context, 0)->type == JSVALUE_NUMBER) {
+                double number = JSStack_Peek(context, 0)->number;
+                if (double *slot = JS_CompactElement(list, ULONG(index))) {
+                    *slot = number;
+                    JS_TouchElement(list, ULONG(index));
+                    return;
+                }
+                if (JS_AppendCompactElement(list, ULONG(index), number))
+                    return;
+            }
             JSPropertyNode *node = index >= 0 ? JS_FindElement(list, ULONG(index)) : nullptr;
             if (node && update_in_place(context, node->value) && JS_SetProperty(list, name, node->value))
                 return;

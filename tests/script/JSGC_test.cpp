@@ -129,6 +129,22 @@ TEST_F(Collector, VariablesLetGoOfTheirValuesAtOnce)
     EXPECT_LT(JSGC_Count(), before + 20);
 }
 
+TEST_F(Collector, NumberElementsAreObjectsOnlyOnceSomethingElseJoinsThem)
+{
+    // Numbers written into an array's elements make no wrapper each; once a
+    // text joins them every element holds one, and a collection keeps them.
+    ULONG before = JSGC_Count();
+    EXPECT_EQ(run.run("a = []; for (i = 0; i < 1000; i++) a[i] = i\nfor (i = 0; i < 1000; i += 3) a[i] = a[i] + 1\n"
+                      "debug(a[999] + a.length)"),
+              "2000\n");
+    EXPECT_LT(JSGC_Count(), before + 20);
+    run.run("a[500] = 'x'");
+    EXPECT_GT(JSGC_Count(), before + 1000);
+    JSGC_Collect();
+    EXPECT_EQ(run.run("gc.collect(); debug(a[499] + a[500] + a[999] + a.length)"), "499x10001000\n");
+    EXPECT_EQ(run.run("n = 0; for (k in a) n++\ndebug(n)"), "1000\n");
+}
+
 TEST_F(Collector, PropertiesOfTextsLeaveNothingBehind)
 {
     // Reading a member of a text, a variable's or one just made, keeps no
