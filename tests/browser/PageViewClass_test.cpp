@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -190,7 +191,14 @@ protected:
     {
         ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
         ASSERT_TRUE(Intuition_Open());
-        static bool host = PageDumpHost_Init(true);
+        // The host (with the network) is stopped at exit, before the
+        // resolvers' statics go.
+        static bool host = [] {
+            bool ok = PageDumpHost_Init(true);
+            if (ok)
+                std::atexit(PageDumpHost_Cleanup);
+            return ok;
+        }();
         ASSERT_TRUE(host);
         ASSERT_TRUE(PageViewClass_Create());
         g_browser_class = MUI_CreateCustomClass(nullptr, "Group.mui", nullptr, sizeof(BrowserData), browser_dispatch);
