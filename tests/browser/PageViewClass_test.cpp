@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -191,14 +190,7 @@ protected:
     {
         ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
         ASSERT_TRUE(Intuition_Open());
-        // The host (with the network) is stopped at exit, before the
-        // resolvers' statics go.
-        static bool host = [] {
-            bool ok = PageDumpHost_Init(true);
-            if (ok)
-                std::atexit(PageDumpHost_Cleanup);
-            return ok;
-        }();
+        static bool host = PageDumpHost_Init(true);
         ASSERT_TRUE(host);
         ASSERT_TRUE(PageViewClass_Create());
         g_browser_class = MUI_CreateCustomClass(nullptr, "Group.mui", nullptr, sizeof(BrowserData), browser_dispatch);
