@@ -25,9 +25,12 @@ struct ResolverSlot {
     Process *process = nullptr;  // only the starting/stopping task
 };
 
-std::mutex g_handoff;
-std::condition_variable g_startedChanged;
-ResolverSlot g_slots[DNS_SERVER_COUNT];
+// A program that ends without stopping its resolvers leaves them running
+// while the static objects are destroyed, so what they share is never
+// destroyed.
+std::mutex &g_handoff = *new std::mutex;
+std::condition_variable &g_startedChanged = *new std::condition_variable;
+ResolverSlot (&g_slots)[DNS_SERVER_COUNT] = *new ResolverSlot[1][DNS_SERVER_COUNT];
 ULONG g_next = 0;  // hand-off lock: the round-robin turn
 std::atomic<bool> g_stop{false};
 std::atomic<DnsLookupFunction> g_lookup{nullptr};
