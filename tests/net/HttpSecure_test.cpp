@@ -37,25 +37,11 @@
 #include "support/ChildProcess.h"
 #include "support/ScriptedProxy.h"
 #include "support/TestCA.h"
+#include "tests/support/LoopbackPort.h"
 
 using namespace transfer_test;
 
 namespace {
-
-int free_port()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    int port = 0;
-    if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0 &&
-        getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) == 0)
-        port = ntohs(address.sin_port);
-    close(fd);
-    return port;
-}
 
 int connect_to(int port)
 {
@@ -76,7 +62,7 @@ class TlsPeer {
 public:
     bool Start(const TestCA::Pair &pair)
     {
-        port_ = free_port();
+        port_ = LoopbackPort_Free();
         std::string openssl = ChildProcess_Find("openssl");
         if (openssl.empty() ||
             !process_.Start({openssl, "s_server", "-quiet", "-accept", "127.0.0.1:" + std::to_string(port_), "-cert",

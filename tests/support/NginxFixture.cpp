@@ -14,24 +14,12 @@
 #include <filesystem>
 #include <thread>
 
+#include "tests/support/LoopbackPort.h"
+
 namespace {
 
 constexpr int START_ATTEMPTS = 5;
 constexpr int ACCEPT_WAIT_MS = 10000;
-
-bool accepts(int port)
-{
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bool ok = connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
-}
 
 // The directive that keeps the workers under our own ids: a master started
 // by root would otherwise hand them to "nobody", who cannot read the 0700
@@ -320,7 +308,7 @@ bool NginxFixture::wait_until_accepting()
     while (ready < count) {
         if (!process_.Running())
             return false;
-        if (accepts(ports_[ready])) {
+        if (LoopbackPort_Accepts(ports_[ready])) {
             ready++;
             continue;
         }
