@@ -23,11 +23,26 @@ ULONG find_property(JSObject *object, const char *name)
 }
 
 // Reads a property of a base object (or the fallbacks for no answer).
+bool is_value_of(const char *name) { return name[0] == 'v' && std::strcmp(name, "valueOf") == 0; }
+
+// A property node a plain Object holds under a name: what its class answers
+// to the get message, without the trip through the dispatchers.
+JSPropertyNode *plain_object_node(JSObject *base, const char *name)
+{
+    IClass *cl = JSObject_GetClass();
+    if (!base || OCLASS(static_cast<Object *>(base)) != cl || is_value_of(name))
+        return nullptr;
+    JSPropertyList *list = static_cast<JSObjectData *>(INST_DATA(cl, static_cast<Object *>(base)))->properties;
+    return list ? JS_FindProperty(list, name) : nullptr;
+}
+
 void read_property(JSContext *context, JSObject *base, const char *name)
 {
     JSReply reply{};
     MP_JsGetProperty m{MM_JsGetProperty, name, &reply};
-    if (!base || !JS_Do(base, reinterpret_cast<Msg>(&m))) {
+    if (JSPropertyNode *node = plain_object_node(base, name)) {
+        JSReply_Object(&reply, node->value);
+    } else if (!base || !JS_Do(base, reinterpret_cast<Msg>(&m))) {
         if (std::strcmp(name, "toString") == 0)
             JSStack_PushFunction(context, -1, base, context->window);
         else
@@ -438,7 +453,7 @@ void JSRun_ResolveReference(JSContext *context, bool required, bool keep)
         read_property(context, base, name);
         return;
     }
-    if (name[0] == 't' && std::strcmp(name, "this") == 0) {
+    if (name[0] == 't' && name[1] == 'h' && name[2] == 'i' && name[3] == 's' && !name[4]) {
         JSStack_PushObject(context, context->thisObject);
         return;
     }
