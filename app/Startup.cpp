@@ -63,6 +63,8 @@
 #include "ui/CachePrunerWindowClass.h"
 #include "ui/CookieWindowClass.h"
 #include "ui/ErrorWindowClass.h"
+#include "ui/FastlinkBarClass.h"
+#include "ui/FastlinkButtonClass.h"
 #include "ui/JSErrorWindow.h"
 #include "ui/MailWindowClass.h"
 #include "ui/MainMenuTable.h"
@@ -147,7 +149,8 @@ BOOL step_element_classes()
 BOOL step_window_classes()
 {
     return ErrorWindow_Install() && AuthWindow_Install() && CookieWindow_Install() && SSLErrorWindow_Install() &&
-           JSErrorWindow_Install() && MailWindow_CreateClass();
+           JSErrorWindow_Install() && MailWindow_CreateClass() && FastlinkButton_CreateClass() &&
+           FastlinkBar_CreateClass();
 }
 // Made closed now, so the first entry of the error log can open it.
 BOOL step_error_window() { (void)ErrorWindow_Prepare(); return TRUE; }
@@ -321,6 +324,8 @@ void App_Cleanup()
     RuleClass_Delete();
     FillerClass_Delete();
     LayoutGroupClass_Delete();
+    FastlinkBar_DeleteClass();
+    FastlinkButton_DeleteClass();
     MailWindow_DeleteClass();
     JSErrorWindow_Uninstall();
     SSLErrorWindow_Uninstall();
