@@ -7,6 +7,7 @@
 // Main task only.
 
 #include <cstring>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@ constexpr int JSCONTEXT_PEEKSIZE = 256;
 // reads or writes, so it must not allocate.
 struct JSSlotName {
     char text[JSCONTEXT_NAMESIZE] = {};
+    size_t length = 0;
     const char *c_str() const { return text; }
+    std::string_view view() const { return std::string_view(text, length); }
     // Copies at most JSCONTEXT_NAMESIZE - 1 characters and ends them.
     void assign(const char *chars, size_t length)
     {
@@ -37,6 +40,7 @@ struct JSSlotName {
         if (length)
             std::memcpy(text, chars, length);
         text[length] = 0;
+        this->length = length;  // names come from identifiers: no zero inside
     }
     JSSlotName &operator=(const char *chars)
     {

@@ -364,6 +364,12 @@ bool hook_is_undefined(JSObject *object)
     return data && data->undefinedMarker;
 }
 
+bool hook_is_plain(JSObject *object)
+{
+    auto *obj = static_cast<Object *>(object);
+    return OCLASS(obj) == object_class && !static_cast<JSObjectData *>(INST_DATA(object_class, obj))->undefinedMarker;
+}
+
 JSObject *hook_wrap(JSContext *context, const JSValue *value)
 {
     (void)context;
@@ -379,7 +385,7 @@ JSObject *hook_wrap(JSContext *context, const JSValue *value)
 
 const JSObjectHooks stack_hooks = {
     hook_to_string, hook_to_number, hook_to_boolean, JSObject_ClassName, hook_kind,
-    JSObjRef_Target, hook_is_undefined, JSString_Value, JSFunction_Value, hook_wrap,
+    JSObjRef_Target, hook_is_undefined, JSString_Value, JSFunction_Value, hook_wrap, hook_is_plain,
 };
 
 }  // namespace
@@ -598,6 +604,17 @@ void dense_erase(JSPropertyList *list, const JSPropertyNode *node)
 
 JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name);
 
+// Property names are mostly a few letters: compared in place, not by a call.
+inline bool same_chars(const char *chars, std::string_view name)
+{
+    if (name.size() > 8)
+        return std::memcmp(chars, name.data(), name.size()) == 0;
+    for (size_t i = 0; i < name.size(); ++i)
+        if (chars[i] != name[i])
+            return false;
+    return true;
+}
+
 [[gnu::noinline]] JSPropertyNode *compact_as_node(const JSPropertyList *list, std::string_view name)
 {
     // Made in listing order, a far element may miss the element table: asked again by name.
@@ -623,7 +640,7 @@ JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name)
     }
     for (const MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
         auto *node = reinterpret_cast<JSPropertyNode *>(const_cast<MinNode *>(n));
-        if (node->nameLength == name.size() && std::memcmp(node->name, name.data(), name.size()) == 0)
+        if (node->nameLength == name.size() && same_chars(node->name, name))
             return node;
     }
     return nullptr;
@@ -712,6 +729,11 @@ void note_removed(JSPropertyList *list, const JSPropertyNode *node)
 JSPropertyNode *JS_FindProperty(const JSPropertyList *list, const char *name)
 {
     return index_find(list, std::string_view(name));
+}
+
+JSPropertyNode *JS_FindPropertyNamed(const JSPropertyList *list, std::string_view name)
+{
+    return index_find(list, name);
 }
 
 LONG JS_ElementIndex(std::string_view name) { return dense_index(name); }

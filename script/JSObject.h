@@ -184,6 +184,7 @@ void JSReply_Boolean(JSReply *reply, LONG value);
 
 // Dynamic property lists.
 JSPropertyNode *JS_FindProperty(const JSPropertyList *list, const char *name);
+JSPropertyNode *JS_FindPropertyNamed(const JSPropertyList *list, std::string_view name);
 // The node of element `index` when the element table has it (what
 // JS_FindProperty finds first for that index's name); NULL says nothing
 // (the name may still be in the list).

@@ -23,24 +23,24 @@ ULONG find_property(JSObject *object, const char *name)
 }
 
 // Reads a property of a base object (or the fallbacks for no answer).
-bool is_value_of(const char *name) { return name[0] == 'v' && std::strcmp(name, "valueOf") == 0; }
-
 // A property node a plain Object holds under a name: what its class answers
 // to the get message, without the trip through the dispatchers.
-JSPropertyNode *plain_object_node(JSObject *base, const char *name)
+JSPropertyNode *plain_object_node(JSObject *base, std::string_view name)
 {
     IClass *cl = JSObject_GetClass();
-    if (!base || OCLASS(static_cast<Object *>(base)) != cl || is_value_of(name))
+    if (!base || OCLASS(static_cast<Object *>(base)) != cl || name == "valueOf")
         return nullptr;
     JSPropertyList *list = static_cast<JSObjectData *>(INST_DATA(cl, static_cast<Object *>(base)))->properties;
-    return list ? JS_FindProperty(list, name) : nullptr;
+    return list ? JS_FindPropertyNamed(list, name) : nullptr;
 }
 
-void read_property(JSContext *context, JSObject *base, const char *name)
+// `name` ends at name.size() with a zero (a slot's name).
+void read_property(JSContext *context, JSObject *base, std::string_view name_view)
 {
+    const char *name = name_view.data();
     JSReply reply{};
     MP_JsGetProperty m{MM_JsGetProperty, name, &reply};
-    if (JSPropertyNode *node = plain_object_node(base, name)) {
+    if (JSPropertyNode *node = plain_object_node(base, name_view)) {
         JSReply_Object(&reply, node->value);
     } else if (!base || !JS_Do(base, reinterpret_cast<Msg>(&m))) {
         if (std::strcmp(name, "toString") == 0)
@@ -324,6 +324,12 @@ const char *JSRun_SlotName(const JSContext *context, LONG index)
     return slot.name.c_str();
 }
 
+std::string_view JSRun_SlotNameView(const JSContext *context, LONG index)
+{
+    (void)JSRun_SlotName(context, index);
+    return context->slots[size_t(index)].name.view();
+}
+
 std::vector<JSVariable> *JSRun_SlotVariables(JSContext *context)
 {
     LONG index = context->referenceIndex;
@@ -442,7 +448,8 @@ void JSRun_ResolveReference(JSContext *context, bool required, bool keep)
     LONG index = context->referenceIndex;
     if (index < 0)
         JSContext_Raise(context, JSERR_MISMATCH);
-    const char *name = JSRun_SlotName(context, index);
+    std::string_view name_view = JSRun_SlotNameView(context, index);
+    const char *name = name_view.data();
     if (context->slots[index].property) {
         JSObject *base = context->slots[index].base;
         if (!base) {
@@ -450,7 +457,7 @@ void JSRun_ResolveReference(JSContext *context, bool required, bool keep)
             if (keep)
                 context->slots[index].base = base;
         }
-        read_property(context, base, name);
+        read_property(context, base, name_view);
         return;
     }
     if (name[0] == 't' && name[1] == 'h' && name[2] == 'i' && name[3] == 's' && !name[4]) {
@@ -458,7 +465,7 @@ void JSRun_ResolveReference(JSContext *context, bool required, bool keep)
         return;
     }
     if (find_property(context->withObject, name)) {
-        read_property(context, context->withObject, name);
+        read_property(context, context->withObject, name_view);
         return;
     }
     if (JSVariable *variable = JSRuntime_FindIn(JSRun_SlotVariables(context), context->level, false)) {
@@ -471,7 +478,7 @@ void JSRun_ResolveReference(JSContext *context, bool required, bool keep)
     JSObject *bases[] = {context->thisObject, context->document, context->window};
     for (JSObject *base : bases)
         if (find_property(base, name)) {
-            read_property(context, base, name);
+            read_property(context, base, name_view);
             return;
         }
     if (std::strcmp(name, "RegExp") == 0 && JSRegExp_Holder()) {

@@ -5,6 +5,7 @@
 // Main task only.
 
 #include "platform/base/Types.h"
+#include <string_view>
 #include <vector>
 
 #include "script/JSContext.h"
@@ -31,6 +32,8 @@ inline void JSRun_TakeCodeSlot(JSContext *context, ULONG at, bool property)
 }
 // The name of slot `index` (its own copy, at most 255 characters).
 const char *JSRun_SlotName(const JSContext *context, LONG index);
+// The same name with its length.
+std::string_view JSRun_SlotNameView(const JSContext *context, LONG index);
 // Notes the code position of the name instruction that took the top slot.
 inline void JSRun_SetSlotPosition(JSContext *context, ULONG position)
 {

@@ -269,6 +269,12 @@ void JSStack_PushFunction(JSContext *context, LONG position, JSObject *owner, JS
 
 void JSStack_PushObject(JSContext *context, JSObject *object)
 {
+    if (object && hooks && hooks->isPlain && hooks->isPlain(object)) {
+        JSValue *v = take(context, JSVALUE_OBJECT);
+        v->object = object;
+        link(context, v);
+        return;
+    }
     if (object && hooks && hooks->isUndefined && hooks->isUndefined(object)) {
         JSStack_PushUndefined(context);
         return;

@@ -39,6 +39,9 @@ struct JSObjectHooks {
     // A new wrapper object (Number, String, Boolean or Function) for a
     // primitive value, registered with the collector; NULL on failure.
     JSObject *(*wrap)(JSContext *context, const JSValue *value);
+    // True for a plain Object that is no undefined marker: pushed as it is
+    // without asking the two hooks above (most pushes are of such objects).
+    bool (*isPlain)(JSObject *object);
 };
 
 // Installs the hooks (NULL: no object answers). Kept, not copied.
