@@ -1,5 +1,8 @@
 #include "browser/PageViewClass.h"
 
+#include "browser/OffscreenBuffer.h"
+#include "browser/PageViewData.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,34 +40,7 @@ constexpr IPTR event_load = 12;
 constexpr IPTR event_unload = 23;
 // MM_Browser_GotoURL flags of a refresh: reload, record in the history.
 constexpr IPTR refresh_goto_flags = 6;
-constexpr size_t anchor_max = 127;
-
-struct PageViewData {
-    LONG firstFeedLeft, firstFeedTop;
-    LONG firstFeedDone;
-    NetRequest *request;
-    ULONG parsed;
-    LONG completed;
-    LONG anchorPending, anchorDone;
-    char anchorName[anchor_max + 1];
-    LONG spare;
-    Object *browser;
-    LONG fixedWidth, ignoreFixedWidth;
-    LONG titleSent;
-    HTMLDoc *doc;
-    ColorMap *colorMap;
-    MUI_InputHandlerNode refreshNode;
-    Object *refreshApp;  // the application the timer was added to
-    LONG refreshActive, refreshLeft;
-    LONG noParse, plainText, captureWrites;
-    void *imageHandle;
-    LONG virtualWidth, virtualHeight;
-    LONG newContent;
-    LONG backgroundPen;
-    LONG onload, onunload;  // compiled handler positions; -1 none
-    char *domain;           // heap copy or NULL
-    Hook layoutHook;
-};
+constexpr size_t anchor_max = PAGEVIEW_ANCHOR_MAX;
 
 MUI_CustomClass *g_class = nullptr;
 
@@ -404,6 +380,13 @@ IPTR on_Get(IClass *cl, Object *obj, Msg msg)
     }
 }
 
+IPTR on_Layout(IClass *cl, Object *obj, Msg msg)
+{
+    IPTR result = DoSuperMethodA(cl, obj, msg);
+    PageView_LaidOut(data_of(cl, obj), obj);
+    return result;
+}
+
 IPTR on_TransferProgress(IClass *cl, Object *obj)
 {
     feed(data_of(cl, obj), obj);
@@ -548,6 +531,15 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case OM_DISPOSE: return on_Dispose(cl, obj, msg);
     case OM_SET: return on_Set(cl, obj, msg);
     case OM_GET: return on_Get(cl, obj, msg);
+    case MUIM_AskMinMax: return PageView_AskMinMax(cl, obj, msg);
+    case MUIM_HandleEvent: return PageView_HandleEvent(data_of(cl, obj), obj, reinterpret_cast<MUIP_HandleEvent *>(msg));
+    case MUIM_Draw: return PageView_Draw(cl, data_of(cl, obj), obj, reinterpret_cast<MUIP_Draw *>(msg));
+    case MUIM_Setup: return PageView_Setup(cl, data_of(cl, obj), obj, msg);
+    case MUIM_Backfill: return PageView_Backfill(data_of(cl, obj), obj, reinterpret_cast<MUIP_Backfill *>(msg));
+    case MUIM_Show: return PageView_Show(data_of(cl, obj), obj);
+    case MUIM_Cleanup: return PageView_Cleanup(cl, data_of(cl, obj), obj, msg);
+    case MUIM_Virtgroup_Scroll: return PageView_Scroll(data_of(cl, obj), obj, reinterpret_cast<IPTR *>(msg)[1]);
+    case MUIM_Layout: return on_Layout(cl, obj, msg);
     case MM_Transfer_Answered: return 0;
     case MM_Transfer_Progress: return on_TransferProgress(cl, obj);
     case MM_Transfer_Done: return on_TransferDone(cl, obj, reinterpret_cast<TransferMsg *>(msg));
@@ -565,6 +557,13 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MM_PageView_RefreshTick: return on_RefreshTick(cl, obj);
     case MM_Layout_DrawBackground: return 0;
     case MM_PageView_JoinWrites: return 0;
+    case MM_Page_LoadBackground: return PageView_LoadBackground(data_of(cl, obj));
+    case MM_Page_OpenNewWindow:
+        return PageView_OpenNewWindow(data_of(cl, obj), reinterpret_cast<MP_Page_OpenNewWindow *>(msg));
+    case MM_Page_ViewSource: return PageView_ViewSource(data_of(cl, obj));
+    case MM_Page_Info: return PageView_Info(data_of(cl, obj), reinterpret_cast<MP_Page_Info *>(msg));
+    case MM_Page_Download: return PageView_Download(data_of(cl, obj), reinterpret_cast<MP_Page_Download *>(msg));
+    case MM_Page_CopyURL: return PageView_CopyURL(data_of(cl, obj));
     default: return DoSuperMethodA(cl, obj, msg);
     }
 }
@@ -582,6 +581,7 @@ void PageViewClass_Delete()
 {
     if (g_class && MUI_DeleteCustomClass(g_class))
         g_class = nullptr;
+    OffscreenBuffer_Free();
 }
 
 MUI_CustomClass *PageViewClass_Get() { return g_class; }
