@@ -163,7 +163,10 @@ bool parse_arrived(PageViewData *data, Object *obj, NetRequest *request, LONG st
     ULONG length = NetRequest_GetReceived(request);
     CONST_STRPTR text = NetRequest_GetData(request);
     bool held = state == 0 && data->parsed > PAGEVIEW_FEED_FIRST && length - data->parsed <= PAGEVIEW_FEED_STEP;
-    if (length <= data->parsed || held || !text) {
+    // At the end the parser runs once more even without new bytes: text
+    // that waited for more is shown and what is still open is closed.
+    bool finishing = state != 0 && !data->completed;
+    if (length < data->parsed || (length == data->parsed && !finishing) || held || !text) {
         NetShared_Unlock();
         return false;
     }

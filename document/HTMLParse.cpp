@@ -329,7 +329,10 @@ ULONG HTMLParse_Document(HTMLDoc *doc, CONST_STRPTR data, ULONG length, ULONG st
 
     run_tokens(&call);
 
-    HTMLParse_FlushText(doc);
+    // Text at the end of what has arrived may go on in the next bytes: it
+    // waits, so that a run cut by a feed stays one run (and one word).
+    if (mode != HTMLPARSE_MORE || HTMLParse_ScriptsPending(doc))
+        HTMLParse_FlushText(doc);
     if (mode == HTMLPARSE_COMPLETE && !call.stopped && !doc->abort) {
         while (doc->currentTable)
             HTMLParse_EndTable(doc);

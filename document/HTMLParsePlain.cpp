@@ -1,5 +1,5 @@
 // Plain text (text/plain documents): each line one run in the fixed font,
-// a line break after it.
+// a line break after it. Control characters, a zero byte too, are blanks.
 #include "document/HTMLParse_private.h"
 
 namespace {
@@ -44,17 +44,6 @@ ULONG HTMLParse_PlainText(HTMLDoc *doc, CONST_STRPTR data, ULONG length, ULONG s
             doc->column = 0;
             continue;
         }
-        if (c == 0) {
-            if (mode == HTMLPARSE_MORE)
-                break;
-            if (doc->textLength == 0) {
-                ++p;
-                break;
-            }
-            end_line(doc);
-            doc->column = 0;
-            continue;
-        }
         if (c == '\t') {
             LONG blanks = tab_width - static_cast<LONG>(doc->column % tab_width);
             for (LONG i = 0; i < blanks; ++i)
@@ -65,7 +54,8 @@ ULONG HTMLParse_PlainText(HTMLDoc *doc, CONST_STRPTR data, ULONG length, ULONG s
         HTMLParse_AppendChar(doc, c < 32 ? ' ' : c);
         ++doc->column;
     }
-    if (!doc->abort)
+    // A line cut by the end of what has arrived goes on in the next bytes.
+    if (!doc->abort && mode != HTMLPARSE_MORE)
         flush_line(doc);
     return static_cast<ULONG>(p - reinterpret_cast<const UBYTE *>(data));
 }

@@ -7,7 +7,9 @@
 #include "core/App.h"
 #include "core/MethodQueue.h"
 #include "document/FillerClass.h"
+#include "document/HTMLDoc.h"
 #include "document/LayoutGroupData.h"
+#include "include/BrowserIds.h"
 #include "document/Font.h"
 #include "platform/exec/Pool.h"
 #include "platform/intuition/IClass.h"
@@ -183,6 +185,7 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     NewMinList(&data->items);
     NewMinList(&data->fragments);
     Layout_FreeString(&data->bgImageURL);
+    Layout_FreeString(&data->lastStatus);
     Layout_FreeString(&data->widthText);
     Layout_FreeString(&data->heightText);
     MethodQueue_Forget(obj);
@@ -336,6 +339,15 @@ IPTR on_Cleanup(IClass *cl, Object *obj, Msg msg)
     return DoSuperMethodA(cl, obj, msg);
 }
 
+// The history steps and the background reload are the whole page's: they go
+// on to the document's page view.
+IPTR on_ToPageView(IClass *cl, Object *obj, Msg msg)
+{
+    LayoutGroupData *data = data_of(cl, obj);
+    Object *view = data->doc ? data->doc->pageView : nullptr;
+    return view && view != obj ? DoMethodA(view, msg) : 0;
+}
+
 IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
 {
     LayoutGroupData *data = data_of(cl, obj);
@@ -397,6 +409,9 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
         return 0;
     }
     case MM_Link_Key: return 0;
+    case MM_Browser_Back:
+    case MM_Browser_Forward:
+    case MM_Page_LoadBackground: return on_ToPageView(cl, obj, msg);
     case MM_Layout_AddText: return on_AddText(cl, obj, reinterpret_cast<MP_Layout_AddText *>(msg));
     case MM_Layout_AddObject: return on_AddObject(cl, obj, reinterpret_cast<MP_Layout_AddObject *>(msg));
     case MM_Layout_MinMax: return on_MinMax(cl, obj, reinterpret_cast<LayoutMsg *>(msg));

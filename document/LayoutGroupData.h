@@ -44,6 +44,7 @@ struct LayoutGroupData {
     LONG lightBorderPen;
     Object *pressedLink;  // the link the select button went down on
     Object *hoveredLink;  // the link under the pointer at the last tick
+    char *lastStatus;     // the URL last shown in the status line for the pointer, or NULL
     MUI_EventHandlerNode handler;
     BOOL handlerAdded;
     Hook layoutHook;

@@ -3,12 +3,14 @@
 // border, and the redraw of a link's pieces when it is pressed or focused.
 
 #include <cstring>
+#include <string>
 
 #include "core/Prefs.h"
 #include "document/HTMLDoc.h"
 #include "document/LayoutGroupData.h"
 #include "include/PrefIds.h"
 #include "document/LinkAreaClass.h"
+#include "include/BrowserIds.h"
 #include "platform/display/RawKey.h"
 #include "platform/graphics/RastPort.h"
 #include "platform/intuition/IClass.h"
@@ -273,6 +275,33 @@ Object *link_at(LayoutGroupData *data, Object *obj, LONG x, LONG y)
     return f ? f->item->link : nullptr;
 }
 
+void restore_status(LayoutGroupData *data)
+{
+    Layout_FreeString(&data->lastStatus);
+    if (Object *browser = data->doc ? data->doc->browser : nullptr)
+        DoMethod(browser, MM_Browser_RestoreStatus);
+}
+
+// "Goto" and the link's URL in bold; the URL's own escape bytes are
+// neutralised, so the page cannot style the status line.
+void show_link_status(LayoutGroupData *data, Object *link)
+{
+    IPTR href = 0;
+    GetAttr(MA_Link_Href, link, &href);
+    auto url = reinterpret_cast<CONST_STRPTR>(href);
+    if (!url || !*url) {
+        restore_status(data);
+        return;
+    }
+    Layout_FreeString(&data->lastStatus);
+    data->lastStatus = Layout_CopyString(url);
+    std::string text = "Goto \033b";
+    for (const char *c = url; *c; ++c)
+        text += *c == '\033' ? ' ' : *c;
+    if (Object *browser = data->doc ? data->doc->browser : nullptr)
+        DoMethod(browser, MM_Browser_TempStatus, text.c_str());
+}
+
 }  // namespace
 
 IPTR LayoutGroup_HandleEvent(IClass *cl, LayoutGroupData *data, Object *obj, const MUIP_HandleEvent *msg)
@@ -287,9 +316,14 @@ IPTR LayoutGroup_HandleEvent(IClass *cl, LayoutGroupData *data, Object *obj, con
         if (link != data->hoveredLink) {
             if (data->hoveredLink)
                 DoMethod(data->hoveredLink, MM_Link_FireEvent, LINK_EVENT_OUT, SIPTR(x), SIPTR(y));
-            if (link)
-                DoMethod(link, MM_Link_FireEvent, LINK_EVENT_OVER, SIPTR(x), SIPTR(y));
+            // A mouse-over handler that answers non-zero keeps the status line.
+            if (!link)
+                restore_status(data);
+            else if (!DoMethod(link, MM_Link_FireEvent, LINK_EVENT_OVER, SIPTR(x), SIPTR(y)))
+                show_link_status(data, link);
             data->hoveredLink = link;
+        } else if (!link && data->lastStatus) {
+            restore_status(data);
         }
         return 0;
     }

@@ -36,10 +36,14 @@
 #include "platform/mui/WindowClass.h"
 #include "script/JSGC.h"
 #include "script/JSRuntime.h"
+#include "tests/browser/PageViewHarness.h"
 #include "tests/support/ScriptedServer.h"
 #include "tools/pagedump/PageDumpHost.h"
 
 namespace {
+
+using pageview_test::HandTransfer;
+using pageview_test::read_file;
 
 // --- The browser object's stand-in: a group holding the view that records
 // what the view tells it, and (for real transfers) shows what it is
@@ -123,54 +127,6 @@ IPTR browser_dispatch(IClass *cl, Object *obj, Msg msg)
     }
 }
 
-// --- A transfer the test drives by hand: its bytes arrive when told.
-
-struct HandTransfer {
-    NetConnection conn;
-    NetRequest request{};
-    std::string url, fullURL;
-    std::string body;
-    std::string buffer;  // what has arrived, zero-terminated as the server keeps it
-
-    HandTransfer(const std::string &fullURLText, const std::string &mime, std::string bytes)
-        : fullURL(fullURLText), body(std::move(bytes))
-    {
-        url = fullURL.substr(0, fullURL.find('#'));
-        request.nr_URL = url.data();
-        request.nr_FullURL = fullURL.data();
-        request.nr_Connection = &conn;
-        conn.nc_MimeType = mime;
-        conn.nc_Protocol = url.rfind("file:", 0) == 0 ? PROTO_LOCAL : PROTO_HTTP;
-        buffer.assign(body.size() + 1, '\0');
-        conn.nc_Data = reinterpret_cast<UBYTE *>(buffer.data());
-        conn.nc_Size = ULONG(buffer.size());
-        conn.nc_State = CONN_NEW;
-    }
-    ~HandTransfer() { conn.nc_Data = nullptr; }
-    HandTransfer(const HandTransfer &) = delete;
-    HandTransfer &operator=(const HandTransfer &) = delete;
-    void Arrive(ULONG bytes)
-    {
-        std::memcpy(buffer.data(), body.data(), bytes);
-        buffer[bytes] = 0;
-        conn.nc_Used = bytes;
-        conn.nc_Received = bytes;
-    }
-    void End(bool ok)
-    {
-        Arrive(ULONG(body.size()));
-        conn.nc_State = ok ? CONN_DONE : CONN_FAILED;
-    }
-};
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    return buffer.str();
-}
-
 // --- The fixture: a headless window whose root is the browser stand-in
 // with the view inside.
 
@@ -190,8 +146,7 @@ protected:
     {
         ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
         ASSERT_TRUE(Intuition_Open());
-        static bool host = PageDumpHost_Init(true);
-        ASSERT_TRUE(host);
+        ASSERT_TRUE(pageview_test::EnsureHost());
         ASSERT_TRUE(PageViewClass_Create());
         g_browser_class = MUI_CreateCustomClass(nullptr, "Group.mui", nullptr, sizeof(BrowserData), browser_dispatch);
         ASSERT_NE(g_browser_class, nullptr);
@@ -344,9 +299,9 @@ TEST_F(PageView, FedInPiecesTheTreeIsThatOfTheWholePage)
     EXPECT_EQ(Dump(), expected);
 }
 
-// Not so yet for the layout: a text run cut by the end of a feed stays two
-// runs, and a line may break between them, inside a word.
-TEST_F(PageView, DISABLED_FedInPiecesTheLayoutIsThatOfTheWholePage)
+// And its layout: a text run cut by the end of a feed waits for the rest,
+// so no line breaks inside a word there.
+TEST_F(PageView, FedInPiecesTheLayoutIsThatOfTheWholePage)
 {
     std::string html = pieces_page();
     HandTransfer &whole = Make("http://127.0.0.1/p.html", "text/html", html);
@@ -583,8 +538,8 @@ TEST_F(PageView, TheBodysHandlersRunAtTheEndAndBeforeTheNextDocument)
 }
 
 // Bytes of every value and a page in another charset are shown as Latin-1
-// text, in pieces as whole; in HTML a zero byte is one more character.
-// (Plain text still drops what follows a zero when it comes whole.)
+// text, in pieces as whole; a zero byte is one more character (in plain
+// text a blank) and nothing after it is lost.
 TEST_F(PageView, AnyBytesAreTextAndPiecesChangeNothing)
 {
     std::string bytes = "<P>";
@@ -592,7 +547,7 @@ TEST_F(PageView, AnyBytesAreTextAndPiecesChangeNothing)
         bytes += char(i == '<' || i == '&' ? ' ' : i);
     std::string tail = "after <META CHARSET=utf-8> \xc3\xa9t\xc3\xa9 &#x20AC; &#233;";
     for (const char *mime : {"text/html", "text/plain"}) {
-        std::string text = bytes + (std::strcmp(mime, "text/html") == 0 ? std::string(1, '\0') : "") + tail;
+        std::string text = bytes + std::string(1, '\0') + tail;
         HandTransfer &whole = Make("http://127.0.0.1/b", mime, text);
         Show(whole);
         Done(whole);

@@ -1,6 +1,6 @@
 // pagedump as a user runs it: on a file, on pages an nginx on loopback
 // serves (with an external script and a text/plain document), with --width,
-// and with arguments it refuses.
+// through a real page view, and with arguments it refuses.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -85,9 +85,28 @@ TEST(Pagedump, WidthAddsTheBoxes)
     EXPECT_NE(result.output.find("rule width@600=300 size=4 box="), std::string::npos) << result.output;
 }
 
+// Through a real page view in a headless window the file's dump is the
+// one it has parsed whole (its base aside), and so is a served page's.
+TEST(Pagedump, ThroughAPageViewAsTheBrowserShowsIt)
+{
+    std::string direct = run({"--width", "400", fixture("rules.html")}).output;
+    Outcome viewed = run({"--view", "--width", "400", fixture("rules.html")});
+    EXPECT_EQ(viewed.status, 0) << viewed.output;
+    EXPECT_EQ(viewed.output, direct);
+
+    NginxFixture nginx;
+    ASSERT_TRUE(nginx.Start()) << nginx.Error();
+    ASSERT_TRUE(ChildProcess_WriteFile(nginx.DocumentRoot() + "/page.html", "<title>Viewed</title><p>served"));
+    Outcome served = run({"--view", nginx.URL("/page.html")});
+    EXPECT_EQ(served.status, 0) << served.output;
+    EXPECT_NE(served.output.find("title \"Viewed\""), std::string::npos) << served.output;
+    EXPECT_NE(served.output.find("text \"served\""), std::string::npos) << served.output;
+}
+
 TEST(Pagedump, RefusesWhatItCannotDo)
 {
     EXPECT_EQ(run({}).status, 10);
+    EXPECT_EQ(run({"--view", "--plain", fixture("links.html")}).status, 10);
     EXPECT_EQ(run({"--bogus", fixture("links.html")}).status, 10);
     EXPECT_EQ(run({fixture("links.html"), fixture("rules.html")}).status, 10);
     EXPECT_EQ(run({"/nonexistent/page.html"}).status, 20);

@@ -1,11 +1,14 @@
 // pagedump: parses a page and prints its element tree as indented text.
 //
-//   pagedump [--width W] [--base URL] [--plain] FILE|URL
+//   pagedump [--width W] [--base URL] [--plain] [--view] FILE|URL
 //
 // FILE is read from disk (its base URL is its file: URL unless --base gives
 // one); a URL (http:, https:, file:, about:) is fetched through the network
 // server. --plain parses the text as text/plain (a URL's MIME type decides
-// by itself). --width W lays the page out at W pixels and shows each box.
+// by itself). --view loads FILE (as its file: URL) or the URL through the
+// network server into a real page view in a headless window, as the browser
+// shows it (document.write needs the document object, which the view does
+// not answer yet; not with --base or --plain). --width W lays the page out at W pixels and shows each box.
 // The error log's entries (elements not built yet, failures) go to standard
 // error. Exit code 0, or 10 for bad arguments, 20 when the page cannot be
 // had.
@@ -27,12 +30,14 @@
 #include "platform/exec/Signal.h"
 #include "platform/exec/Task.h"
 #include "tools/pagedump/PageDumpHost.h"
+#include "tools/pageshot/PageViewHost.h"
 
 namespace {
 
 constexpr int fetch_limit_seconds = 60;
+constexpr LONG view_width = 800, view_height = 600;
 
-void usage() { std::fprintf(stderr, "usage: pagedump [--width W] [--base URL] [--plain] FILE|URL\n"); }
+void usage() { std::fprintf(stderr, "usage: pagedump [--width W] [--base URL] [--plain] [--view] FILE|URL\n"); }
 
 bool is_url(const std::string &name)
 {
@@ -80,15 +85,39 @@ bool fetch(const std::string &url, std::string *text, bool *plain)
     return ok;
 }
 
+// Loads the page into a real page view (a headless window as wide as the
+// layout width asked for) and dumps the document it shows.
+int dump_through_view(const std::string &source, const PageDumpOptions &options)
+{
+    PageViewHost *host = PageViewHost_Open(options.width > 0 ? options.width : view_width, view_height);
+    int status = 0;
+    if (!host || !PageViewHost_Load(host, PageViewHost_URLOf(source))) {
+        std::fprintf(stderr, "pagedump: cannot read %s\n", source.c_str());
+        status = 20;
+    } else {
+        std::string dump = PageDump_Document(PageViewHost_Document(host), options);
+        std::fwrite(dump.data(), 1, dump.size(), stdout);
+    }
+    std::string log = PageDumpHost_ErrorLog();
+    std::fwrite(log.data(), 1, log.size(), stderr);
+    PageViewHost_Close(host);
+    PageDumpHost_Cleanup();
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
     PageDumpOptions options;
     std::string base, source;
-    bool plain = false;
+    bool plain = false, view = false;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
+        if (arg == "--view") {
+            view = true;
+            continue;
+        }
         if (arg == "--width" && i + 1 < argc) {
             options.width = static_cast<LONG>(std::strtol(argv[++i], nullptr, 10));
         } else if (arg == "--base" && i + 1 < argc) {
@@ -105,7 +134,7 @@ int main(int argc, char **argv)
             return 10;
         }
     }
-    if (source.empty() || options.width < 0) {
+    if (source.empty() || options.width < 0 || (view && (plain || !base.empty()))) {
         usage();
         return 10;
     }
@@ -114,6 +143,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "pagedump: the page engine did not start\n");
         return 20;
     }
+    if (view)
+        return dump_through_view(source, options);
     std::string text;
     bool ok = url ? fetch(source, &text, &plain) : read_file(source, &text);
     if (!ok) {
