@@ -175,7 +175,9 @@ BOOL Http_BuildRequest(NetConnection *conn, std::string &out, const UBYTE **body
         out += "Pragma: no-cache\r\n";
     if (http11)
         out += "Connection: Keep-Alive\r\n";
-    if (conn->nc_RangeOffset != 0 && conn->nc_RangeState == RANGE_ACCEPTED) {
+    // Sent again after a kept link died under it, a range request stays one.
+    if (conn->nc_RangeOffset != 0 &&
+        (conn->nc_RangeState == RANGE_ACCEPTED || conn->nc_RangeState == RANGE_REQUESTED)) {
         char line[48];
         std::snprintf(line, sizeof line, "Range: bytes=%lu-\r\n", (unsigned long)conn->nc_RangeOffset);
         out += line;

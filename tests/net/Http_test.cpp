@@ -420,6 +420,32 @@ TEST_F(HttpTest, ASaveFromAnOffsetEndsAsTheWholeDocument)
     }
 }
 
+// The range request goes out on the kept link, which the server resets
+// unanswered: sent again on a new link, it still asks for the rest only.
+TEST_F(HttpTest, ARangeRequestSentAgainAfterAKeptLinkDiesKeepsItsRange)
+{
+    Reply first{ok("0123456789", "Accept-Ranges: bytes\r\n")};
+    first.keep = true;
+    Reply dies{""};
+    dies.reset = true;
+    ScriptedPeer peer({first, dies,
+                       {"HTTP/1.1 206 Partial\r\nContent-Range: bytes 5-9/10\r\nContent-Length: 5\r\n\r\n56789"}});
+    std::string path = dir_ + "/saved";
+    std::ofstream(path) << "01234";
+    Owner &owner = NewOwner(Answer::Wait);
+    NetRequest *request = Open(owner, peer.base() + "/resumed");
+    ASSERT_TRUE(Pump([&] { return owner.count(MM_Transfer_Answered) == 1; }));
+    NetRequest_SaveToFile(request, path.c_str(), 5);
+    ASSERT_TRUE(Pump([&] { return owner.done(); }));
+    EXPECT_EQ(owner.doneState, 1) << owner.errorText;
+    ASSERT_EQ(peer.requests().size(), 3u);
+    for (size_t i = 1; i < 3; i++)
+        EXPECT_NE(peer.requests()[i].find("Range: bytes=5-\r\n"), std::string::npos) << i << ": " << peer.requests()[i];
+    std::ifstream in(path);
+    std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(saved, "0123456789");
+}
+
 TEST_F(HttpTest, AProxyGetsTheWholeURL)
 {
     ScriptedPeer proxy({{ok("via proxy")}});
