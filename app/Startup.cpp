@@ -31,6 +31,9 @@
 #include "document/LayoutGroupClass.h"
 #include "document/LayoutPlaceholderClass.h"
 #include "document/LinkAreaClass.h"
+#include "document/ImageClass.h"
+#include "document/ImageMapAreaClass.h"
+#include "document/ImageMapClass.h"
 #include "document/ListMarkerClass.h"
 #include "document/RuleClass.h"
 #include "include/PrefIds.h"
@@ -144,6 +147,12 @@ BOOL step_element_classes()
         !DivClass_Create() || !ListMarkerClass_Create())
         return FALSE;
     HTMLParse_SetFactory(HTMLFACTORY_LISTMARKER, ListMarker_New);
+    // Images and client-side maps.
+    if (!Image_CreateClass() || !ImageMap_CreateClass() || !ImageMapArea_CreateClass())
+        return FALSE;
+    HTMLParse_SetFactory(HTMLFACTORY_IMAGE, Image_New);
+    HTMLParse_SetFactory(HTMLFACTORY_MAP, ImageMap_New);
+    HTMLParse_SetFactory(HTMLFACTORY_AREA, ImageMapArea_New);
     return TRUE;
 }
 BOOL step_window_classes()
@@ -315,6 +324,12 @@ void App_Cleanup()
     App_DeleteApplication();
     ImgDec_Close();
     // 4. Classes, in the reverse order of their creation, and the arguments.
+    HTMLParse_SetFactory(HTMLFACTORY_AREA, nullptr);
+    HTMLParse_SetFactory(HTMLFACTORY_MAP, nullptr);
+    HTMLParse_SetFactory(HTMLFACTORY_IMAGE, nullptr);
+    ImageMapArea_DeleteClass();
+    ImageMap_DeleteClass();
+    Image_DeleteClass();
     HTMLParse_SetFactory(HTMLFACTORY_LISTMARKER, nullptr);
     ListMarkerClass_Delete();
     DivClass_Delete();

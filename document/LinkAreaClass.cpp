@@ -63,6 +63,9 @@ void activate(Object *obj, LinkAreaData *data);
 
 void set_attributes(Object *obj, LinkAreaData *data, const TagItem *tags, bool creating)
 {
+    // A press that ends elsewhere (the toolkit says so with MUIA_NoNotify,
+    // an image passes it on) is no click.
+    const bool quiet = GetTagData(MUIA_NoNotify, FALSE, tags) != 0;
     const TagItem *state = tags;
     while (const TagItem *tag = NextTagItem(&state)) {
         auto text = reinterpret_cast<const char *>(tag->ti_Data);
@@ -82,8 +85,10 @@ void set_attributes(Object *obj, LinkAreaData *data, const TagItem *tags, bool c
                 break;
             if (tag->ti_Data)
                 data->pressed = 1;
-            else if (data->pressed)
+            else if (data->pressed && !quiet)
                 activate(obj, data);
+            else
+                data->pressed = 0;
             break;
         case MUIA_Selected:
             if (!creating)
@@ -111,10 +116,7 @@ void activate(Object *obj, LinkAreaData *data)
     const char *url = data->url ? data->url : data->href;
     const char *referrer = base_url_of(data->doc);
     if (url && (data->flags & LINK_FLAGS_SAVE)) {
-        if (g_downloadHook)
-            g_downloadHook(url, referrer);
-        else
-            ErrorLog_Add(ERRORLOG_TYPE_HTML, ERRORLOG_LEVEL_WARNING, 0, url, "No download manager to save the link with");
+        LinkArea_Download(url, referrer);
     } else if (url) {
         Object *browser = browser_of(data->doc);
         const char *target = (data->flags & LINK_FLAGS_NEWWINDOW) ? "_blank" : data->target;
@@ -341,6 +343,14 @@ void LinkAreaClass_Delete()
 MUI_CustomClass *LinkAreaClass_Get() { return g_class; }
 
 void LinkArea_SetDownloadHook(LinkDownloadHook hook) { g_downloadHook = hook; }
+
+void LinkArea_Download(const char *url, const char *referrer)
+{
+    if (g_downloadHook)
+        g_downloadHook(url, referrer);
+    else
+        ErrorLog_Add(ERRORLOG_TYPE_HTML, ERRORLOG_LEVEL_WARNING, 0, url, "No download manager to save the link with");
+}
 
 BOOL LinkArea_GetInfo(Object *link, LinkAreaInfo *info)
 {

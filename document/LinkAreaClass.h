@@ -107,6 +107,8 @@ void LinkAreaClass_Delete();
 /// error-log entry. The strings are the caller's.
 using LinkDownloadHook = void (*)(const char *url, const char *referrer);
 void LinkArea_SetDownloadHook(LinkDownloadHook hook);
+/// Saves url through the hook (image-map areas save this way too).
+void LinkArea_Download(const char *url, const char *referrer);
 
 /// The link's values, for dumps (NULL texts when none).
 struct LinkAreaInfo {

@@ -1,6 +1,7 @@
 #pragma once
-// The image decoder's method identifiers from include/ImageIds.def, as
-// constants and as a name table.
+// The identifiers of the image decoder's notifications, the image element
+// and the image maps (include/ImageIds.def), as constants and as a name
+// table.
 
 #include "include/Identifiers.h"
 
