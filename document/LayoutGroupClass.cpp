@@ -11,6 +11,7 @@
 #include "document/LayoutGroupData.h"
 #include "include/BrowserIds.h"
 #include "document/Font.h"
+#include "include/ImageIds.h"
 #include "platform/exec/Pool.h"
 #include "platform/intuition/IClass.h"
 #include "platform/intuition/RootClass.h"
@@ -42,8 +43,9 @@ LONG clamp(SIPTR value, LONG low, LONG high) { return value < low ? low : value 
 
 LONG page_size(SIPTR value) { return clamp(value, -LAYOUT_MAX_PAGE_SIZE, LAYOUT_MAX_PAGE_SIZE); }
 
-// Returns TRUE when the background colour was among the attributes.
-bool set_attributes(LayoutGroupData *data, const TagItem *tags)
+// Returns TRUE when the background colour was among the attributes; a
+// background image to load goes to *bgImage.
+bool set_attributes(LayoutGroupData *data, const TagItem *tags, const char **bgImage)
 {
     bool background = false;
     const TagItem *state = tags;
@@ -59,7 +61,7 @@ bool set_attributes(LayoutGroupData *data, const TagItem *tags)
                 data->box.flags |= LAYOUT_FLAG_OWNBACKGROUND;
             background = true;
             break;
-        case MA_Layout_BgImage: break;  // decoded by the background loader, not built yet
+        case MA_Layout_BgImage: *bgImage = text ? text : ""; break;
         case MA_Layout_BgImageURL: Layout_ReplaceString(&data->bgImageURL, text); break;
         case MA_Layout_VAlign: data->box.vAlign = UBYTE(tag->ti_Data); break;
         case MA_Layout_FlowKind: data->box.flowKind = UBYTE(tag->ti_Data); break;
@@ -167,7 +169,10 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
         CoerceMethod(cl, obj, OM_DISPOSE);
         return 0;
     }
-    set_attributes(data, msg->ops_AttrList);
+    const char *bgImage = nullptr;
+    set_attributes(data, msg->ops_AttrList, &bgImage);
+    if (bgImage)
+        LayoutGroup_LoadBackground(data, obj, bgImage);
     SetAttrs(obj, MUIA_Group_LayoutHook, reinterpret_cast<IPTR>(&data->layoutHook), TAG_DONE);
     return reinterpret_cast<IPTR>(obj);
 }
@@ -184,6 +189,7 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     data->nodePool = nullptr;
     NewMinList(&data->items);
     NewMinList(&data->fragments);
+    LayoutGroup_FreeBackground(data);
     Layout_FreeString(&data->bgImageURL);
     Layout_FreeString(&data->lastStatus);
     Layout_FreeString(&data->widthText);
@@ -194,8 +200,11 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
 
 IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
 {
-    if (set_attributes(data_of(cl, obj), msg->ops_AttrList) && (_flags(obj) & MADF_SHOWN))
+    const char *bgImage = nullptr;
+    if (set_attributes(data_of(cl, obj), msg->ops_AttrList, &bgImage) && (_flags(obj) & MADF_SHOWN))
         MUI_Redraw(obj, MADF_DRAWOBJECT);
+    if (bgImage)
+        LayoutGroup_LoadBackground(data_of(cl, obj), obj, bgImage);
     return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
 }
 
@@ -206,7 +215,7 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     auto word = [](LONG value) { return IPTR(SIPTR(value)); };
     switch (msg->opg_AttrID) {
     case MA_Layout_Box: *store = reinterpret_cast<IPTR>(&data->box); return TRUE;
-    case MA_Layout_BgImage: *store = 0; return TRUE;
+    case MA_Layout_BgImage: *store = reinterpret_cast<IPTR>(data->bgDecode); return TRUE;
     case MA_Layout_Align: *store = word(data->align); return TRUE;
     case MA_Layout_LineAlign:
         if (data->lineAlign < 0)
@@ -279,6 +288,7 @@ IPTR on_AddObject(IClass *cl, Object *obj, MP_Layout_AddObject *msg)
     AddTailMinList(&data->items, &item->node);
     data->changedFlag = 1;
     data->addedFlag = 1;
+    data->clipDone = 0;
     DoMethod(obj, MUIM_Group_InitChange);
     DoMethod(obj, OM_ADDMEMBER, msg->object);
     DoMethod(obj, MUIM_Group_ExitChange);
@@ -395,6 +405,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MUIM_Hide: return on_Hide(cl, obj, msg);
     case MM_Layout_DrawBackground:
         return LayoutGroup_DrawBackground(data_of(cl, obj), obj, reinterpret_cast<MP_Layout_DrawBackground *>(msg));
+    case MM_ImageDecoder_Done: return LayoutGroup_BackgroundDone(data_of(cl, obj), obj);
     case MM_JsGetContext: return 0;
     case MM_JsFindByName:
     case MM_JsFindById: return on_JsFind(cl, obj, reinterpret_cast<MP_JsFind *>(msg));
@@ -479,7 +490,9 @@ BOOL LayoutGroup_GetInfo(Object *group, LayoutGroupInfo *info)
                             data->colSpan,
                             data->widthText,
                             data->heightText,
-                            data->bgImageURL};
+                            data->bgImageURL,
+                            data->bgBitmap ? data->bgWidth : 0,
+                            data->bgBitmap ? data->bgHeight : 0};
     return TRUE;
 }
 

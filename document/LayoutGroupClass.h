@@ -135,6 +135,8 @@ struct LayoutGroupInfo {
     const char *widthText;
     const char *heightText;
     const char *bgImageURL;
+    LONG bgTileWidth;   // the background tile as painted (0: none yet)
+    LONG bgTileHeight;
 };
 BOOL LayoutGroup_GetInfo(Object *group, LayoutGroupInfo *info);
 

@@ -8,6 +8,7 @@
 #include "platform/mui/AreaClass.h"
 #include "platform/mui/WindowClass.h"
 
+struct BitMap;
 struct HTMLDoc;
 
 struct LayoutGroupData {
@@ -45,6 +46,16 @@ struct LayoutGroupData {
     Object *pressedLink;  // the link the select button went down on
     Object *hoveredLink;  // the link under the pointer at the last tick
     char *lastStatus;     // the URL last shown in the status line for the pointer, or NULL
+    // The background tile (LayoutGroupDraw.cpp): its decode, the picture
+    // (or the group's own enlarged copy), its mask (a plane, the alpha
+    // mark, or NULL) and size; clipDone: no child is cut out of the fill.
+    void *bgDecode;
+    BitMap *bgBitmap;
+    BitMap *bgMask;
+    LONG bgWidth, bgHeight;
+    BYTE bgTransparent;
+    BYTE bgOwnCopy;
+    BYTE clipDone;
     MUI_EventHandlerNode handler;
     BOOL handlerAdded;
     Hook layoutHook;
@@ -63,3 +74,8 @@ IPTR LayoutGroup_DrawOwn(LayoutGroupData *data, Object *obj, ULONG flags);
 IPTR LayoutGroup_DrawBackground(LayoutGroupData *data, Object *obj, const MP_Layout_DrawBackground *msg);
 void LayoutGroup_MarkLink(LayoutGroupData *data, Object *obj, Object *link, int what, bool on);
 IPTR LayoutGroup_HandleEvent(IClass *cl, LayoutGroupData *data, Object *obj, const MUIP_HandleEvent *msg);
+/// The background tile: a decode opened for url (unless backgrounds are
+/// switched off), the decoder's Done for it, and everything of it freed.
+void LayoutGroup_LoadBackground(LayoutGroupData *data, Object *obj, const char *url);
+IPTR LayoutGroup_BackgroundDone(LayoutGroupData *data, Object *obj);
+void LayoutGroup_FreeBackground(LayoutGroupData *data);

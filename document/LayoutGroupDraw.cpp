@@ -7,11 +7,17 @@
 
 #include "core/Prefs.h"
 #include "document/HTMLDoc.h"
+#include "document/ImageBuffer.h"
+#include "document/ImgDec.h"
 #include "document/LayoutGroupData.h"
 #include "include/PrefIds.h"
 #include "document/LinkAreaClass.h"
 #include "include/BrowserIds.h"
 #include "platform/display/RawKey.h"
+#include "platform/graphics/BitMap.h"
+#include "platform/graphics/Blit.h"
+#include "platform/graphics/PixelArray.h"
+#include "platform/graphics/Region.h"
 #include "platform/graphics/RastPort.h"
 #include "platform/intuition/IClass.h"
 #include "platform/intuition/IntuiMessage.h"
@@ -131,7 +137,199 @@ LineFragment *next_fragment(LineFragment *f)
 
 bool underline_links() { return Prefs_GetInt(PREF_GENERAL_UNDERLINELINKS, 1) != 0; }
 
+bool has_colour(const LayoutGroupData *data) { return data->bgColor != -1 && data->bgColor != -2; }
+
+// Tiles narrower or lower than this are enlarged once, so that painting
+// takes fewer blits.
+constexpr LONG min_tile = 128;
+
+// Children with a background of their own larger than this are cut out of
+// the fill, so they are not painted twice.
+constexpr LONG min_cutout = 64;
+
+// One copy of the tile into a rectangle of the RastPort.
+void blit_tile(const LayoutGroupData *data, RastPort *rp, LONG sx, LONG sy, LONG dx, LONG dy, LONG w, LONG h)
+{
+    if (data->bgMask == IMGDEC_MASK_ALPHA) {
+        WritePixelArrayAlpha(data->bgBitmap->Planes[0], sx, sy, GetCyberMapAttr(data->bgBitmap, CYBRMATTR_XMOD), rp,
+                             dx, dy, w, h, 0xFFFFFFFF);
+        return;
+    }
+    BitMap *tile = ImageBuffer_GetChipBitMap(data->bgBitmap, data->bgMask ? 1 : 0);
+    if (!tile)
+        return;
+    if (data->bgMask) {
+        BitMap *mask = ImageBuffer_GetChipBitMap(data->bgMask, 1);
+        if (mask && mask->Planes[0])
+            BltMaskBitMapRastPort(tile, sx, sy, rp, dx, dy, w, h, 0xE0, mask->Planes[0]);
+        return;
+    }
+    BltBitMapRastPort(tile, sx, sy, rp, dx, dy, w, h, 0xC0);
+}
+
+// The colour and the tile over one rectangle (inclusive); the tile pattern
+// starts at the group's top left.
+void paint_rect(LayoutGroupData *data, Object *obj, RastPort *rp, LONG left, LONG top, LONG right, LONG bottom)
+{
+    if (right < left || bottom < top)
+        return;
+    const bool tile = data->bgBitmap && data->bgWidth > 0 && data->bgHeight > 0;
+    if (has_colour(data) && (!tile || data->bgTransparent)) {
+        use_colour(rp, data->doc, ULONG(data->bgColor), &data->bgPen);
+        SetDrMd(rp, JAM1);
+        RectFill(rp, left, top, right, bottom);
+    }
+    if (!tile)
+        return;
+    const LONG w = data->bgWidth, h = data->bgHeight;
+    const LONG originX = _left(obj), originY = _top(obj);
+    LONG startX = left - (((left - originX) % w) + w) % w;
+    LONG startY = top - (((top - originY) % h) + h) % h;
+    for (LONG ty = startY; ty <= bottom; ty += h)
+        for (LONG tx = startX; tx <= right; tx += w) {
+            LONG x0 = tx < left ? left : tx, y0 = ty < top ? top : ty;
+            LONG x1 = tx + w - 1 > right ? right : tx + w - 1, y1 = ty + h - 1 > bottom ? bottom : ty + h - 1;
+            blit_tile(data, rp, x0 - tx, y0 - ty, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+        }
+}
+
+// The background over the rectangle, less the children that paint a
+// background of their own and are large enough to be worth cutting out.
+void paint_background(LayoutGroupData *data, Object *obj, RastPort *rp, LONG left, LONG top, LONG right, LONG bottom)
+{
+    Region *region = nullptr;
+    if (!data->clipDone) {
+        region = NewRegion();
+        Rectangle all = {left, top, right, bottom};
+        bool cut = false;
+        if (region && OrRectRegion(region, &all)) {
+            for (MinNode *node = MinListFirst(&data->items); node; node = MinListNext(node)) {
+                auto *item = reinterpret_cast<LayoutItem *>(node);
+                if (!item->child || !item->childBox || !(item->childBox->flags & LAYOUT_FLAG_OWNBACKGROUND) ||
+                    item->childBox->width <= min_cutout || item->childBox->height <= min_cutout)
+                    continue;
+                Rectangle box = {_left(item->child), _top(item->child), _right(item->child), _bottom(item->child)};
+                cut = ClearRectRegion(region, &box) || cut;
+            }
+        }
+        if (!cut) {
+            // Nothing to cut out (or no memory for the region): fill it all.
+            DisposeRegion(region);
+            region = nullptr;
+            data->clipDone = 1;
+        }
+    }
+    if (!region) {
+        paint_rect(data, obj, rp, left, top, right, bottom);
+        return;
+    }
+    for (RegionRectangle *r = region->RegionRectangle; r; r = r->Next)
+        paint_rect(data, obj, rp, r->bounds.MinX, r->bounds.MinY, r->bounds.MaxX, r->bounds.MaxY);
+    DisposeRegion(region);
+}
+
+void free_own_tile(LayoutGroupData *data)
+{
+    if (!data->bgOwnCopy)
+        return;
+    if (data->bgBitmap) {
+        ImageBuffer_Forget(data->bgBitmap);
+        FreeBitMap(data->bgBitmap);
+    }
+    if (data->bgMask && data->bgMask != IMGDEC_MASK_ALPHA) {
+        ImageBuffer_Forget(data->bgMask);
+        FreeBitMap(data->bgMask);
+    }
+    data->bgBitmap = data->bgMask = nullptr;
+    data->bgOwnCopy = 0;
+}
+
+// A copy of a small tile repeated to at least min_tile in each direction
+// (doubling), with its mask; the original stays when memory is short.
+void enlarge_tile(LayoutGroupData *data)
+{
+    LONG w = data->bgWidth, h = data->bgHeight;
+    if (w >= min_tile && h >= min_tile)
+        return;
+    while (w < min_tile)
+        w *= 2;
+    while (h < min_tile)
+        h *= 2;
+    const bool plane = data->bgMask && data->bgMask != IMGDEC_MASK_ALPHA;
+    BitMap *copy = AllocBitMap(ULONG(w), ULONG(h), GetBitMapAttr(data->bgBitmap, BMA_DEPTH), BMF_MINPLANES, nullptr);
+    BitMap *mask = plane ? AllocBitMap(ULONG(w), ULONG(h), 1, BMF_MINPLANES, nullptr) : nullptr;
+    if (!copy || (plane && !mask)) {
+        FreeBitMap(copy);
+        FreeBitMap(mask);
+        return;
+    }
+    // Copies keep the source's alpha, so an alpha tile stays one.
+    for (LONG y = 0; y < h; y += data->bgHeight)
+        for (LONG x = 0; x < w; x += data->bgWidth) {
+            BltBitMap(data->bgBitmap, 0, 0, copy, x, y, data->bgWidth, data->bgHeight, 0xC0, 0xFF, nullptr);
+            if (mask)
+                BltBitMap(data->bgMask, 0, 0, mask, x, y, data->bgWidth, data->bgHeight, 0xC0, 0xFF, nullptr);
+        }
+    data->bgBitmap = copy;
+    if (plane)
+        data->bgMask = mask;
+    data->bgWidth = w;
+    data->bgHeight = h;
+    data->bgOwnCopy = 1;
+}
+
 }  // namespace
+
+void LayoutGroup_FreeBackground(LayoutGroupData *data)
+{
+    free_own_tile(data);
+    if (data->bgDecode)
+        ImgDec_ReleaseImage(data->bgDecode);
+    data->bgDecode = nullptr;
+    data->bgBitmap = data->bgMask = nullptr;
+    data->bgWidth = data->bgHeight = 0;
+    data->bgTransparent = 0;
+}
+
+void LayoutGroup_LoadBackground(LayoutGroupData *data, Object *obj, const char *url)
+{
+    LayoutGroup_FreeBackground(data);
+    if (!url || !*url || Prefs_GetInt(PREF_GENERAL_NOBACKGROUNDS, 0))
+        return;
+    data->bgDecode = ImgDec_OpenImage(url, obj, data->doc ? data->doc->baseURL : nullptr);
+}
+
+IPTR LayoutGroup_BackgroundDone(LayoutGroupData *data, Object *obj)
+{
+    free_own_tile(data);
+    data->bgBitmap = data->bgMask = nullptr;
+    if (!data->bgDecode)
+        return 0;
+    BitMap *bitmap = nullptr;
+    LONG width = 0, height = 0;
+    if (!ImgDec_GetSize(data->bgDecode, &bitmap, &width, &height) || !bitmap || bitmap == IMGDEC_BITMAP_FAILED ||
+        width <= 0 || height <= 0)
+        return 0;
+    BitMap *mask = ImgDec_GetMask(data->bgDecode);
+    if (mask && ImgDec_IsFullyTransparent(data->bgDecode)) {
+        LayoutGroup_FreeBackground(data);
+        return 0;
+    }
+    if (mask && !ImgDec_UsesTransparency(data->bgDecode))
+        mask = nullptr;
+    data->bgBitmap = bitmap;
+    data->bgMask = mask;
+    data->bgWidth = width;
+    data->bgHeight = height;
+    data->bgTransparent = mask ? 1 : 0;
+    enlarge_tile(data);
+    if (ImgDec_IsComplete(data->bgDecode)) {
+        data->box.flags |= LAYOUT_FLAG_OWNBACKGROUND;
+        if (_flags(obj) & MADF_SHOWN)
+            MUI_Redraw(obj, MADF_DRAWOBJECT);
+    }
+    return 0;
+}
 
 IPTR LayoutGroup_Backfill(LayoutGroupData *data, Object *obj, const MUIP_Backfill *msg)
 {
@@ -151,11 +349,8 @@ IPTR LayoutGroup_Backfill(LayoutGroupData *data, Object *obj, const MUIP_Backfil
     top = clamp_coordinate(top);
     right = clamp_coordinate(right);
     bottom = clamp_coordinate(bottom);
-    if (!data->isButton && data->bgColor != -1 && data->bgColor != -2 && right >= left && bottom >= top) {
-        use_colour(rp, data->doc, ULONG(data->bgColor), &data->bgPen);
-        SetDrMd(rp, JAM1);
-        RectFill(rp, left, top, right, bottom);
-    }
+    if (!data->isButton && (has_colour(data) || data->bgBitmap) && right >= left && bottom >= top)
+        paint_background(data, obj, rp, left, top, right, bottom);
     const LONG originX = _left(obj), originY = _top(obj) + data->vOffset;
     const bool underline = underline_links();
     TextState state;
@@ -172,7 +367,7 @@ IPTR LayoutGroup_DrawBackground(LayoutGroupData *data, Object *obj, const MP_Lay
 {
     // Without a colour of its own the group's parent paints what shows
     // through it.
-    if (!(data->box.flags & LAYOUT_FLAG_OWNBACKGROUND) || data->bgColor == -1 || data->bgColor == -2) {
+    if (!(data->box.flags & LAYOUT_FLAG_OWNBACKGROUND) || (!has_colour(data) && !data->bgBitmap)) {
         if (Object *parent = _parent(obj))
             DoMethodA(parent, reinterpret_cast<Msg>(const_cast<MP_Layout_DrawBackground *>(msg)));
         return 0;
@@ -180,10 +375,8 @@ IPTR LayoutGroup_DrawBackground(LayoutGroupData *data, Object *obj, const MP_Lay
     RastPort *rp = _rp(obj);
     if (!rp || msg->maxX < msg->minX || msg->maxY < msg->minY)
         return 0;
-    use_colour(rp, data->doc, ULONG(data->bgColor), &data->bgPen);
-    SetDrMd(rp, JAM1);
-    RectFill(rp, clamp_coordinate(LONG(msg->minX)), clamp_coordinate(LONG(msg->minY)),
-             clamp_coordinate(LONG(msg->maxX)), clamp_coordinate(LONG(msg->maxY)));
+    paint_rect(data, obj, rp, clamp_coordinate(LONG(msg->minX)), clamp_coordinate(LONG(msg->minY)),
+               clamp_coordinate(LONG(msg->maxX)), clamp_coordinate(LONG(msg->maxY)));
     return 0;
 }
 

@@ -13,6 +13,11 @@
 #include "ImageElement.h"
 #include "core/Prefs.h"
 #include "include/PrefIds.h"
+#include "platform/display/Display.h"
+#include "platform/display/RawKey.h"
+#include "platform/intuition/Intuition.h"
+#include "platform/intuition/Window.h"
+#include "platform/mui/WindowClass.h"
 #include "script/JSObject.h"
 
 namespace {
@@ -342,6 +347,176 @@ TEST_F(ImagePage, ScriptsReadTheSizeAndSetTheSourceRelativeToTheBase)
     std::vector<std::string> names;
     DoMethod(image, MM_JsListProperties, &names);
     EXPECT_NE(std::find(names.begin(), names.end(), "complete"), names.end());
+}
+
+// --- An image map in a real (headless) window, clicked as a person does.
+
+class MapWindow : public ImagePage {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
+        ASSERT_TRUE(Intuition_Open());
+    }
+    static void TearDownTestSuite()
+    {
+        Intuition_Close();
+        Display_Close();
+    }
+    void SetUp() override
+    {
+        ImagePage::SetUp();
+        map_ = element_test::make(ImageMap_GetClass(), MA_Layout_Doc, doc_, MA_ImageMap_Name, "m",
+                                  MA_ImageMap_DefaultURL, "http://example.org/default");
+        Layout_Group_AddObject(body_, map_);
+        struct {
+            LONG shape;
+            const char *coords, *href;
+        } areas[] = {{IMAGEMAP_SHAPE_RECT, "0,0,29,19", "http://example.org/rect"},
+                     {IMAGEMAP_SHAPE_CIRCLE, "60,30,10", "http://example.org/circle"},
+                     {IMAGEMAP_SHAPE_POLYGON, "0,40,40,40,0,80", "http://example.org/triangle"}};
+        for (const auto &a : areas) {
+            Object *area = element_test::make(ImageMapArea_GetClass(), MA_Layout_Doc, doc_, MA_Link_Href, a.href);
+            DoMethod(area, MM_ImageMapArea_SetCoords, IPTR(a.shape), a.coords);
+            Layout_Group_AddObject(body_, area);
+            DoMethod(map_, MM_JsArrayAppend, area);
+        }
+        image_ = Image(MA_Image_UseMap, "#m", MA_Element_WidthText, "100", MA_Element_HeightText, "90",
+                       MA_Layout_LeftMargin, 5, MA_Layout_TopMargin, 5);
+        Layout_MinMax(body_, 300, 200, 300);
+        Layout_Place(body_, 300, 200, 300);
+        window_ = MUI_NewObject("Window.mui", MUIA_Window_Title, "Map", MUIA_Window_RootObject, body_,
+                                MUIA_Window_Width, 300, MUIA_Window_Height, 200, TAG_DONE);
+        app_ = MUI_NewObject("Application.mui", MUIA_Application_Title, "Trevane", MUIA_Application_Window, window_,
+                             TAG_DONE);
+        ASSERT_NE(app_, nullptr);
+        SetAttrs(window_, MUIA_Window_Open, TRUE, TAG_DONE);
+    }
+    void TearDown() override
+    {
+        MethodQueue_Dispatch();
+        // The window owns the body now.
+        MUI_DisposeObject(app_);
+        body_ = element_test::make(LayoutGroupClass_Get(), MA_Layout_Doc, doc_);
+        ImagePage::TearDown();
+    }
+    void Send(DisplayEventKind kind, UWORD code, LONG x, LONG y)
+    {
+        Window *w = nullptr;
+        GetAttr(MUIA_Window_Window, window_, reinterpret_cast<IPTR *>(&w));
+        ASSERT_NE(w, nullptr);
+        DisplayEvent event;
+        event.kind = kind;
+        event.window = Intuition_DisplayWindow(w);
+        event.code = code;
+        event.x = x;
+        event.y = y;
+        Display_InjectEvent(event);
+        for (int i = 0; i < 3; ++i) {
+            ULONG signals = 0;
+            DoMethod(app_, MUIM_Application_NewInput, &signals);
+        }
+    }
+    // Presses at one point of the picture and releases at another; what
+    // the browser object was asked to open.
+    std::vector<std::string> Click(LONG x, LONG y, LONG releaseX, LONG releaseY)
+    {
+        g_heard.navigations.clear();
+        const LONG left = _left(image_) + 5, top = _top(image_) + 5;
+        Send(DisplayEventKind::MouseMove, IECODE_NOBUTTON, left + x, top + y);
+        Send(DisplayEventKind::ButtonDown, SELECTDOWN, left + x, top + y);
+        Send(DisplayEventKind::MouseMove, IECODE_NOBUTTON, left + releaseX, top + releaseY);
+        Send(DisplayEventKind::ButtonUp, SELECTUP, left + releaseX, top + releaseY);
+        MethodQueue_Dispatch();
+        return g_heard.navigations;
+    }
+    std::vector<std::string> Click(LONG x, LONG y) { return Click(x, y, x, y); }
+
+    Object *map_ = nullptr, *image_ = nullptr, *window_ = nullptr, *app_ = nullptr;
+};
+
+using Urls = std::vector<std::string>;
+
+TEST_F(MapWindow, ClicksFollowTheAreaUnderThePointer)
+{
+    const Urls rect{"http://example.org/rect"}, circle{"http://example.org/circle"},
+        triangle{"http://example.org/triangle"}, none{"http://example.org/default"};
+    EXPECT_EQ(Click(10, 10), rect) << "inside";
+    EXPECT_EQ(Click(29, 19), rect) << "on the corner";
+    EXPECT_EQ(Click(30, 10), none) << "right of it";
+    EXPECT_EQ(Click(60, 30), circle) << "the centre";
+    EXPECT_EQ(Click(70, 30), circle) << "on the rim";
+    EXPECT_EQ(Click(68, 38), none) << "outside the rim, inside the square around it";
+    EXPECT_EQ(Click(5, 70), triangle) << "inside";
+    EXPECT_EQ(Click(20, 60), triangle) << "on the slanted edge";
+    EXPECT_EQ(Click(30, 70), none) << "beyond the slanted edge";
+    EXPECT_EQ(Click(10, 10, 60, 30), Urls{}) << "pressed on one area, released on another";
+    EXPECT_EQ(Click(10, 10, 250, 150), Urls{}) << "released outside the picture";
+    IPTR url = 0;
+    ASSERT_TRUE(GetAttr(MA_Element_LinkURL, image_, &url));
+    EXPECT_STREQ(reinterpret_cast<const char *>(url), "http://example.org/default") << "the pointer is outside";
+}
+
+// --- The parser's IMG.
+
+class ImageParsing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pagehost::Start();
+        make_image_classes();
+        ASSERT_TRUE(Prefs_SetInt(PREF_GENERAL_IMAGELOADING, 0));  // nothing is fetched here
+        HTMLParse_SetFactory(HTMLFACTORY_IMAGE, Image_New);
+    }
+    void TearDown() override
+    {
+        HTMLParse_SetFactory(HTMLFACTORY_IMAGE, nullptr);
+        ASSERT_TRUE(Prefs_SetInt(PREF_GENERAL_IMAGELOADING, 1));
+    }
+    static std::vector<Object *> Images(HTMLDoc *doc)
+    {
+        std::vector<Object *> found;
+        for (const LayoutItem *item = LayoutGroup_FirstItem(doc->body); item; item = LayoutGroup_NextItem(item))
+            if (item->child && OCLASS(item->child) == Image_GetClass()->mcc_Class)
+                found.push_back(item->child);
+        return found;
+    }
+};
+
+TEST_F(ImageParsing, TheTagsAttributesReachTheImage)
+{
+    pagehost::Page page("<a href=next.html><img src=pics/a.png alt='A cat' width=10 height=20 hspace=3 vspace=4 "
+                        "align=left ismap name=cat></a>"
+                        "<img src=b.png border=1 usemap=#m align=right><img>",
+                        {}, false, "http://example.org/dir/page.html");
+    ASSERT_NE(page.doc(), nullptr);
+    std::vector<Object *> images = Images(page.doc());
+    ASSERT_EQ(images.size(), 3u);
+    ImageInfo cat = image_info(images[0]);
+    EXPECT_STREQ(cat.src, "http://example.org/dir/pics/a.png");
+    EXPECT_STREQ(cat.alt, "A cat");
+    EXPECT_EQ(cat.displayWidth, 10);
+    EXPECT_EQ(cat.displayHeight, 20);
+    LayoutBox *box = Layout_GetBox(images[0]);
+    Layout_MinMax(images[0], 300, 200, 300);
+    EXPECT_EQ(box->minWidth, 10 + 2 * (3 + 2)) << "HSPACE and the link's border of 2 on both sides";
+    EXPECT_EQ(box->minHeight, 20 + 2 * (4 + 2));
+    EXPECT_EQ(box->flowKind, LAYOUT_FLOW_LEFTFLOAT);
+    EXPECT_EQ(box->vAlign, LAYOUT_VALIGN_NONE);
+    IPTR link = 0, url = 0;
+    GetAttr(MA_Element_Link, images[0], &link);
+    EXPECT_NE(link, 0u);
+    ASSERT_TRUE(GetAttr(MA_Element_LinkURL, images[0], &url));
+    EXPECT_NE(std::string(reinterpret_cast<const char *>(url)).find("next.html?"), std::string::npos)
+        << "ISMAP adds the position";
+    JSReply reply{};
+    DoMethod(images[0], MM_JsGetProperty, "border", &reply);
+    EXPECT_EQ(reply.number, 2);
+    box = Layout_GetBox(images[1]);
+    EXPECT_EQ(box->flowKind, LAYOUT_FLOW_RIGHTFLOAT);
+    Layout_MinMax(images[1], 300, 200, 300);
+    EXPECT_EQ(box->minWidth, IMAGE_PLACEHOLDER_WIDTH + 2);
+    EXPECT_STREQ(image_info(images[2]).src, "") << "no SRC: an empty text";
 }
 
 }  // namespace

@@ -112,6 +112,13 @@ struct Picture {
     }
 };
 
+inline ImageInfo image_info(Object *image)
+{
+    ImageInfo info{};
+    EXPECT_TRUE(Image_GetInfo(image, &info));
+    return info;
+}
+
 // A document with a recording browser object and page view, and its body
 // group drawn into a bitmap of 320 x 240.
 class ImagePage : public ::testing::Test {
@@ -178,12 +185,7 @@ protected:
         MUI_Redraw(body_, MADF_DRAWOBJECT);
     }
     ULONG Pixel(LONG x, LONG y) { return Graphics_ReadRGB(&rp_, x, y) & 0xFFFFFF; }
-    static ImageInfo Info(Object *image)
-    {
-        ImageInfo info{};
-        EXPECT_TRUE(Image_GetInfo(image, &info));
-        return info;
-    }
+    static ImageInfo Info(Object *image) { return image_info(image); }
 
     IClass *recorderClass_ = nullptr;
     Object *browser_ = nullptr;
@@ -202,6 +204,8 @@ protected:
     void SetUp() override
     {
         ImagePage::SetUp();
+        // A page from the network may not show local pictures.
+        HTMLDoc_SetBaseURL(doc_, "file:///pages/test.html");
         ASSERT_TRUE(ImageBuffer_Init());
         ASSERT_TRUE(ImgDec_Load());
         ASSERT_TRUE(ImgDec_Init());
