@@ -36,7 +36,7 @@ namespace {
 
 constexpr LONG REPLY_ERROR = 42;
 constexpr LONG PIECE = 2048;
-constexpr LONG READ_SIZE = 64 * 1024;
+constexpr LONG READ_SIZE = 256 * 1024;
 // Bytes one connection reads in a pass before the others get their turn
 // (the data link carries nothing else, so a fast one may take more).
 constexpr LONG PASS_BUDGET = 1024 * 1024;
@@ -498,11 +498,24 @@ bool length_reached(const NetConnection *conn)
     return expected >= 0 && uint64_t(conn->nc_Received.load()) + conn->nc_RangeOffset >= uint64_t(expected);
 }
 
+// A whole file kept in memory goes into the disk cache as well. Not a
+// listing (it is made anew each time), not a resumed file (memory holds
+// only its end), and nothing fetched with a login of the URL: its user
+// and password would stand in the cache's records.
+void store_in_disk_cache(NetConnection *conn)
+{
+    if (conn->nc_FtpListing || conn->nc_NotCacheable || !conn->nc_KeepInMemory || !conn->nc_Data ||
+        conn->nc_RangeOffset != 0 || conn->nc_Parts.user || conn->nc_Parts.password)
+        return;
+    Conn_StoreInDiskCache(conn);
+}
+
 void finish(NetConnection *conn)
 {
     conn->nc_State = CONN_DONE;
     conn->nc_ReportNow = true;
     Transfer_NotifyEnd(Conn_Transfer(conn));
+    store_in_disk_cache(conn);
 }
 
 void park_or_close(NetConnection *conn)

@@ -14,7 +14,6 @@
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
 #include "net/ConnConnect.h"
-#include "net/DiskCache.h"
 #include "net/NetServer.h"
 #include "net/NetShared.h"
 #include "platform/base/Latin1.h"
@@ -252,21 +251,8 @@ void Http_Complete(NetConnection *conn)
     conn->nc_ReportNow = true;
     Transfer_NotifyEnd(Conn_Transfer(conn));
     // Save files are closed and commented by the server's completion step.
-    if (!conn->nc_NotCacheable && conn->nc_KeepInMemory && !conn->nc_PostBody) {
-        DiskCacheDocument document;
-        document.dcd_URL = conn->nc_URLKey.c_str();
-        document.dcd_MimeType = conn->nc_MimeType.c_str();
-        document.dcd_Data = conn->nc_Data;
-        document.dcd_Length = conn->nc_Used;
-        document.dcd_Expected = conn->nc_Expected.load();
-        document.dcd_Expires = conn->nc_Expires;
-        document.dcd_PostsForm = conn->nc_FormBody ? TRUE : FALSE;
-        document.dcd_Secure = conn->nc_Secure ? TRUE : FALSE;
-        DiskCacheHit held;
-        held.dch_Lock = conn->nc_CacheLock;
-        conn->nc_CacheLock = 0;
-        (void)DiskCache_StoreEntry(&document, &held);
-    }
+    if (!conn->nc_NotCacheable && conn->nc_KeepInMemory && !conn->nc_PostBody)
+        Conn_StoreInDiskCache(conn);
 }
 
 void Http_Step(NetConnection *conn)

@@ -19,10 +19,10 @@ namespace {
 
 // Progress is reported every PIECE bytes; a read takes up to READ_SIZE.
 constexpr LONG PIECE = 2048;
-constexpr LONG READ_SIZE = 64 * 1024;
+constexpr LONG READ_SIZE = 256 * 1024;
 // Bytes read from one connection in one pass: the pass stays short for the
 // others while a fast link is not held to one small piece per wait.
-constexpr LONG PASS_BUDGET = 256 * 1024;
+constexpr LONG PASS_BUDGET = 1024 * 1024;
 // A known length is allocated at once only up to this; beyond, the buffer
 // grows as data arrives (an announced length is not yet data).
 constexpr LONG PREALLOCATE_MAX = 64 * 1024 * 1024;
@@ -183,7 +183,8 @@ void Http_ReadBody(NetConnection *conn)
             moved = true;
             budget -= count;
         } else if ((conn->nc_Ready & CONN_CONTROL_READ) || Http_TlsPending(conn) > 0) {
-            char piece[READ_SIZE];
+            // Only the server task reads bodies: one buffer serves every link.
+            static char piece[READ_SIZE];
             LONG size = wanted < READ_SIZE ? wanted : READ_SIZE;
             LONG got = Conn_Recv(conn, piece, size);
             if (got < 0 && (Errno() == EAGAIN || Errno() == EWOULDBLOCK || Errno() == EINTR)) {

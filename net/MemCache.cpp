@@ -12,9 +12,9 @@
 namespace {
 
 std::atomic<bool> g_flushRequested{false};
-// Whether the buffers may have passed the limit since it was last applied.
-std::atomic<bool> g_mayExceed{true};
-ULONG g_fittedLimit = 0;  // the limit the buffers were last found to fit in
+// The sum of all connections' buffer sizes, kept as buffers change, so a
+// pass never walks the kept entries to learn it.
+std::atomic<uint64_t> g_bufferBytes{0};
 Interrupt g_handler{};
 bool g_handlerAdded = false;
 
@@ -72,35 +72,31 @@ BOOL MemCache_FlushHeld()
 
 ULONG MemCache_TotalSize()
 {
-    uint64_t sum = 0;
-    for (NetConnection *conn = NetServer_FirstConnection(); conn; conn = conn->nc_Next)
-        sum += conn->nc_Size;
+    uint64_t sum = g_bufferBytes.load(std::memory_order_relaxed);
     return sum > 0xffffffffu ? 0xffffffffu : ULONG(sum);
 }
 
-void MemCache_NoteGrowth()
+void MemCache_NoteSize(ULONG oldSize, ULONG newSize)
 {
-    g_mayExceed.store(true, std::memory_order_relaxed);
+    if (newSize >= oldSize)
+        g_bufferBytes.fetch_add(newSize - oldSize, std::memory_order_relaxed);
+    else
+        g_bufferBytes.fetch_sub(oldSize - newSize, std::memory_order_relaxed);
 }
 
 void MemCache_ApplyLimit(ULONG limitBytes)
 {
-    // Frees only lower the sum: without growth, a fit stays a fit.
-    if (!g_mayExceed.exchange(false) && limitBytes >= g_fittedLimit)
+    if (g_bufferBytes.load(std::memory_order_relaxed) <= limitBytes)
         return;
-    uint64_t sum = MemCache_TotalSize();
-    for (NetConnection *conn = NetServer_FirstConnection(); conn && sum > limitBytes;) {
+    // The oldest first: idle entries wait at the list's front, so a pass
+    // over the limit frees from there and stops as soon as the rest fits.
+    for (NetConnection *conn = NetServer_FirstConnection();
+         conn && g_bufferBytes.load(std::memory_order_relaxed) > limitBytes;) {
         NetConnection *next = conn->nc_Next;
-        if (conn->nc_Requests.empty() && !(conn->nc_LookupOut && !Message_IsReplied(&conn->nc_Lookup.dl_Message))) {
-            sum -= conn->nc_Size;
+        if (conn->nc_Requests.empty() && !(conn->nc_LookupOut && !Message_IsReplied(&conn->nc_Lookup.dl_Message)))
             NetServer_FreeConnection(conn);
-        }
         conn = next;
     }
-    // Entries still in use may be freed once they are idle: look again then.
-    if (sum > limitBytes)
-        g_mayExceed.store(true);
-    g_fittedLimit = limitBytes;
 }
 
 BOOL MemCache_TakeFlushRequest()

@@ -17,14 +17,13 @@ BOOL MemCache_Flush();
 BOOL MemCache_FlushHeld();
 
 /// Frees idle finished connections, oldest first, until the buffers of all
-/// connections fit in limitBytes. Nothing is summed while no buffer grew
-/// since a pass that found them fitting under the same or a larger limit.
-/// Server task, list lock held.
+/// connections fit in limitBytes. Costs nothing while they fit (the sum is
+/// kept as buffers change). Server task, list lock held.
 void MemCache_ApplyLimit(ULONG limitBytes);
 
-/// A connection's buffer grew or was replaced: the next MemCache_ApplyLimit
-/// sums again. Any task.
-void MemCache_NoteGrowth();
+/// A connection's buffer went from oldSize to newSize bytes (0 for none):
+/// keeps the sum of all buffers. Called wherever nc_Size changes. Any task.
+void MemCache_NoteSize(ULONG oldSize, ULONG newSize);
 
 /// The low-memory hook: when an allocation of the program fails, the server
 /// is asked to flush at its next pass (never from inside the failing pass).
@@ -34,5 +33,5 @@ void MemCache_RemLowMemHandler();
 /// TRUE once when a flush was asked for since the last call. Server task.
 BOOL MemCache_TakeFlushRequest();
 
-/// The sum of all connections' buffer sizes. List lock held.
+/// The sum of all connections' buffer sizes. Any task.
 [[nodiscard]] ULONG MemCache_TotalSize();

@@ -46,9 +46,9 @@ LONG Conn_ResizeBuffer(NetConnection *conn, ULONG size)
         buffer[keep] = 0;
     delete[] conn->nc_Data;
     conn->nc_Data = buffer;
+    MemCache_NoteSize(conn->nc_Size, size);
     conn->nc_Size = size;
     conn->nc_Used = keep;
-    MemCache_NoteGrowth();
     return 0;
 }
 
@@ -256,6 +256,23 @@ void Conn_CloseSockets(NetConnection *conn)
     conn->nc_StatusSlot = -1;
 }
 
+void Conn_StoreInDiskCache(NetConnection *conn)
+{
+    DiskCacheDocument document;
+    document.dcd_URL = conn->nc_URLKey.c_str();
+    document.dcd_MimeType = conn->nc_MimeType.c_str();
+    document.dcd_Data = conn->nc_Data;
+    document.dcd_Length = conn->nc_Used;
+    document.dcd_Expected = conn->nc_Expected.load();
+    document.dcd_Expires = conn->nc_Expires;
+    document.dcd_PostsForm = conn->nc_FormBody ? TRUE : FALSE;
+    document.dcd_Secure = conn->nc_Secure ? TRUE : FALSE;
+    DiskCacheHit held;
+    held.dch_Lock = conn->nc_CacheLock;
+    conn->nc_CacheLock = 0;
+    (void)DiskCache_StoreEntry(&document, &held);
+}
+
 void Conn_Free(NetConnection *conn)
 {
     if (conn->nc_Question) {
@@ -279,6 +296,8 @@ void Conn_Free(NetConnection *conn)
     NetShared_Lock();
     delete[] conn->nc_Data;
     conn->nc_Data = nullptr;
+    MemCache_NoteSize(conn->nc_Size, 0);
+    conn->nc_Size = 0;
     NetShared_Unlock();
     LineBuffer_Free(&conn->nc_Lines);
     if (conn->nc_Pool)

@@ -246,6 +246,12 @@ void Conn_CloseSockets(NetConnection *conn);
 /// has taken the connection out of its list. Server task.
 void Conn_Free(NetConnection *conn);
 
+/// Stores the finished document held in memory in the disk cache (its URL
+/// key, type, bytes, announced length, expiry and whether it posted a form
+/// or came over a secure link). The cache lock the connection holds, if
+/// any, goes with it. Server task.
+void Conn_StoreInDiskCache(NetConnection *conn);
+
 /// Sets the requests' completion flags and the state for a page made here
 /// (internal pages, listings): keep in memory, MIME type.
 void Conn_BeginPage(NetConnection *conn, CONST_STRPTR mimeType);

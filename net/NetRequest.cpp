@@ -38,8 +38,15 @@ struct RelayData {
 IPTR relay_dispatch(IClass *cl, Object *obj, Msg msg)
 {
     switch (msg->MethodID) {
+    case MM_Transfer_Progress: {
+        // Cleared before the owner reads the data: whatever comes after it
+        // gets a notice of its own.
+        auto *m = reinterpret_cast<TransferMsg *>(msg);
+        m->request->nr_ProgressQueued.store(0);
+        m->position = m->request->nr_LatestPosition.load();
+        return DoMethodA(static_cast<RelayData *>(INST_DATA(cl, obj))->owner, msg);
+    }
     case MM_Transfer_Answered:
-    case MM_Transfer_Progress:
     case MM_Transfer_Done:
         // Nothing of the relay is touched after the owner's method: the
         // owner may close the request (and so free the relay) inside it.
@@ -175,6 +182,13 @@ BOOL NetRequest_Notify(NetRequest *request, UBYTE level, ULONG position)
     std::lock_guard<std::mutex> hold(g_notifyLock);
     if (request->nr_Closed.load())
         return FALSE;
+    request->nr_LatestPosition.store(position);
+    if (level == 2) {
+        if (request->nr_Relay) {
+            request->nr_ProgressQueued.store(1);
+            request->nr_ProgressQueuedAt = Time_MillisSinceStart();
+        }
+    }
     if (request->nr_Relay) {
         IPTR stamp = (request->nr_Flags & NETREQF_TIMESTAMPS) ? IPTR(Time_MillisSinceStart()) : 0;
         MethodQueue_Push(request->nr_Relay, 4, NetId_TransferMethod(level), request, stamp,
@@ -185,6 +199,22 @@ BOOL NetRequest_Notify(NetRequest *request, UBYTE level, ULONG position)
     if (request->nr_Owner == NETREQ_DECODER_OWNER)
         if (void (*wake)() = g_decoderWake.load())
             wake();
+    return TRUE;
+}
+
+BOOL NetRequest_NotifyProgress(NetRequest *request, ULONG position)
+{
+    // Without a relay nothing is queued: the decoder's wake-up is cheap.
+    if (!request->nr_Relay) {
+        (void)NetRequest_Notify(request, 2, position);
+        return TRUE;
+    }
+    request->nr_LatestPosition.store(position);
+    if (request->nr_ProgressQueued.load())
+        return TRUE;
+    if (Time_MillisSinceStart() - request->nr_ProgressQueuedAt < NETREQ_PROGRESS_INTERVAL_MS)
+        return FALSE;
+    (void)NetRequest_Notify(request, 2, position);
     return TRUE;
 }
 
@@ -288,10 +318,10 @@ void NetRequest_ReplaceData(NetRequest *request, CONST_APTR buffer, LONG length)
     NetShared_Lock();
     delete[] conn->nc_Data;
     conn->nc_Data = copy;
+    MemCache_NoteSize(conn->nc_Size, size + 1);
     conn->nc_Size = size + 1;
     conn->nc_Used = size;
     NetShared_Unlock();
-    MemCache_NoteGrowth();
 }
 
 void NetRequest_SetDisplays(NetRequest *request, Object *progressDisplay, Object *statusDisplay)

@@ -70,6 +70,12 @@ struct NetRequest {
     std::atomic<ULONG> nr_StartOffset;
     ULONG nr_Flags;
     std::atomic<UBYTE> nr_SaveFailed;  // the save file could not be written whole (server sets)
+    // Progress coalescing: a Progress notice waits in the queue (cleared by
+    // the relay as it delivers it), the latest position the server saw, and
+    // when the last one was queued (ms since start, server only).
+    std::atomic<UBYTE> nr_ProgressQueued;
+    std::atomic<ULONG> nr_LatestPosition;
+    uint64_t nr_ProgressQueuedAt;
 };
 
 // The message of the three notifications.
@@ -151,5 +157,16 @@ void NetRequest_SetDecoderWake(void (*wake)());
 /// Server side: queues the notification of level (1..3) to the request's
 /// owner unless the request is closed; TRUE when it was not closed.
 BOOL NetRequest_Notify(NetRequest *request, UBYTE level, ULONG position);
+
+/// The least time between two Progress notices of one request: what a
+/// gauge and a progressive display need, far less often than data comes.
+constexpr uint64_t NETREQ_PROGRESS_INTERVAL_MS = 40;
+
+/// Server side: a further Progress notice, coalesced. Nothing is queued
+/// while one waits in the queue (the owner, running it, finds all the data
+/// there is, and it carries the latest position), nor within
+/// NETREQ_PROGRESS_INTERVAL_MS of the last. FALSE when the notice is owed:
+/// ask again at a later pass (the data it tells of is unannounced).
+BOOL NetRequest_NotifyProgress(NetRequest *request, ULONG position);
 /// Server side: frees a closed request (its save file, save path, block).
 void NetRequest_Free(NetRequest *request);

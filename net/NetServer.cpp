@@ -80,6 +80,7 @@ struct ServerState {
     uint64_t passTime = 0;
     LONG connectionLimit = 8;  // PREF_NET_MAXCONNECTIONS of this pass
     bool passDue = false;  // a notification is due at the next pass at once
+    bool progressOwed = false;  // a Progress notice was held back for its interval
     KeepAliveSlot slots[KEEPALIVE_SLOTS];
     NetProtocolMachine machines[2] = {nullptr, nullptr};
     // The wait's sets, kept from pass to pass so their storage is reused
@@ -270,6 +271,7 @@ void notify_requests(NetConnection *conn)
 {
     LONG target = target_level(conn->nc_State);
     ULONG received = conn->nc_Received.load();
+    bool owed = false;
     for (NetRequest *request : conn->nc_Requests) {
         if (request->nr_Closed.load())
             continue;
@@ -278,7 +280,7 @@ void notify_requests(NetConnection *conn)
             continue;
         ULONG position = received + request->nr_StartOffset.load();
         if (request->nr_Level == 2 && conn->nc_ReportNow && target == 2) {
-            NetRequest_Notify(request, 2, position);
+            owed = !NetRequest_NotifyProgress(request, position) || owed;
             continue;
         }
         while (request->nr_Level < target) {
@@ -292,7 +294,11 @@ void notify_requests(NetConnection *conn)
             }
         }
     }
-    conn->nc_ReportNow = false;
+    // A Progress notice held back for its interval goes at a later pass,
+    // which must come even when no more data does.
+    conn->nc_ReportNow = owed;
+    if (owed)
+        server().progressOwed = true;
 }
 
 void release_closed(NetConnection *conn)
@@ -625,19 +631,23 @@ void server_pass(ULONG portSignals)
     ObtainSemaphore(&s.listLock);
     LONG nfds = build_sets(&readSet, &writeSet);
     bool due = s.passDue;
+    bool owed = s.progressOwed;
     s.passDue = false;
+    s.progressOwed = false;
     ReleaseSemaphore(&s.listLock);
 
     // Always bounded by the select time-out, so an abort is seen in time
     // even while no socket is open.
-    timeval timeout{due ? 0 : SELECT_SECONDS, 0};
+    timeval timeout{due || owed ? 0 : SELECT_SECONDS, 0};
+    if (owed && !due)
+        timeout.tv_usec = suseconds_t(NETREQ_PROGRESS_INTERVAL_MS * 1000);
     ULONG signals = portSignals | SIGBREAKF_CTRL_C | SIGBREAKF_CTRL_D;
     LONG result = WaitSelect(nfds, &readSet, &writeSet, nullptr, &timeout, &signals);
     if (result < 0 || (signals & SIGBREAKF_CTRL_C))
         s.abortAll = true;
     // A quiet wait looks through the queue too (a close that raced with a
     // connection going into it).
-    if (result == 0 && !due && signals == 0)
+    if (result == 0 && !due && !owed && signals == 0)
         s.waitingChanged.store(true);
 
     s.passTime = Time_SecondsSinceStart();

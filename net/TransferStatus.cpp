@@ -123,17 +123,23 @@ void send_text_call(const TransferConnection *connection, TextCall &call)
         MethodQueue_Push(releaser, 2, MM_TransferText_Release, call.block);
 }
 
-bool has_status_display(const TransferConnection *connection)
+// Whether an open request has a display of the kind (status, else
+// progress): texts nobody shows are not made.
+bool has_display(const TransferConnection *connection, bool status)
 {
-    bool found = false;
+    struct Search {
+        bool status;
+        bool found;
+    } search{status, false};
     walk(
         connection,
         [](APTR context, const TransferRequestView &request) {
-            if (!request.closed && request.statusDisplay)
-                *static_cast<bool *>(context) = true;
+            auto &search = *static_cast<Search *>(context);
+            if (!request.closed && (search.status ? request.statusDisplay : request.progressDisplay))
+                search.found = true;
         },
-        &found);
-    return found;
+        &search);
+    return search.found;
 }
 
 unsigned clamp_unsigned(uint64_t value)
@@ -234,7 +240,7 @@ void Transfer_NotifyEnd(const TransferConnection *connection)
 
 void Transfer_ReportProgress(const TransferConnection *connection)
 {
-    if (!connection)
+    if (!connection || !has_display(connection, false))
         return;
     TextCall call{};
     call.status = false;
@@ -275,7 +281,7 @@ void Transfer_SetStatus(const TransferConnection *connection, CONST_STRPTR text)
 
 void Transfer_VStatusPrintf(const TransferConnection *connection, CONST_STRPTR format, va_list args)
 {
-    if (!connection || !format || !has_status_display(connection))
+    if (!connection || !format || !has_display(connection, true))
         return;
     va_list copy;
     va_copy(copy, args);

@@ -191,6 +191,25 @@ TEST_F(FtpVsftpdTest, AParkedLinkServesOnlyTheSameLoginAgain)
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "USER ftp"), 2);
 }
 
+TEST_F(FtpVsftpdTest, WholeFilesFetchedWithoutALoginOfTheURLGoIntoTheDiskCache)
+{
+    (void)Prefs_SetInt(PREF_NET_KEEPFTP, 0);
+    struct Row {
+        std::string url;
+        bool cached;
+    } rows[] = {
+        {vsftpd_->URL("small.txt"), true},
+        {vsftpd_->URL("binary.bin"), true},
+        {vsftpd_->URL("names"), false},                // a listing is made anew each time
+        {vsftpd_->URL("small.txt", "ftp:one"), false},  // no user or password in the cache's records
+    };
+    for (const Row &row : rows) {
+        Owner &owner = Fetch(row.url, NETREQF_RELOAD);
+        ASSERT_EQ(owner.doneState, 1) << row.url << ": " << owner.errorText;
+        EXPECT_EQ(Cached(row.url), row.cached) << row.url;
+    }
+}
+
 TEST_F(FtpVsftpdTest, ANamedUserWithoutPasswordIsAskedForIt)
 {
     (void)Prefs_SetInt(PREF_NET_KEEPFTP, 0);

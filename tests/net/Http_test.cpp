@@ -31,6 +31,7 @@
 #include "net/PostData.h"
 #include "net/Proxy.h"
 #include "net/URL.h"
+#include "tests/support/LoopbackServer.h"
 
 using namespace transfer_test;
 
@@ -525,6 +526,58 @@ TEST_F(HttpTest, AnswersWithoutABodyEndAtTheirHeaderOnAKeptLink)
         EXPECT_EQ(owner.data, "") << status;
         ASSERT_TRUE(DrainConnections());
     }
+}
+
+// A body that trickles in: 64 pieces of 1 KiB, 5 ms apart.
+void trickle(const LoopbackServer &server, int &fd)
+{
+    std::string pending, header;
+    if (!server.ReadHeader(fd, pending, header, 5000))
+        return;
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 65536\r\nConnection: close\r\n\r\n";
+    if (!server.SendAll(fd, head.data(), head.size(), 5000))
+        return;
+    std::string piece(1024, 'p');
+    for (int i = 0; i < 64; i++)
+        if (!server.Pause(5) || !server.SendAll(fd, piece.data(), piece.size(), 5000))
+            return;
+    server.CloseGracefully(fd);
+}
+
+TEST_F(HttpTest, ProgressNoticesAreCoalescedToWhatTheOwnerCanShow)
+{
+    LoopbackServer server;
+    ASSERT_TRUE(server.Start([&](int &fd, int) { trickle(server, fd); }));
+    std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/trickle";
+
+    // An owner that does not get to its queue while the data arrives finds
+    // one Progress notice waiting, with the position of its delivery.
+    Owner &busy = NewOwner();
+    Open(busy, url);
+    ASSERT_TRUE(Pump([&] { return busy.count(MM_Transfer_Answered) == 1; }));
+    size_t early = busy.count(MM_Transfer_Progress);  // the first may come with the decision
+    for (int i = 0; i < 500 && NetRequest_GetState(busy.events.front().request) != 1; i++)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(Pump([&] { return busy.done(); }));
+    EXPECT_EQ(busy.count(MM_Transfer_Progress), early + 1);
+    EXPECT_EQ(busy.data.size(), 65536u);
+    ASSERT_EQ(busy.sequence(), "A P D");
+    // Queued with the first piece or so, delivered with (at least) the last
+    // position marked before the end.
+    EXPECT_GE(busy.events[busy.events.size() - 2].position, IPTR(65536 - 2048));
+
+    // An owner that keeps up hears of the data, but never more often than
+    // once an interval.
+    Owner &keen = NewOwner();
+    auto start = std::chrono::steady_clock::now();
+    Open(keen, url, nullptr, NETREQF_RELOAD);
+    ASSERT_TRUE(Pump([&] { return keen.done(); }));
+    auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    size_t progress = keen.count(MM_Transfer_Progress);
+    EXPECT_GE(progress, 2u);
+    EXPECT_LE(progress, size_t(elapsed.count()) / NETREQ_PROGRESS_INTERVAL_MS + 1);
+    EXPECT_EQ(keen.data.size(), 65536u);
+    ASSERT_TRUE(DrainConnections());
 }
 
 TEST_F(HttpTest, ASlowPeerHoldsNoOtherTransfer)
