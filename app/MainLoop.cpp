@@ -22,6 +22,7 @@
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/Requester.h"
 #include "ui/MainMenuTable.h"
+#include "ui/MimeEditor.h"
 #include "ui/PrefsMenu.h"
 #include "ui/WindowList.h"
 
@@ -138,6 +139,9 @@ void App_ServeReturnID(IPTR id)
         break;
     case MAINMENU_ID_SAVESETTINGSAS:
         save_settings_as();
+        break;
+    case LONG(KINDSET_RETURN_ID):
+        Kindset_Open();
         break;
     default:
         // Ids whose modules (bookmarks, editors, browser

@@ -69,8 +69,10 @@
 #include "ui/FastlinkBarClass.h"
 #include "ui/FastlinkButtonClass.h"
 #include "ui/JSErrorWindow.h"
+#include "ui/LinkHandOff.h"
 #include "ui/MailWindowClass.h"
 #include "ui/MainMenuTable.h"
+#include "ui/MimeEditor.h"
 #include "ui/PrefsMenu.h"
 #include "ui/SSLErrorWindowClass.h"
 #include "ui/WindowList.h"
@@ -159,7 +161,7 @@ BOOL step_window_classes()
 {
     return ErrorWindow_Install() && AuthWindow_Install() && CookieWindow_Install() && SSLErrorWindow_Install() &&
            JSErrorWindow_Install() && MailWindow_CreateClass() && FastlinkButton_CreateClass() &&
-           FastlinkBar_CreateClass();
+           FastlinkBar_CreateClass() && (LinkHandOff_Install(), TRUE);
 }
 // Made closed now, so the first entry of the error log can open it.
 BOOL step_error_window() { (void)ErrorWindow_Prepare(); return TRUE; }
@@ -171,6 +173,7 @@ BOOL step_history_load() { (void)URLHistory_Load(); return TRUE; }
 BOOL step_imgdec_load() { return ImgDec_Load(); }
 BOOL step_imgdec_init() { return ImgDec_Init(); }
 BOOL step_pruner_check() { (void)CachePruner_StartupCheck(); return TRUE; }
+BOOL step_kindset_check() { Kindset_Check(); return TRUE; }
 
 // The order of start-up. Modules that are not built yet have no row; each
 // takes its place in this order when it arrives.
@@ -211,6 +214,7 @@ constexpr StartupStep STEPS[] = {
     {"AuthCache_Load", step_auth_load, false},
     {"System_DetectOS", step_detect_os, false},
     {"ImgDec_Load", step_imgdec_load, true},
+    {"Kindset_Check", step_kindset_check, false},
     {"URLHistory_Load", step_history_load, false},
     {"ImgDec_Init", step_imgdec_init, true},
     {"CachePruner_StartupCheck", step_pruner_check, false},

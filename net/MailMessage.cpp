@@ -286,6 +286,38 @@ BOOL MailMessage_Build(const MailMessage &message, const MailSender &sender, int
     return TRUE;
 }
 
+namespace {
+
+// Calls field(name, lower-case name, decoded value) for each field of the
+// query after the first "?".
+template <typename Field>
+void each_field(const std::string &rest, size_t query, Field field)
+{
+    size_t at = query + 1;
+    while (at <= rest.size()) {
+        size_t amp = rest.find('&', at);
+        std::string pair = rest.substr(at, amp == std::string::npos ? std::string::npos : amp - at);
+        size_t equals = pair.find('=');
+        std::string name = mailto_decode(pair.substr(0, equals));
+        std::string key = name;
+        std::string value = equals == std::string::npos ? "" : mailto_decode(pair.substr(equals + 1));
+        for (char &c : key)
+            c = char(ToLower(UBYTE(c)));
+        if (!pair.empty())
+            field(name, key, value);
+        if (amp == std::string::npos)
+            break;
+        at = amp + 1;
+    }
+}
+
+bool is_header_field(const std::string &key)
+{
+    return key == "to" || key == "cc" || key == "subject" || key == "body";
+}
+
+}  // namespace
+
 BOOL MailMessage_ParseMailto(CONST_STRPTR url, MailMessage &out)
 {
     if (!url || Strnicmp(url, "mailto:", 7) != 0)
@@ -296,15 +328,7 @@ BOOL MailMessage_ParseMailto(CONST_STRPTR url, MailMessage &out)
     out.to = mailto_decode(rest.substr(0, query));
     if (query == std::string::npos)
         return TRUE;
-    size_t at = query + 1;
-    while (at <= rest.size()) {
-        size_t amp = rest.find('&', at);
-        std::string pair = rest.substr(at, amp == std::string::npos ? std::string::npos : amp - at);
-        size_t equals = pair.find('=');
-        std::string key = pair.substr(0, equals);
-        std::string value = equals == std::string::npos ? "" : mailto_decode(pair.substr(equals + 1));
-        for (char &c : key)
-            c = char(ToLower(UBYTE(c)));
+    each_field(rest, query, [&](const std::string &, const std::string &key, const std::string &value) {
         if (key == "to")
             join_list(out.to, value);
         else if (key == "cc")
@@ -313,9 +337,22 @@ BOOL MailMessage_ParseMailto(CONST_STRPTR url, MailMessage &out)
             out.subject = value;
         else if (key == "body")
             out.body = value;
-        if (amp == std::string::npos)
-            break;
-        at = amp + 1;
-    }
+    });
     return TRUE;
+}
+
+std::string MailMessage_FormFields(CONST_STRPTR url, BOOL skipHeaderFields)
+{
+    std::string text;
+    if (!url || Strnicmp(url, "mailto:", 7) != 0)
+        return text;
+    std::string rest = url + 7;
+    size_t query = rest.find('?');
+    if (query == std::string::npos)
+        return text;
+    each_field(rest, query, [&](const std::string &name, const std::string &key, const std::string &value) {
+        if (!skipHeaderFields || !is_header_field(key))
+            text += name + "=" + value + "\n";
+    });
+    return text;
 }

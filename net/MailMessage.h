@@ -68,3 +68,9 @@ constexpr size_t MAIL_PLAIN_LINE_MAX = 998;
 /// decoded; further "to" fields join the addresses). FALSE when the text is
 /// no mailto: URL.
 [[nodiscard]] BOOL MailMessage_ParseMailto(CONST_STRPTR url, MailMessage &out);
+
+/// The fields of a mailto: URL's query as the text of a mail from a form:
+/// one "name=value" line each, decoded as MailMessage_ParseMailto does.
+/// With skipHeaderFields the fields that are header fields there (to, cc,
+/// subject, body) are left out. "" when there is no query.
+[[nodiscard]] std::string MailMessage_FormFields(CONST_STRPTR url, BOOL skipHeaderFields);

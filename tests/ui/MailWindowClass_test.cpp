@@ -16,6 +16,7 @@
 #include "core/GUI.h"
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
+#include "fixtures/ui/HeadlessMailApp.h"
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
 #include "net/Mail.h"
@@ -52,16 +53,9 @@ protected:
 
     void SetUp() override
     {
-        Exec_Init("ui_tests");
-        ASSERT_NE(Prefs_Init(), nullptr);
-        ASSERT_NE(MethodQueue_Init(), nullptr);
-        ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
-        ASSERT_TRUE(Intuition_Open());
-        ASSERT_TRUE(App_CreateClass());
-        ASSERT_TRUE(MailWindow_CreateClass());
-        WindowList_Init();
-        App_Object = NewObject(App_GetClass()->mcc_Class, nullptr, MUIA_Application_Title, "Trevane", TAG_DONE);
-        ASSERT_NE(App_Object, nullptr);
+        headless_mail_app::Open();
+        if (HasFatalFailure())
+            return;
         signature_ = "/tmp/trevane-signature-" + std::to_string(getpid());
         ASSERT_TRUE(ChildProcess_WriteFile(signature_, "-- \nThe Signer\n"));
         (void)Prefs_SetString(PREF_NET_SIGNATURE, signature_.c_str());
@@ -70,27 +64,11 @@ protected:
 
     void TearDown() override
     {
-        WindowList_CloseAll();
-        run_input();
-        MUI_DisposeObject(App_Object);
-        App_Object = nullptr;
-        MailWindow_DeleteClass();
-        App_DeleteClass();
-        Intuition_Close();
-        Display_Close();
-        MethodQueue_Exit();
-        Prefs_Cleanup();
+        headless_mail_app::Close();
         std::remove(signature_.c_str());
     }
 
-    void run_input()
-    {
-        for (int i = 0; i < 3; i++) {
-            ULONG signals = 0;
-            DoMethod(App_Object, MUIM_Application_NewInput, &signals);
-            MethodQueue_Dispatch();
-        }
-    }
+    static void run_input() { headless_mail_app::RunInput(); }
 
     // Runs input and the method queue until done() or 20 seconds.
     bool serve(const std::function<bool()> &done)
