@@ -35,6 +35,7 @@
 #include "document/ImageMapAreaClass.h"
 #include "document/ImageMapClass.h"
 #include "document/ListMarkerClass.h"
+#include "document/FormFactory.h"
 #include "document/RuleClass.h"
 #include "include/PrefIds.h"
 #include "net/Auth.h"
@@ -155,6 +156,10 @@ BOOL step_element_classes()
     HTMLParse_SetFactory(HTMLFACTORY_IMAGE, Image_New);
     HTMLParse_SetFactory(HTMLFACTORY_MAP, ImageMap_New);
     HTMLParse_SetFactory(HTMLFACTORY_AREA, ImageMapArea_New);
+    // The form classes, after the layout group their BUTTON container extends.
+    if (!Form_CreateClasses())
+        return FALSE;
+    Form_InstallFactories();
     return TRUE;
 }
 BOOL step_window_classes()
@@ -328,6 +333,10 @@ void App_Cleanup()
     App_DeleteApplication();
     ImgDec_Close();
     // 4. Classes, in the reverse order of their creation, and the arguments.
+    for (HTMLFactory family : {HTMLFACTORY_FORM, HTMLFACTORY_INPUT, HTMLFACTORY_BUTTON, HTMLFACTORY_SELECT,
+                               HTMLFACTORY_TEXTAREA, HTMLFACTORY_ISINDEX})
+        HTMLParse_SetFactory(family, nullptr);
+    Form_DeleteClasses();
     HTMLParse_SetFactory(HTMLFACTORY_AREA, nullptr);
     HTMLParse_SetFactory(HTMLFACTORY_MAP, nullptr);
     HTMLParse_SetFactory(HTMLFACTORY_IMAGE, nullptr);

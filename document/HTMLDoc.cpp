@@ -237,6 +237,8 @@ void HTMLDoc_SetBaseURL(HTMLDoc *doc, CONST_STRPTR url)
 {
     l_free(doc, doc->baseURL);
     doc->baseURL = l_strdup(doc, url);
+    l_free(doc, doc->pageURL);
+    doc->pageURL = l_strdup(doc, url);
 }
 
 void HTMLDoc_SetDefaultTarget(HTMLDoc *doc, CONST_STRPTR target)

@@ -170,6 +170,7 @@ struct HTMLDoc {
     LONG writeDepth;         // nested script-written parses running now
     BOOL ownColors;          // BODY gave colours of its own: a re-attach keeps them
     ULONG column;            // characters since the last line break (PRE and plain-text tabs)
+    STRPTR pageURL;          // the URL the owner gave (HTMLDoc_SetBaseURL), never BASE's: the form memory's key
 };
 
 // A pending element object (pool block).
@@ -200,7 +201,8 @@ void HTMLDoc_AddObject(HTMLDoc *doc, Object *object);
 void HTMLDoc_Dispose(HTMLDoc *doc);
 void HTMLDoc_SetOwner(HTMLDoc *doc, Object *browser, Object *pageView);
 void HTMLDoc_SetMargins(HTMLDoc *doc, LONG left, LONG right, LONG top, LONG bottom);
-// The old pool copy is freed and a new one stored (NULL clears).
+// The old pool copy is freed and a new one stored (NULL clears); also the
+// page URL, which a BASE element does not change.
 void HTMLDoc_SetBaseURL(HTMLDoc *doc, CONST_STRPTR url);
 void HTMLDoc_SetDefaultTarget(HTMLDoc *doc, CONST_STRPTR target);
 

@@ -13,6 +13,8 @@
 #include "document/ListMarkerClass.h"
 #include "document/RuleClass.h"
 #include "include/DocumentIds.h"
+#include "include/FormIds.h"
+#include "include/ScriptIds.h"
 #include "platform/graphics/TextFont.h"
 #include "platform/intuition/IClass.h"
 
@@ -205,6 +207,29 @@ struct Dumper {
         return text;
     }
 
+    // Forms and their controls: the script class (or "file"), name, value.
+    static bool form_text(Object *obj, std::string *text)
+    {
+        IPTR form = 0;
+        if (CONST_STRPTR action = get_text(obj, MA_Form_Action)) {
+            *text = "form action=" + quoted(action) + (get_long(obj, MA_Form_MethodGet, 0) ? " GET" : " POST");
+            if (get_long(obj, MA_Form_Multipart, 0))
+                *text += " multipart";
+            return true;
+        }
+        if (!GetAttr(MA_FormElement_Form, obj, &form))
+            return false;
+        CONST_STRPTR kind = get_text(obj, MA_JsClassName);
+        *text = std::string("control ") + (kind ? kind : "file");
+        if (CONST_STRPTR name = get_text(obj, MA_FormElement_Name))
+            *text += " name=" + quoted(name);
+        if (CONST_STRPTR value = get_text(obj, MA_FormElement_Value))
+            *text += " value=" + quoted(value);
+        if (!form)
+            *text += " no-form";
+        return true;
+    }
+
     std::string element_text(Object *obj)
     {
         if (LayoutGroup_Is(obj))
@@ -222,6 +247,9 @@ struct Dumper {
             return marker.numbered ? "marker number " + quoted(marker.text)
                                    : "marker bullet shape=" + std::to_string(marker.shape) +
                                          " size=" + std::to_string(marker.lineHeight);
+        std::string control;
+        if (form_text(obj, &control))
+            return control;
         const char *name = OCLASS(obj) && OCLASS(obj)->cl_ID ? OCLASS(obj)->cl_ID : "object";
         return name;
     }

@@ -18,6 +18,22 @@
 
 namespace {
 
+// The boundary a multipart body's first line names ("--" and at most 70
+// boundary characters): the form code changes it when a part holds the
+// usual one. The usual one for a body that names none.
+std::string body_boundary(const UBYTE *body, ULONG length)
+{
+    std::string boundary;
+    if (length > 2 && body[0] == '-' && body[1] == '-')
+        for (ULONG i = 2; i < length && i < 72 && body[i] != '\r'; ++i) {
+            unsigned char c = body[i];
+            if (c <= ' ' || c > '~' || c == '"')
+                return HTTP_MULTIPART_BOUNDARY;
+            boundary += char(c);
+        }
+    return boundary.empty() ? std::string(HTTP_MULTIPART_BOUNDARY) : boundary;
+}
+
 // Days since 1970-01-01 to the civil date (proleptic Gregorian).
 void civil_from_days(int64_t days, int *year, int *month, int *day)
 {
@@ -155,7 +171,7 @@ BOOL Http_BuildRequest(NetConnection *conn, std::string &out, const UBYTE **body
         if (multipart)
             std::snprintf(line, sizeof line,
                           "Content-Type: multipart/form-data; boundary=%s\r\nContent-Length: %u\r\n",
-                          HTTP_MULTIPART_BOUNDARY, unsigned(*bodyLength));
+                          body_boundary(*body, *bodyLength).c_str(), unsigned(*bodyLength));
         else
             std::snprintf(line, sizeof line,
                           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: %u\r\n",

@@ -19,6 +19,7 @@
 #include "document/LayoutPlaceholderClass.h"
 #include "document/LinkAreaClass.h"
 #include "document/ListMarkerClass.h"
+#include "document/FormFactory.h"
 #include "document/RuleClass.h"
 #include "include/BrowserIds.h"
 #include "net/Dns.h"
@@ -179,7 +180,8 @@ bool make_page_classes()
     Font_InitCache();
     return FillerClass_Create() && BreakClass_Create() && DivClass_Create() && RuleClass_Create() &&
            LayoutPlaceholderClass_Create() && LinkAreaClass_Create() && LayoutGroupClass_Create() &&
-           ListMarkerClass_Create() && (HTMLParse_SetFactory(HTMLFACTORY_LISTMARKER, ListMarker_New), true);
+           ListMarkerClass_Create() && (HTMLParse_SetFactory(HTMLFACTORY_LISTMARKER, ListMarker_New), true) &&
+           Form_CreateClasses() && (Form_InstallFactories(), true);
 }
 
 bool start_network()
