@@ -33,8 +33,8 @@
 // data hold a password (keep the URL out of the URL history, the disk cache
 // and later Referer headers).
 constexpr IPTR FORM_GOTOURL_FLAGS = 0x3E;
-constexpr IPTR GOTOURL_FORM = 0x40;
-constexpr IPTR GOTOURL_SECRET = 0x80;
+constexpr IPTR GOTOURL_FORM = 0x100;
+constexpr IPTR GOTOURL_SECRET = 0x200;
 
 // The boundary of multipart bodies when no part holds it.
 constexpr const char FORM_MULTIPART_BOUNDARY[] = "X-T3MultiPart2-X";

@@ -10,6 +10,7 @@
 #include "core/GUI.h"
 #include "core/MethodQueue.h"
 #include "document/FormElement.h"
+#include "include/BrowserIds.h"
 #include "include/DocumentIds.h"
 #include "net/FormMemory.h"
 #include "platform/base/Hook.h"

@@ -6,6 +6,7 @@
 
 #include "core/MethodQueue.h"
 #include "document/TextEntry.h"
+#include "include/BrowserIds.h"
 #include "include/DocumentIds.h"
 #include "platform/mui/AreaClass.h"
 #include "platform/mui/MUIIdentifiers.h"

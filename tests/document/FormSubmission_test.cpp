@@ -316,7 +316,7 @@ TEST_P(EveryControl, TheServerParsesWhatTheFormHeld)
     Press(Find(doc, "go"));
     ASSERT_EQ(recorder_.navigations.size(), 1u);
     const Navigation &navigation = recorder_.navigations[0];
-    EXPECT_EQ(navigation.flags & 0xFF, IPTR(0x3E | GOTOURL_FORM | (row.query ? GOTOURL_SECRET : 0)));
+    EXPECT_EQ(navigation.flags, IPTR(0x3E | GOTOURL_FORM | (row.query ? GOTOURL_SECRET : 0)));
     EXPECT_EQ(navigation.referrer, "http://127.0.0.1/forms/page.html");
     EXPECT_EQ(navigation.url.substr(navigation.url.size() - 5), "#part") << "the fragment stays last";
     std::string answer = SendLast();
