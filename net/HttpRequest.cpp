@@ -20,7 +20,8 @@ namespace {
 
 // The boundary a multipart body's first line names ("--" and at most 70
 // boundary characters): the form code changes it when a part holds the
-// usual one. The usual one for a body that names none.
+// usual one (its boundaries never end in "--"). The usual one for a body
+// that names none.
 std::string body_boundary(const UBYTE *body, ULONG length)
 {
     std::string boundary;
@@ -31,6 +32,9 @@ std::string body_boundary(const UBYTE *body, ULONG length)
                 return HTTP_MULTIPART_BOUNDARY;
             boundary += char(c);
         }
+    // A body of no parts begins with its closing line, the boundary and "--".
+    if (boundary.size() > 2 && boundary.compare(boundary.size() - 2, 2, "--") == 0)
+        boundary.resize(boundary.size() - 2);
     return boundary.empty() ? std::string(HTTP_MULTIPART_BOUNDARY) : boundary;
 }
 
