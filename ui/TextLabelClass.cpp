@@ -68,6 +68,15 @@ IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
     return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
 }
 
+IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
+{
+    if (msg->opg_AttrID == MA_TextLabel_Text) {
+        *msg->opg_Storage = IPTR(data_of(cl, obj)->text);
+        return TRUE;
+    }
+    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+}
+
 IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
 {
     DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
@@ -110,6 +119,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     switch (msg->MethodID) {
     case OM_NEW: return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
+    case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
     case MUIM_AskMinMax: return on_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
     case MUIM_Draw: return on_Draw(cl, obj, reinterpret_cast<MUIP_Draw *>(msg));
     default: return DoSuperMethodA(cl, obj, msg);

@@ -3,7 +3,7 @@
 // label. Its width is that of the widest of its text and up to eight size
 // texts, so a label can keep its room while its text changes.
 //
-// MA_TextLabel_Text (0x851ba084; new, set): the text drawn, not copied (the
+// MA_TextLabel_Text (0x851ba084; new, set, get): the text drawn, not copied (the
 // caller keeps it alive), drawn literally. MA_TextLabel_SizeText
 // (0x851ba085; new, up to 8 times, further ones ignored): texts whose widths
 // are reserved, not copied. Main task only.

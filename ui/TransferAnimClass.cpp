@@ -212,11 +212,13 @@ IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
     RastPort *rp = _rp(obj);
     if (!(msg->flags & MADF_DRAWMASK) || !rp || !g_share.picture)
         return 0;
+    // Never past the picture, nor past the object's own box.
     const LONG source = data_of(cl, obj)->frame * LONG(g_share.frameWidth);
-    const LONG width = std::min<LONG>(LONG(g_share.frameWidth), LONG(g_share.pictureWidth) - source);
-    if (width > 0)
-        BltBitMapRastPort(g_share.picture, source, 0, rp, _mleft(obj), _mtop(obj), width, LONG(g_share.frameHeight),
-                          0xC0);
+    const LONG width =
+        std::min({LONG(g_share.frameWidth), LONG(g_share.pictureWidth) - source, _mwidth(obj)});
+    const LONG height = std::min(LONG(g_share.frameHeight), _mheight(obj));
+    if (width > 0 && height > 0)
+        BltBitMapRastPort(g_share.picture, source, 0, rp, _mleft(obj), _mtop(obj), width, height, 0xC0);
     return 0;
 }
 
