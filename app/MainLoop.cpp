@@ -24,6 +24,7 @@
 #include "ui/MainMenuTable.h"
 #include "ui/MimeEditor.h"
 #include "ui/PrefsMenu.h"
+#include "ui/TearOffStore.h"
 #include "ui/WindowList.h"
 
 namespace {
@@ -86,6 +87,7 @@ void load_settings()
         return;
     SetAttrs(App_Object, MUIA_Application_Iconified, TRUE, TAG_DONE);
     (void)Prefs_LoadAndApply(reinterpret_cast<CONST_STRPTR>(path));
+    (void)TearOffStore_Load(reinterpret_cast<CONST_STRPTR>(path));
     // The logo button and toolbar rebuilds join when the browser window
     // has them.
     WindowList_Broadcast(MM_Browser_BuildFastlinks);
@@ -100,6 +102,7 @@ void save_settings_as()
     if (!choose_settings_file(MSG_SAVE_CONFIGURATION, TRUE, path))
         return;
     (void)Prefs_StoreAndSave(reinterpret_cast<CONST_STRPTR>(path));
+    (void)TearOffStore_Save(reinterpret_cast<CONST_STRPTR>(path));
     App_Options.settingsPath = path;
 }
 
@@ -136,6 +139,7 @@ void App_ServeReturnID(IPTR id)
         break;
     case MAINMENU_ID_SAVESETTINGS:
         (void)Prefs_StoreAndSave(reinterpret_cast<CONST_STRPTR>(App_Options.settingsPath.c_str()));
+        (void)TearOffStore_Save(reinterpret_cast<CONST_STRPTR>(App_Options.settingsPath.c_str()));
         break;
     case MAINMENU_ID_SAVESETTINGSAS:
         save_settings_as();

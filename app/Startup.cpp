@@ -64,18 +64,28 @@
 #include "platform/mui/Requester.h"
 #include "script/JSObject.h"
 #include "ui/AuthWindowClass.h"
+#include "ui/BrushCache.h"
 #include "ui/CachePrunerWindowClass.h"
+#include "ui/ClockClass.h"
 #include "ui/CookieWindowClass.h"
 #include "ui/ErrorWindowClass.h"
 #include "ui/FastlinkBarClass.h"
 #include "ui/FastlinkButtonClass.h"
+#include "ui/FixedSizeGroupClass.h"
 #include "ui/JSErrorWindow.h"
 #include "ui/LinkHandOff.h"
 #include "ui/MailWindowClass.h"
 #include "ui/MainMenuTable.h"
 #include "ui/MimeEditor.h"
+#include "ui/NetLampsClass.h"
 #include "ui/PrefsMenu.h"
 #include "ui/SSLErrorWindowClass.h"
+#include "ui/TearOffStore.h"
+#include "ui/TextLabelClass.h"
+#include "ui/ToolbarButtonClass.h"
+#include "ui/TransferAnimClass.h"
+#include "ui/TransferGaugeClass.h"
+#include "ui/URLStringClass.h"
 #include "ui/WindowList.h"
 
 AppOptions App_Options;
@@ -168,6 +178,16 @@ BOOL step_window_classes()
            JSErrorWindow_Install() && MailWindow_CreateClass() && FastlinkButton_CreateClass() &&
            FastlinkBar_CreateClass() && (LinkHandOff_Install(), TRUE);
 }
+// The browser window's parts; the lamps become the network server's lamp
+// display.
+BOOL step_window_parts()
+{
+    return TransferGauge_CreateClass() && TransferAnim_CreateClass() && NetLamps_CreateClass() &&
+           URLString_CreateClass() && TextLabel_CreateClass() && Clock_CreateClass() &&
+           FixedSizeGroup_CreateClass() && ToolbarButton_CreateClass();
+}
+BOOL step_brush_cache() { BrushCache_Init(); return TRUE; }
+BOOL step_tearoff_store() { return TearOffStore_Create(App_Options.settingsPath.c_str()); }
 // Made closed now, so the first entry of the error log can open it.
 BOOL step_error_window() { (void)ErrorWindow_Prepare(); return TRUE; }
 BOOL step_setup() { return App_Setup(); }
@@ -189,6 +209,7 @@ constexpr StartupStep STEPS[] = {
     {"CachePruner_InitLock", step_pruner_lock, false},
     {"Cookies_Init", step_cookies_init, false},
     {"WindowList_Init", step_window_list, false},
+    {"BrushCache_Init", step_brush_cache, false},
     {"ImageBuffer_Init", step_image_buffer, true},
     {"Timer_Open", step_timer, true},
     {"Prefs_Init", step_prefs, true},
@@ -211,6 +232,8 @@ constexpr StartupStep STEPS[] = {
     {"CachePrunerWindowClass_Create", step_pruner_window_class, true},
     {"JS_Init", step_script_classes, true},
     {"ErrorWindow_Install", step_window_classes, true},
+    {"TransferGauge_CreateClass", step_window_parts, true},
+    {"TearOffStore_Create", step_tearoff_store, true},
     {"LayoutGroupClass_Create", step_layout_classes, true},
     {"RuleClass_Create", step_element_classes, true},
     {"App_Setup", step_setup, true},
@@ -352,6 +375,16 @@ void App_Cleanup()
     RuleClass_Delete();
     FillerClass_Delete();
     LayoutGroupClass_Delete();
+    TearOffStore_Dispose();
+    BrushCache_Free();
+    ToolbarButton_DeleteClass();
+    FixedSizeGroup_DeleteClass();
+    Clock_DeleteClass();
+    TextLabel_DeleteClass();
+    URLString_DeleteClass();
+    NetLamps_DeleteClass();
+    TransferAnim_DeleteClass();
+    TransferGauge_DeleteClass();
     FastlinkBar_DeleteClass();
     FastlinkButton_DeleteClass();
     MailWindow_DeleteClass();
@@ -582,8 +615,10 @@ void App_DeleteApplication()
 {
     if (!App_Object)
         return;
-    if (Prefs_GetInt(PREF_GENERAL_SAVEONEXIT, 1) != 0)
+    if (Prefs_GetInt(PREF_GENERAL_SAVEONEXIT, 1) != 0) {
         (void)Prefs_StoreAndSave(reinterpret_cast<CONST_STRPTR>(App_Options.settingsPath.c_str()));
+        (void)TearOffStore_Save(reinterpret_cast<CONST_STRPTR>(App_Options.settingsPath.c_str()));
+    }
     MainMenu_RemovePrefsHooks();
     MUI_DisposeObject(App_Object);
     App_Object = nullptr;
