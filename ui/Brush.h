@@ -13,8 +13,11 @@
 //
 // Any thread may read brushes; one brush is made and freed by one thread.
 
+#include <cstddef>
+
 #include "platform/base/Types.h"
 #include "platform/graphics/BitMap.h"
+#include "platform/mui/SpeedButtonClass.h"
 
 constexpr ULONG BRUSH_MAX_SIDE = 1024;
 constexpr ULONG BRUSH_MAX_DEPTH = 8;
@@ -27,6 +30,14 @@ struct Brush {
     ULONG *colours;  // 2^depth entries of three components (red, green, blue), each the
                      // file's 8-bit value in all four bytes (0xAB -> 0xABABABAB)
 };
+
+// The toolbar buttons take a brush as their image as it is.
+static_assert(sizeof(Brush) == sizeof(MUIS_SpeedButton_Image) &&
+                  offsetof(Brush, width) == offsetof(MUIS_SpeedButton_Image, width) &&
+                  offsetof(Brush, height) == offsetof(MUIS_SpeedButton_Image, height) &&
+                  offsetof(Brush, bitmap) == offsetof(MUIS_SpeedButton_Image, bitmap) &&
+                  offsetof(Brush, colours) == offsetof(MUIS_SpeedButton_Image, colours),
+              "a brush is a toolbar button image");
 
 /// Reads an image (a dos name; a name without an assign or a leading "/" is
 /// taken in the program drawer, "PROGDIR:"). NULL on any failure; whatever

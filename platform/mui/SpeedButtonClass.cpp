@@ -2,10 +2,14 @@
 
 #include "platform/mui/SpeedButtonClass.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "platform/graphics/BitMap.h"
+#include "platform/graphics/RastPort.h"
+#include "platform/mui/AreaClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 
 namespace {
@@ -108,6 +112,76 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     }
 }
 
+const MUIS_SpeedButton_Image *shown_image(const SpeedButtonData *data)
+{
+    auto image = static_cast<const MUIS_SpeedButton_Image *>(data->image);
+    if (!image || !image->bitmap || !image->colours || data->look == MUIV_SpeedButton_Look_Text)
+        return nullptr;
+    return image->width && image->height ? image : nullptr;
+}
+
+// Room between the image and the label under it.
+LONG image_room(const SpeedButtonData *data, const MUIS_SpeedButton_Image *image)
+{
+    return LONG(image->height) + (data->look == MUIV_SpeedButton_Look_Icons ? 0 : 2);
+}
+
+// The image takes the top of the inner box, so the label is laid out and
+// drawn in what is left under it.
+IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
+{
+    DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    SpeedButtonData *data = data_of(obj);
+    const MUIS_SpeedButton_Image *image = shown_image(data);
+    if (!image)
+        return TRUE;
+    MUI_AreaData *area = muiAreaData(obj);
+    MUI_MinMax *mm = msg->MinMaxInfo;
+    const LONG room = image_room(data, image);
+    if (data->look == MUIV_SpeedButton_Look_Icons)
+        mm->MinHeight = mm->DefHeight = mm->MaxHeight = area->mad_subheight;
+    area->mad_addtop += room;
+    area->mad_subheight += room;
+    mm->MinHeight += room;
+    mm->DefHeight += room;
+    mm->MaxHeight += room;
+    const LONG width = LONG(image->width) + area->mad_subwidth;
+    mm->MinWidth = std::max(mm->MinWidth, width);
+    mm->DefWidth = std::max(mm->DefWidth, width);
+    mm->MaxWidth = std::max(mm->MaxWidth, width);
+    return TRUE;
+}
+
+IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
+{
+    DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    SpeedButtonData *data = data_of(obj);
+    const MUIS_SpeedButton_Image *image = shown_image(data);
+    RastPort *rp = _rp(obj);
+    if (!(msg->flags & MADF_DRAWOBJECT) || !image || !rp)
+        return 0;
+    const BitMap *bitmap = image->bitmap;
+    const LONG left = _mleft(obj) + (_mwidth(obj) - LONG(image->width)) / 2;
+    const LONG top = _mtop(obj) - image_room(data, image);
+    const LONG width = std::min(LONG(image->width), LONG(bitmap->BytesPerRow) * 8);
+    const LONG height = std::min(LONG(image->height), LONG(bitmap->Rows));
+    for (LONG y = 0; y < height; ++y)
+        for (LONG x = 0; x < width; ++x) {
+            const size_t offset = size_t(y) * bitmap->BytesPerRow + size_t(x) / 8;
+            const UBYTE mask = UBYTE(0x80 >> (x % 8));
+            ULONG index = 0;
+            for (ULONG plane = 0; plane < bitmap->Depth && plane < 8; ++plane)
+                if (bitmap->Planes[plane] && (bitmap->Planes[plane][offset] & mask))
+                    index |= 1u << plane;
+            if (!index)
+                continue;
+            const ULONG *rgb = image->colours + 3 * index;
+            SetRPAttrs(rp, RPTAG_APenColor, (rgb[0] >> 24) << 16 | (rgb[1] >> 24) << 8 | (rgb[2] >> 24), TAG_DONE);
+            WritePixel(rp, left + x, top + y);
+        }
+    return 0;
+}
+
 IPTR dispatch(IClass *cl, Object *obj, Msg msg)
 {
     switch (msg->MethodID) {
@@ -117,6 +191,8 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
         return DoSuperMethodA(cl, obj, msg);
     case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
+    case MUIM_AskMinMax: return on_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
+    case MUIM_Draw: return on_Draw(cl, obj, reinterpret_cast<MUIP_Draw *>(msg));
     default: return DoSuperMethodA(cl, obj, msg);
     }
 }

@@ -1,11 +1,15 @@
 // SpeedBar.mcc and SpeedButton.mcc: buttons made from records (spacers,
 // the end mark, disabled flags, a replacement button class), styles handed
-// on, the per-button method, notifications of the buttons.
+// on, the per-button method, notifications of the buttons, images drawn.
 
 #include "platform/mui/SpeedBarClass.h"
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics/BitMap.h"
+#include "platform/graphics/ColorMap.h"
+#include "platform/graphics/RastPort.h"
+#include "platform/mui/AreaClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
 
@@ -105,6 +109,77 @@ TEST(SpeedBar, ButtonNotifiesPressedAndSelected)
     EXPECT_STREQ(reinterpret_cast<const char *>(get(button, MUIA_SpeedButton_Label)), "Reload");
     MUI_DisposeObject(target);
     MUI_DisposeObject(button);
+}
+
+}  // namespace
+
+namespace {
+
+// A 16 x 2 image of two planes: row 0 colours 1, 2, 3, 0 in its first four
+// pixels, row 1 all 0 (left undrawn).
+struct TwoPlaneImage {
+    UBYTE plane0[4] = {0xA0, 0x00, 0x00, 0x00};  // pixels 0 and 2
+    UBYTE plane1[4] = {0x60, 0x00, 0x00, 0x00};  // pixels 1 and 2
+    ULONG colours[12] = {0, 0, 0, 0xFFFFFFFF, 0, 0, 0, 0xFFFFFFFF, 0, 0x12121212, 0x34343434, 0x56565656};
+    BitMap bitmap{};
+    MUIS_SpeedButton_Image image{};
+    TwoPlaneImage()
+    {
+        bitmap.BytesPerRow = 2;
+        bitmap.Rows = 2;
+        bitmap.Depth = 2;
+        bitmap.Width = 16;
+        bitmap.Planes[0] = plane0;
+        bitmap.Planes[1] = plane1;
+        image = {16, 2, &bitmap, colours};
+    }
+};
+
+TEST(SpeedButton, TheImageIsDrawnAboveTheLabelInItsColours)
+{
+    TwoPlaneImage picture;
+    BitMap *target = AllocBitMap(80, 60, 24, BMF_CLEAR, nullptr);
+    ASSERT_NE(target, nullptr);
+    RastPort rp;
+    InitRastPort(&rp);
+    rp.BitMap = target;
+    MUI_RenderInfo ri{};
+    ASSERT_TRUE(MUI_InitRenderInfo(&ri, &rp));
+    struct Case {
+        IPTR look;
+        bool drawn;
+    };
+    LONG heights[3] = {};
+    for (const Case c : {Case{MUIV_SpeedButton_Look_IconsText, true}, Case{MUIV_SpeedButton_Look_Icons, true},
+                         Case{MUIV_SpeedButton_Look_Text, false}}) {
+        SCOPED_TRACE(c.look);
+        Object *button = MUI_NewObject("SpeedButton.mcc", MUIA_SpeedButton_Label, "Go", MUIA_SpeedButton_Image,
+                                       reinterpret_cast<IPTR>(&picture.image), MUIA_SpeedButton_Look, c.look,
+                                       MUIA_SpeedButton_Borderless, TRUE, TAG_DONE);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(MUI_LayoutInto(button, &ri, 0, 0, 16, 40));
+        heights[c.look] = _minheight(button);
+        EXPECT_GE(_minwidth(button), 16);
+        SetRPAttrs(&rp, RPTAG_APenColor, 0x808080, TAG_DONE);
+        RectFill(&rp, 0, 0, 79, 59);
+        MUI_Redraw(button, MADF_DRAWOBJECT);
+        const LONG top = _top(button) + _addtop(button) - (c.look == MUIV_SpeedButton_Look_Icons ? 2 : 4);
+        const LONG left = _left(button) + (_width(button) - 16) / 2;
+        if (c.drawn) {
+            EXPECT_EQ(Graphics_ReadRGB(&rp, left + 0, top) & 0xFFFFFF, 0xFF0000u);
+            EXPECT_EQ(Graphics_ReadRGB(&rp, left + 1, top) & 0xFFFFFF, 0x00FF00u);
+            EXPECT_EQ(Graphics_ReadRGB(&rp, left + 2, top) & 0xFFFFFF, 0x123456u);
+        }
+        // Colour 0 lets the button's background show.
+        EXPECT_NE(Graphics_ReadRGB(&rp, left + 3, top) & 0xFFFFFF, 0x123456u);
+        MUI_Unlayout(button);
+        MUI_DisposeObject(button);
+    }
+    // Icons alone take the image's height, not a line of text.
+    EXPECT_LT(heights[MUIV_SpeedButton_Look_Icons], heights[MUIV_SpeedButton_Look_Text]);
+    EXPECT_GT(heights[MUIV_SpeedButton_Look_IconsText], heights[MUIV_SpeedButton_Look_Text]);
+    MUI_FreeRenderInfo(&ri);
+    FreeBitMap(target);
 }
 
 }  // namespace
