@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/Clipboard.h"
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "document/HTMLDoc.h"
@@ -710,6 +711,69 @@ IPTR on_ToPageView(ImageData *data, Msg msg)
     return view ? DoMethodA(view, msg) : 0;
 }
 
+// The page commands of the image: on its picture's URL.
+struct ImagePageOpenNewWindow {
+    IPTR MethodID;
+    IPTR newWindow;
+    IPTR reload;
+};
+struct ImagePageInfo {
+    IPTR MethodID;
+    CONST_STRPTR url;
+};
+struct ImagePageDownload {
+    IPTR MethodID;
+    CONST_STRPTR url;
+    IPTR unused;
+    IPTR flag;
+};
+
+// MM_Browser_GotoURL's flag for a reload.
+constexpr ULONG gotourl_reload = 0x02;
+
+const char *command_url(const ImageData *data) { return data->src && *data->src ? data->src : nullptr; }
+
+IPTR on_OpenNewWindow(ImageData *data, ImagePageOpenNewWindow *msg)
+{
+    const char *url = command_url(data);
+    Object *browser = data->doc ? data->doc->browser : nullptr;
+    if (!msg->newWindow || !url || !browser)
+        return 0;
+    char *urlCopy = Layout_CopyString(url);
+    char *target = Layout_CopyString("_blank");
+    if (!urlCopy || !target) {
+        FreeVec(urlCopy);
+        FreeVec(target);
+        return 0;
+    }
+    MethodQueue_Push(browser, 5, MM_Browser_GotoURL, urlCopy, nullptr, target,
+                     (msg->reload ? gotourl_reload : 0) | GOTOURL_HISTORY | GOTOURL_OWNS_URL | GOTOURL_OWNS_TARGET);
+    return 1;
+}
+
+IPTR on_CopyURL(ImageData *data)
+{
+    const char *url = command_url(data);
+    return url && Clipboard_WriteText(url) ? 1 : 0;
+}
+
+IPTR on_Download(ImageData *data, ImagePageDownload *msg)
+{
+    const char *url = msg->url ? msg->url : command_url(data);
+    Object *view = page_view_of(data);
+    if (!url || !view)
+        return 0;
+    DoMethod(view, MM_Page_Download, url, IPTR(0), msg->flag);
+    return 1;
+}
+
+IPTR on_Info(ImageData *data, ImagePageInfo *msg)
+{
+    const char *url = msg->url ? msg->url : command_url(data);
+    Object *view = page_view_of(data);
+    return url && view ? DoMethod(view, MM_Page_Info, url) : 0;
+}
+
 IPTR on_StopLoading(ImageData *data)
 {
     if (data->decode)
@@ -822,7 +886,9 @@ IPTR on_Place(ImageData *data, LayoutMsg *msg)
 
 IPTR on_CountPending(ImageData *data, MP_Layout_CountPending *msg)
 {
-    if (data->decode && !ImgDec_IsComplete(data->decode) && msg->images)
+    // A picture that failed or shows nothing is over too: it never
+    // completes, and the page would stay loading for ever.
+    if (data->decode && !data->failed && !data->hidden && !ImgDec_IsComplete(data->decode) && msg->images)
         ++*msg->images;
     return 0;
 }
@@ -928,6 +994,13 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
         return on_CountPending(data_of(cl, obj), reinterpret_cast<MP_Layout_CountPending *>(msg));
     case MM_Form_CollectValue:
         return on_CollectValue(obj, data_of(cl, obj), reinterpret_cast<MP_Form_CollectValue *>(msg));
+    case MM_Page_LoadBackground: return on_ToPageView(data_of(cl, obj), msg);
+    case MM_Page_ViewSource: return on_ToPageView(data_of(cl, obj), msg);
+    case MM_Page_OpenNewWindow:
+        return on_OpenNewWindow(data_of(cl, obj), reinterpret_cast<ImagePageOpenNewWindow *>(msg));
+    case MM_Page_Info: return on_Info(data_of(cl, obj), reinterpret_cast<ImagePageInfo *>(msg));
+    case MM_Page_Download: return on_Download(data_of(cl, obj), reinterpret_cast<ImagePageDownload *>(msg));
+    case MM_Page_CopyURL: return on_CopyURL(data_of(cl, obj));
     case MM_Image_StartAnimation: return on_StartAnimation(obj, data_of(cl, obj));
     case MM_Image_StopAnimation: return on_StopAnimation(obj, data_of(cl, obj));
     case MM_Image_AnimationTick: return on_AnimationTick(obj, data_of(cl, obj));

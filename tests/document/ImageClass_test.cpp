@@ -13,16 +13,18 @@
 #include "ImageElement.h"
 #include "core/Prefs.h"
 #include "include/PrefIds.h"
+#include "script/JSObject.h"
 #include "platform/display/Display.h"
 #include "platform/display/RawKey.h"
 #include "platform/intuition/Intuition.h"
 #include "platform/intuition/Window.h"
 #include "platform/mui/WindowClass.h"
-#include "script/JSObject.h"
 
 namespace {
 
 using namespace image_test;
+
+using Urls = std::vector<std::string>;
 
 struct SizeRow {
     const char *name;
@@ -32,6 +34,8 @@ struct SizeRow {
     LONG realWidth, realHeight;
     LONG shownWidth, shownHeight;  // after the header, placed at 300 x 200
 };
+
+void PrintTo(const SizeRow &row, std::ostream *os) { *os << row.name; }
 
 class SizeRules : public ImagePage, public ::testing::WithParamInterface<SizeRow> {};
 
@@ -92,6 +96,11 @@ struct LoadingRow {
     bool isMap, useMap;
     bool loads;
 };
+
+void PrintTo(const LoadingRow &row, std::ostream *os)
+{
+    *os << "setting " << row.setting << (row.isMap ? " ISMAP" : "") << (row.useMap ? " USEMAP" : "");
+}
 
 class LoadingModes : public ImagePage, public ::testing::WithParamInterface<LoadingRow> {};
 
@@ -320,6 +329,47 @@ TEST_F(ImagePage, AFormImageSubmitsItsFormWithTheClickPosition)
     FreeClass(formClass);
 }
 
+// --- Page commands: on the picture's own URL.
+
+std::vector<std::string> g_viewCalls;
+
+IPTR view_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    switch (msg->MethodID) {
+    case MM_Page_Download: {
+        auto *words = reinterpret_cast<IPTR *>(msg);
+        g_viewCalls.push_back(std::string("download ") + reinterpret_cast<const char *>(words[1]) + " flag " +
+                              std::to_string(words[3]));
+        return 1;
+    }
+    case MM_Page_Info:
+        g_viewCalls.push_back(std::string("info ") + reinterpret_cast<const char *>(reinterpret_cast<IPTR *>(msg)[1]));
+        return 1;
+    case MM_Page_ViewSource: g_viewCalls.push_back("source"); return 1;
+    default: return recorder_dispatch(cl, obj, msg);
+    }
+}
+
+TEST_F(ImagePage, PageCommandsActOnThePicturesURL)
+{
+    SetClassDispatcher(recorderClass_, view_dispatch);
+    g_viewCalls.clear();
+    Object *image = Image(MA_Image_Src, "http://example.org/pics/cat.png");
+    Object *none = Image();
+    EXPECT_EQ(DoMethod(image, MM_Page_OpenNewWindow, IPTR(1), IPTR(0)), 1u);
+    EXPECT_EQ(DoMethod(image, MM_Page_OpenNewWindow, IPTR(0), IPTR(0)), 0u) << "no reload of an image";
+    MethodQueue_Dispatch();
+    EXPECT_EQ(g_heard.navigations, Urls{"http://example.org/pics/cat.png -> _blank"});
+    EXPECT_EQ(DoMethod(image, MM_Page_Download, IPTR(0), IPTR(0), IPTR(1)), 1u);
+    EXPECT_EQ(DoMethod(image, MM_Page_Info, IPTR(0)), 1u);
+    EXPECT_EQ(DoMethod(image, MM_Page_ViewSource), 1u);
+    EXPECT_EQ(g_viewCalls, (Urls{"download http://example.org/pics/cat.png flag 1",
+                                 "info http://example.org/pics/cat.png", "source"}));
+    EXPECT_EQ(DoMethod(none, MM_Page_Download, IPTR(0), IPTR(0), IPTR(0)), 0u) << "no picture, no URL";
+    EXPECT_EQ(DoMethod(none, MM_Page_CopyURL), 0u);
+    SetClassDispatcher(recorderClass_, recorder_dispatch);
+}
+
 // --- Script properties.
 
 TEST_F(ImagePage, ScriptsReadTheSizeAndSetTheSourceRelativeToTheBase)
@@ -380,6 +430,7 @@ protected:
             DoMethod(area, MM_ImageMapArea_SetCoords, IPTR(a.shape), a.coords);
             Layout_Group_AddObject(body_, area);
             DoMethod(map_, MM_JsArrayAppend, area);
+            areas_.push_back(area);
         }
         image_ = Image(MA_Image_UseMap, "#m", MA_Element_WidthText, "100", MA_Element_HeightText, "90",
                        MA_Layout_LeftMargin, 5, MA_Layout_TopMargin, 5);
@@ -433,9 +484,31 @@ protected:
     std::vector<std::string> Click(LONG x, LONG y) { return Click(x, y, x, y); }
 
     Object *map_ = nullptr, *image_ = nullptr, *window_ = nullptr, *app_ = nullptr;
+    std::vector<Object *> areas_;
 };
 
-using Urls = std::vector<std::string>;
+// Areas take no room of their own: the image tells them at each tick
+// whether the pointer is over them.
+TEST_F(MapWindow, ThePointerEnteringAndLeavingAnAreaRunsItsHandlers)
+{
+    LONG over = 11, out = 12;
+    Object *circle = areas_[1];
+    DoMethod(circle, MM_JsSetProperty, "onmouseover", &over, IPTR(0), IPTR(JSVALUE_FUNCTION));
+    DoMethod(circle, MM_JsSetProperty, "onmouseout", &out, IPTR(0), IPTR(JSVALUE_FUNCTION));
+    const LONG left = _left(image_) + 5, top = _top(image_) + 5;
+    auto move_and_tick = [&](LONG x, LONG y) {
+        Send(DisplayEventKind::MouseMove, IECODE_NOBUTTON, left + x, top + y);
+        Intuition_Tick();
+        Send(DisplayEventKind::MouseMove, IECODE_NOBUTTON, left + x, top + y);
+    };
+    move_and_tick(10, 10);
+    EXPECT_TRUE(g_heard.events.empty()) << "the rectangle has no handlers";
+    move_and_tick(60, 30);
+    move_and_tick(62, 31);
+    EXPECT_EQ(g_heard.events, std::vector<IPTR>{16}) << "entered once";
+    move_and_tick(95, 85);
+    EXPECT_EQ(g_heard.events, (std::vector<IPTR>{16, 15})) << "and left";
+}
 
 TEST_F(MapWindow, ClicksFollowTheAreaUnderThePointer)
 {

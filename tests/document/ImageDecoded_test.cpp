@@ -168,6 +168,20 @@ INSTANTIATE_TEST_SUITE_P(Files, BrokenPicture,
                              return name;
                          });
 
+TEST_F(DecodedPage, APageFromTheNetworkShowsNoLocalPicture)
+{
+    HTMLDoc_SetBaseURL(doc_, "http://example.org/page.html");
+    Object *image = Image(MA_Image_Src, fixture_url("rgb.png").c_str(), MA_Image_Alt, "local");
+    ASSERT_TRUE(Settle(image));
+    EXPECT_TRUE(Info(image).failed);
+    char text[1024];
+    ASSERT_TRUE(Image_PlaceholderText(image, text, sizeof text));
+    EXPECT_EQ(std::string(text).substr(0, 1), "[") << text;
+    LONG images = 0, frames = 0, objects = 0;
+    DoMethod(image, MM_Layout_CountPending, &images, &frames, &objects);
+    EXPECT_EQ(images, 0) << "a failed picture is not loading any more";
+}
+
 TEST_F(DecodedPage, AScaledPictureIsDrawnAtItsDisplaySize)
 {
     const std::string url = fixture_url("rgb.png");

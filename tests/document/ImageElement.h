@@ -45,6 +45,7 @@ struct Heard {
     std::vector<std::string> navigations;  // url, or url " -> " target
     int layoutDone = 0;
     int relayouts = 0;
+    std::vector<IPTR> events;  // script event codes run
 };
 inline Heard g_heard;
 
@@ -64,7 +65,9 @@ inline IPTR recorder_dispatch(IClass *cl, Object *obj, Msg msg)
     }
     case MM_Browser_LayoutDone: ++g_heard.layoutDone; return 0;
     case MM_PageView_Relayout: ++g_heard.relayouts; return 0;
-    case MM_Browser_RunScriptEvent: return 0;
+    case MM_Browser_RunScriptEvent:
+        g_heard.events.push_back(reinterpret_cast<MP_Browser_RunScriptEvent *>(msg)->code);
+        return 0;
     default: return DoSuperMethodA(cl, obj, msg);
     }
 }

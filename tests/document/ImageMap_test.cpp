@@ -65,6 +65,8 @@ struct CoordsRow {
     const char *points;
 };
 
+void PrintTo(const CoordsRow &row, std::ostream *os) { *os << '"' << row.coords << '"'; }
+
 class Coords : public ::testing::TestWithParam<CoordsRow> {
 protected:
     void SetUp() override { make_map_classes(); }
@@ -103,6 +105,8 @@ struct HitRow {
     LONG x, y;
     bool inside;
 };
+
+void PrintTo(const HitRow &row, std::ostream *os) { *os << row.name; }
 
 class HitTest : public ::testing::TestWithParam<HitRow> {
 protected:

@@ -79,7 +79,8 @@ TEST_P(Pageshot, DrawsTheReviewedPicture)
     EXPECT_LE(differing(got, expected), got.size() * differing_per_mille / 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, Pageshot, ::testing::Values("text.html", "blocks.html", "plain.txt"),
+INSTANTIATE_TEST_SUITE_P(Pages, Pageshot,
+                         ::testing::Values("text.html", "blocks.html", "plain.txt", "images.html", "background.html"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));

@@ -8,6 +8,12 @@
 #include "browser/PageViewClass.h"
 #include "core/App.h"
 #include "core/MethodQueue.h"
+#include "core/System.h"
+#include "document/ImageBuffer.h"
+#include "document/ImageClass.h"
+#include "document/ImageMapAreaClass.h"
+#include "document/ImageMapClass.h"
+#include "document/ImgDec.h"
 #include "document/HTMLParse.h"
 #include "include/BrowserIds.h"
 #include "include/DocumentIds.h"
@@ -89,6 +95,36 @@ IPTR browser_dispatch(IClass *cl, Object *obj, Msg msg)
     }
 }
 
+// Pictures: the image and map classes with their factories, and the
+// decoder plug-in of the program drawer when it is there (without it
+// images show their placeholders; no requester is put up).
+bool make_image_classes()
+{
+    if (!Image_CreateClass() || !ImageMap_CreateClass() || !ImageMapArea_CreateClass())
+        return false;
+    HTMLParse_SetFactory(HTMLFACTORY_IMAGE, Image_New);
+    HTMLParse_SetFactory(HTMLFACTORY_MAP, ImageMap_New);
+    HTMLParse_SetFactory(HTMLFACTORY_AREA, ImageMapArea_New);
+    static bool decoder = [] {
+        if (!ImageBuffer_Init())
+            return false;
+        System_DetectOS();
+        if (!ImgDec_Base && !ImgDec_OpenLibrary(System_MachineName()))
+            return false;
+        if (!ImgDec_Load() || !ImgDec_Init())
+            return false;
+        // The decoder's task ends before the program does.
+        std::atexit([] {
+            ImgDec_Close();
+            MethodQueue_Dispatch();
+            ImageBuffer_Exit();
+        });
+        return true;
+    }();
+    (void)decoder;
+    return true;
+}
+
 bool make_classes()
 {
     if (!Display_IsOpen()) {
@@ -96,7 +132,7 @@ bool make_classes()
             return false;
         g_display_opened = true;
     }
-    if (!Intuition_Open() || !PageViewClass_Create())
+    if (!Intuition_Open() || !PageViewClass_Create() || !make_image_classes())
         return false;
     if (!g_browser_class)
         g_browser_class = MUI_CreateCustomClass(nullptr, "Group.mui", nullptr, sizeof(BrowserData), browser_dispatch);
@@ -186,10 +222,13 @@ bool PageViewHost_Load(PageViewHost *host, const std::string &url, ULONG timeout
         return false;
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     // The document ends when the transfer is done and no external script
-    // of it still loads.
+    // or picture of it still loads.
     auto loading = [host] {
         HTMLDoc *doc = PageView_GetDocument(host->view);
-        return !host->done || (doc && HTMLParse_ScriptsPending(doc));
+        LONG images = 0, frames = 0, objects = 0;
+        if (doc && doc->body)
+            DoMethod(doc->body, MM_Layout_CountPending, &images, &frames, &objects);
+        return !host->done || (doc && HTMLParse_ScriptsPending(doc)) || images > 0;
     };
     while (loading() && std::chrono::steady_clock::now() < end) {
         MethodQueue_Dispatch();

@@ -22,7 +22,8 @@ void PageViewHost_Close(PageViewHost *host);
 
 /// Loads url (file:, about:, http:, https:) into the view through the
 /// network server and waits (at most timeoutSeconds) until the transfer is
-/// done and its last feed laid out and drawn. FALSE when it failed or took
+/// done, its pictures decoded (or failed) and its last feed laid out and
+/// drawn. FALSE when it failed or took
 /// too long.
 [[nodiscard]] bool PageViewHost_Load(PageViewHost *host, const std::string &url, ULONG timeoutSeconds = 60);
 
