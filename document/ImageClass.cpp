@@ -148,22 +148,9 @@ const char *default_url(ImageData *data)
 void follow_default(ImageData *data)
 {
     const char *url = default_url(data);
-    Object *browser = data->doc ? data->doc->browser : nullptr;
-    if (!url || !browser)
-        return;
-    const char *target = text_attribute(data->map, MA_ImageMap_DefaultTarget);
-    const char *referrer = data->doc->baseURL;
-    char *urlCopy = Layout_CopyString(url);
-    char *referrerCopy = Layout_CopyString(referrer);
-    char *targetCopy = Layout_CopyString(target);
-    if (urlCopy && (referrerCopy || !referrer) && (targetCopy || !target)) {
-        MethodQueue_Push(browser, 5, MM_Browser_GotoURL, urlCopy, referrerCopy, targetCopy,
-                         GOTOURL_HISTORY | GOTOURL_OWNS_URL | GOTOURL_OWNS_REFERRER | GOTOURL_OWNS_TARGET);
-        return;
-    }
-    FreeVec(urlCopy);
-    FreeVec(referrerCopy);
-    FreeVec(targetCopy);
+    if (url && data->doc)
+        (void)LinkArea_QueueGotoURL(data->doc->browser, url, data->doc->baseURL,
+                                    text_attribute(data->map, MA_ImageMap_DefaultTarget), 0);
 }
 
 // MUIA_Pressed or MUIA_Selected from the window's press tracking. quiet:
@@ -735,20 +722,10 @@ const char *command_url(const ImageData *data) { return data->src && *data->src 
 
 IPTR on_OpenNewWindow(ImageData *data, ImagePageOpenNewWindow *msg)
 {
-    const char *url = command_url(data);
-    Object *browser = data->doc ? data->doc->browser : nullptr;
-    if (!msg->newWindow || !url || !browser)
+    if (!msg->newWindow || !data->doc)
         return 0;
-    char *urlCopy = Layout_CopyString(url);
-    char *target = Layout_CopyString("_blank");
-    if (!urlCopy || !target) {
-        FreeVec(urlCopy);
-        FreeVec(target);
-        return 0;
-    }
-    MethodQueue_Push(browser, 5, MM_Browser_GotoURL, urlCopy, nullptr, target,
-                     (msg->reload ? gotourl_reload : 0) | GOTOURL_HISTORY | GOTOURL_OWNS_URL | GOTOURL_OWNS_TARGET);
-    return 1;
+    return LinkArea_QueueGotoURL(data->doc->browser, command_url(data), nullptr, "_blank",
+                                 msg->reload ? gotourl_reload : 0);
 }
 
 IPTR on_CopyURL(ImageData *data)
@@ -893,7 +870,7 @@ IPTR on_CountPending(ImageData *data, MP_Layout_CountPending *msg)
     return 0;
 }
 
-IPTR on_CollectValue(Object *obj, ImageData *data, MP_Form_CollectValue *msg)
+IPTR on_CollectValue(Object *obj, ImageData *data, MP_Form_Element *msg)
 {
     if (msg->form != data->form || !data->form || !data->submitting || !data->name ||
         (_flags(obj) & MADF_DISABLED))
@@ -993,7 +970,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MM_Layout_CountPending:
         return on_CountPending(data_of(cl, obj), reinterpret_cast<MP_Layout_CountPending *>(msg));
     case MM_Form_CollectValue:
-        return on_CollectValue(obj, data_of(cl, obj), reinterpret_cast<MP_Form_CollectValue *>(msg));
+        return on_CollectValue(obj, data_of(cl, obj), reinterpret_cast<MP_Form_Element *>(msg));
     case MM_Page_LoadBackground: return on_ToPageView(data_of(cl, obj), msg);
     case MM_Page_ViewSource: return on_ToPageView(data_of(cl, obj), msg);
     case MM_Page_OpenNewWindow:

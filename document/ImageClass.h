@@ -30,6 +30,7 @@
 // Main task only; the decoder's notifications arrive through the method
 // queue, and disposal removes the object from it.
 
+#include "document/FormElement.h"
 #include "document/Layout.h"
 #include "include/ImageIds.h"
 #include "platform/base/Types.h"
@@ -67,25 +68,6 @@ constexpr LONG IMAGE_MEMBER_HSPACE = 150;
 constexpr LONG IMAGE_MEMBER_SRC = 151;
 constexpr LONG IMAGE_MEMBER_LOWSRC = 152;
 constexpr LONG IMAGE_MEMBER_VSPACE = 153;
-
-// MM_Form_AddField {name, value, length (-1: up to the terminator), file
-// name or NULL}: what a form element hands its form while it collects.
-struct MP_Form_AddField {
-    IPTR MethodID;
-    const char *name;
-    const char *value;
-    SIPTR length;
-    const char *fileName;
-};
-// MM_Form_Submit {the element that submits}; MM_Form_CollectValue {form}.
-struct MP_Form_Submit {
-    IPTR MethodID;
-    Object *submitter;
-};
-struct MP_Form_CollectValue {
-    IPTR MethodID;
-    Object *form;
-};
 
 /// Makes and frees the class (start-up and shut-down). FALSE when it cannot
 /// be made. The class pointer for the parser and the images collection.

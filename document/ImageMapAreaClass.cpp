@@ -170,19 +170,8 @@ void activate(Object *obj, AreaData *data)
         LinkArea_Download(url, referrer);
         return;
     }
-    Object *browser = browser_of(data);
     const char *target = (data->flags & LINK_FLAGS_NEWWINDOW) ? "_blank" : data->target;
-    char *urlCopy = Layout_CopyString(url);
-    char *referrerCopy = Layout_CopyString(referrer);
-    char *targetCopy = Layout_CopyString(target);
-    if (browser && urlCopy && (referrerCopy || !referrer) && (targetCopy || !target)) {
-        MethodQueue_Push(browser, 5, MM_Browser_GotoURL, urlCopy, referrerCopy, targetCopy,
-                         GOTOURL_HISTORY | GOTOURL_OWNS_URL | GOTOURL_OWNS_REFERRER | GOTOURL_OWNS_TARGET);
-        return;
-    }
-    FreeVec(urlCopy);
-    FreeVec(referrerCopy);
-    FreeVec(targetCopy);
+    (void)LinkArea_QueueGotoURL(browser_of(data), url, referrer, target, 0);
 }
 
 void set_attributes(Object *obj, AreaData *data, const TagItem *tags, bool creating)

@@ -118,19 +118,8 @@ void activate(Object *obj, LinkAreaData *data)
     if (url && (data->flags & LINK_FLAGS_SAVE)) {
         LinkArea_Download(url, referrer);
     } else if (url) {
-        Object *browser = browser_of(data->doc);
         const char *target = (data->flags & LINK_FLAGS_NEWWINDOW) ? "_blank" : data->target;
-        char *urlCopy = Layout_CopyString(url);
-        char *referrerCopy = Layout_CopyString(referrer);
-        char *targetCopy = Layout_CopyString(target);
-        if (browser && urlCopy && (referrerCopy || !referrer) && (targetCopy || !target)) {
-            MethodQueue_Push(browser, 5, MM_Browser_GotoURL, urlCopy, referrerCopy, targetCopy,
-                             GOTOURL_HISTORY | GOTOURL_OWNS_URL | GOTOURL_OWNS_REFERRER | GOTOURL_OWNS_TARGET);
-        } else {
-            FreeVec(urlCopy);
-            FreeVec(referrerCopy);
-            FreeVec(targetCopy);
-        }
+        (void)LinkArea_QueueGotoURL(browser_of(data->doc), url, referrer, target, 0);
     }
     data->pressed = 0;
 }
@@ -343,6 +332,25 @@ void LinkAreaClass_Delete()
 MUI_CustomClass *LinkAreaClass_Get() { return g_class; }
 
 void LinkArea_SetDownloadHook(LinkDownloadHook hook) { g_downloadHook = hook; }
+
+BOOL LinkArea_QueueGotoURL(Object *browser, const char *url, const char *referrer, const char *target,
+                           ULONG flags)
+{
+    if (!browser || !url)
+        return FALSE;
+    char *urlCopy = Layout_CopyString(url);
+    char *referrerCopy = Layout_CopyString(referrer);
+    char *targetCopy = Layout_CopyString(target);
+    if (!urlCopy || (referrer && !referrerCopy) || (target && !targetCopy)) {
+        FreeVec(urlCopy);
+        FreeVec(referrerCopy);
+        FreeVec(targetCopy);
+        return FALSE;
+    }
+    MethodQueue_Push(browser, 5, MM_Browser_GotoURL, urlCopy, referrerCopy, targetCopy,
+                     flags | GOTOURL_HISTORY | GOTOURL_OWNS_URL | GOTOURL_OWNS_REFERRER | GOTOURL_OWNS_TARGET);
+    return TRUE;
+}
 
 void LinkArea_Download(const char *url, const char *referrer)
 {

@@ -110,6 +110,14 @@ void LinkArea_SetDownloadHook(LinkDownloadHook hook);
 /// Saves url through the hook (image-map areas save this way too).
 void LinkArea_Download(const char *url, const char *referrer);
 
+/// Queues MM_Browser_GotoURL {url, referrer, target, flags} to browser
+/// with copies of the three strings that the message owns (referrer and
+/// target may be NULL); flags are added to GOTOURL_HISTORY and the
+/// ownership flags. FALSE (nothing queued) without a browser or a URL, or
+/// when memory is short. Image maps and images navigate this way too.
+BOOL LinkArea_QueueGotoURL(Object *browser, const char *url, const char *referrer, const char *target,
+                           ULONG flags);
+
 /// The link's values, for dumps (NULL texts when none).
 struct LinkAreaInfo {
     const char *href;

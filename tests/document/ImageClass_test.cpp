@@ -290,12 +290,12 @@ IPTR form_dispatch(IClass *cl, Object *obj, Msg msg)
 {
     switch (msg->MethodID) {
     case MM_Form_Submit:
-        g_submitter = reinterpret_cast<MP_Form_Submit *>(msg)->submitter;
+        g_submitter = reinterpret_cast<MP_Form_Submit *>(msg)->button;
         DoMethod(g_submitter, MM_Form_CollectValue, obj);
         return 1;
     case MM_Form_AddField: {
         auto *m = reinterpret_cast<MP_Form_AddField *>(msg);
-        g_fields.push_back(std::string(m->name) + "=" + m->value);
+        g_fields.push_back(std::string(m->name) + "=" + static_cast<const char *>(m->value));
         return 1;
     }
     default: return DoSuperMethodA(cl, obj, msg);
