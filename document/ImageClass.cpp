@@ -433,7 +433,12 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     case MA_Image_Src: *store = reinterpret_cast<IPTR>(data->src); return TRUE;
     case MA_JsName: *store = reinterpret_cast<IPTR>(data->scriptName); return TRUE;
     case MA_FormElement_Name: *store = reinterpret_cast<IPTR>(data->name); return TRUE;
-    case MA_FormElement_Form: *store = reinterpret_cast<IPTR>(data->form); return TRUE;
+    case MA_FormElement_Form:
+        // Only a form image button is a form control.
+        if (!data->form)
+            return FALSE;
+        *store = reinterpret_cast<IPTR>(data->form);
+        return TRUE;
     default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     }
 }

@@ -7,6 +7,9 @@
 
 #include "document/BreakClass.h"
 #include "document/DivClass.h"
+#include "document/ImageClass.h"
+#include "document/ImageMapAreaClass.h"
+#include "document/ImageMapClass.h"
 #include "document/Layout.h"
 #include "document/LayoutGroupClass.h"
 #include "document/LinkAreaClass.h"
@@ -230,6 +233,35 @@ struct Dumper {
         return true;
     }
 
+    // Images (their source, ALT, the size shown and how the decode went),
+    // maps and their areas.
+    static bool image_text(Object *obj, std::string *text)
+    {
+        ImageInfo image = {};
+        if (Image_GetInfo(obj, &image)) {
+            *text = "image src=" + quoted(image.src) + " " + std::to_string(image.displayWidth) + "x" +
+                    std::to_string(image.displayHeight);
+            if (image.alt)
+                *text += " alt=" + quoted(image.alt);
+            *text += image.failed ? " failed" : image.hidden ? " hidden" : image.done ? " done" : "";
+            return true;
+        }
+        LONG shape = 0;
+        ULONG points = 0;
+        if (ImageMapArea_GetPoints(obj, &shape, nullptr, &points)) {
+            static const char *const shapes[] = {"rect", "circle", "poly"};
+            *text = std::string("area ") + shapes[shape < 0 || shape > 2 ? 0 : shape] +
+                    " points=" + std::to_string(points) + " href=" + quoted(get_text(obj, MA_Link_Href));
+            return true;
+        }
+        if (ImageMap_GetClass() && OCLASS(obj) == ImageMap_GetClass()->mcc_Class) {
+            *text = "map name=" + quoted(get_text(obj, MA_ImageMap_Name)) +
+                    " areas=" + std::to_string(ImageMap_AreaCount(obj));
+            return true;
+        }
+        return false;
+    }
+
     std::string element_text(Object *obj)
     {
         if (LayoutGroup_Is(obj))
@@ -247,6 +279,9 @@ struct Dumper {
             return marker.numbered ? "marker number " + quoted(marker.text)
                                    : "marker bullet shape=" + std::to_string(marker.shape) +
                                          " size=" + std::to_string(marker.lineHeight);
+        std::string picture;
+        if (image_text(obj, &picture))
+            return picture;
         std::string control;
         if (form_text(obj, &control))
             return control;

@@ -12,6 +12,7 @@
 
 #include "ImageElement.h"
 #include "core/Prefs.h"
+#include "document/FormFactory.h"
 #include "include/PrefIds.h"
 #include "script/JSObject.h"
 #include "platform/display/Display.h"
@@ -590,6 +591,41 @@ TEST_F(ImageParsing, TheTagsAttributesReachTheImage)
     Layout_MinMax(images[1], 300, 200, 300);
     EXPECT_EQ(box->minWidth, IMAGE_PLACEHOLDER_WIDTH + 2);
     EXPECT_STREQ(image_info(images[2]).src, "") << "no SRC: an empty text";
+    const std::string dump = page.Dump();
+    EXPECT_NE(dump.find("image src=\"http://example.org/dir/pics/a.png\" 10x20 alt=\"A cat\""), std::string::npos)
+        << dump;
+}
+
+// A form image button in a form of the form classes: its click submits
+// the form, with the click position as two fields after the others.
+TEST_F(ImageParsing, AFormImageButtonSubmitsARealForm)
+{
+    Form_InstallFactories();
+    pagehost::Page page("<form action=http://example.org/search method=get><input name=q value=cats>"
+                        "<input type=image name=go src=button.png alt=Search></form>",
+                        {}, false, "http://example.org/dir/page.html");
+    ASSERT_NE(page.doc(), nullptr);
+    std::vector<Object *> images = Images(page.doc());
+    ASSERT_EQ(images.size(), 1u);
+    IClass *recorderClass = MakeClass(nullptr, ROOTCLASS, nullptr, 0, 0);
+    SetClassDispatcher(recorderClass, recorder_dispatch);
+    Object *recorder = NewObject(recorderClass, nullptr, TAG_DONE);
+    Object *standIn = page.doc()->browser;
+    page.doc()->browser = recorder;
+    g_heard = Heard{};
+    IPTR form = 0;
+    ASSERT_TRUE(GetAttr(MA_FormElement_Form, images[0], &form));
+    ASSERT_NE(form, 0u) << "the image belongs to the form";
+    SetAttrs(images[0], MUIA_Pressed, TRUE, TAG_DONE);
+    SetAttrs(images[0], MUIA_Pressed, FALSE, TAG_DONE);
+    for (int i = 0; i < 5 && g_heard.navigations.empty(); ++i)
+        MethodQueue_Dispatch();
+    ASSERT_EQ(g_heard.navigations.size(), 1u);
+    EXPECT_EQ(g_heard.navigations[0].substr(0, g_heard.navigations[0].find(" -> ")),
+              "http://example.org/search?q=cats&go.x=0&go.y=0");
+    page.doc()->browser = standIn;
+    DisposeObject(recorder);
+    FreeClass(recorderClass);
 }
 
 }  // namespace
