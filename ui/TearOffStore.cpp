@@ -22,14 +22,23 @@ constexpr char ENV_FILE[] = "ENV:MUI/Trevane.tearoff";
 
 Object *g_store = nullptr;
 
+// A handle on a dos file, or NULL when memory is short.
+IFFHandle *handle_on(BPTR file)
+{
+    IFFHandle *iff = AllocIFF();
+    if (iff) {
+        iff->iff_Stream = IPTR(file);
+        InitIFFasDOS(iff);
+    }
+    return iff;
+}
+
 // The parse result of the file's TEAR chunk into the store.
 LONG read_into(BPTR file)
 {
-    IFFHandle *iff = AllocIFF();
+    IFFHandle *iff = handle_on(file);
     if (!iff)
         return IFFERR_NOMEM;
-    iff->iff_Stream = IPTR(file);
-    InitIFFasDOS(iff);
     LONG result = OpenIFF(iff, IFFF_READ);
     if (result == 0) {
         result = StopChunk(iff, ID_PREF, ID_TEAR);
@@ -45,11 +54,9 @@ LONG read_into(BPTR file)
 
 bool write_from(BPTR file)
 {
-    IFFHandle *iff = AllocIFF();
+    IFFHandle *iff = handle_on(file);
     if (!iff)
         return false;
-    iff->iff_Stream = IPTR(file);
-    InitIFFasDOS(iff);
     bool ok = OpenIFF(iff, IFFF_WRITE) == 0;
     if (ok) {
         ok = PushChunk(iff, ID_PREF, ID_FORM, IFFSIZE_UNKNOWN) == 0 &&

@@ -12,6 +12,7 @@
 #include "platform/intuition/RootClass.h"
 #include "platform/mui/ContextMenu.h"
 #include "platform/mui/MUIIdentifiers.h"
+#include "platform/mui/MenustripClass.h"
 
 namespace {
 
@@ -72,6 +73,15 @@ IPTR on_ContextMenuBuild(IClass *cl, Object *obj)
     return App_Object ? DoMethod(App_Object, MM_App_ToActiveWindowTarget, MM_Browser_BuildHistoryMenus, kind) : 0;
 }
 
+// The strip is the window's; choosing its item the way the user chooses a
+// menu item sets its trigger, which the window connected to the jump.
+IPTR on_ContextMenuChoice(const MUIP_ContextMenuChoice *msg)
+{
+    if (msg->item)
+        (void)MUI_MenuChoose(msg->item);
+    return 0;
+}
+
 IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
 {
     switch (msg->MethodID) {
@@ -79,6 +89,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
     case MUIM_ContextMenuBuild: return on_ContextMenuBuild(cl, obj);
+    case MUIM_ContextMenuChoice: return on_ContextMenuChoice(reinterpret_cast<MUIP_ContextMenuChoice *>(msg));
     default: return DoSuperMethodA(cl, obj, msg);
     }
 }

@@ -8,7 +8,9 @@
 // construction) is asked MM_Browser_BuildHistoryMenus {kind} for the strip
 // to pop up (0: no menu). Without a browser object the application's active
 // window is asked (MM_App_ToActiveWindowTarget). The strips stay the
-// browser window's. Any other user data: no menu. Main task only.
+// browser window's; the item chosen from one is chosen as a menu item
+// (MUI_MenuChoose), so its MUIA_Menuitem_Trigger notification runs. Any
+// other user data: no menu. Main task only.
 
 #include "include/UIIds.h"
 #include "platform/base/Types.h"

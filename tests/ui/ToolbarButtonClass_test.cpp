@@ -62,7 +62,7 @@ struct ToolbarButtonTest : winparts_test::Offscreen {
         appClass = MUI_CreateCustomClass(nullptr, "Application.mui", nullptr, 0, app_dispatch);
         ASSERT_TRUE(browserClass && appClass);
         static const NewMenu menu[] = {{NM_TITLE, "Backward", nullptr, 0, 0, nullptr},
-                                       {NM_ITEM, "Page one", nullptr, 0, 0, nullptr},
+                                       {NM_ITEM, "Page one", nullptr, 0, 0, reinterpret_cast<APTR>(7)},
                                        {NM_END, nullptr, nullptr, 0, 0, nullptr}};
         g_backStrip = MUI_MakeMenustrip(menu);
         browser = NewObject(browserClass->mcc_Class, nullptr, TAG_DONE);
@@ -116,6 +116,18 @@ TEST_F(ToolbarButtonTest, TheHistoryMenuComesFromTheButtonsOwnBrowser)
         }
         MUI_DisposeObject(b);
     }
+    // The item chosen from the strip fires its trigger, which the window
+    // connects to the history jump.
+    Object *item = reinterpret_cast<Object *>(DoMethod(g_backStrip, MUIM_FindUData, 7));
+    ASSERT_NE(item, nullptr);
+    ULONG triggered = 0;
+    DoMethod(item, MUIM_Notify, MUIA_Menuitem_Trigger, MUIV_EveryTime, MUIV_Notify_Self, 3, MUIM_WriteLong, 1,
+             &triggered);
+    Object *back = button(TOOLBARBUTTON_BACK, browser);
+    DoMethod(back, MUIM_ContextMenuChoice, item);
+    EXPECT_EQ(triggered, 1u);
+    MUI_DisposeObject(back);
+
     // Without a browser of its own the application's active window is asked.
     App_Object = NewObject(appClass->mcc_Class, nullptr, TAG_DONE);
     ASSERT_NE(App_Object, nullptr);
