@@ -22,6 +22,7 @@ struct SpeedButtonData {
     BOOL raised;
     BOOL highlight;
     BOOL small;
+    LONG imageRoom;  // what the image added to the top spacing since the set-up
 };
 
 IClass *g_class;
@@ -127,21 +128,26 @@ LONG image_room(const SpeedButtonData *data, const MUIS_SpeedButton_Image *image
 }
 
 // The image takes the top of the inner box, so the label is laid out and
-// drawn in what is left under it.
+// drawn in what is left under it. The spacing is the area's from the set-up
+// on; each size request first takes back what the one before added.
 IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
 {
-    DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     SpeedButtonData *data = data_of(obj);
+    MUI_AreaData *area = muiAreaData(obj);
+    area->mad_addtop -= data->imageRoom;
+    area->mad_subheight -= data->imageRoom;
+    data->imageRoom = 0;
+    DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     const MUIS_SpeedButton_Image *image = shown_image(data);
     if (!image)
         return TRUE;
-    MUI_AreaData *area = muiAreaData(obj);
     MUI_MinMax *mm = msg->MinMaxInfo;
     const LONG room = image_room(data, image);
     if (data->look == MUIV_SpeedButton_Look_Icons)
         mm->MinHeight = mm->DefHeight = mm->MaxHeight = area->mad_subheight;
     area->mad_addtop += room;
     area->mad_subheight += room;
+    data->imageRoom = room;
     mm->MinHeight += room;
     mm->DefHeight += room;
     mm->MaxHeight += room;
@@ -149,6 +155,14 @@ IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
     mm->MinWidth = std::max(mm->MinWidth, width);
     mm->DefWidth = std::max(mm->DefWidth, width);
     mm->MaxWidth = std::max(mm->MaxWidth, width);
+    return TRUE;
+}
+
+IPTR on_Setup(IClass *cl, Object *obj, Msg msg)
+{
+    if (!DoSuperMethodA(cl, obj, msg))
+        return FALSE;
+    data_of(obj)->imageRoom = 0;  // the area laid its spacing out anew
     return TRUE;
 }
 
@@ -191,6 +205,7 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
         return DoSuperMethodA(cl, obj, msg);
     case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
+    case MUIM_Setup: return on_Setup(cl, obj, msg);
     case MUIM_AskMinMax: return on_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
     case MUIM_Draw: return on_Draw(cl, obj, reinterpret_cast<MUIP_Draw *>(msg));
     default: return DoSuperMethodA(cl, obj, msg);

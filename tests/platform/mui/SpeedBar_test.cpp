@@ -159,6 +159,11 @@ TEST(SpeedButton, TheImageIsDrawnAboveTheLabelInItsColours)
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(MUI_LayoutInto(button, &ri, 0, 0, 16, 40));
         heights[c.look] = _minheight(button);
+        // Asked again (every relayout asks), the size stays.
+        MUI_AskMinMax(button, nullptr);
+        MUI_AskMinMax(button, nullptr);
+        EXPECT_EQ(_minheight(button), heights[c.look]);
+        ASSERT_TRUE(MUI_Layout(button, 0, 0, _width(button), _height(button), 0));
         EXPECT_GE(_minwidth(button), 16);
         SetRPAttrs(&rp, RPTAG_APenColor, 0x808080, TAG_DONE);
         RectFill(&rp, 0, 0, 79, 59);
