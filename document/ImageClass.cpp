@@ -571,22 +571,11 @@ IPTR on_Done(Object *obj, ImageData *data)
     return 0;
 }
 
-IPTR on_Header(Object *obj, ImageData *data, ImageDecoderHeaderMsg *msg)
+// The display size from the picture's real size where WIDTH or HEIGHT
+// did not fix it, keeping the aspect when only one of them is in pixels.
+// Answers whether the size changed.
+bool take_real_size(ImageData *data)
 {
-    if (data->done)
-        return 0;
-    data->realWidth = LONG(msg->width);
-    data->realHeight = LONG(msg->height);
-    if (msg->bitmap == IPTR(IMGDEC_BITMAP_FAILED)) {
-        data->bitmap = nullptr;
-        data->needsBackground = 1;
-        data->failed = 1;
-        MUI_Redraw(obj, MADF_DRAWOBJECT);
-        layout_done(data);
-        return 0;
-    }
-    data->bitmap = reinterpret_cast<BitMap *>(msg->bitmap);
-    ImageBuffer_MarkChanged(data->bitmap);
     bool changed = false;
     // A real size of 0 gives no aspect to keep.
     const LONG realWidth = data->realWidth > 0 ? data->realWidth : 1;
@@ -612,6 +601,26 @@ IPTR on_Header(Object *obj, ImageData *data, ImageDecoderHeaderMsg *msg)
         changed = changed || height != data->displayHeight;
         data->displayHeight = height;
     }
+    return changed;
+}
+
+IPTR on_Header(Object *obj, ImageData *data, ImageDecoderHeaderMsg *msg)
+{
+    if (data->done)
+        return 0;
+    data->realWidth = LONG(msg->width);
+    data->realHeight = LONG(msg->height);
+    if (msg->bitmap == IPTR(IMGDEC_BITMAP_FAILED)) {
+        data->bitmap = nullptr;
+        data->needsBackground = 1;
+        data->failed = 1;
+        MUI_Redraw(obj, MADF_DRAWOBJECT);
+        layout_done(data);
+        return 0;
+    }
+    data->bitmap = reinterpret_cast<BitMap *>(msg->bitmap);
+    ImageBuffer_MarkChanged(data->bitmap);
+    const bool changed = take_real_size(data);
     if (data->realWidth != data->displayWidth || data->realHeight != data->displayHeight)
         data->needsScaling = 1;
     data->mask = reinterpret_cast<BitMap *>(msg->mask);
@@ -800,12 +809,12 @@ IPTR on_MinMax(ImageData *data, Object *obj)
         BitMap *bitmap = nullptr;
         LONG width = 0, height = 0;
         if (ImgDec_GetSize(data->decode, &bitmap, &width, &height) && bitmap != IMGDEC_BITMAP_FAILED) {
+            // The aspect rules of the header apply already, so a header
+            // replayed below changes nothing and asks for no new layout
+            // from inside this one.
             data->realWidth = width;
             data->realHeight = height;
-            if (data->widthMode != 1)
-                data->displayWidth = width < 1 ? 1 : width > LAYOUT_MAX_PAGE_SIZE ? LAYOUT_MAX_PAGE_SIZE : width;
-            if (data->heightMode != 1)
-                data->displayHeight = height < 1 ? 1 : height > LAYOUT_MAX_PAGE_SIZE ? LAYOUT_MAX_PAGE_SIZE : height;
+            (void)take_real_size(data);
         }
     }
     // A picture that is already complete (a kept one) is taken at once,

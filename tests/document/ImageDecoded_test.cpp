@@ -237,6 +237,15 @@ TEST_F(DecodedPage, AKeptPictureIsSizedAtTheFirstLayout)
     EXPECT_TRUE(info.done);
     EXPECT_EQ(info.displayWidth, 4);
     EXPECT_EQ(info.displayHeight, 3);
+    // With only HEIGHT, the width follows the aspect in that same layout,
+    // and no new layout is asked for from inside it.
+    Object *third = Image(MA_Image_Src, url.c_str(), MA_Element_HeightText, "6");
+    g_heard.relayouts = 0;
+    Layout_MinMax(third, 300, 200, 300);
+    info = Info(third);
+    EXPECT_EQ(info.displayWidth, 8);
+    EXPECT_EQ(info.displayHeight, 6);
+    EXPECT_EQ(g_heard.relayouts, 0);
 }
 
 TEST_F(DecodedPage, AFullyTransparentPictureIsHidden)
