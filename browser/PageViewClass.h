@@ -12,6 +12,7 @@
 //
 // Main task only.
 
+#include "document/PageCommands.h"
 #include "include/BrowserIds.h"
 #include "net/NetRequest.h"
 #include "platform/base/Types.h"
@@ -49,53 +50,12 @@ struct MP_History_GetPosition {
     LONG *top;
 };
 
-// MM_Page_OpenNewWindow {newWindow, reload}: the document in a new window
-// (newWindow), else reloaded. 1; 0 without a document URL.
-struct MP_Page_OpenNewWindow {
-    IPTR MethodID;
-    IPTR newWindow;
-    IPTR reload;
-};
-
-// MM_Page_Info {url or NULL}: the page information window for url, else
-// for the document.
-struct MP_Page_Info {
-    IPTR MethodID;
-    CONST_STRPTR url;
-};
-
-// MM_Page_Download {url or NULL, unused, flag}: url (no referrer), else the
-// document (with its referrer), to the download manager. 1; 0 without a URL.
-struct MP_Page_Download {
-    IPTR MethodID;
-    CONST_STRPTR url;
-    IPTR unused;
-    IPTR flag;
-};
-
 // MM_Browser_TempStatus {text}: a passing status text (a link's URL under
 // the pointer); MM_Browser_RestoreStatus {} puts the last real one back.
 struct MP_Browser_TempStatus {
     IPTR MethodID;
     CONST_STRPTR text;
 };
-
-// What the page commands need of the windows above the page view; the
-// layers that have them install these (any may stay NULL: the command then
-// does nothing). Strings are the caller's, valid for the call.
-struct PageViewHooks {
-    // A new browser window on url (named "", no parent), reloading when
-    // reload is set.
-    void (*openWindow)(CONST_STRPTR url, CONST_STRPTR referrer, LONG reload);
-    // The source view of a transfer.
-    void (*viewSource)(NetRequest *request);
-    // The page information window of url.
-    void (*pageInfo)(CONST_STRPTR url);
-    // A download of url in the given mode with the caller's flag word.
-    void (*download)(CONST_STRPTR url, CONST_STRPTR referrer, LONG mode, IPTR flag);
-};
-void PageView_SetHooks(const PageViewHooks *hooks);
-[[nodiscard]] const PageViewHooks *PageView_GetHooks();
 
 // What a raw key does in a page view (the key table): a toolkit key sent to
 // the scroll group, a step in the history, a wheel scroll, or nothing.

@@ -18,11 +18,6 @@
 
 namespace {
 
-PageViewHooks g_hooks{};
-
-// Downloads asked for from a page go in this mode.
-constexpr LONG download_mode = 1;
-
 LONG get_long(Object *obj, ULONG attribute)
 {
     IPTR value = 0;
@@ -60,10 +55,6 @@ void wheel(Object *obj, bool up, UWORD qualifier)
 }
 
 }  // namespace
-
-void PageView_SetHooks(const PageViewHooks *hooks) { g_hooks = hooks ? *hooks : PageViewHooks{}; }
-
-const PageViewHooks *PageView_GetHooks() { return &g_hooks; }
 
 PageViewKey PageView_KeyAction(UWORD code, UWORD qualifier, LONG *muikey)
 {
@@ -160,8 +151,8 @@ IPTR PageView_OpenNewWindow(PageViewData *data, const MP_Page_OpenNewWindow *msg
     if (!url)
         return 0;
     if (msg->newWindow) {
-        if (g_hooks.openWindow)
-            g_hooks.openWindow(url, document_referrer(data), msg->reload ? 1 : 0);
+        if (const PageCommandHooks *hooks = PageCommands_GetHooks(); hooks->openWindow)
+            hooks->openWindow(url, document_referrer(data), msg->reload ? 1 : 0);
     } else if (data->browser) {
         MethodQueue_Push(data->browser, 1, IPTR(MM_Browser_Reload));
     }
@@ -170,16 +161,16 @@ IPTR PageView_OpenNewWindow(PageViewData *data, const MP_Page_OpenNewWindow *msg
 
 IPTR PageView_ViewSource(PageViewData *data)
 {
-    if (data->request && g_hooks.viewSource)
-        g_hooks.viewSource(data->request);
+    if (const PageCommandHooks *hooks = PageCommands_GetHooks(); data->request && hooks->viewSource)
+        hooks->viewSource(data->request);
     return 0;
 }
 
 IPTR PageView_Info(PageViewData *data, const MP_Page_Info *msg)
 {
     CONST_STRPTR url = msg->url ? msg->url : document_url(data);
-    if (url && g_hooks.pageInfo)
-        g_hooks.pageInfo(url);
+    if (const PageCommandHooks *hooks = PageCommands_GetHooks(); url && hooks->pageInfo)
+        hooks->pageInfo(url);
     return 0;
 }
 
@@ -188,8 +179,8 @@ IPTR PageView_Download(PageViewData *data, const MP_Page_Download *msg)
     CONST_STRPTR url = msg->url ? msg->url : document_url(data);
     if (!url || !*url)
         return 0;
-    if (g_hooks.download)
-        g_hooks.download(url, msg->url ? nullptr : document_referrer(data), download_mode, msg->flag);
+    if (const PageCommandHooks *hooks = PageCommands_GetHooks(); hooks->download)
+        hooks->download(url, msg->url ? nullptr : document_referrer(data), PAGECOMMAND_DOWNLOAD_MODE, msg->flag);
     return 1;
 }
 

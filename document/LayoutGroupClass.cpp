@@ -16,6 +16,7 @@
 #include "platform/intuition/IClass.h"
 #include "platform/intuition/RootClass.h"
 #include "platform/mui/AreaClass.h"
+#include "platform/mui/ContextMenu.h"
 #include "platform/mui/GroupClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
@@ -174,6 +175,8 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     if (bgImage)
         LayoutGroup_LoadBackground(data, obj, bgImage);
     SetAttrs(obj, MUIA_Group_LayoutHook, reinterpret_cast<IPTR>(&data->layoutHook), TAG_DONE);
+    // The group builds its own context menu.
+    SetAttrs(obj, MUIA_ContextMenu, 1, TAG_DONE);
     return reinterpret_cast<IPTR>(obj);
 }
 
@@ -192,6 +195,7 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     LayoutGroup_FreeBackground(data);
     Layout_FreeString(&data->bgImageURL);
     Layout_FreeString(&data->lastStatus);
+    LayoutGroup_FreeMenu(data);
     Layout_FreeString(&data->widthText);
     Layout_FreeString(&data->heightText);
     MethodQueue_Forget(obj);
@@ -420,9 +424,20 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
         return 0;
     }
     case MM_Link_Key: return 0;
+    case MUIM_ContextMenuBuild: {
+        auto *build = reinterpret_cast<MUIP_ContextMenuBuild *>(msg);
+        return LayoutGroup_ContextMenuBuild(data_of(cl, obj), obj, LONG(build->mx), LONG(build->my));
+    }
+    case MUIM_ContextMenuChoice:
+        return LayoutGroup_ContextMenuChoice(data_of(cl, obj), obj, reinterpret_cast<MUIP_ContextMenuChoice *>(msg)->item);
     case MM_Browser_Back:
     case MM_Browser_Forward:
     case MM_Page_LoadBackground: return on_ToPageView(cl, obj, msg);
+    case MM_Page_OpenNewWindow:
+    case MM_Page_CopyURL:
+    case MM_Page_ViewSource:
+    case MM_Page_Info:
+    case MM_Page_Download: return LayoutGroup_PageCommand(data_of(cl, obj), obj, msg);
     case MM_Layout_AddText: return on_AddText(cl, obj, reinterpret_cast<MP_Layout_AddText *>(msg));
     case MM_Layout_AddObject: return on_AddObject(cl, obj, reinterpret_cast<MP_Layout_AddObject *>(msg));
     case MM_Layout_MinMax: return on_MinMax(cl, obj, reinterpret_cast<LayoutMsg *>(msg));

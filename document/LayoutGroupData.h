@@ -56,6 +56,8 @@ struct LayoutGroupData {
     BYTE bgTransparent;
     BYTE bgOwnCopy;
     BYTE clipDone;
+    Object *contextMenu;  // the strip built for the last context menu
+    char *contextLinkURL; // the link under the pointer when it opened; NULL for the page menu
     MUI_EventHandlerNode handler;
     BOOL handlerAdded;
     Hook layoutHook;
@@ -79,3 +81,13 @@ IPTR LayoutGroup_HandleEvent(IClass *cl, LayoutGroupData *data, Object *obj, con
 void LayoutGroup_LoadBackground(LayoutGroupData *data, Object *obj, const char *url);
 IPTR LayoutGroup_BackgroundDone(LayoutGroupData *data, Object *obj);
 void LayoutGroup_FreeBackground(LayoutGroupData *data);
+
+// The link of the line piece at the point (window coordinates), or NULL.
+Object *LayoutGroup_LinkAt(LayoutGroupData *data, Object *obj, LONG x, LONG y);
+
+/// The context menu and the page commands of the link under it
+/// (LayoutGroupMenu.cpp).
+IPTR LayoutGroup_ContextMenuBuild(LayoutGroupData *data, Object *obj, LONG x, LONG y);
+IPTR LayoutGroup_ContextMenuChoice(LayoutGroupData *data, Object *obj, Object *item);
+IPTR LayoutGroup_PageCommand(LayoutGroupData *data, Object *obj, Msg msg);
+void LayoutGroup_FreeMenu(LayoutGroupData *data);

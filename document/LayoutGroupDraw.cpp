@@ -460,13 +460,7 @@ bool inside(LayoutGroupData *data, Object *obj, LONG x, LONG y)
     return x >= _left(obj) && x < _left(obj) + data->box.width && y >= _top(obj) && y < _top(obj) + data->box.height;
 }
 
-Object *link_at(LayoutGroupData *data, Object *obj, LONG x, LONG y)
-{
-    if (!inside(data, obj, x, y))
-        return nullptr;
-    LineFragment *f = fragment_at(data, obj, x, y);
-    return f ? f->item->link : nullptr;
-}
+Object *link_at(LayoutGroupData *data, Object *obj, LONG x, LONG y) { return LayoutGroup_LinkAt(data, obj, x, y); }
 
 void restore_status(LayoutGroupData *data)
 {
@@ -496,6 +490,14 @@ void show_link_status(LayoutGroupData *data, Object *link)
 }
 
 }  // namespace
+
+Object *LayoutGroup_LinkAt(LayoutGroupData *data, Object *obj, LONG x, LONG y)
+{
+    if (!inside(data, obj, x, y))
+        return nullptr;
+    LineFragment *f = fragment_at(data, obj, x, y);
+    return f ? f->item->link : nullptr;
+}
 
 IPTR LayoutGroup_HandleEvent(IClass *cl, LayoutGroupData *data, Object *obj, const MUIP_HandleEvent *msg)
 {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@
 #include "platform/intuition/Intuition.h"
 #include "platform/intuition/Window.h"
 #include "platform/mui/ApplicationClass.h"
+#include "platform/mui/ContextMenu.h"
 #include "platform/mui/GroupClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/WindowClass.h"
@@ -74,6 +76,10 @@ IPTR browser_dispatch(IClass *cl, Object *obj, Msg msg)
             *reinterpret_cast<opGet *>(msg)->opg_Storage = reinterpret_cast<IPTR>(data->runtime);
             return TRUE;
         }
+        if (reinterpret_cast<opGet *>(msg)->opg_AttrID == MA_Browser_URL) {
+            *reinterpret_cast<opGet *>(msg)->opg_Storage = reinterpret_cast<IPTR>("http://127.0.0.1/shown.html");
+            return TRUE;
+        }
         return DoSuperMethodA(cl, obj, msg);
     default: return DoSuperMethodA(cl, obj, msg);
     }
@@ -92,10 +98,11 @@ IPTR control_dispatch(IClass *cl, Object *obj, Msg msg)
 // --- Hooks of the windows above, recorded.
 
 std::vector<std::string> g_hooked;
+Object *g_current = nullptr;  // the object the menu entry should run with
 
 std::string text(CONST_STRPTR s) { return s ? s : "(null)"; }
 
-const PageViewHooks recording_hooks = {
+const PageCommandHooks recording_hooks = {
     [](CONST_STRPTR url, CONST_STRPTR referrer, LONG reload) {
         g_hooked.push_back("open " + text(url) + " " + text(referrer) + " " + std::to_string(reload));
     },
@@ -104,6 +111,16 @@ const PageViewHooks recording_hooks = {
     [](CONST_STRPTR url, CONST_STRPTR referrer, LONG mode, IPTR flag) {
         g_hooked.push_back("download " + text(url) + " " + text(referrer) + " " + std::to_string(mode) + " " +
                            std::to_string(flag));
+    },
+    [](Object *strip, BOOL link) {
+        g_hooked.push_back(link ? "menu link" : "menu page");
+        return strip ? TRUE : FALSE;
+    },
+    [](ULONG typeSetting, ULONG commandSetting, Object *current, CONST_STRPTR linkURL, CONST_STRPTR pageURL) {
+        char ids[32];
+        std::snprintf(ids, sizeof ids, "%#x %#x", unsigned(typeSetting), unsigned(commandSetting));
+        g_hooked.push_back(std::string("run ") + ids + " " + (current == g_current ? "current " : "other ") +
+                           "\"" + text(linkURL) + "\" " + text(pageURL));
     },
 };
 
@@ -149,7 +166,7 @@ protected:
         g_control_redraws = 0;
         OffscreenBuffer_Free();
         Prefs_SetInt(PREF_GENERAL_SMOOTHSCROLL, 0);
-        PageView_SetHooks(&recording_hooks);
+        PageCommands_SetHooks(&recording_hooks);
         runtime = JSRuntime_Create();
         ASSERT_NE(runtime, nullptr);
         browser = NewObject(g_browser_class->mcc_Class, nullptr, MUIA_InnerLeft, 0, MUIA_InnerTop, 0,
@@ -183,7 +200,7 @@ protected:
         JSRuntime_Free(runtime);
         JSGC_Collect();
         transfers.clear();
-        PageView_SetHooks(nullptr);
+        PageCommands_SetHooks(nullptr);
         OffscreenBuffer_Free();
         Prefs_SetInt(PREF_GENERAL_SMOOTHSCROLL, 1);
     }
@@ -515,6 +532,49 @@ TEST_F(PageViewScreen, APointerOverALinkShowsItsURLAndLeavingRestoresTheStatus)
     point(_mright(view) - 4, _mbottom(view) - 4);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"TempStatus Goto \033bhttp://127.0.0.1/next.html",
                                                  "RestoreStatus"}));
+}
+
+// --- The context menu: the link menu over a link, the page menu elsewhere,
+// the chosen entry's settings, and the link's own page commands.
+
+TEST_F(PageViewScreen, TheContextMenuIsTheLinksOverALinkAndThePagesElsewhere)
+{
+    Show("<P>Before the <A HREF=\"next.html\">link</A> and after it.");
+    Object *body = PageView_GetDocument(view)->body;
+    const LineFragment *over = nullptr;
+    for (const LineFragment *f = LayoutGroup_FirstFragment(body); f; f = LayoutGroup_NextFragment(f))
+        if (f->item->link)
+            over = f;
+    ASSERT_NE(over, nullptr);
+    Object *item = MUI_NewObject("Menuitem.mui", MUIA_Menuitem_Title, "entry", MUIA_UserData, 3, TAG_DONE);
+    ASSERT_NE(item, nullptr);
+
+    LONG x = _left(body) + over->x + 1, y = _top(body) + over->y - 2;
+    EXPECT_NE(DoMethod(body, MUIM_ContextMenuBuild, x, y), 0u);
+    g_current = body;
+    DoMethod(body, MUIM_ContextMenuChoice, item);
+    EXPECT_EQ(DoMethod(body, MM_Page_OpenNewWindow, 1, 1), 0u);
+    DoMethod(body, MM_Page_CopyURL);
+    std::string clip;
+    ASSERT_TRUE(Display_GetClipboardText(&clip));
+    EXPECT_EQ(clip, "http://127.0.0.1/next.html");
+    // Nothing was shown for the pointer: nothing to download.
+    EXPECT_EQ(DoMethod(body, MM_Page_Download, 0, 0, 0), 1u);
+
+    EXPECT_NE(DoMethod(body, MUIM_ContextMenuBuild, _mright(view) - 4, _mbottom(view) - 4), 0u);
+    g_current = view;
+    DoMethod(body, MUIM_ContextMenuChoice, item);
+    EXPECT_EQ(g_hooked, (std::vector<std::string>{
+                            "menu link",
+                            "run 0x260003 0x270003 current \"http://127.0.0.1/next.html\" http://127.0.0.1/shown.html",
+                            "open http://127.0.0.1/next.html (null) 1",
+                            "menu page",
+                            "run 0x220003 0x230003 current \"\" http://127.0.0.1/shown.html",
+                        }));
+    // Without a menu builder there is no menu.
+    PageCommands_SetHooks(nullptr);
+    EXPECT_EQ(DoMethod(body, MUIM_ContextMenuBuild, x, y), 0u);
+    MUI_DisposeObject(item);
 }
 
 // --- The page commands.
