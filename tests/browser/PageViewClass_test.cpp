@@ -144,10 +144,7 @@ protected:
 
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
-        ASSERT_TRUE(Intuition_Open());
-        ASSERT_TRUE(pageview_test::EnsureHost());
-        ASSERT_TRUE(PageViewClass_Create());
+        ASSERT_TRUE(pageview_test::OpenScreen());
         g_browser_class = MUI_CreateCustomClass(nullptr, "Group.mui", nullptr, sizeof(BrowserData), browser_dispatch);
         ASSERT_NE(g_browser_class, nullptr);
     }
@@ -155,9 +152,7 @@ protected:
     {
         MUI_DeleteCustomClass(g_browser_class);
         g_browser_class = nullptr;
-        PageViewClass_Delete();
-        Intuition_Close();
-        Display_Close();
+        pageview_test::CloseScreen();
     }
     void SetUp() override
     {

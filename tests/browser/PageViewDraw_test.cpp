@@ -141,10 +141,7 @@ protected:
 
     static void SetUpTestSuite()
     {
-        ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
-        ASSERT_TRUE(Intuition_Open());
-        ASSERT_TRUE(pageview_test::EnsureHost());
-        ASSERT_TRUE(PageViewClass_Create());
+        ASSERT_TRUE(pageview_test::OpenScreen());
         g_browser_class = MUI_CreateCustomClass(nullptr, "Group.mui", nullptr, sizeof(BrowserData), browser_dispatch);
         g_control_class = MUI_CreateCustomClass(nullptr, "Area.mui", nullptr, 0, control_dispatch);
         ASSERT_NE(g_browser_class, nullptr);
@@ -155,9 +152,7 @@ protected:
         MUI_DeleteCustomClass(g_control_class);
         MUI_DeleteCustomClass(g_browser_class);
         g_browser_class = g_control_class = nullptr;
-        PageViewClass_Delete();
-        Intuition_Close();
-        Display_Close();
+        pageview_test::CloseScreen();
     }
     void SetUp() override
     {
@@ -508,10 +503,7 @@ TEST_F(PageViewScreen, APointerOverALinkShowsItsURLAndLeavingRestoresTheStatus)
 {
     Show("<P>Before the <A HREF=\"next.html\">link</A> and after it.");
     Object *body = PageView_GetDocument(view)->body;
-    const LineFragment *over = nullptr;
-    for (const LineFragment *f = LayoutGroup_FirstFragment(body); f; f = LayoutGroup_NextFragment(f))
-        if (f->item->link)
-            over = f;
+    const LineFragment *over = pageview_test::FirstLinkPiece(body);
     ASSERT_NE(over, nullptr);
     auto point = [&](LONG x, LONG y) {
         DisplayEvent event;
@@ -541,10 +533,7 @@ TEST_F(PageViewScreen, TheContextMenuIsTheLinksOverALinkAndThePagesElsewhere)
 {
     Show("<P>Before the <A HREF=\"next.html\">link</A> and after it.");
     Object *body = PageView_GetDocument(view)->body;
-    const LineFragment *over = nullptr;
-    for (const LineFragment *f = LayoutGroup_FirstFragment(body); f; f = LayoutGroup_NextFragment(f))
-        if (f->item->link)
-            over = f;
+    const LineFragment *over = pageview_test::FirstLinkPiece(body);
     ASSERT_NE(over, nullptr);
     Object *item = MUI_NewObject("Menuitem.mui", MUIA_Menuitem_Title, "entry", MUIA_UserData, 3, TAG_DONE);
     ASSERT_NE(item, nullptr);

@@ -9,6 +9,10 @@
 
 #include "net/NetConnection.h"
 #include "net/NetRequest.h"
+#include "browser/PageViewClass.h"
+#include "document/LayoutGroupClass.h"
+#include "platform/display/Display.h"
+#include "platform/intuition/Intuition.h"
 #include "tools/pagedump/PageDumpHost.h"
 
 namespace pageview_test {
@@ -67,6 +71,29 @@ inline bool EnsureHost()
 {
     static bool host = PageDumpHost_Init(true);
     return host;
+}
+
+// A headless screen with the page engine and the page view class, for a
+// test suite; false when something cannot start.
+inline bool OpenScreen()
+{
+    return Display_Open(DisplayBackendKind::Headless) && Intuition_Open() && EnsureHost() && PageViewClass_Create();
+}
+
+inline void CloseScreen()
+{
+    PageViewClass_Delete();
+    Intuition_Close();
+    Display_Close();
+}
+
+// The first line piece of a link in a group, or NULL.
+inline const LineFragment *FirstLinkPiece(Object *group)
+{
+    for (const LineFragment *f = LayoutGroup_FirstFragment(group); f; f = LayoutGroup_NextFragment(f))
+        if (f->item->link)
+            return f;
+    return nullptr;
 }
 
 }  // namespace pageview_test
