@@ -21,6 +21,8 @@
 #include "core/System.h"
 #include "core/Timer.h"
 #include "core/Toolkit.h"
+#include "browser/PageViewClass.h"
+#include "browser/PageVirtgroupClass.h"
 #include "document/BreakClass.h"
 #include "document/DivClass.h"
 #include "document/FillerClass.h"
@@ -152,7 +154,11 @@ BOOL step_app_class() { return App_CreateClass(); }
 BOOL step_pruner_window_class() { return CachePrunerWindowClass_Create(); }
 BOOL step_script_classes() { return JS_Init(); }
 BOOL step_font_cache() { Font_InitCache(); return TRUE; }
-BOOL step_layout_classes() { return LayoutGroupClass_Create() && FillerClass_Create(); }
+// The page view holds a filler first, like the layout groups.
+BOOL step_layout_classes()
+{
+    return LayoutGroupClass_Create() && FillerClass_Create() && PageViewClass_Create() && PageVirtgroupClass_Create();
+}
 // A DIV is a break with a script class name, so breaks come first.
 BOOL step_element_classes()
 {
@@ -373,6 +379,8 @@ void App_Cleanup()
     LayoutPlaceholderClass_Delete();
     LinkAreaClass_Delete();
     RuleClass_Delete();
+    PageVirtgroupClass_Delete();
+    PageViewClass_Delete();
     FillerClass_Delete();
     LayoutGroupClass_Delete();
     TearOffStore_Dispose();

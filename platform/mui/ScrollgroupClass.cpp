@@ -175,6 +175,8 @@ IPTR on_HandleEvent(IClass *cl, Object *obj, MUIP_HandleEvent *msg)
     case MUIKEY_PAGEDOWN: top += _mheight(contents); break;
     case MUIKEY_TOP: top = 0; break;
     case MUIKEY_BOTTOM: top = height; break;
+    case MUIKEY_LINESTART: left = 0; break;
+    case MUIKEY_LINEEND: left = static_cast<LONG>(get(contents, MUIA_Virtgroup_Width)); break;
     default: return 0;
     }
     left = std::max<LONG>(0, left);

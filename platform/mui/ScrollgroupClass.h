@@ -7,7 +7,7 @@
 // group's offsets and virtual size after every layout, and moving a bar
 // moves the group. MUIM_HandleEvent {NULL, MUIKEY_...} scrolls by keys:
 // up/down/left/right an eighth of the view, page up/down a view, top and
-// bottom to the ends; with the contents' MUIA_Virtgroup_Smooth the view
+// bottom to the ends, line start and end to the left and right edges; with the contents' MUIA_Virtgroup_Smooth the view
 // gets there in a few shown steps. Main task only.
 
 #include "platform/mui/GroupClass.h"

@@ -494,6 +494,11 @@ TEST_F(PageViewScreen, AltCursorStepsInTheHistoryAndCursorAloneScrollsSideways)
     EXPECT_EQ(Get(MUIA_Virtgroup_Left), 100);
     Inject(DisplayEventKind::KeyDown, RAWKEY_LEFT, 0);
     EXPECT_EQ(Get(MUIA_Virtgroup_Left), 100 - _mwidth(view) / 8);
+    // Shift or Ctrl go to the ends of the line.
+    Inject(DisplayEventKind::KeyDown, RAWKEY_RIGHT, IEQUALIFIER_LSHIFT);
+    EXPECT_EQ(Get(MUIA_Virtgroup_Left), Get(MUIA_Virtgroup_Width) - _mwidth(view));
+    Inject(DisplayEventKind::KeyDown, RAWKEY_KP_4, IEQUALIFIER_CONTROL);
+    EXPECT_EQ(Get(MUIA_Virtgroup_Left), 0);
     EXPECT_EQ(g_calls.size(), 2u);
 }
 

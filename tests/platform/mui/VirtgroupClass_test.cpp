@@ -382,8 +382,9 @@ TEST_F(Virtual, AutoBarsComeOnlyWhenTheContentsDoNotFit)
         EXPECT_EQ(get(hbar, MUIA_ShowMe) != 0, c.horiz);
         EXPECT_EQ(_width(view), c.width - (c.vert ? barWidth : 0));
         EXPECT_EQ(_height(view), c.height - (c.horiz ? barHeight : 0));
-        if (c.vert)
+        if (c.vert) {
             EXPECT_EQ(_left(vbar), c.width - barWidth);
+        }
     }
     MUI_DisposeObject(scroll);
 }
