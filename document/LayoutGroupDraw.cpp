@@ -338,12 +338,18 @@ IPTR LayoutGroup_Backfill(LayoutGroupData *data, Object *obj, const MUIP_Backfil
         return 0;
     LONG left = msg->left, top = msg->top, right = msg->right, bottom = msg->bottom;
     // A group inside another paints its own laid-out box; the outermost one
-    // the area it was given.
+    // (the BODY) the area it was given, within its view's inner area, so
+    // that only the text in view is drawn.
     if (LayoutGroup_Is(_parent(obj))) {
         left = _left(obj);
         top = _top(obj);
         right = left + data->box.width - 1;
         bottom = top + data->box.height - 1;
+    } else if (Object *view = _parent(obj); view && (MUI_RoleOf(view) & MUI_ROLE_AREA)) {
+        left = left > _mleft(view) ? left : _mleft(view);
+        top = top > _mtop(view) ? top : _mtop(view);
+        right = right < _mright(view) ? right : _mright(view);
+        bottom = bottom < _mbottom(view) ? bottom : _mbottom(view);
     }
     left = clamp_coordinate(left);
     top = clamp_coordinate(top);
