@@ -15,9 +15,12 @@
 #include "PageHost.h"
 #include "core/ErrorLog.h"
 #include "core/MethodQueue.h"
+#include "core/Prefs.h"
+#include "include/PrefIds.h"
 #include "document/FormClass.h"
 #include "document/FormElement.h"
 #include "document/FormFactory.h"
+#include "document/ImageClass.h"
 #include "document/SelectClass.h"
 #include "include/NetIds.h"
 #include "net/FormMemory.h"
@@ -145,6 +148,10 @@ protected:
     {
         pagehost::Start();
         Form_InstallFactories();  // suites with stand-in factories unset them
+        // Image buttons, without fetching their pictures.
+        ASSERT_TRUE(Image_CreateClass());
+        ASSERT_TRUE(Prefs_SetInt(PREF_GENERAL_IMAGELOADING, 0));
+        HTMLParse_SetFactory(HTMLFACTORY_IMAGE, Image_New);
         recorderClass_ = MakeClass(nullptr, ROOTCLASS, nullptr, sizeof(Recorder *), 0);
         ownerClass_ = MakeClass(nullptr, ROOTCLASS, nullptr, sizeof(Fetch *), 0);
         ASSERT_TRUE(recorderClass_ && ownerClass_);
@@ -156,6 +163,8 @@ protected:
     void TearDown() override
     {
         pages_.clear();
+        HTMLParse_SetFactory(HTMLFACTORY_IMAGE, nullptr);
+        EXPECT_TRUE(Prefs_SetInt(PREF_GENERAL_IMAGELOADING, 1));
         MethodQueue_Dispatch();
         for (Object *obj : objects_)
             DisposeObject(obj);
@@ -405,6 +414,10 @@ INSTANTIATE_TEST_SUITE_P(
         BodyRow{"PartNamesAreEscaped",
                 "<form method=post enctype=multipart/form-data action={echo}/p><input name='a\"b' value=1>", nullptr,
                 "/p?{", "fields", R"([["a%22b", "1"]])"},
+        BodyRow{"AnImageButtonSendsItsClickPosition",
+                "<form action={echo}/i><input name=a value=1><input type=image name=pic src=none.gif>"
+                "<input type=submit name=s value=S>",
+                "pic", "/i?a=1&pic.x=0&pic.y=0", "query", R"([["a", "1"], ["pic.x", "0"], ["pic.y", "0"]])"},
         BodyRow{"JavascriptActionCollectsNothing", "<form action=\"javascript:f()\"><input name=a value=1>", nullptr,
                 "javascript:f()", nullptr, ""}),
     [](const auto &info) { return std::string(info.param.label); });
