@@ -384,19 +384,6 @@ IPTR on_SetProperty(IClass *cl, Object *obj, MP_JsSetProperty *msg)
     return 1;
 }
 
-IPTR on_FindProperty(IClass *cl, Object *obj, MP_JsFindProperty *msg)
-{
-    if (const JSPropDesc *row = JSProps_Find(form_properties, msg->name))
-        return row->type;
-    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
-}
-
-IPTR on_ListProperties(IClass *cl, Object *obj, MP_JsListProperties *msg)
-{
-    JS_EnumerateTable(msg->names, form_properties);
-    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
-}
-
 IPTR on_CallMethod(IClass *cl, Object *obj, MP_JsCallMethod *msg)
 {
     if (msg->member == IPTR(member_submit))
@@ -420,8 +407,8 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MUIM_Draw: return 0;
     case MM_JsGetProperty: return on_GetProperty(cl, obj, reinterpret_cast<MP_JsGetProperty *>(msg));
     case MM_JsSetProperty: return on_SetProperty(cl, obj, reinterpret_cast<MP_JsSetProperty *>(msg));
-    case MM_JsFindProperty: return on_FindProperty(cl, obj, reinterpret_cast<MP_JsFindProperty *>(msg));
-    case MM_JsListProperties: return on_ListProperties(cl, obj, reinterpret_cast<MP_JsListProperties *>(msg));
+    case MM_JsFindProperty: return FormElement_FindProperty(cl, obj, msg, form_properties);
+    case MM_JsListProperties: return FormElement_ListProperties(cl, obj, msg, form_properties);
     case MM_JsCallMethod: return on_CallMethod(cl, obj, reinterpret_cast<MP_JsCallMethod *>(msg));
     case MM_Layout_MinMax: return reinterpret_cast<IPTR>(&data_of(cl, obj)->box);
     case MM_Layout_Place: return reinterpret_cast<IPTR>(&data_of(cl, obj)->box);

@@ -17,6 +17,7 @@
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/WindowClass.h"
+#include "script/JSObject.h"
 #include "script/JSValue.h"
 
 CONST_STRPTR FormElement_PageURL(const HTMLDoc *doc)
@@ -163,4 +164,26 @@ bool FormElement_Disabled(Object *obj)
 {
     IPTR disabled = 0;
     return GetAttr(MUIA_Disabled, obj, &disabled) && disabled;
+}
+
+IPTR FormElement_FindProperty(IClass *cl, Object *obj, Msg msg, const JSPropDesc *table)
+{
+    if (const JSPropDesc *row = JSProps_Find(table, reinterpret_cast<MP_JsFindProperty *>(msg)->name))
+        return row->type;
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+IPTR FormElement_ListProperties(IClass *cl, Object *obj, Msg msg, const JSPropDesc *table)
+{
+    JS_EnumerateTable(reinterpret_cast<MP_JsListProperties *>(msg)->names, table);
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+IPTR FormElement_Focus(IClass *cl, Object *obj, Msg msg, const HTMLDoc *doc, LONG onFocus, LONG onBlur)
+{
+    if (msg->MethodID == MUIM_GoActive)
+        FormElement_RunEvent(doc, FORM_EVENT_FOCUS, onFocus, obj);
+    else
+        FormElement_RunEvent(doc, FORM_EVENT_BLUR, onBlur, obj);
+    return DoSuperMethodA(cl, obj, msg);
 }

@@ -154,3 +154,13 @@ bool FormElement_IsSpacePress(Object *obj, const MUIP_HandleEvent *msg);
 
 /// MUIA_Disabled of a control.
 [[nodiscard]] bool FormElement_Disabled(Object *obj);
+
+struct JSPropDesc;
+
+/// The script rows every control answers the same way: the type of a row
+/// of its table (else the superclass), its table's names (then the
+/// superclass's), and MUIM_GoActive/GoInactive running onfocus/onblur
+/// before the superclass.
+IPTR FormElement_FindProperty(IClass *cl, Object *obj, Msg msg, const JSPropDesc *table);
+IPTR FormElement_ListProperties(IClass *cl, Object *obj, Msg msg, const JSPropDesc *table);
+IPTR FormElement_Focus(IClass *cl, Object *obj, Msg msg, const HTMLDoc *doc, LONG onFocus, LONG onBlur);

@@ -206,11 +206,7 @@ IPTR FormToggle_Dispatch(IClass *cl, Object *obj, Msg msg)
         return DoSuperMethodA(cl, obj, msg);
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
     case MUIM_GoInactive:
-        FormElement_RunEvent(data->doc, FORM_EVENT_BLUR, data->onBlur, obj);
-        return DoSuperMethodA(cl, obj, msg);
-    case MUIM_GoActive:
-        FormElement_RunEvent(data->doc, FORM_EVENT_FOCUS, data->onFocus, obj);
-        return DoSuperMethodA(cl, obj, msg);
+    case MUIM_GoActive: return FormElement_Focus(cl, obj, msg, data->doc, data->onFocus, data->onBlur);
     case MUIM_Setup: {
         IPTR done = DoSuperMethodA(cl, obj, msg);
         if (done)
@@ -223,15 +219,8 @@ IPTR FormToggle_Dispatch(IClass *cl, Object *obj, Msg msg)
     case MUIM_HandleEvent: return on_HandleEvent(obj, data, reinterpret_cast<MUIP_HandleEvent *>(msg));
     case MM_JsGetProperty: return on_GetProperty(cl, obj, reinterpret_cast<MP_JsGetProperty *>(msg));
     case MM_JsSetProperty: return on_SetProperty(cl, obj, reinterpret_cast<MP_JsSetProperty *>(msg));
-    case MM_JsFindProperty: {
-        auto *find = reinterpret_cast<MP_JsFindProperty *>(msg);
-        if (const JSPropDesc *row = JSProps_Find(toggle_properties, find->name))
-            return row->type;
-        return DoSuperMethodA(cl, obj, msg);
-    }
-    case MM_JsListProperties:
-        JS_EnumerateTable(reinterpret_cast<MP_JsListProperties *>(msg)->names, toggle_properties);
-        return DoSuperMethodA(cl, obj, msg);
+    case MM_JsFindProperty: return FormElement_FindProperty(cl, obj, msg, toggle_properties);
+    case MM_JsListProperties: return FormElement_ListProperties(cl, obj, msg, toggle_properties);
     case MM_JsCallMethod: return on_CallMethod(cl, obj, reinterpret_cast<MP_JsCallMethod *>(msg));
     case MM_Layout_MinMax: return reinterpret_cast<IPTR>(FormElement_MinMax(obj, &data->box, false));
     case MM_Layout_Place: return reinterpret_cast<IPTR>(FormElement_Place(&data->box));

@@ -127,13 +127,8 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MUIM_Draw: return 0;
     case MM_JsGetProperty: return on_GetProperty(cl, obj, reinterpret_cast<MP_JsGetProperty *>(msg));
     case MM_JsSetProperty: return on_SetProperty(cl, obj, reinterpret_cast<MP_JsSetProperty *>(msg));
-    case MM_JsFindProperty:
-        if (const JSPropDesc *row = JSProps_Find(hidden_properties, reinterpret_cast<MP_JsFindProperty *>(msg)->name))
-            return row->type;
-        return DoSuperMethodA(cl, obj, msg);
-    case MM_JsListProperties:
-        JS_EnumerateTable(reinterpret_cast<MP_JsListProperties *>(msg)->names, hidden_properties);
-        return DoSuperMethodA(cl, obj, msg);
+    case MM_JsFindProperty: return FormElement_FindProperty(cl, obj, msg, hidden_properties);
+    case MM_JsListProperties: return FormElement_ListProperties(cl, obj, msg, hidden_properties);
     case MM_Layout_MinMax:
     case MM_Layout_Place: return reinterpret_cast<IPTR>(&data->box);
     case MM_Form_CollectValue:

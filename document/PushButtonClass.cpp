@@ -194,19 +194,6 @@ IPTR on_SetProperty(IClass *cl, Object *obj, MP_JsSetProperty *msg)
     return FormElement_HandlerOf(msg->value, msg->type, field) ? 1 : 0;
 }
 
-IPTR on_FindProperty(IClass *cl, Object *obj, MP_JsFindProperty *msg)
-{
-    if (const JSPropDesc *row = JSProps_Find(button_properties, msg->name))
-        return row->type;
-    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
-}
-
-IPTR on_ListProperties(IClass *cl, Object *obj, MP_JsListProperties *msg)
-{
-    JS_EnumerateTable(msg->names, button_properties);
-    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
-}
-
 IPTR on_CallMethod(IClass *cl, Object *obj, MP_JsCallMethod *msg)
 {
     if (msg->member != IPTR(FORM_MEMBER_FOCUS) && msg->member != IPTR(FORM_MEMBER_BLUR))
@@ -241,11 +228,8 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
     case MUIM_GoInactive:
-        FormElement_RunEvent(data_of(cl, obj)->doc, FORM_EVENT_BLUR, data_of(cl, obj)->onBlur, obj);
-        return DoSuperMethodA(cl, obj, msg);
     case MUIM_GoActive:
-        FormElement_RunEvent(data_of(cl, obj)->doc, FORM_EVENT_FOCUS, data_of(cl, obj)->onFocus, obj);
-        return DoSuperMethodA(cl, obj, msg);
+        return FormElement_Focus(cl, obj, msg, data_of(cl, obj)->doc, data_of(cl, obj)->onFocus, data_of(cl, obj)->onBlur);
     case MUIM_Setup: {
         IPTR done = DoSuperMethodA(cl, obj, msg);
         if (done)
@@ -258,8 +242,8 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MUIM_HandleEvent: return on_HandleEvent(cl, obj, reinterpret_cast<MUIP_HandleEvent *>(msg));
     case MM_JsGetProperty: return on_GetProperty(cl, obj, reinterpret_cast<MP_JsGetProperty *>(msg));
     case MM_JsSetProperty: return on_SetProperty(cl, obj, reinterpret_cast<MP_JsSetProperty *>(msg));
-    case MM_JsFindProperty: return on_FindProperty(cl, obj, reinterpret_cast<MP_JsFindProperty *>(msg));
-    case MM_JsListProperties: return on_ListProperties(cl, obj, reinterpret_cast<MP_JsListProperties *>(msg));
+    case MM_JsFindProperty: return FormElement_FindProperty(cl, obj, msg, button_properties);
+    case MM_JsListProperties: return FormElement_ListProperties(cl, obj, msg, button_properties);
     case MM_JsCallMethod: return on_CallMethod(cl, obj, reinterpret_cast<MP_JsCallMethod *>(msg));
     case MM_Layout_MinMax: return reinterpret_cast<IPTR>(FormElement_MinMax(obj, &data_of(cl, obj)->box, false));
     case MM_Layout_Place: return reinterpret_cast<IPTR>(FormElement_Place(&data_of(cl, obj)->box));

@@ -415,20 +415,11 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
         return DoSuperMethodA(cl, obj, msg);
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
     case MUIM_GoInactive:
-        FormElement_RunEvent(data->doc, FORM_EVENT_BLUR, data->onBlur, obj);
-        return DoSuperMethodA(cl, obj, msg);
-    case MUIM_GoActive:
-        FormElement_RunEvent(data->doc, FORM_EVENT_FOCUS, data->onFocus, obj);
-        return DoSuperMethodA(cl, obj, msg);
+    case MUIM_GoActive: return FormElement_Focus(cl, obj, msg, data->doc, data->onFocus, data->onBlur);
     case MM_JsGetProperty: return on_GetProperty(cl, obj, reinterpret_cast<MP_JsGetProperty *>(msg));
     case MM_JsSetProperty: return on_SetProperty(cl, obj, reinterpret_cast<MP_JsSetProperty *>(msg));
-    case MM_JsFindProperty:
-        if (const JSPropDesc *row = JSProps_Find(select_properties, reinterpret_cast<MP_JsFindProperty *>(msg)->name))
-            return row->type;
-        return DoSuperMethodA(cl, obj, msg);
-    case MM_JsListProperties:
-        JS_EnumerateTable(reinterpret_cast<MP_JsListProperties *>(msg)->names, select_properties);
-        return DoSuperMethodA(cl, obj, msg);
+    case MM_JsFindProperty: return FormElement_FindProperty(cl, obj, msg, select_properties);
+    case MM_JsListProperties: return FormElement_ListProperties(cl, obj, msg, select_properties);
     case MM_JsCallMethod: {
         auto *call = reinterpret_cast<MP_JsCallMethod *>(msg);
         if (call->member != IPTR(FORM_MEMBER_FOCUS) && call->member != IPTR(FORM_MEMBER_BLUR))

@@ -4,11 +4,13 @@
 
 #include <cstring>
 
+#include "core/MethodQueue.h"
 #include "include/DocumentIds.h"
 #include "net/FormMemory.h"
 #include "platform/exec/Memory.h"
 #include "platform/mui/AreaClass.h"
 #include "platform/mui/MUIIdentifiers.h"
+#include "platform/mui/NotifyClass.h"
 
 namespace {
 
@@ -70,7 +72,51 @@ const char *script_type(const TextEntry *entry)
     return entry->password ? "Password" : "Text";
 }
 
+constexpr ULONG script_object_flag = 0x80;
+
+TextEntry *entry_of(IClass *cl, Object *obj) { return static_cast<TextEntry *>(INST_DATA(cl, obj)); }
+
 }  // namespace
+
+IPTR TextEntry_New(IClass *cl, Object *obj, opSet *msg, bool area)
+{
+    TagItem tags[] = {
+        {MUIA_Frame, MUIV_Frame_String},
+        {MUIA_Background, MUII_TextBack},
+        {area ? IPTR(MUIA_Font) : IPTR(TAG_IGNORE), MUIV_Font_Fixed},
+        {area ? IPTR(MUIA_Inkline_Option0776) : IPTR(TAG_IGNORE), TRUE},
+        {TAG_MORE, reinterpret_cast<IPTR>(msg->ops_AttrList)},
+    };
+    opSet super = {OM_NEW, tags, msg->ops_GInfo};
+    obj = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&super)));
+    if (!obj)
+        return 0;
+    muiAreaData(obj)->mad_Flags |= script_object_flag;
+    TextEntry *entry = entry_of(cl, obj);
+    entry->area = area ? TRUE : FALSE;
+    TextEntry_SetAttrs(entry, msg->ops_AttrList);
+    if (const char *value = reinterpret_cast<const char *>(GetTagData(MA_FormElement_Value, 0, msg->ops_AttrList)))
+        SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_String_Contents, value, TAG_DONE);
+    if (entry->form && !area)
+        DoMethod(obj, MUIM_Notify, MUIA_String_Acknowledge, MUIV_EveryTime, entry->form, 1, MM_Form_QueueSubmit);
+    return reinterpret_cast<IPTR>(obj);
+}
+
+IPTR TextEntry_Set(IClass *cl, Object *obj, opSet *msg)
+{
+    TextEntry_SetAttrs(entry_of(cl, obj), msg->ops_AttrList);
+    if (const TagItem *value = FindTagItem(MA_FormElement_Value, msg->ops_AttrList))
+        if (value->ti_Data)
+            SetAttrs(obj, MUIA_String_Contents, value->ti_Data, TAG_DONE);
+    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+}
+
+IPTR TextEntry_Dispose(IClass *cl, Object *obj, Msg msg)
+{
+    MethodQueue_Forget(obj);
+    TextEntry_Free(entry_of(cl, obj));
+    return DoSuperMethodA(cl, obj, msg);
+}
 
 void TextEntry_SetAttrs(TextEntry *entry, const TagItem *tags)
 {

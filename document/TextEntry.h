@@ -26,6 +26,15 @@ struct TextEntry {
     LONG onBlur, onFocus, onChange, onSelect, onKeyDown, onKeyPress, onKeyUp;
 };
 
+/// OM_NEW of both classes: the superclass with the string frame, the text
+/// background and the caller's tags (a text area also the fixed font and
+/// the editor's multi-line option), then the attributes and the contents;
+/// a text field with a form submits it on Return (queued).
+IPTR TextEntry_New(IClass *cl, Object *obj, opSet *msg, bool area);
+/// OM_SET and OM_DISPOSE of both classes.
+IPTR TextEntry_Set(IClass *cl, Object *obj, opSet *msg);
+IPTR TextEntry_Dispose(IClass *cl, Object *obj, Msg msg);
+
 /// The attributes of OM_NEW and OM_SET (the contents go to the superclass).
 void TextEntry_SetAttrs(TextEntry *entry, const TagItem *tags);
 /// Frees the texts (OM_DISPOSE).
