@@ -32,7 +32,7 @@ struct MP_Form_Element {
 struct MP_Form_AddField {
     IPTR MethodID;
     const char *name;
-    const char *value;
+    const void *value;
     SIPTR length;
     const char *fileName;
 };
@@ -40,7 +40,7 @@ struct MP_Form_AddField {
 // MM_Form_Submit {the pressed submit control or NULL}.
 struct MP_Form_Submit {
     IPTR MethodID;
-    Object *submitter;
+    Object *button;
 };
 
 // MM_Radio_Selected {form, name, sender}.
