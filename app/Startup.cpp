@@ -9,6 +9,7 @@
 
 #include "app/IPCPort.h"
 #include "app/MainLoop.h"
+#include "browser/BrowserClass.h"
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
 #include "core/Locale.h"
@@ -65,6 +66,7 @@
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/Requester.h"
 #include "script/JSObject.h"
+#include "ui/AppClass.h"
 #include "ui/AuthWindowClass.h"
 #include "ui/BrushCache.h"
 #include "ui/CachePrunerWindowClass.h"
@@ -194,6 +196,25 @@ BOOL step_window_parts()
 }
 BOOL step_brush_cache() { BrushCache_Init(); return TRUE; }
 BOOL step_tearoff_store() { return TearOffStore_Create(App_Options.settingsPath.c_str()); }
+// The browser objects reach the window registry and the application's
+// active objects through these; the window code adds its own later.
+Object *find_window_by_name(CONST_STRPTR name) { return WindowList_FindByName(name, 0); }
+void register_browser_window(Object *browser, Object *window)
+{
+    if (ULONG number = WindowList_FreeNumber())
+        (void)WindowList_Add(browser, window, "", number, TRUE);
+}
+BOOL step_browser_class()
+{
+    BrowserHooks hooks{};
+    hooks.findWindowByName = find_window_by_name;
+    hooks.retitle = WindowList_Retitle;
+    hooks.activated = App_SetActiveBrowser;
+    hooks.forget = App_ForgetBrowser;
+    hooks.registerWindow = register_browser_window;
+    Browser_SetHooks(&hooks);
+    return BrowserClass_Create();
+}
 // Made closed now, so the first entry of the error log can open it.
 BOOL step_error_window() { (void)ErrorWindow_Prepare(); return TRUE; }
 BOOL step_setup() { return App_Setup(); }
@@ -242,6 +263,7 @@ constexpr StartupStep STEPS[] = {
     {"TearOffStore_Create", step_tearoff_store, true},
     {"LayoutGroupClass_Create", step_layout_classes, true},
     {"RuleClass_Create", step_element_classes, true},
+    {"BrowserClass_Create", step_browser_class, true},
     {"App_Setup", step_setup, true},
     {"ErrorWindow_Prepare", step_error_window, false},
     {"Cookies_Load", step_cookies_load, false},
@@ -362,6 +384,8 @@ void App_Cleanup()
     App_DeleteApplication();
     ImgDec_Close();
     // 4. Classes, in the reverse order of their creation, and the arguments.
+    BrowserClass_Delete();
+    Browser_SetHooks(nullptr);
     for (HTMLFactory family : {HTMLFACTORY_FORM, HTMLFACTORY_INPUT, HTMLFACTORY_BUTTON, HTMLFACTORY_SELECT,
                                HTMLFACTORY_TEXTAREA, HTMLFACTORY_ISINDEX})
         HTMLParse_SetFactory(family, nullptr);
@@ -440,11 +464,21 @@ int App_Main(int argc, char **argv)
     }
     App_StartupComplete = TRUE;
     DiskCache_SetStartupComplete(TRUE);
-    // No window opens yet: browser windows are not built. The loop runs
-    // until the quit id or Ctrl-C.
+    App_OpenFirstWindows();
     App_MainLoop();
     App_Cleanup();
     return APP_EXIT_OK;
+}
+
+void App_OpenFirstWindows()
+{
+    if (!App_Options.startURLs.empty()) {
+        for (const std::string &url : App_Options.startURLs)
+            (void)Browser_Open("New", url.c_str(), nullptr, nullptr, FALSE, FALSE);
+        return;
+    }
+    CONST_STRPTR home = Prefs_GetInt(PREF_GENERAL_LOADHOMEONSTART, 1) ? Prefs_GetString(PREF_HOME_URL, "") : "";
+    (void)Browser_Open("New", home ? home : "", nullptr, nullptr, FALSE, FALSE);
 }
 
 BOOL App_OpenMUI()

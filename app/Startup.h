@@ -59,6 +59,13 @@ int App_Main(int argc, char **argv);
 // 1 when every step succeeded, 0 at the first failure (App_Cleanup then
 // still has to run).
 [[nodiscard]] BOOL App_Init();
+
+// Opens the first browser windows: one per URL of the command line, else
+// one on the home page (when the setting says so), else one on nothing.
+// Until the browser window is built, each browser object lives in a
+// hidden window of its own, registered like a browser window.
+void App_OpenFirstWindows();
+
 // Takes every module down; safe after a partial App_Init and twice.
 void App_Cleanup();
 

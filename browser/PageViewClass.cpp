@@ -180,6 +180,18 @@ bool parse_arrived(PageViewData *data, Object *obj, NetRequest *request, LONG st
     return true;
 }
 
+void scroll_to_anchor(PageViewData *data, Object *obj)
+{
+    if (!data->anchorPending || data->anchorDone)
+        return;
+    LONG y = 0;
+    DoMethod(obj, MM_Layout_FindAnchor, data->anchorName, &y);
+    if (y > 0) {
+        set_scroll(obj, 0, y, false);
+        data->anchorDone = 1;
+    }
+}
+
 void feed(PageViewData *data, Object *obj)
 {
     NetRequest *request = data->request;
@@ -198,14 +210,7 @@ void feed(PageViewData *data, Object *obj)
             data->firstFeedTop = get_long(obj, MUIA_Virtgroup_Top);
             data->firstFeedDone = 1;
         }
-        if (data->anchorPending && !data->anchorDone) {
-            LONG y = 0;
-            DoMethod(obj, MM_Layout_FindAnchor, data->anchorName, &y);
-            if (y > 0) {
-                set_scroll(obj, 0, y, false);
-                data->anchorDone = 1;
-            }
-        }
+        scroll_to_anchor(data, obj);
         if (state == 0)
             return;
     } else if (state == 0) {
@@ -403,6 +408,9 @@ IPTR on_TransferDone(IClass *cl, Object *obj, TransferMsg *msg)
     // An external script's end only resumes the parse.
     if (!data->request || msg->request != data->request)
         return 0;
+    // A document that had arrived whole was parsed inside the document
+    // change, before it was laid out: its fragment is looked for again.
+    scroll_to_anchor(data, obj);
     if (data->browser && get_long(obj, MUIA_Virtgroup_Left) == data->firstFeedLeft &&
         get_long(obj, MUIA_Virtgroup_Top) == data->firstFeedTop) {
         LONG left = 0, top = 0;

@@ -235,7 +235,8 @@ bool NginxFixture::write_configuration()
         "  return 200 \"cookie set\\n\"; }\n"
         "location = /echo-cookie { default_type text/plain; return 200 \"$http_cookie\\n\"; }\n"
         "location = /echo-host { default_type text/plain; return 200 \"$http_host\\n\"; }\n"
-        "location /ssi/ { ssi on; }\n";
+        "location /ssi/ { ssi on; }\n" +
+        options_.extraLocations;
     if (!ChildProcess_WriteFile(d + "/locations.conf", locations))
         return false;
 

@@ -38,6 +38,7 @@ struct NginxOptions {
     bool https = true;            // the four https servers (makes a TestCA)
     bool sparseGigabyte = false;  // /sparse-1g.bin (benchmarks)
     int smallFiles = 0;           // /files/0000.txt ... (benchmarks)
+    std::string extraLocations;   // more location blocks, served by every server
 };
 
 class NginxFixture {
