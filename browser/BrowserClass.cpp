@@ -728,6 +728,8 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MM_Browser_BuildHistoryMenus: return window_method(cl, obj, msg);
     case MM_Browser_HistoryMenuChoice: return BrowserFrames_HistoryMenuChoice(cl, obj, reinterpret_cast<MP_Browser_HistoryMenuChoice *>(msg));
     case MM_Browser_SetTitle: return BrowserFrames_SetTitle(cl, obj, reinterpret_cast<MP_Browser_SetTitle *>(msg));
+    case MM_Browser_TempStatus: return BrowserFrames_TempStatus(cl, obj, reinterpret_cast<MP_Browser_SetStatus *>(msg));
+    case MM_Browser_RestoreStatus: return BrowserFrames_RestoreStatus(cl, obj, msg);
     case MM_Browser_LayoutDone: return BrowserTransfer_LayoutDone(cl, obj, msg);
     case MM_Browser_LoadImages: return DoMethod(data_of(cl, obj)->pageView, MM_Page_LoadImages);
     case MM_Browser_Reload: return BrowserTransfer_Reload(cl, obj);

@@ -24,6 +24,7 @@
 #include "browser/PageViewClass.h"
 #include "core/App.h"
 #include "core/ErrorLog.h"
+#include "core/GUI.h"
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "include/PrefIds.h"
@@ -498,6 +499,33 @@ TEST_F(Browser, JavascriptRunsForTheUserAndTheSameSiteOnly)
     }
     EXPECT_FALSE(ran("x"));
     EXPECT_EQ(HistoryAttr(browser, MA_History_Count), 1u);
+}
+
+TEST_F(Browser, StatusTextsAreShownLiterallyAndAFrameUsesItsWindows)
+{
+    Object *browser = Open(URL("/b.html"));
+    ASSERT_TRUE(Until([&] { return Settled(browser); }));
+    Object *text = MUI_NewObject("Text.mui", TAG_DONE);
+    Object *frame = NewObject(BrowserClass_Get()->mcc_Class, nullptr, MA_Browser_Name, "f", TAG_DONE);
+    ASSERT_TRUE(text && frame);
+    DoMethod(browser, OM_ADDMEMBER, frame);
+    Browser_Data(browser)->statusText = text;
+    auto shown = [&] {
+        IPTR contents = 0;
+        GetAttr(MUIA_Text_Contents, text, &contents);
+        return std::string(contents ? reinterpret_cast<const char *>(contents) : "");
+    };
+    DoMethod(browser, MM_Browser_SetStatus, "Stored \033bbold\033c");
+    EXPECT_EQ(shown(), GUI_StripEscapes("Stored \033bbold\033c"));
+    EXPECT_EQ(Browser_Data(browser)->lastStatus, "Stored \033bbold\033c");
+    DoMethod(frame, MM_Browser_TempStatus, "http://127.0.0.1/\033c\033I[file]");
+    EXPECT_EQ(shown(), GUI_StripEscapes("http://127.0.0.1/\033c\033I[file]"));
+    EXPECT_EQ(shown().find("\033I"), std::string::npos);
+    EXPECT_EQ(Browser_Data(browser)->lastStatus, "Stored \033bbold\033c");
+    DoMethod(frame, MM_Browser_RestoreStatus);
+    EXPECT_EQ(shown(), GUI_StripEscapes("Stored \033bbold\033c"));
+    Browser_Data(browser)->statusText = nullptr;
+    MUI_DisposeObject(text);
 }
 
 TEST_F(Browser, StopTakesThePendingVisitBackAndSaysSoLast)
