@@ -206,7 +206,7 @@ void register_browser_window(Object *browser, Object *window)
 }
 BOOL step_browser_class()
 {
-    BrowserHooks hooks{};
+    BrowserHooks hooks = *Browser_Hooks();  // the link hand-off is in already
     hooks.findWindowByName = find_window_by_name;
     hooks.retitle = WindowList_Retitle;
     hooks.activated = App_SetActiveBrowser;
