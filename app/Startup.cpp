@@ -10,6 +10,7 @@
 #include "app/IPCPort.h"
 #include "app/MainLoop.h"
 #include "browser/BrowserClass.h"
+#include "browser/BrowserFrames.h"
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
 #include "core/Locale.h"
@@ -213,7 +214,10 @@ BOOL step_browser_class()
     hooks.forget = App_ForgetBrowser;
     hooks.registerWindow = register_browser_window;
     Browser_SetHooks(&hooks);
-    return BrowserClass_Create();
+    if (!BrowserClass_Create())
+        return FALSE;
+    HTMLParse_SetFactory(HTMLFACTORY_FRAME, Browser_NewFrame);
+    return TRUE;
 }
 // Made closed now, so the first entry of the error log can open it.
 BOOL step_error_window() { (void)ErrorWindow_Prepare(); return TRUE; }
@@ -384,6 +388,7 @@ void App_Cleanup()
     App_DeleteApplication();
     ImgDec_Close();
     // 4. Classes, in the reverse order of their creation, and the arguments.
+    HTMLParse_SetFactory(HTMLFACTORY_FRAME, nullptr);
     BrowserClass_Delete();
     Browser_SetHooks(nullptr);
     for (HTMLFactory family : {HTMLFACTORY_FORM, HTMLFACTORY_INPUT, HTMLFACTORY_BUTTON, HTMLFACTORY_SELECT,

@@ -46,11 +46,6 @@ Hook g_layoutHook = {};
 
 BrowserData *data_of(IClass *cl, Object *obj) { return static_cast<BrowserData *>(INST_DATA(cl, obj)); }
 
-bool has_prefix_nocase(CONST_STRPTR text, const char *prefix)
-{
-    return Strnicmp(text, reinterpret_cast<CONST_STRPTR>(prefix), LONG(std::strlen(prefix))) == 0;
-}
-
 CONST_STRPTR skip_blanks(CONST_STRPTR text)
 {
     while (text && (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n'))
@@ -103,7 +98,7 @@ bool may_run_script(BrowserData *data, GotoURLMsg *msg, bool passedOn)
 void run_javascript(Object *obj, BrowserData *data, CONST_STRPTR code)
 {
     code = skip_blanks(code);
-    if (!*code || has_prefix_nocase(code, "VOID"))
+    if (!*code || Browser_HasPrefix(code, "VOID"))
         return;
     if (!data->runtime)
         data->runtime = JSRuntime_Create();
@@ -115,12 +110,6 @@ void run_javascript(Object *obj, BrowserData *data, CONST_STRPTR code)
                                 ULONG(std::strlen(reinterpret_cast<const char *>(code))), 1, base);
     if (start > 0)
         (void)JSRun_Execute(obj, data->pageView, obj, base, data->runtime, start, base);
-}
-
-void set_location(BrowserData *data, CONST_STRPTR text)
-{
-    if (data->locationField)
-        SetAttrs(data->locationField, MUIA_NoNotify, TRUE, MUIA_String_Contents, text ? text : "", TAG_DONE);
 }
 
 // The hand-off schemes; TRUE when the URL was one of them.
@@ -136,7 +125,7 @@ bool hand_off(Object *obj, BrowserData *data, GotoURLMsg *msg, CONST_STRPTR url,
         {"news:", BROWSER_HANDOFF_NEWS},
     };
     for (const auto &scheme : schemes) {
-        if (!has_prefix_nocase(url, scheme.prefix))
+        if (!Browser_HasPrefix(url, scheme.prefix))
             continue;
         CONST_STRPTR rest = url + std::strlen(scheme.prefix);
         if (scheme.kind < 0) {
@@ -151,7 +140,7 @@ bool hand_off(Object *obj, BrowserData *data, GotoURLMsg *msg, CONST_STRPTR url,
                 ErrorLog_Add(ERRORLOG_TYPE_INTERNAL, ERRORLOG_LEVEL_WARNING, 0, url,
                              "No program is set up for this kind of link");
         }
-        set_location(data, data->current ? NetRequest_GetURL(data->current) : nullptr);
+        Browser_SetLocation(data, data->current ? NetRequest_GetURL(data->current) : nullptr);
         return true;
     }
     return false;
@@ -165,14 +154,6 @@ Object *top_object(Object *obj)
         if (Browser_IsBrowser(parent))
             top = parent;
     return top;
-}
-
-Object *parent_browser(Object *obj)
-{
-    for (Object *parent = _parent(obj); parent; parent = _parent(parent))
-        if (Browser_IsBrowser(parent))
-            return parent;
-    return nullptr;
 }
 
 // Clears the target of a message that is passed on, freeing it when owned.
@@ -222,7 +203,7 @@ bool jump_inside(Object *obj, BrowserData *data, CONST_STRPTR urlText)
     SetAttrs(data->pageView, MUIA_Virtgroup_Smooth, FALSE, TAG_DONE);
     SetAttrs(data->pageView, MUIA_Virtgroup_Top, y, TAG_DONE);
     SetAttrs(data->pageView, MUIA_Virtgroup_Smooth, Prefs_GetInt(PREF_GENERAL_SMOOTHSCROLL, 1) ? TRUE : FALSE, TAG_DONE);
-    set_location(data, urlText);
+    Browser_SetLocation(data, urlText);
     return true;
 }
 
@@ -232,7 +213,7 @@ bool frame_refused(Object *obj, CONST_STRPTR url)
 {
     std::string wanted = without_fragment(reinterpret_cast<const char *>(url), nullptr);
     ULONG depth = 0;
-    for (Object *up = parent_browser(obj); up; up = parent_browser(up)) {
+    for (Object *up = Browser_Parent(obj); up; up = Browser_Parent(up)) {
         if (++depth >= BROWSER_MAX_FRAME_DEPTH)
             return true;
         CONST_STRPTR shown = Browser_DocumentURL(up);
@@ -252,7 +233,7 @@ IPTR resolve_target(Object *obj, BrowserData *data, GotoURLMsg *msg)
         return DoMethodA(top, reinterpret_cast<Msg>(msg));
     }
     if (std::strcmp(target, "_parent") == 0) {
-        if (Object *parent = parent_browser(obj)) {
+        if (Object *parent = Browser_Parent(obj)) {
             clear_target(msg);
             return DoMethodA(parent, reinterpret_cast<Msg>(msg));
         }
@@ -310,7 +291,7 @@ void load_here(Object *obj, BrowserData *data, GotoURLMsg *msg)
         std::string shown = reinterpret_cast<const char *>(url);
         if (shown.find('\xBF') != std::string::npos && shown.rfind('?') != std::string::npos)
             shown.resize(shown.rfind('?'));
-        set_location(data, reinterpret_cast<CONST_STRPTR>(shown.c_str()));
+        Browser_SetLocation(data, reinterpret_cast<CONST_STRPTR>(shown.c_str()));
         DoMethod(obj, MM_Browser_SetBusy, 0);
     }
     if (msg->flags & GOTOURL_HISTORY)
@@ -604,7 +585,7 @@ IPTR on_LocationEntered(Object *obj, BrowserData *data)
                 text = url;
         }
     }
-    set_location(data, reinterpret_cast<CONST_STRPTR>(text.c_str()));
+    Browser_SetLocation(data, reinterpret_cast<CONST_STRPTR>(text.c_str()));
     DoMethod(obj, MM_Browser_GotoURL, text.c_str(), nullptr, nullptr, GOTOURL_HISTORY | GOTOURL_USER);
     return 0;
 }
@@ -792,7 +773,7 @@ Object *Browser_Open(CONST_STRPTR name, CONST_STRPTR url, CONST_STRPTR referrer,
         DoMethod(obj, MM_Browser_BuildWindow);
         if (Prefs_GetInt(PREF_GENERAL_SINGLEWINDOW, 0) && g_hooks.windowMethod) {
             IPTR tabs[] = {MM_Browser_BuildWindowTabs};
-            g_hooks.windowMethod(g_class->mcc_Class, nullptr, reinterpret_cast<Msg>(tabs));
+            g_hooks.windowMethod(g_class->mcc_Class, obj, reinterpret_cast<Msg>(tabs));
         }
     }
     DoMethod(obj, MM_Browser_GotoURL, url, referrer, nullptr, reload ? GOTOURL_HISTORY | GOTOURL_RELOAD : GOTOURL_HISTORY);
@@ -810,6 +791,25 @@ BOOL Browser_IsBrowser(Object *obj) { return obj && g_class && MUI_IsKindOf(obj,
 BOOL Browser_IsAlive(Object *obj) { return obj && g_alive.count(obj) ? TRUE : FALSE; }
 
 Object *Browser_Top(Object *obj) { return obj ? top_object(obj) : nullptr; }
+
+Object *Browser_Parent(Object *obj)
+{
+    for (Object *parent = obj ? _parent(obj) : nullptr; parent; parent = _parent(parent))
+        if (Browser_IsBrowser(parent))
+            return parent;
+    return nullptr;
+}
+
+void Browser_SetLocation(BrowserData *data, CONST_STRPTR text)
+{
+    if (data && data->locationField)
+        SetAttrs(data->locationField, MUIA_NoNotify, TRUE, MUIA_String_Contents, text ? text : "", TAG_DONE);
+}
+
+BOOL Browser_HasPrefix(CONST_STRPTR text, const char *prefix)
+{
+    return text && Strnicmp(text, prefix, LONG(std::strlen(prefix))) == 0 ? TRUE : FALSE;
+}
 
 BrowserData *Browser_Data(Object *obj)
 {

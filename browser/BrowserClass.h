@@ -148,7 +148,9 @@ struct BrowserHooks {
     // ShowInWindow, BuildHistoryMenus, ApplySettings): answers the method.
     // Without it MM_Browser_BuildWindow puts the object into a hidden
     // window of its own (tests, and the program until the window exists)
-    // and the others answer 0.
+    // and the others answer 0. In single-window mode Browser_Open sends
+    // MM_Browser_BuildWindowTabs here once with the new object; the window
+    // code passes it to every window.
     IPTR (*windowMethod)(IClass *cl, Object *browser, Msg msg);
     // Registers a hidden window made without windowMethod (number, title).
     void (*registerWindow)(Object *browser, Object *window);

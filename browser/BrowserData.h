@@ -88,3 +88,13 @@ struct BrowserData {
 
 /// The instance data of a browser object (NULL for other objects).
 [[nodiscard]] BrowserData *Browser_Data(Object *obj);
+
+/// The nearest browser object among obj's parents, or NULL.
+[[nodiscard]] Object *Browser_Parent(Object *obj);
+
+/// Puts text (NULL: "") into the location field, when there is one,
+/// without notification.
+void Browser_SetLocation(BrowserData *data, CONST_STRPTR text);
+
+/// TRUE when text begins with prefix, case ignored.
+[[nodiscard]] BOOL Browser_HasPrefix(CONST_STRPTR text, const char *prefix);

@@ -11,6 +11,7 @@
 #include "core/GUI.h"
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
+#include "document/HTMLDoc.h"
 #include "document/ImgDec.h"
 #include "include/AppIds.h"
 #include "include/CatalogIds.h"
@@ -29,14 +30,6 @@ namespace {
 char g_lastLocalPath[GUI_PATH_SIZE] = "";
 
 BrowserData *data_of(Object *obj) { return Browser_Data(obj); }
-
-Object *parent_browser(Object *obj)
-{
-    for (Object *parent = _parent(obj); parent; parent = _parent(parent))
-        if (Browser_IsBrowser(parent))
-            return parent;
-    return nullptr;
-}
 
 // Characters that would end the path of a file: URL early.
 std::string file_url(const std::string &path)
@@ -182,7 +175,7 @@ IPTR BrowserFrames_TempStatus(IClass *cl, Object *obj, MP_Browser_SetStatus *msg
     (void)cl;
     BrowserData *data = data_of(obj);
     if (!data->window) {
-        Object *up = parent_browser(obj);
+        Object *up = Browser_Parent(obj);
         return up ? DoMethodA(up, reinterpret_cast<Msg>(msg)) : 0;
     }
     if (data->statusText)
@@ -197,7 +190,7 @@ IPTR BrowserFrames_RestoreStatus(IClass *cl, Object *obj, Msg msg)
     (void)cl;
     BrowserData *data = data_of(obj);
     if (!data->window) {
-        Object *up = parent_browser(obj);
+        Object *up = Browser_Parent(obj);
         return up ? DoMethodA(up, msg) : 0;
     }
     if (data->statusText)
@@ -311,6 +304,39 @@ IPTR BrowserFrames_ForwardCommand(IClass *cl, Object *obj, MP_Browser_ForwardCom
 {
     (void)cl;
     return msg->message ? DoMethodA(obj, msg->message) : 0;
+}
+
+Object *Browser_NewFrame(const HTMLFactoryCall *call)
+{
+    const HTMLFrameSpec *spec = call ? call->frame : nullptr;
+    if (!spec)
+        return nullptr;
+    CONST_STRPTR base = call->doc && call->doc->baseURL ? call->doc->baseURL : "";
+    Object *frame = Browser_Open(spec->name, "", nullptr, nullptr, TRUE, FALSE);
+    if (!frame)
+        return nullptr;
+    SetAttrs(frame, MA_Browser_BaseURL, base, MA_Browser_Scrolling, spec->scrolling, MA_Layout_LeftMargin,
+             spec->marginWidth, MA_Layout_RightMargin, spec->marginWidth, MA_Layout_TopMargin, spec->marginHeight,
+             MA_Layout_BottomMargin, spec->marginHeight, TAG_DONE);
+    if (!spec->url || !*spec->url)
+        return frame;
+    auto copy = [](CONST_STRPTR text) {
+        size_t length = std::strlen(text);
+        auto *memory = static_cast<char *>(AllocVec(length + 1, 0));
+        if (memory)
+            std::memcpy(memory, text, length + 1);
+        return memory;
+    };
+    char *url = copy(spec->url);
+    char *referrer = *base ? copy(base) : nullptr;
+    if (url && (referrer || !*base))
+        MethodQueue_Push(frame, 5, MM_Browser_GotoURL, url, referrer, nullptr,
+                         GOTOURL_HISTORY | GOTOURL_OWNS_URL | GOTOURL_OWNS_REFERRER);
+    else {
+        FreeVec(url);
+        FreeVec(referrer);
+    }
+    return frame;
 }
 
 IPTR BrowserFrames_BuildHiddenWindow(Object *obj, BrowserData *data)

@@ -8,6 +8,7 @@
 
 #include "browser/BrowserClass.h"
 #include "browser/BrowserData.h"
+#include "document/HTMLParse.h"
 #include "document/Layout.h"
 #include "platform/base/Types.h"
 #include "platform/intuition/IClass.h"
@@ -32,6 +33,13 @@ IPTR BrowserFrames_Place(IClass *cl, Object *obj, LayoutMsg *msg);
 IPTR BrowserFrames_CountPending(IClass *cl, Object *obj, MP_Layout_CountPending *msg);
 IPTR BrowserFrames_AddBookmark(IClass *cl, Object *obj);
 IPTR BrowserFrames_ForwardCommand(IClass *cl, Object *obj, MP_Browser_ForwardCommand *msg);
+
+/// The browser object of a FRAME, made through Browser_Open without a
+/// window, with the frame's base URL, scrolling and margins; its document
+/// is asked for through the method queue, so the load starts once the
+/// frame is in its frameset (and can tell the pages it lies in). The
+/// factory of HTMLFACTORY_FRAME. NULL when it cannot be made.
+[[nodiscard]] Object *Browser_NewFrame(const HTMLFactoryCall *call);
 
 /// Without the window code: puts obj into a hidden window of its own (a
 /// group as its root), added to the application, and registers it with

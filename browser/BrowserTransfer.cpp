@@ -50,17 +50,6 @@ BrowserData *data_of(Object *obj) { return Browser_Data(obj); }
 
 CONST_STRPTR catalog(ULONG number) { return CatalogStrings[number]; }
 
-bool has_prefix_nocase(CONST_STRPTR text, const char *prefix)
-{
-    return text && Strnicmp(text, prefix, LONG(std::strlen(prefix))) == 0;
-}
-
-void set_location(BrowserData *data, CONST_STRPTR text)
-{
-    if (data->locationField)
-        SetAttrs(data->locationField, MUIA_NoNotify, TRUE, MUIA_String_Contents, text ? text : "", TAG_DONE);
-}
-
 void forget_pending(BrowserData *data)
 {
     BrowserTransfer_Close(data->pending);
@@ -153,7 +142,7 @@ bool follow_redirect(Object *obj, BrowserData *data, NetRequest *request)
         redirect_refused(obj, data, from.c_str(), verdict);
         return true;
     }
-    set_location(data, to.c_str());
+    Browser_SetLocation(data, to.c_str());
     std::string referrer = NetRequest_GetReferrer(request) ? NetRequest_GetReferrer(request) : "";
     // A form's body is never sent on to the next place (it goes as GET).
     ULONG flags = data->pendingFlags & ~NETREQF_FORM;
@@ -178,7 +167,7 @@ void download(Object *obj, BrowserData *data, NetRequest *request)
     forget_pending(data);
     DoMethod(obj, MM_Browser_SetBusy, 1);
     if (data->current)
-        set_location(data, NetRequest_GetURL(data->current));
+        Browser_SetLocation(data, NetRequest_GetURL(data->current));
     if (data->transferGauge)
         MethodQueue_Forget(data->transferGauge);
     if (data->statusText)
@@ -223,9 +212,9 @@ void show(Object *obj, BrowserData *data)
 
 BrowserContent Browser_DecideContent(CONST_STRPTR mimeType, ULONG mimeFlags)
 {
-    if (has_prefix_nocase(mimeType, "text/"))
+    if (Browser_HasPrefix(mimeType, "text/"))
         return BROWSER_CONTENT_SHOW;
-    if (has_prefix_nocase(mimeType, "image/") && (mimeFlags & MIMEACTION_INLINE))
+    if (Browser_HasPrefix(mimeType, "image/") && (mimeFlags & MIMEACTION_INLINE))
         return BROWSER_CONTENT_SHOW;
     return BROWSER_CONTENT_DOWNLOAD;
 }
@@ -376,7 +365,7 @@ IPTR BrowserTransfer_ViewSource(IClass *cl, Object *obj)
     (void)cl;
     BrowserData *data = data_of(obj);
     const BrowserHooks *hooks = Browser_Hooks();
-    if (data->current && has_prefix_nocase(NetRequest_GetMimeType(data->current), "text/") && hooks->viewSource)
+    if (data->current && Browser_HasPrefix(NetRequest_GetMimeType(data->current), "text/") && hooks->viewSource)
         hooks->viewSource(data->current);
     else
         App_Beep();
@@ -427,7 +416,7 @@ IPTR BrowserTransfer_Stop(IClass *cl, Object *obj, Msg msg)
         forget_pending(data);
     }
     if (data->current) {
-        set_location(data, NetRequest_GetURL(data->current));
+        Browser_SetLocation(data, NetRequest_GetURL(data->current));
         BrowserTransfer_Abort(data->current);
         DoMethod(data->pageView, MM_Element_StopLoading);
     }

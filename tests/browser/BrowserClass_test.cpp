@@ -19,12 +19,14 @@
 #include <vector>
 
 #include "browser/BrowserData.h"
+#include "browser/BrowserFrames.h"
 #include "browser/BrowserTransfer.h"
 #include "browser/HistoryListClass.h"
 #include "browser/PageViewClass.h"
 #include "core/App.h"
 #include "core/ErrorLog.h"
 #include "core/GUI.h"
+#include "document/HTMLDoc.h"
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "include/PrefIds.h"
@@ -418,6 +420,77 @@ TEST_F(Browser, AFrameIsFoundByNameAndLoadsAlone)
     ASSERT_TRUE(Until([&] { return Settled(top) && Shown(top) == URL("/a.html"); }));
 }
 
+TEST_F(Browser, AFrameOfAFramesetLoadsOnceItIsInItsFrameset)
+{
+    Object *top = Open(URL("/b.html"));
+    ASSERT_TRUE(Until([&] { return Settled(top); }));
+    HTMLDoc *doc = HTMLDoc_New();
+    ASSERT_NE(doc, nullptr);
+    HTMLDoc_SetBaseURL(doc, URL("/b.html").c_str());
+    std::string c = URL("/c.html"), b = URL("/b.html");
+    HTMLFrameSpec specs[] = {{"left", c.c_str(), 2, TRUE, 4, 6}, {"self", b.c_str(), 0, TRUE, 10, 15}};
+    Object *frames[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        HTMLFactoryCall call{};
+        call.doc = doc;
+        call.frame = &specs[i];
+        frames[i] = Browser_NewFrame(&call);
+        ASSERT_NE(frames[i], nullptr);
+        // Nothing loads before the frame is in its frameset.
+        EXPECT_EQ(Browser_Data(frames[i])->pending, nullptr);
+        DoMethod(top, OM_ADDMEMBER, frames[i]);
+    }
+    BrowserData *left = Browser_Data(frames[0]);
+    EXPECT_EQ(left->scrolling, 2);
+    EXPECT_EQ(left->leftMargin, 4);
+    EXPECT_EQ(left->bottomMargin, 6);
+    EXPECT_EQ(left->baseURL, b);
+    EXPECT_EQ(left->window, nullptr);
+    ASSERT_TRUE(Until([&] { return left->current && !left->pending && NetRequest_GetState(left->current) != 0; }));
+    EXPECT_EQ(Shown(frames[0]), c);
+    // The frame that names the page it lies in loads nothing.
+    EXPECT_EQ(Browser_Data(frames[1])->pending, nullptr);
+    EXPECT_EQ(Browser_Data(frames[1])->current, nullptr);
+    HTMLDoc_Dispose(doc);
+}
+
+TEST_F(Browser, AttributesAreKeptAndReadBack)
+{
+    Object *browser = Open(URL("/b.html"));
+    ASSERT_TRUE(Until([&] { return Settled(browser); }));
+    SetAttrs(browser, MA_Browser_Height, -1, MA_Browser_Width, 300, MA_Browser_Left, -1, MA_Browser_NoStatus, 1,
+             MA_Layout_TopMargin, 3, TAG_DONE);
+    BrowserData *data = Browser_Data(browser);
+    EXPECT_EQ(data->windowHeight, 0);
+    EXPECT_EQ(data->windowWidth, 300);
+    EXPECT_EQ(data->windowLeft, -1);
+    EXPECT_EQ(data->noStatus, 1);
+    IPTR value = 0;
+    GetAttr(MA_Layout_TopMargin, browser, &value);
+    EXPECT_EQ(value, 3u);
+    GetAttr(MA_JsClassName, browser, &value);
+    EXPECT_STREQ(reinterpret_cast<const char *>(value), "window");
+    GetAttr(MA_Browser_URL, browser, &value);
+    EXPECT_STREQ(reinterpret_cast<const char *>(value), URL("/b.html").c_str());
+    std::string longName(200, 'n');
+    Object *frame = NewObject(BrowserClass_Get()->mcc_Class, nullptr, MA_Browser_Name, longName.c_str(),
+                              MA_Browser_BaseURL, "http://127.0.0.1/base/", TAG_DONE);
+    ASSERT_NE(frame, nullptr);
+    GetAttr(MA_JsClassName, frame, &value);
+    EXPECT_STREQ(reinterpret_cast<const char *>(value), "frame");
+    GetAttr(MA_Browser_URL, frame, &value);
+    EXPECT_STREQ(reinterpret_cast<const char *>(value), "http://127.0.0.1/base/");
+    GetAttr(MA_Browser_Name, frame, &value);
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char *>(value)), BROWSER_NAME_SIZE - 1);
+    EXPECT_STREQ(Browser_Data(frame)->title.c_str(), "Empty");
+    // A frame's relative URL is joined to its document's.
+    SetAttrs(frame, MA_Browser_URL, "x.html", TAG_DONE);
+    EXPECT_STREQ(NetRequest_GetURL(Browser_Data(frame)->pending), "http://127.0.0.1/base/x.html");
+    DoMethod(frame, MM_Browser_Stop);
+    MethodQueue_Dispatch();
+    DisposeObject(frame);
+}
+
 TEST_F(Browser, OwnedStringsAreFreedOnceOnEveryPath)
 {
     Object *top = Open(URL("/b.html"));
@@ -670,6 +743,36 @@ INSTANTIATE_TEST_SUITE_P(Browser, Typed,
                                            TypedCase{"about:cache", "about:cache"},
                                            TypedCase{"Ftp.example.org", "http://Ftp.example.org"}),
                          [](const auto &info) { return "Row" + std::to_string(info.index); });
+
+LONG choose_file(const GUIFileRequestSpec *spec, STRPTR drawer, ULONG drawerSize, STRPTR file, ULONG fileSize)
+{
+    (void)spec;
+    std::snprintf(drawer, drawerSize, "%s", "/tmp/some dir");
+    std::snprintf(file, fileSize, "%s", "a b#c?.html");
+    return GUI_FILEREQ_CHOSEN;
+}
+
+LONG cancel_file(const GUIFileRequestSpec *, STRPTR, ULONG, STRPTR, ULONG) { return GUI_FILEREQ_CANCEL; }
+
+TEST_F(Typed, ALocalFileChosenIsLoadedWithItsNameEscaped)
+{
+    g_gotos.clear();
+    Object *browser = NewObject(g_recording->mcc_Class, nullptr, MA_Browser_Name, "local", TAG_DONE);
+    ASSERT_NE(browser, nullptr);
+    GUI_SetFileRequester(cancel_file);
+    DoMethod(browser, MM_Browser_OpenLocalFile);
+    MethodQueue_Dispatch();
+    EXPECT_TRUE(g_gotos.empty());
+    GUI_SetFileRequester(choose_file);
+    DoMethod(browser, MM_Browser_OpenLocalFile);
+    EXPECT_TRUE(g_gotos.empty());  // queued
+    MethodQueue_Dispatch();
+    ASSERT_EQ(g_gotos.size(), 1u);
+    EXPECT_EQ(g_gotos[0], "file:///tmp/some%20dir/a%20b%23c%3F.html " +
+                              std::to_string(GOTOURL_HISTORY | GOTOURL_RELOAD | GOTOURL_OWNS_URL | GOTOURL_USER));
+    GUI_SetFileRequester(nullptr);
+    DisposeObject(browser);
+}
 
 struct StatusCase {
     LONG images, frames, objects;
