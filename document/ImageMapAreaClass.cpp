@@ -267,15 +267,7 @@ IPTR on_SetProperty(IClass *cl, Object *obj, MP_JsSetProperty *msg)
     const JSPropDesc *row = JSProps_Find(area_properties, msg->name);
     if (!row)
         return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
-    if (msg->type != JSVALUE_FUNCTION || !msg->value)
-        return 0;
-    LONG handler = *static_cast<const LONG *>(msg->value);
-    switch (row->id) {
-    case LINK_MEMBER_ONCLICK: data->onClick = handler; break;
-    case LINK_MEMBER_ONMOUSEOVER: data->onMouseOver = handler; break;
-    default: data->onMouseOut = handler; break;
-    }
-    return 1;
+    return LinkArea_StoreHandler(msg, row->id, &data->onClick, &data->onMouseOver, &data->onMouseOut);
 }
 
 IPTR on_FindProperty(IClass *cl, Object *obj, MP_JsFindProperty *msg)

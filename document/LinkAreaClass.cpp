@@ -218,15 +218,7 @@ IPTR on_SetProperty(IClass *cl, Object *obj, MP_JsSetProperty *msg)
         data->href = copy;
         return 1;
     }
-    if (msg->type != JSVALUE_FUNCTION || !msg->value)
-        return 0;
-    LONG handler = *static_cast<const LONG *>(msg->value);
-    switch (row->id) {
-    case LINK_MEMBER_ONCLICK: data->onClick = handler; break;
-    case LINK_MEMBER_ONMOUSEOVER: data->onMouseOver = handler; break;
-    default: data->onMouseOut = handler; break;
-    }
-    return 1;
+    return LinkArea_StoreHandler(msg, row->id, &data->onClick, &data->onMouseOver, &data->onMouseOut);
 }
 
 IPTR on_FindProperty(IClass *cl, Object *obj, MP_JsFindProperty *msg)
@@ -349,6 +341,20 @@ BOOL LinkArea_QueueGotoURL(Object *browser, const char *url, const char *referre
     }
     MethodQueue_Push(browser, 5, MM_Browser_GotoURL, urlCopy, referrerCopy, targetCopy,
                      flags | GOTOURL_HISTORY | GOTOURL_OWNS_URL | GOTOURL_OWNS_REFERRER | GOTOURL_OWNS_TARGET);
+    return TRUE;
+}
+
+BOOL LinkArea_StoreHandler(const MP_JsSetProperty *msg, LONG member, LONG *onClick, LONG *onMouseOver,
+                           LONG *onMouseOut)
+{
+    if (msg->type != JSVALUE_FUNCTION || !msg->value)
+        return FALSE;
+    LONG handler = *static_cast<const LONG *>(msg->value);
+    switch (member) {
+    case LINK_MEMBER_ONCLICK: *onClick = handler; break;
+    case LINK_MEMBER_ONMOUSEOVER: *onMouseOver = handler; break;
+    default: *onMouseOut = handler; break;
+    }
     return TRUE;
 }
 

@@ -96,6 +96,15 @@ struct MP_Browser_RunScriptEvent {
     IPTR unused;
 };
 
+struct MP_JsSetProperty;
+
+/// An event handler assigned by a script (MM_JsSetProperty of onclick,
+/// onmouseover or onmouseout, whose member is given) into the matching
+/// field; FALSE (nothing stored) for a value that is no function. Image
+/// map areas keep their handlers this way too.
+BOOL LinkArea_StoreHandler(const MP_JsSetProperty *msg, LONG member, LONG *onClick, LONG *onMouseOver,
+                           LONG *onMouseOut);
+
 /// Makes and frees the class (start-up and shut-down). FALSE when it cannot
 /// be made.
 [[nodiscard]] BOOL LinkAreaClass_Create();
