@@ -316,10 +316,37 @@ IPTR on_QueryDirty(IClass *cl, Object *obj, MP_Layout_QueryDirty *msg)
     return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
 }
 
+// A child is shown only when its laid-out box meets the visible rectangle
+// (with none given: every child with a box); the filler never.
+bool child_in_view(Object *child, const MUI_LongRect *clip)
+{
+    LayoutBox *box = Layout_GetBox(child);
+    if (!box)
+        return false;
+    if (!clip)
+        return true;
+    return _left(child) <= clip->MaxX && _left(child) + box->width - 1 >= clip->MinX &&
+           _top(child) <= clip->MaxY && _top(child) + box->height - 1 >= clip->MinY;
+}
+
 IPTR on_Show(IClass *cl, Object *obj, Msg msg)
 {
-    if (!DoSuperMethodA(cl, obj, msg))
-        return FALSE;
+    // Our own show test instead of the group's, which would show every
+    // child, so that off-screen children are never drawn; the group itself
+    // is marked shown as the area would.
+    const MUI_LongRect *clip = reinterpret_cast<MUIP_Show *>(msg)->clip;
+    _flags(obj) |= MADF_SHOWN;
+    if (clip && (clip->MinX > _left(obj) || clip->MinY > _top(obj) || clip->MaxX < _right(obj) ||
+                 clip->MaxY < _bottom(obj)))
+        _flags(obj) |= MADF_PARTIAL;
+    else
+        _flags(obj) &= ~MADF_PARTIAL;
+    IPTR list = 0;
+    GetAttr(MUIA_Group_ChildList, obj, &list);
+    APTR state = list ? reinterpret_cast<MinList *>(list)->mlh_Head : nullptr;
+    while (Object *child = state ? NextObject(&state) : nullptr)
+        if (!(_flags(child) & MADF_SHOWN) && child_in_view(child, clip))
+            DoMethodA(child, msg);
     LayoutGroupData *data = data_of(cl, obj);
     if (Object *window = _win(obj); window && !data->handlerAdded) {
         data->handler = MUI_EventHandlerNode{};

@@ -19,6 +19,7 @@
 #include "core/Prefs.h"
 #include "document/HTMLDoc.h"
 #include "document/LayoutGroupClass.h"
+#include "document/RuleClass.h"
 #include "include/BrowserIds.h"
 #include "include/PrefIds.h"
 #include "platform/display/Display.h"
@@ -481,6 +482,28 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollRow{"CtrlWheelAThirtySecond", DisplayEventKind::Wheel, NM_WHEEL_DOWN, ctrl, 0, 1, 32,
                                 false}),
     [](const ::testing::TestParamInfo<ScrollRow> &info) { return std::string(info.param.name); });
+
+// Only children in view are shown (and so drawn); one scrolled into view
+// is shown then, and one scrolled out of it hidden.
+TEST_F(PageViewScreen, OnlyTheChildrenInViewAreShown)
+{
+    Show("<BODY><HR>" + tall_page() + "<HR>");
+    Object *body = PageView_GetDocument(view)->body;
+    std::vector<Object *> rules;
+    IPTR list = 0;
+    ASSERT_TRUE(GetAttr(MUIA_Group_ChildList, body, &list));
+    APTR state = reinterpret_cast<MinList *>(list)->mlh_Head;
+    while (Object *child = NextObject(&state))
+        if (MUI_IsKindOf(child, RuleClass_Get()->mcc_Class))
+            rules.push_back(child);
+    ASSERT_EQ(rules.size(), 2u);
+    auto shown = [](Object *obj) { return (_flags(obj) & MADF_SHOWN) != 0; };
+    EXPECT_TRUE(shown(rules.front()));
+    EXPECT_FALSE(shown(rules.back()));
+    Inject(DisplayEventKind::KeyDown, RAWKEY_DOWN, IEQUALIFIER_CONTROL);
+    EXPECT_FALSE(shown(rules.front()));
+    EXPECT_TRUE(shown(rules.back()));
+}
 
 TEST_F(PageViewScreen, AltCursorStepsInTheHistoryAndCursorAloneScrollsSideways)
 {
