@@ -385,6 +385,9 @@ void close_help(WindowData *data)
 // the nearest parent with help) gets its bubble.
 void help_tick(WindowData *data)
 {
+    // The object under the pointer may have gone meanwhile (a page replaced).
+    if (data->mouseObject && !in_tree(data->root, data->mouseObject))
+        data->mouseObject = nullptr;
     if (data->helpBubble || !data->mouseObject || data->dragging || ++data->helpTicks < kHelpTicks)
         return;
     Object *app = MUI_AncestorWithRole(data->self, MUI_ROLE_APPLICATION);

@@ -900,6 +900,16 @@ TEST_F(Apps, HelpBubblesAfterThePointerRests)
     rounds(app, 2);
     EXPECT_EQ(bubble_text(), "");
     EXPECT_EQ(g_deletedHelp, g_dynamicHelp);
+
+    // The object under the resting pointer goes (a page replaced by the
+    // next one): no bubble, and nothing asks the object that went.
+    move(10, 10);
+    DoMethod(root, MUIM_Group_InitChange);
+    DoMethod(root, OM_REMMEMBER, fixed);
+    DoMethod(root, MUIM_Group_ExitChange);
+    MUI_DisposeObject(fixed);
+    rest();
+    EXPECT_EQ(bubble_text(), "");
     MUI_DisposeObject(app);
     MUI_DeleteCustomClass(dynamic);
 }
