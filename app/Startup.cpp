@@ -66,9 +66,11 @@
 #include "platform/mui/MUIClass.h"
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/Requester.h"
+#include "script/JSGC.h"
 #include "script/JSObject.h"
 #include "ui/AppClass.h"
 #include "ui/AuthWindowClass.h"
+#include "ui/BrowserWindow.h"
 #include "ui/BrushCache.h"
 #include "ui/CachePrunerWindowClass.h"
 #include "ui/ClockClass.h"
@@ -219,6 +221,8 @@ BOOL step_browser_class()
     HTMLParse_SetFactory(HTMLFACTORY_FRAME, Browser_NewFrame);
     return TRUE;
 }
+// The browser objects build their windows through the window code.
+BOOL step_browser_window() { return BrowserWindow_Install(); }
 // Made closed now, so the first entry of the error log can open it.
 BOOL step_error_window() { (void)ErrorWindow_Prepare(); return TRUE; }
 BOOL step_setup() { return App_Setup(); }
@@ -268,6 +272,7 @@ constexpr StartupStep STEPS[] = {
     {"LayoutGroupClass_Create", step_layout_classes, true},
     {"RuleClass_Create", step_element_classes, true},
     {"BrowserClass_Create", step_browser_class, true},
+    {"BrowserWindow_Install", step_browser_window, true},
     {"App_Setup", step_setup, true},
     {"ErrorWindow_Prepare", step_error_window, false},
     {"Cookies_Load", step_cookies_load, false},
@@ -375,6 +380,9 @@ void App_Cleanup()
     // 1. From here on, calls queued by other tasks are dropped.
     MethodQueue_Exit();
     WindowList_CloseAll();
+    // The closed windows' browser objects are script objects nothing holds
+    // now: they go while their classes and hooks are still there.
+    (void)JSGC_Collect();
     // 2. Data kept across runs. The history is written only after a
     // complete start, so a failed start never replaces it with nothing.
     if (App_StartupComplete)

@@ -62,8 +62,6 @@ int App_Main(int argc, char **argv);
 
 // Opens the first browser windows: one per URL of the command line, else
 // one on the home page (when the setting says so), else one on nothing.
-// Until the browser window is built, each browser object lives in a
-// hidden window of its own, registered like a browser window.
 void App_OpenFirstWindows();
 
 // Takes every module down; safe after a partial App_Init and twice.
