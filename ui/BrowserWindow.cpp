@@ -93,25 +93,23 @@ void run_action(ULONG type, CONST_STRPTR command, CONST_STRPTR url)
     const std::string action = command ? command : "";
     for (const auto &move : moves)
         if (is_command(LONG(type), action, move.word)) {
-            DoMethod(App_Object, MM_App_ToActiveWindow, move.method);
+            DoMethod(App_Object, MM_App_ToActiveTopWindow, move.method);
             return;
         }
     if (is_command(LONG(type), action, "LoadURL") && action.find("RELOAD") != std::string::npos) {
-        DoMethod(App_Object, MM_App_ToActiveWindow, MM_Browser_Reload);
+        DoMethod(App_Object, MM_App_ToActiveTopWindow, MM_Browser_Reload);
         return;
     }
     if (is_command(LONG(type), action, "GoHome")) {
         std::string home;
         Prefs_CopyString(PREF_HOME_URL, "", home);
         if (!home.empty())
-            DoMethod(App_Object, MM_App_ToActiveWindow, MM_Browser_GotoURL, home.c_str(), 0, 0, GOTOURL_HISTORY);
+            DoMethod(App_Object, MM_App_ToActiveTopWindow, MM_Browser_GotoURL, home.c_str(), 0, 0, GOTOURL_HISTORY);
         return;
     }
     ErrorLog_Add(ERRORLOG_TYPE_INTERNAL, ERRORLOG_LEVEL_WARNING, 0, url, "This toolbar action cannot be run yet");
 }
 
-// The application forwards commands to the window and to its active frame.
-void activated(Object *browser, Object *top) { App_SetActiveBrowser(top, browser); }
 
 BrowserWindowRecord *record_of(BrowserData *data)
 {
@@ -754,7 +752,7 @@ BOOL BrowserWindow_Install()
     if (!hooks.retitle)
         hooks.retitle = WindowList_Retitle;
     if (!hooks.activated)
-        hooks.activated = activated;
+        hooks.activated = App_SetActiveBrowser;
     if (!hooks.runAction)
         hooks.runAction = run_action;
     Browser_SetHooks(&hooks);
