@@ -226,6 +226,26 @@ TEST_F(BrowserWindowTest, AScriptsWindowWithoutPanelsHoldsOnlyThePageAndKeepsNoP
     EXPECT_EQ(DoMethod(browser, MM_Browser_BuildFastlinks), 0u);
 }
 
+TEST_F(BrowserWindowTest, FullScreenFillsTheScreenAndAScriptsFullScreenWindowHasNoPanels)
+{
+    Prefs_SetInt(PREF_GENERAL_TEAROFF, 0);
+    LONG width = 0, height = 0, depth = 0;
+    Display_GetScreenSize(&width, &height, &depth);
+    Object *browser = open({{MA_Browser_FullScreen, 1}});
+    ASSERT_NE(browser, nullptr);
+    BrowserData *data = Browser_Data(browser);
+    EXPECT_EQ(data->fullScreen, 1);
+    EXPECT_EQ(std::vector<LONG>({data->windowLeft, data->windowTop, data->windowWidth, data->windowHeight}),
+              std::vector<LONG>({0, 1, width, height - 1}));
+    Object *window = part(browser, BWP_WINDOW);
+    EXPECT_FALSE(attr(window, MUIA_Window_UseRightBorderScroller));
+    EXPECT_NE(part(browser, BWP_TOOLBAR_GROUP), nullptr);  // the user's full screen keeps its panels
+
+    Object *script = open({{MA_Browser_FullScreen, 1}, {MA_Browser_ScriptOpened, 1}});
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(children(part(script, BWP_ROOT)), std::vector<Object *>{script});
+}
+
 TEST_F(BrowserWindowTest, ToolbarButtonsFollowTheSettingsAndStartInTheirStates)
 {
     Prefs_SetInt(PREF_GENERAL_TEAROFF, 0);
