@@ -447,6 +447,8 @@ IPTR build_window(Object *browser, BrowserData *data)
 {
     if (data->window)
         return 0;
+    // What is left of a window the object was detached from goes first.
+    BrowserWindow_Forget(browser);
     const ULONG number = WindowList_FreeNumber();
     if (!number)
         return 0;
