@@ -115,9 +115,12 @@ protected:
         return found;
     }
 
-    // A click of the first button at a point of the window.
+    // A click of the first button at a point of the window, once what it
+    // shows has settled.
     void click(::Window w, int x, int y)
     {
+        int width = 0, height = 0;
+        (void)settled(w, &width, &height);
         (void)xdotool({"mousemove", "--window", std::to_string(w), std::to_string(x), std::to_string(y)});
         (void)xdotool({"click", "1"});
     }
@@ -187,18 +190,25 @@ protected:
     // rasterised a shade apart), leaving out the rows from skipTop to
     // skipBottom (the location field, which shows the server's port). The
     // picture is saved for review first.
-    void expect_picture(::Window w, const std::string &name, int skipTop, int skipBottom)
+    // What the window shows once it stays the same for 300 ms (at most 6 s):
+    // the page has been laid out and drawn.
+    std::vector<uint32_t> settled(::Window w, int *width, int *height)
     {
-        int width = 0, height = 0;
         std::vector<uint32_t> shown;
-        // What the window shows settles once the page has been drawn.
-        for (int i = 0; i < 10; i++) {
+        for (int i = 0; i < 20; i++) {
             pause_ms(300);
-            std::vector<uint32_t> again = snapshot(w, &width, &height);
+            std::vector<uint32_t> again = snapshot(w, width, height);
             if (!again.empty() && again == shown)
                 break;
             shown = again;
         }
+        return shown;
+    }
+
+    void expect_picture(::Window w, const std::string &name, int skipTop, int skipBottom)
+    {
+        int width = 0, height = 0;
+        std::vector<uint32_t> shown = settled(w, &width, &height);
         ASSERT_FALSE(shown.empty());
         std::vector<uint32_t> argb(shown.size());
         for (size_t i = 0; i < shown.size(); i++)
