@@ -673,6 +673,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MUIM_Draw: return BrowserFrames_Draw(cl, obj, msg);
     case MUIM_ConnectParent: return on_ConnectParent(cl, obj, msg);
     case MUIM_DisconnectParent: return on_DisconnectParent(cl, obj, msg);
+    case MUIM_Layout: return g_hooks.windowMethod ? g_hooks.windowMethod(cl, obj, msg) : DoSuperMethodA(cl, obj, msg);
     case MM_Transfer_Answered: return BrowserTransfer_Answered(cl, obj, reinterpret_cast<TransferMsg *>(msg));
     case MM_Transfer_Progress: return BrowserTransfer_Progress(cl, obj, reinterpret_cast<TransferMsg *>(msg));
     case MM_Transfer_Done: return BrowserTransfer_Done(cl, obj, reinterpret_cast<TransferMsg *>(msg));

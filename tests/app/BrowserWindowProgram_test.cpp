@@ -186,7 +186,7 @@ protected:
     }
 
     // Compares the window with the reviewed picture of that name: the
-    // sizes equal and at most one pixel in 200 differs (fonts may be
+    // sizes equal and at most one pixel in 1000 differs (fonts may be
     // rasterised a shade apart), leaving out the rows from skipTop to
     // skipBottom (the location field, which shows the server's port). The
     // picture is saved for review first.
@@ -228,7 +228,7 @@ protected:
             if (row < skipTop || row >= skipBottom)
                 differ += (expected[i] & 0xFFFFFF) != shown[i];
         }
-        EXPECT_LE(differ * 200, shown.size()) << differ << " pixels differ from " << reviewed << "; see " << saved;
+        EXPECT_LE(differ * 1000, shown.size()) << differ << " pixels differ from " << reviewed << "; see " << saved;
     }
 
     // The window manager's close button: WM_DELETE_WINDOW to the window.
@@ -256,7 +256,13 @@ protected:
     }
 
     XvfbServer xvfb_;
-    NginxFixture nginx_{NginxOptions{false, false, 0}};
+    static NginxOptions plain_http()
+    {
+        NginxOptions options;
+        options.https = false;
+        return options;
+    }
+    NginxFixture nginx_{plain_http()};
     ChildProcess program_;
     std::string home_;
     Display *display_ = nullptr;
