@@ -38,6 +38,7 @@
 #include "script/JSObject.h"
 #include "tools/pagedump/PageDumpHost.h"
 #include "ui/AppClass.h"
+#include "ui/BrushCache.h"
 #include "ui/ClockClass.h"
 #include "ui/FastlinkBarClass.h"
 #include "ui/FastlinkButtonClass.h"
@@ -89,11 +90,15 @@ protected:
         ASSERT_NE(MethodQueue_Init(), nullptr);
         ASSERT_TRUE(SessionURLs_Init());
         ASSERT_TRUE(BrowserClass_Create());
+        BrushCache_Init();
         ASSERT_TRUE(App_CreateClass() && FastlinkButton_CreateClass() && FastlinkBar_CreateClass() &&
                     TransferGauge_CreateClass() && NetLamps_CreateClass() && Clock_CreateClass() &&
                     TextLabel_CreateClass() && URLString_CreateClass() && FixedSizeGroup_CreateClass() &&
                     TransferAnim_CreateClass() && ToolbarButton_CreateClass());
     }
+
+    // The toolbar pictures the build drew are kept for the whole run.
+    static void TearDownTestSuite() { BrushCache_Free(); }
 
     void SetUp() override
     {
