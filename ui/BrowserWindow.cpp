@@ -145,24 +145,31 @@ bool is_command(LONG type, const std::string &action, const char *word)
     return action.size() == length || action[length] == ' ';
 }
 
-// The picture of a one-plane indicator: Bodychunk data in the toolkit's
-// Bitmap layout (rows of 16 bits, big-endian).
-Object *indicator(const UWORD *rows)
+// The body of a one-plane indicator picture in the toolkit's layout (rows
+// of 16 bits, big-endian), made once per picture for the whole run.
+const UBYTE *body_of(const UWORD *rows)
 {
-    static std::vector<std::vector<UBYTE>> planes;  // kept for the whole run
+    static std::vector<std::pair<const UWORD *, std::vector<UBYTE>>> bodies;
+    for (const auto &body : bodies)
+        if (body.first == rows)
+            return body.second.data();
     std::vector<UBYTE> bytes;
     for (UWORD i = 0; i < PICTURE_HEIGHT; i++) {
         bytes.push_back(UBYTE(rows[i] >> 8));
         bytes.push_back(UBYTE(rows[i]));
     }
-    planes.push_back(bytes);
+    bodies.emplace_back(rows, std::move(bytes));
+    return bodies.back().second.data();
+}
+
+Object *indicator(const UWORD *rows)
+{
     // Colour 0 is left undrawn, colour 1 is black.
     static const ULONG palette[] = {0, 0, 0, 0, 0, 0};
     return MUI_NewObject("Bodychunk.mui", MUIA_Bitmap_SourceColors, IPTR(palette), MUIA_Bitmap_Transparent, 0,
-                         MUIA_Bitmap_Width, PICTURE_WIDTH, MUIA_Bitmap_Height, PICTURE_HEIGHT,
-                         MUIA_Bodychunk_Depth, 1, MUIA_Bodychunk_Body, IPTR(planes.back().data()),
-                         MUIA_Bodychunk_Compression, 0, MUIA_FixWidth, PICTURE_WIDTH, MUIA_FixHeight,
-                         PICTURE_HEIGHT, TAG_DONE);
+                         MUIA_Bitmap_Width, PICTURE_WIDTH, MUIA_Bitmap_Height, PICTURE_HEIGHT, MUIA_Bodychunk_Depth, 1,
+                         MUIA_Bodychunk_Body, IPTR(body_of(rows)), MUIA_Bodychunk_Compression, 0, MUIA_FixWidth,
+                         PICTURE_WIDTH, MUIA_FixHeight, PICTURE_HEIGHT, TAG_DONE);
 }
 
 Object *page_group(std::initializer_list<Object *> pages)
