@@ -35,6 +35,9 @@
 #include "net/SessionURLs.h"
 #include "net/URLHistory.h"
 #include "platform/display/Display.h"
+#include "platform/graphics/ColorMap.h"
+#include "platform/intuition/Window.h"
+#include "platform/mui/AreaClass.h"
 #include "platform/exec/Memory.h"
 #include "platform/exec/Signal.h"
 #include "platform/base/Latin1.h"
@@ -489,6 +492,34 @@ TEST_F(Browser, AttributesAreKeptAndReadBack)
     DoMethod(frame, MM_Browser_Stop);
     MethodQueue_Dispatch();
     DisposeObject(frame);
+}
+
+TEST_F(Browser, AFramesBorderLinesLieJustOutsideIt)
+{
+    Object *frame = NewObject(BrowserClass_Get()->mcc_Class, nullptr, MA_Browser_Name, "bordered",
+                              MA_Browser_FrameBorder, 1 | 2 | 4 | 8, TAG_DONE);
+    Object *above = MUI_NewObject("Rectangle.mui", TAG_DONE);
+    Object *below = MUI_NewObject("Rectangle.mui", TAG_DONE);
+    Object *root = MUI_NewObject("Group.mui", MUIA_Group_Spacing, 6, MUIA_InnerLeft, 6, MUIA_InnerRight, 6,
+                                 MUIA_Group_Child, above, MUIA_Group_Child, frame, MUIA_Group_Child, below, TAG_DONE);
+    Object *window = MUI_NewObject("Window.mui", MUIA_Window_Title, "Frames", MUIA_Window_RootObject, root,
+                                   MUIA_Window_Width, 300, MUIA_Window_Height, 300, TAG_DONE);
+    ASSERT_NE(window, nullptr);
+    DoMethod(app, OM_ADDMEMBER, window);
+    SetAttrs(window, MUIA_Window_Open, TRUE, TAG_DONE);
+    MUI_Redraw(frame, MADF_DRAWOBJECT);
+    Window *win = nullptr;
+    GetAttr(MUIA_Window_Window, window, reinterpret_cast<IPTR *>(&win));
+    ASSERT_NE(win, nullptr);
+    DisplaySurface surface = Display_GetSurface(Intuition_DisplayWindow(win));
+    auto pixel = [&](LONG x, LONG y) { return surface.pixels[y * surface.stride + x] & 0xFFFFFF; };
+    ULONG shadow = Graphics_PenColor(_pens(frame)[MPEN_SHADOW]), shine = Graphics_PenColor(_pens(frame)[MPEN_SHINE]);
+    LONG middleX = (_left(frame) + _right(frame)) / 2, middleY = (_top(frame) + _bottom(frame)) / 2;
+    EXPECT_EQ(pixel(middleX, _top(frame) - 1), shadow);
+    EXPECT_EQ(pixel(_left(frame) - 1, middleY), shadow);
+    EXPECT_EQ(pixel(middleX, _bottom(frame) + 1), shine);
+    EXPECT_EQ(pixel(_right(frame) + 1, middleY), shine);
+    EXPECT_NE(pixel(middleX, _top(frame) - 2), shadow);
 }
 
 TEST_F(Browser, OwnedStringsAreFreedOnceOnEveryPath)
