@@ -353,7 +353,7 @@ struct BodyRow {
     const char *html;
     const char *press;        // the submit button's name, "=field": Return in that field,
                               // NULL: MM_Form_Submit {0}
-    const char *urlTail;      // how the URL ends after the echo address
+    const char *urlTail;      // how the URL goes on after the echo address; NULL: nothing is sent
     const char *bodyKey;      // the answer's key to compare, or NULL for none
     const char *expected;
 };
@@ -374,12 +374,14 @@ TEST_P(SmallForms, BuildWhatTheyShould)
     } else {
         DoMethod(Find(doc, nullptr), MM_Form_Submit, 0);
     }
+    if (!row.urlTail) {
+        EXPECT_TRUE(recorder_.navigations.empty());
+        return;
+    }
     ASSERT_EQ(recorder_.navigations.size(), 1u);
     const std::string &url = recorder_.navigations[0].url;
     std::string tail = url.rfind(echo_->URL(""), 0) == 0 ? url.substr(echo_->URL("").size()) : url;
-    if (row.urlTail) {
-        EXPECT_EQ(tail.substr(0, std::strlen(row.urlTail)), row.urlTail) << url;
-    }
+    EXPECT_EQ(tail.substr(0, std::strlen(row.urlTail)), row.urlTail) << url;
     if (row.bodyKey) {
         EXPECT_EQ(FormEchoFixture::Key(SendLast(), row.bodyKey), row.expected);
     }
@@ -418,6 +420,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "<form action={echo}/i><input name=a value=1><input type=image name=pic src=none.gif>"
                 "<input type=submit name=s value=S>",
                 "pic", "/i?a=1&pic.x=0&pic.y=0", "query", R"([["a", "1"], ["pic.x", "0"], ["pic.y", "0"]])"},
+        BodyRow{"AButtonElementSendsItsNameAndValue",
+                "<form action={echo}/bb><input name=a value=1><button name=b value=v>Go <b>now</b></button>", "b",
+                "/bb?a=1&b=v", "query", R"([["a", "1"], ["b", "v"]])"},
+        BodyRow{"AButtonElementOfTypeResetSubmitsNothing",
+                "<form action={echo}/br><input name=a value=1><button type=reset name=b>R</button>", "b", nullptr,
+                nullptr, ""},
+        BodyRow{"AnOptionWithoutValueSendsItsText",
+                "<form action={echo}/o><select name=s><option>one<option selected> two  </select>", nullptr,
+                "/o?s=two", "query", R"([["s", "two"]])"},
+        BodyRow{"ADisabledSelectAddsNothing",
+                "<form action={echo}/d><select name=s disabled><option>one</select><input name=a value=1>", nullptr,
+                "/d?a=1", "query", R"([["a", "1"]])"},
         BodyRow{"JavascriptActionCollectsNothing", "<form action=\"javascript:f()\"><input name=a value=1>", nullptr,
                 "javascript:f()", nullptr, ""}),
     [](const auto &info) { return std::string(info.param.label); });
@@ -611,5 +625,30 @@ TEST_F(FormSubmission, TheConfirmHookCanStopAPlainHttpSubmission)
     EXPECT_EQ(asked[0], echo_->URL("/c"));
     Form_SetConfirmHook(nullptr);
 }
+
+}  // namespace
+
+namespace {
+
+// SIZE and MULTIPLE choose the gadget: a pop-up or a list.
+struct KindRow {
+    const char *html;
+    LONG kind;
+};
+
+class SelectKinds : public FormSubmission, public ::testing::WithParamInterface<KindRow> {};
+
+TEST_P(SelectKinds, FollowSizeAndMultiple)
+{
+    HTMLDoc *doc = Load(GetParam().html);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Select_Kind(Find(doc, "s")), GetParam().kind);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, SelectKinds,
+                         ::testing::Values(KindRow{"<form><select name=s><option>a</select>", 1},
+                                           KindRow{"<form><select name=s size=1 multiple><option>a</select>", 2},
+                                           KindRow{"<form><select name=s size=5><option>a</select>", 2},
+                                           KindRow{"<form><select name=s><option>a", 0}));
 
 }  // namespace
