@@ -1,14 +1,16 @@
 #include "tests/support/FormEchoFixture.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "tests/support/LoopbackPort.h"
 
 namespace {
 
-constexpr int START_ATTEMPTS = 3;
 constexpr int ACCEPT_WAIT_MS = 15000;
 
 }  // namespace
@@ -20,23 +22,37 @@ bool FormEchoFixture::Start()
         error_ = "no python3";
         return false;
     }
-    // The script lies beside this file.
+    // The script lies beside this file; it takes a port of its own choice
+    // (no other peer can take it in between) and writes its number.
     std::string here = __FILE__;
     std::string script = here.substr(0, here.rfind('/') + 1) + "form_echo.py";
-    for (int attempt = 0; attempt < START_ATTEMPTS; attempt++) {
-        port_ = LoopbackPort_Free();
-        if (!process_.Start({python, script, std::to_string(port_)})) {
-            error_ = "cannot start the form echo server";
-            return false;
-        }
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ACCEPT_WAIT_MS);
-        while (std::chrono::steady_clock::now() < end && process_.Running()) {
-            if (LoopbackPort_Accepts(port_))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        process_.Stop();
+    char pattern[] = "/tmp/trevane-form-echo-XXXXXX";
+    int fd = mkstemp(pattern);
+    if (fd < 0) {
+        error_ = "cannot make the port file";
+        return false;
     }
+    close(fd);
+    std::string portFile = pattern;
+    std::remove(portFile.c_str());
+    if (!process_.Start({python, script, portFile})) {
+        error_ = "cannot start the form echo server";
+        return false;
+    }
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ACCEPT_WAIT_MS);
+    while (std::chrono::steady_clock::now() < end && process_.Running()) {
+        std::string text = ChildProcess_ReadFile(portFile);
+        if (!text.empty()) {
+            port_ = std::atoi(text.c_str());
+            std::remove(portFile.c_str());
+            if (port_ > 0 && LoopbackPort_Accepts(port_))
+                return true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::remove(portFile.c_str());
+    process_.Stop();
     error_ = "the form echo server did not come up";
     return false;
 }

@@ -2,9 +2,10 @@
 """The form echo server of the form tests: answers every request with what it
 received, as JSON, parsed by the standard library's own parsers.
 
-    form_echo.py PORT
+    form_echo.py PORT_FILE
 
-Listens on 127.0.0.1:PORT. GET and POST on any path answer 200 with a JSON
+Listens on 127.0.0.1 at a port the system picks, and writes that port's
+number to PORT_FILE (replaced whole once the server listens). GET and POST on any path answer 200 with a JSON
 object, one key a line, in this order:
   "method"        the request method
   "path"          the path without the query
@@ -23,6 +24,7 @@ import email.parser
 import email.policy
 import hashlib
 import json
+import os
 import sys
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -97,9 +99,12 @@ class Handler(BaseHTTPRequestHandler):
 
 
 def main():
-    port = int(sys.argv[1])
-    server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    partial = sys.argv[1] + ".part"
+    with open(partial, "w") as out:
+        out.write(str(server.server_address[1]))
+    os.replace(partial, sys.argv[1])
     server.serve_forever()
 
 
