@@ -41,6 +41,8 @@
 #include "document/ListMarkerClass.h"
 #include "document/FormFactory.h"
 #include "document/RuleClass.h"
+#include "document/FramesetClass.h"
+#include "document/TableClass.h"
 #include "include/PrefIds.h"
 #include "net/Auth.h"
 #include "net/AuthCache.h"
@@ -162,7 +164,13 @@ BOOL step_font_cache() { Font_InitCache(); return TRUE; }
 // The page view holds a filler first, like the layout groups.
 BOOL step_layout_classes()
 {
-    return LayoutGroupClass_Create() && FillerClass_Create() && PageViewClass_Create() && PageVirtgroupClass_Create();
+    if (!LayoutGroupClass_Create() || !FillerClass_Create() || !PageViewClass_Create() ||
+        !PageVirtgroupClass_Create() || !TableClass_Create() || !FramesetClass_Create())
+        return FALSE;
+    HTMLParse_SetFactory(HTMLFACTORY_TABLE, Table_New);
+    // Frames come with the browser objects, whose layer installs the FRAME factory.
+    HTMLParse_SetFactory(HTMLFACTORY_FRAMESET, Frameset_New);
+    return TRUE;
 }
 // A DIV is a break with a script class name, so breaks come first.
 BOOL step_element_classes()
@@ -416,6 +424,10 @@ void App_Cleanup()
     LayoutPlaceholderClass_Delete();
     LinkAreaClass_Delete();
     RuleClass_Delete();
+    HTMLParse_SetFactory(HTMLFACTORY_FRAMESET, nullptr);
+    HTMLParse_SetFactory(HTMLFACTORY_TABLE, nullptr);
+    FramesetClass_Delete();
+    TableClass_Delete();
     PageVirtgroupClass_Delete();
     PageViewClass_Delete();
     FillerClass_Delete();

@@ -1,16 +1,15 @@
 // Throughput of the parse dispatcher building a page's element tree (text
 // runs in layout groups, breaks, links, table cells; no layout), beside
 // libxml2's HTML parser building its tree (htmlReadMemory) on the same
-// bytes, in the same run: a 2 MB text page and a 1 MB table-heavy page.
-// Tables are built with plain layout groups standing in for the table
-// class. libxml2 is loaded at run time (package libxml2-dev brings it).
+// bytes, in the same run: a 2 MB text page and a 1 MB table-heavy page
+// (real tables, one layout group a cell). libxml2 is loaded at run time
+// (package libxml2-dev brings it).
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <string>
 
 #include "bench/LibXml2.h"
 #include "document/HTMLParse.h"
-#include "document/LayoutGroupClass.h"
 #include "tools/pagedump/PageDumpHost.h"
 
 namespace {
@@ -56,19 +55,9 @@ const std::string &table_page()
     return page;
 }
 
-Object *group_table(const HTMLFactoryCall *call)
-{
-    return NewObject(LayoutGroupClass_Get()->mcc_Class, nullptr, MA_Layout_Doc, call->doc, TAG_DONE);
-}
-
 bool host_ready()
 {
-    static const bool ready = [] {
-        if (!PageDumpHost_Init(false))
-            return false;
-        HTMLParse_SetFactory(HTMLFACTORY_TABLE, group_table);
-        return true;
-    }();
+    static const bool ready = PageDumpHost_Init(false);
     return ready;
 }
 

@@ -534,7 +534,9 @@ BOOL LayoutGroup_GetInfo(Object *group, LayoutGroupInfo *info)
                             data->heightText,
                             data->bgImageURL,
                             data->bgBitmap ? data->bgWidth : 0,
-                            data->bgBitmap ? data->bgHeight : 0};
+                            data->bgBitmap ? data->bgHeight : 0,
+                            data->column,
+                            data->vOffset};
     return TRUE;
 }
 

@@ -137,6 +137,8 @@ struct LayoutGroupInfo {
     const char *bgImageURL;
     LONG bgTileWidth;   // the background tile as painted (0: none yet)
     LONG bgTileHeight;
+    LONG column;   // MA_Layout_Column: a table cell's row number
+    LONG vOffset;  // MA_Layout_VOffset: set by the table layout
 };
 BOOL LayoutGroup_GetInfo(Object *group, LayoutGroupInfo *info);
 

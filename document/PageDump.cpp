@@ -7,6 +7,7 @@
 
 #include "document/BreakClass.h"
 #include "document/DivClass.h"
+#include "document/FramesetClass.h"
 #include "document/ImageClass.h"
 #include "document/ImageMapAreaClass.h"
 #include "document/ImageMapClass.h"
@@ -15,6 +16,7 @@
 #include "document/LinkAreaClass.h"
 #include "document/ListMarkerClass.h"
 #include "document/RuleClass.h"
+#include "document/TableClass.h"
 #include "include/DocumentIds.h"
 #include "include/FormIds.h"
 #include "include/ScriptIds.h"
@@ -264,6 +266,15 @@ struct Dumper {
 
     std::string element_text(Object *obj)
     {
+        TableInfo table = {};
+        if (Table_GetInfo(obj, &table))
+            return "table spacing=" + std::to_string(table.cellSpacing) + " padding=" +
+                   std::to_string(table.cellPadding) + " " + group_text(obj).substr(6);
+        FramesetInfo frameset = {};
+        if (Frameset_GetInfo(obj, &frameset))
+            return "frameset cols=" + quoted(frameset.cols) + " rows=" + quoted(frameset.rows) +
+                   " border=" + std::to_string(frameset.border) + (frameset.frameBorder ? " framed " : " ") +
+                   group_text(obj).substr(6);
         if (LayoutGroup_Is(obj))
             return group_text(obj);
         if (is_class(obj, DivClass_Get()))
@@ -377,9 +388,10 @@ std::string PageDump_Document(HTMLDoc *doc, const PageDumpOptions &options)
     if (!doc->body)
         return dumper.out;
     if (options.width > 0) {
-        LayoutBox *box = Layout_MinMax(doc->body, options.width, 0, options.width);
+        LayoutBox *box = Layout_MinMax(doc->body, options.width, options.height, options.width);
         LONG width = box && box->minWidth > options.width ? box->minWidth : options.width;
-        Layout_Place(doc->body, width, box ? box->minHeight : 0, options.width);
+        LONG height = box && box->minHeight > options.height ? box->minHeight : options.height;
+        Layout_Place(doc->body, width, height, options.width);
     }
     dumper.dump(doc->body);
     return dumper.out;

@@ -14,7 +14,8 @@
 #include "platform/base/Types.h"
 
 struct PageDumpOptions {
-    LONG width = 0;  // > 0: lay the page out at this width first and show each box
+    LONG width = 0;   // > 0: lay the page out at this width first and show each box
+    LONG height = 0;  // the view's height for that layout (0: the page's own minimum)
 };
 
 // The document's tree from its body: the title, the refresh and the base

@@ -299,14 +299,14 @@ TEST(HTMLParse, AbortedDocumentReturnsAtOnce)
 TEST(HTMLParse, UnbuiltFamilyAddsNothingAndLogsOncePerDocument)
 {
     std::string log = LogOf([] {
-        Page first("<img src=a><img src=b><table><tr><td>c</table>");
+        Page first("<img src=a><img src=b><embed src=c>");
         Page second("<img src=c>");
     });
     size_t images = 0;
     for (size_t at = log.find("images"); at != std::string::npos; at = log.find("images", at + 1))
         ++images;
     EXPECT_EQ(images, 2u) << log;
-    EXPECT_NE(log.find("tables"), std::string::npos) << log;
+    EXPECT_NE(log.find("embedded objects"), std::string::npos) << log;
 }
 
 // A stand-in table: a plain layout group, so the frames can be seen.
@@ -345,7 +345,7 @@ TEST(HTMLParse, TableRowsCellsAndTextBetween)
               "title none\n"
               "base \"file:///pages/test.html\"\n"
               "group margins=8,8,8,8 bg=#ffffff\n"
-              "  group margins=0,0,0,0 border=1\n"
+              "  table spacing=2 padding=1 margins=1,1,1,1 border=1\n"
               "    group margins=2,2,2,2 border=1\n"
               "      text \"a\" style=plain color=#000000\n"
               "    group margins=2,2,2,2 cellalign=center border=1\n"

@@ -17,6 +17,9 @@
 #include "document/HTMLParse.h"
 #include "document/ListMarkerClass.h"
 #include "document/PageDump.h"
+#include "document/EmptyFrameClass.h"
+#include "document/FramesetClass.h"
+#include "document/TableClass.h"
 #include "tools/pagedump/PageDumpHost.h"
 
 namespace pagehost {
@@ -34,8 +37,12 @@ inline void Start()
     }();
     ASSERT_TRUE(started);
     // Suites that try the families with stand-in factories put them back
-    // unset; the page host's own list markers are wanted here.
+    // unset; the page host's own list markers, tables and framesets are
+    // wanted here.
     HTMLParse_SetFactory(HTMLFACTORY_LISTMARKER, ListMarker_New);
+    HTMLParse_SetFactory(HTMLFACTORY_TABLE, Table_New);
+    HTMLParse_SetFactory(HTMLFACTORY_FRAMESET, Frameset_New);
+    HTMLParse_SetFactory(HTMLFACTORY_FRAME, EmptyFrame_New);
 }
 
 // A page parsed from html, fed in pieces at the split offsets; freed with it.

@@ -21,6 +21,9 @@
 #include "document/ListMarkerClass.h"
 #include "document/FormFactory.h"
 #include "document/RuleClass.h"
+#include "document/EmptyFrameClass.h"
+#include "document/FramesetClass.h"
+#include "document/TableClass.h"
 #include "include/BrowserIds.h"
 #include "net/Dns.h"
 #include "net/Http.h"
@@ -181,7 +184,11 @@ bool make_page_classes()
     return FillerClass_Create() && BreakClass_Create() && DivClass_Create() && RuleClass_Create() &&
            LayoutPlaceholderClass_Create() && LinkAreaClass_Create() && LayoutGroupClass_Create() &&
            ListMarkerClass_Create() && (HTMLParse_SetFactory(HTMLFACTORY_LISTMARKER, ListMarker_New), true) &&
-           Form_CreateClasses() && (Form_InstallFactories(), true);
+           Form_CreateClasses() && (Form_InstallFactories(), true) &&
+           TableClass_Create() && (HTMLParse_SetFactory(HTMLFACTORY_TABLE, Table_New), true) &&
+           FramesetClass_Create() && (HTMLParse_SetFactory(HTMLFACTORY_FRAMESET, Frameset_New), true) &&
+           // Without browser objects a frame is an empty group.
+           EmptyFrameClass_Create() && (HTMLParse_SetFactory(HTMLFACTORY_FRAME, EmptyFrame_New), true);
 }
 
 bool start_network()

@@ -1,6 +1,6 @@
 // pagedump: parses a page and prints its element tree as indented text.
 //
-//   pagedump [--width W] [--base URL] [--plain] [--view] FILE|URL
+//   pagedump [--width W [--height H]] [--base URL] [--plain] [--view] FILE|URL
 //
 // FILE is read from disk (its base URL is its file: URL unless --base gives
 // one); a URL (http:, https:, file:, about:) is fetched through the network
@@ -8,7 +8,8 @@
 // by itself). --view loads FILE (as its file: URL) or the URL through the
 // network server into a real page view in a headless window, as the browser
 // shows it (document.write needs the document object, which the view does
-// not answer yet; not with --base or --plain). --width W lays the page out at W pixels and shows each box.
+// not answer yet; not with --base or --plain). --width W lays the page out at W pixels and shows each box;
+// --height H gives it a view H pixels high (framesets fill it).
 // The error log's entries (elements not built yet, failures) go to standard
 // error. Exit code 0, or 10 for bad arguments, 20 when the page cannot be
 // had.
@@ -37,7 +38,7 @@ namespace {
 constexpr int fetch_limit_seconds = 60;
 constexpr LONG view_width = 800, view_height = 600;
 
-void usage() { std::fprintf(stderr, "usage: pagedump [--width W] [--base URL] [--plain] [--view] FILE|URL\n"); }
+void usage() { std::fprintf(stderr, "usage: pagedump [--width W [--height H]] [--base URL] [--plain] [--view] FILE|URL\n"); }
 
 bool is_url(const std::string &name)
 {
@@ -118,7 +119,9 @@ int main(int argc, char **argv)
             view = true;
             continue;
         }
-        if (arg == "--width" && i + 1 < argc) {
+        if (arg == "--height" && i + 1 < argc) {
+            options.height = static_cast<LONG>(std::strtol(argv[++i], nullptr, 10));
+        } else if (arg == "--width" && i + 1 < argc) {
             options.width = static_cast<LONG>(std::strtol(argv[++i], nullptr, 10));
         } else if (arg == "--base" && i + 1 < argc) {
             base = argv[++i];
