@@ -6,6 +6,7 @@
 // (package libxml2-dev brings it).
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 #include "bench/LibXml2.h"
@@ -92,6 +93,16 @@ void libxml2_page(benchmark::State &state, const std::string &page)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * page.size()));
 }
 
+// The allocator defers merging freed small blocks until the next large
+// request; whoever asks next pays for the other's frees. Each parser asks
+// once in its own time, so each pays for its own.
+void settle_heap()
+{
+    void *block = std::malloc(4096);
+    benchmark::DoNotOptimize(block);
+    std::free(block);
+}
+
 // Both over the same bytes in each iteration; the counter is libxml2's time
 // over ours, so above 1 means the dispatcher is faster.
 void parse_over_libxml2(benchmark::State &state, const std::string &page)
@@ -105,8 +116,10 @@ void parse_over_libxml2(benchmark::State &state, const std::string &page)
     for (auto _ : state) {
         Clock::time_point t0 = Clock::now();
         parse_once(page);
+        settle_heap();
         Clock::time_point t1 = Clock::now();
         LibXml2_Get().parse(page);
+        settle_heap();
         Clock::time_point t2 = Clock::now();
         ours += t1 - t0;
         theirs += t2 - t1;

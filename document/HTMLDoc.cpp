@@ -219,6 +219,8 @@ void HTMLDoc_Dispose(HTMLDoc *doc)
     DeletePool(doc->pool);
 }
 
+APTR HTMLDoc_ElementPool(HTMLDoc *doc) { return doc ? doc->pool : nullptr; }
+
 void HTMLDoc_SetOwner(HTMLDoc *doc, Object *browser, Object *pageView)
 {
     doc->browser = browser;

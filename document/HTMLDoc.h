@@ -199,6 +199,11 @@ void HTMLDoc_AddObject(HTMLDoc *doc, Object *object);
 // disposes the pending objects (but those the script collector owns:
 // MM_JsGetContext non-zero) and deletes the pool. NULL is ignored.
 void HTMLDoc_Dispose(HTMLDoc *doc);
+
+// The exec pool (AllocPooled/FreePooled) the document's element objects may
+// keep their records in, bypassing the document's memory limit: it goes
+// with HTMLDoc_Dispose, after the document has disposed of its objects.
+[[nodiscard]] APTR HTMLDoc_ElementPool(HTMLDoc *doc);
 void HTMLDoc_SetOwner(HTMLDoc *doc, Object *browser, Object *pageView);
 void HTMLDoc_SetMargins(HTMLDoc *doc, LONG left, LONG right, LONG top, LONG bottom);
 // The old pool copy is freed and a new one stored (NULL clears); also the

@@ -330,27 +330,30 @@ void on_cell(HTMLParseCall *call, bool header)
     doc->currentList = nullptr;
     doc->listDepth = 0;
 
-    TagItem tags[] = {
-        // Only what differs from a group's defaults: every class level reads the list.
-        {width ? IPTR(MA_Layout_Width) : IPTR(TAG_IGNORE), reinterpret_cast<IPTR>(width)},
-        {height ? IPTR(MA_Layout_Height) : IPTR(TAG_IGNORE), reinterpret_cast<IPTR>(height)},
-        {MA_Layout_VAlign, static_cast<IPTR>(vkind)},
-        {MA_Layout_LeftMargin, static_cast<IPTR>(margin)},
-        {MA_Layout_RightMargin, static_cast<IPTR>(margin)},
-        {MA_Layout_TopMargin, static_cast<IPTR>(margin)},
-        {MA_Layout_BottomMargin, static_cast<IPTR>(margin)},
-        {colSpan > 1 ? IPTR(MA_Layout_ColSpan) : IPTR(TAG_IGNORE), static_cast<IPTR>(colSpan)},
-        {rowSpan > 1 ? IPTR(MA_Layout_RowSpan) : IPTR(TAG_IGNORE), static_cast<IPTR>(rowSpan)},
-        {MA_Layout_Column, static_cast<IPTR>(frame->rowCount)},
-        {MA_Layout_Border, static_cast<IPTR>(frame->border ? 1 : 0)},
-        {MA_Layout_CellAlign, static_cast<IPTR>(cellAlign)},
-        // Cells are drawn sunken: the table's colours change places.
-        {MA_Layout_LightBorderColor, frame->darkColor},
-        {MA_Layout_DarkBorderColor, frame->lightColor},
-        {bg ? IPTR(MA_Layout_BgColor) : IPTR(TAG_IGNORE), bg ? Color_Parse(bg) : 0},
-        {image ? IPTR(MA_Layout_BgImage) : IPTR(TAG_IGNORE), reinterpret_cast<IPTR>(image)},
-        {TAG_DONE, 0},
+    // Only what differs from a group's defaults, without gaps: every class
+    // level reads the list.
+    TagItem tags[20];
+    ULONG n = 0;
+    auto put = [&](bool wanted, ULONG tag, IPTR value) {
+        if (wanted)
+            tags[n++] = {tag, value};
     };
+    put(width, MA_Layout_Width, reinterpret_cast<IPTR>(width));
+    put(height, MA_Layout_Height, reinterpret_cast<IPTR>(height));
+    put(true, MA_Layout_VAlign, static_cast<IPTR>(vkind));
+    for (ULONG side : {MA_Layout_LeftMargin, MA_Layout_RightMargin, MA_Layout_TopMargin, MA_Layout_BottomMargin})
+        put(margin, side, static_cast<IPTR>(margin));
+    put(colSpan > 1, MA_Layout_ColSpan, static_cast<IPTR>(colSpan));
+    put(rowSpan > 1, MA_Layout_RowSpan, static_cast<IPTR>(rowSpan));
+    put(true, MA_Layout_Column, static_cast<IPTR>(frame->rowCount));
+    put(frame->border, MA_Layout_Border, 1);
+    put(cellAlign, MA_Layout_CellAlign, static_cast<IPTR>(cellAlign));
+    // Cells are drawn sunken: the table's colours change places.
+    put(true, MA_Layout_LightBorderColor, frame->darkColor);
+    put(true, MA_Layout_DarkBorderColor, frame->lightColor);
+    put(bg, MA_Layout_BgColor, bg ? Color_Parse(bg) : 0);
+    put(image, MA_Layout_BgImage, reinterpret_cast<IPTR>(image));
+    tags[n] = {TAG_DONE, 0};
     Object *cell = HTMLElement_NewGroupA(doc, tags);
     if (!cell) {
         HTMLDoc_Fail(doc, "can't create table cell object");

@@ -101,7 +101,8 @@ LONG HTMLTagTable_Lookup(const UBYTE *name, ULONG length)
     if (length == 0 || length > longest_name)
         return HTMLTAG_UNKNOWN;
     for (ULONG row = first_row_of_length[length]; row < first_row_of_length[length + 1]; ++row) {
-        if (std::memcmp(HTMLTagTable[row].name, name, length) == 0)
+        // The first letter sorts most rows out without a call.
+        if (HTMLTagTable[row].name[0] == name[0] && std::memcmp(HTMLTagTable[row].name, name, length) == 0)
             return HTMLTagTable[row].id;
     }
     return HTMLTAG_UNKNOWN;

@@ -96,12 +96,14 @@ bool set_attributes(LayoutGroupData *data, const TagItem *tags, const char **bgI
 }
 
 // The toolkit's layout of the group: the filler at the top left, every
-// other child at the position its box holds.
+// other child at the position its box holds. One hook serves every group.
 IPTR layout_hook(Hook *hook, APTR object, APTR message)
 {
     auto *msg = static_cast<MUI_LayoutMsg *>(message);
-    auto *data = static_cast<LayoutGroupData *>(hook->h_Data);
-    (void)object;
+    LayoutGroupData *data = group_data(static_cast<Object *>(object));
+    (void)hook;
+    if (!data)
+        return MUILM_UNKNOWN;
     switch (msg->lm_Type) {
     case MUILM_MINMAX:
         msg->lm_MinMax.MinWidth = msg->lm_MinMax.MinHeight = 1;
@@ -110,11 +112,9 @@ IPTR layout_hook(Hook *hook, APTR object, APTR message)
         return TRUE;
     case MUILM_LAYOUT: {
         APTR state = msg->lm_Children->mlh_Head;
-        bool first = true;
         while (Object *child = NextObject(&state)) {
-            if (first) {
+            if (child == data->filler) {
                 MUI_Layout(child, 0, 0, 1, 1, 0);
-                first = false;
                 continue;
             }
             LayoutBox *box = Layout_GetBox(child);
@@ -131,6 +131,8 @@ IPTR layout_hook(Hook *hook, APTR object, APTR message)
     }
 }
 
+Hook g_layoutHook = {layout_hook, nullptr};
+
 LayoutItem *new_item(LayoutGroupData *data, LONG length)
 {
     auto *item = static_cast<LayoutItem *>(AllocPooled(data->nodePool, sizeof(LayoutItem) + IPTR(length)));
@@ -139,16 +141,33 @@ LayoutItem *new_item(LayoutGroupData *data, LONG length)
     return item;
 }
 
+void remove_script_children(Object *obj)
+{
+    MinList *children = nullptr;
+    if (!GetAttr(MUIA_Group_ChildList, obj, reinterpret_cast<IPTR *>(&children)) || !children)
+        return;
+    APTR state = children->mlh_Head;
+    Object *script = nullptr;
+    while (Object *child = NextObject(&state)) {
+        // Removing the child before the walk has moved on would break it.
+        if (script)
+            DoMethod(obj, OM_REMMEMBER, script);
+        script = DoMethod(child, MM_JsGetContext) ? child : nullptr;
+    }
+    if (script)
+        DoMethod(obj, OM_REMMEMBER, script);
+}
+
 IPTR on_New(IClass *cl, Object *obj, opSet *msg)
 {
-    MUI_CustomClass *filler_class = FillerClass_Get();
-    Object *filler = filler_class ? NewObject(filler_class->mcc_Class, nullptr, TAG_DONE) : nullptr;
-    if (!filler)
+    if (!FillerClass_Get())
         return 0;
     TagItem tags[] = {
         {MUIA_FillArea, FALSE},
         {MUIA_CustomBackfill, TRUE},
-        {MUIA_Group_Child, reinterpret_cast<IPTR>(filler)},
+        {MUIA_Group_LayoutHook, reinterpret_cast<IPTR>(&g_layoutHook)},
+        // The group builds its own context menu.
+        {MUIA_ContextMenu, 1},
         {TAG_MORE, reinterpret_cast<IPTR>(msg->ops_AttrList)},
     };
     opSet super = {OM_NEW, tags, msg->ops_GInfo};
@@ -158,25 +177,27 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     LayoutGroupData *data = data_of(cl, obj);
     NewMinList(&data->items);
     NewMinList(&data->fragments);
-    data->nodePool = CreatePool(0, 1024, 512);
     data->box.flags = LAYOUT_FLAG_NEEDSLAYOUT;
     data->bgColor = -1;
     data->align = data->lineAlign = LAYOUT_ALIGN_NONE;
     data->rowSpan = data->colSpan = 1;
     data->bgPen = data->darkBorderPen = data->lightBorderPen = -1;
-    data->layoutHook.h_Entry = layout_hook;
-    data->layoutHook.h_Data = data;
+    const char *bgImage = nullptr;
+    set_attributes(data, msg->ops_AttrList, &bgImage);
+    // A page has many groups (a table one a cell): their items live in the
+    // document's pool, which is freed after the document's objects, so a
+    // group costs no pool of its own.
+    data->nodePool = data->doc ? HTMLDoc_ElementPool(data->doc) : nullptr;
+    if (!data->nodePool) {
+        data->nodePool = CreatePool(0, 1024, 512);
+        data->ownPool = TRUE;
+    }
     if (!data->nodePool) {
         CoerceMethod(cl, obj, OM_DISPOSE);
         return 0;
     }
-    const char *bgImage = nullptr;
-    set_attributes(data, msg->ops_AttrList, &bgImage);
     if (bgImage)
         LayoutGroup_LoadBackground(data, obj, bgImage);
-    SetAttrs(obj, MUIA_Group_LayoutHook, reinterpret_cast<IPTR>(&data->layoutHook), TAG_DONE);
-    // The group builds its own context menu.
-    SetAttrs(obj, MUIA_ContextMenu, 1, TAG_DONE);
     return reinterpret_cast<IPTR>(obj);
 }
 
@@ -184,10 +205,11 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
 {
     LayoutGroupData *data = data_of(cl, obj);
     // Children that belong to the collector are not ours to dispose of.
-    for (const LayoutItem *item = LayoutGroup_FirstItem(obj); item; item = LayoutGroup_NextItem(item))
-        if (item->child && MUI_ParentOf(item->child) == obj && DoMethod(item->child, MM_JsGetContext))
-            DoMethod(obj, OM_REMMEMBER, item->child);
-    if (data->nodePool)
+    // The walk is over the toolkit's children, not the items: a group the
+    // collector frees late may outlive the pool that held them.
+    if (data->hasObjects)
+        remove_script_children(obj);
+    if (data->ownPool)
         DeletePool(data->nodePool);
     data->nodePool = nullptr;
     NewMinList(&data->items);
@@ -286,6 +308,7 @@ IPTR on_AddObject(IClass *cl, Object *obj, MP_Layout_AddObject *msg)
         return 0;
     }
     item->child = msg->object;
+    data->hasObjects = TRUE;
     item->childBox = Layout_GetBox(msg->object);
     if (item->childBox)
         item->childBox->flags |= LAYOUT_FLAG_NEEDSLAYOUT;
@@ -360,6 +383,23 @@ IPTR on_Show(IClass *cl, Object *obj, Msg msg)
     return TRUE;
 }
 
+// The filler comes first among the children; it is made only when the group
+// is about to be shown, as most groups of a page (table cells) never are
+// before they go again.
+IPTR on_Setup(IClass *cl, Object *obj, Msg msg)
+{
+    LayoutGroupData *data = data_of(cl, obj);
+    if (!data->filler) {
+        data->filler = NewObject(FillerClass_Get()->mcc_Class, nullptr, TAG_DONE);
+        if (!data->filler || !DoMethod(obj, MUIM_Group_AddHead, data->filler)) {
+            DisposeObject(data->filler);
+            data->filler = nullptr;
+            return FALSE;
+        }
+    }
+    return DoSuperMethodA(cl, obj, msg);
+}
+
 IPTR on_Hide(IClass *cl, Object *obj, Msg msg)
 {
     LayoutGroupData *data = data_of(cl, obj);
@@ -431,6 +471,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
         return LayoutGroup_HandleEvent(cl, data_of(cl, obj), obj, reinterpret_cast<MUIP_HandleEvent *>(msg));
     case MUIM_Draw: return on_Draw(cl, obj, reinterpret_cast<MUIP_Draw *>(msg));
     case MUIM_Backfill: return LayoutGroup_Backfill(data_of(cl, obj), obj, reinterpret_cast<MUIP_Backfill *>(msg));
+    case MUIM_Setup: return on_Setup(cl, obj, msg);
     case MUIM_Show: return on_Show(cl, obj, msg);
     case MUIM_Cleanup: return on_Cleanup(cl, obj, msg);
     case MUIM_Hide: return on_Hide(cl, obj, msg);

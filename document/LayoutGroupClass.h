@@ -6,9 +6,11 @@
 // MM_Layout_AddText and MM_Layout_AddObject (document/Layout.h); its items
 // are read back in document order with LayoutGroup_FirstItem/NextItem.
 //
-// Its first child is a FillerClass object; every element added later
-// follows it. The group owns its items (in its own memory pool) and, as a
-// group, disposes of its children with itself.
+// Its first child is a FillerClass object, made when the group is first
+// set up for showing (a page's many cells cost no filler while parsed); every
+// element added follows it. The group's items live in its document's pool
+// (a group without a document has a pool of its own), and, as a group, it
+// disposes of its children with itself.
 //
 // Both layout passes are the flow layout (LayoutGroupFlow.cpp): MinMax
 // measures the unbreakable runs and the natural line widths; Place breaks

@@ -13,7 +13,10 @@ struct HTMLDoc;
 
 struct LayoutGroupData {
     LayoutBox box;
-    APTR nodePool;      // items and fragments
+    APTR nodePool;      // items and fragments: the document's pool, else one of the group's own
+    BOOL ownPool;       // nodePool is the group's (a group made without a document)
+    Object *filler;     // the first child, made when the group is first set up
+    BOOL hasObjects;    // an element was added (so disposal looks for script objects)
     MinList items;      // LayoutItem, in document order
     MinList fragments;  // LineFragment of the latest Place, in line order
     HTMLDoc *doc;
@@ -60,7 +63,6 @@ struct LayoutGroupData {
     char *contextLinkURL; // the link under the pointer when it opened; NULL for the page menu
     MUI_EventHandlerNode handler;
     BOOL handlerAdded;
-    Hook layoutHook;
 };
 
 /// The two passes of the flow (LayoutGroupFlow.cpp); both answer the box.
