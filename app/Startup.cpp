@@ -41,6 +41,7 @@
 #include "document/ListMarkerClass.h"
 #include "document/FormFactory.h"
 #include "document/RuleClass.h"
+#include "document/FrameDividerClass.h"
 #include "document/FramesetClass.h"
 #include "document/TableClass.h"
 #include "include/PrefIds.h"
@@ -165,7 +166,7 @@ BOOL step_font_cache() { Font_InitCache(); return TRUE; }
 BOOL step_layout_classes()
 {
     if (!LayoutGroupClass_Create() || !FillerClass_Create() || !PageViewClass_Create() ||
-        !PageVirtgroupClass_Create() || !TableClass_Create() || !FramesetClass_Create())
+        !PageVirtgroupClass_Create() || !TableClass_Create() || !FramesetClass_Create() || !FrameDividerClass_Create())
         return FALSE;
     HTMLParse_SetFactory(HTMLFACTORY_TABLE, Table_New);
     // Frames come with the browser objects, whose layer installs the FRAME factory.
@@ -426,6 +427,7 @@ void App_Cleanup()
     RuleClass_Delete();
     HTMLParse_SetFactory(HTMLFACTORY_FRAMESET, nullptr);
     HTMLParse_SetFactory(HTMLFACTORY_TABLE, nullptr);
+    FrameDividerClass_Delete();
     FramesetClass_Delete();
     TableClass_Delete();
     PageVirtgroupClass_Delete();
