@@ -16,6 +16,7 @@
 namespace {
 
 using pagehost::Page;
+using pagehost::LinesWith;
 
 struct SizesCase {
     const char *name;
@@ -87,23 +88,6 @@ INSTANTIATE_TEST_SUITE_P(
                     DistributeCase{"PercentBelowItsMinimum", "10%,*", {80}, 200, 0, {80, 120}}),
     [](const testing::TestParamInfo<DistributeCase> &info) { return std::string(info.param.name); });
 
-// The lines of a dump that hold a word, without their indentation.
-std::string lines_with(const std::string &dump, const std::string &word)
-{
-    std::string out;
-    size_t start = 0;
-    while (start < dump.size()) {
-        size_t end = dump.find('\n', start);
-        std::string line = dump.substr(start, end - start);
-        if (line.find(word) != std::string::npos)
-            out += line.substr(line.find_first_not_of(' ')) + "\n";
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return out;
-}
-
 std::string layout(const std::string &html, LONG width, LONG height)
 {
     Page page(html);
@@ -118,7 +102,7 @@ TEST(Frameset, NestedFramesetsFillTheView)
     std::string dump = layout("<frameset rows=\"20%,*\" border=3><frame src=top.html>"
                               "<frameset cols=\"100,*,*\"><frame src=a.html><frame><frame></frameset></frameset>",
                               500, 303);
-    EXPECT_EQ(lines_with(dump, "box="),
+    EXPECT_EQ(LinesWith(dump, "box="),
               "group margins=0,0,0,0 box=0,0,500x303\n"
               "frameset cols=\"*\" rows=\"20%,*\" border=3 framed margins=0,0,0,0 bg=#999999 box=0,0,500x303\n"
               "group margins=0,0,0,0 box=0,0,500x60\n"
@@ -134,12 +118,12 @@ TEST(Frameset, FramesBeyondTheSlotsTakeNoPart)
     // Two columns and five frames: the fifth has a slot only with three rows.
     std::string two = layout("<frameset border=0 cols=\"*,*\" rows=\"*,*\">" + frames, 200, 100);
     std::string three = layout("<frameset border=0 cols=\"*,*\" rows=\"*,*,*\">" + frames, 200, 99);
-    EXPECT_EQ(lines_with(two, "box=0,50,"), "group margins=0,0,0,0 box=0,50,100x50\n") << two;
-    EXPECT_EQ(lines_with(two, "box=0,66,"), "") << two;
-    EXPECT_EQ(lines_with(three, "box=0,66,"), "group margins=0,0,0,0 box=0,66,100x33\n") << three;
+    EXPECT_EQ(LinesWith(two, "box=0,50,"), "group margins=0,0,0,0 box=0,50,100x50\n") << two;
+    EXPECT_EQ(LinesWith(two, "box=0,66,"), "") << two;
+    EXPECT_EQ(LinesWith(three, "box=0,66,"), "group margins=0,0,0,0 box=0,66,100x33\n") << three;
     // Fewer frames than slots: the empty ones stay empty.
     std::string few = layout("<frameset border=0 cols=\"*,*,*\" rows=\"*,*\"><frame></frameset>", 300, 100);
-    EXPECT_EQ(lines_with(few, "group margins=0,0,0,0 box=0,0,100x50"), "group margins=0,0,0,0 box=0,0,100x50\n")
+    EXPECT_EQ(LinesWith(few, "group margins=0,0,0,0 box=0,0,100x50"), "group margins=0,0,0,0 box=0,0,100x50\n")
         << few;
 }
 
@@ -148,7 +132,7 @@ TEST(Frameset, BordersAndAttributes)
     std::string dump = layout("<frameset cols=\"*,*\" frameborder=0 framespacing=7 bordercolor=#123456>"
                               "<frame><frame></frameset>",
                               207, 50);
-    EXPECT_EQ(lines_with(dump, "frameset"),
+    EXPECT_EQ(LinesWith(dump, "frameset"),
               "frameset cols=\"*,*\" rows=\"*\" border=7 margins=0,0,0,0 bg=#123456 box=0,0,207x50\n");
     EXPECT_NE(dump.find("box=107,0,100x50"), std::string::npos) << dump;
 }

@@ -98,6 +98,23 @@ inline std::vector<std::string> FileStems(const std::string &dir, const std::str
     return names;
 }
 
+// The lines of a dump that hold a word, without their indentation.
+inline std::string LinesWith(const std::string &dump, const std::string &word)
+{
+    std::string out;
+    size_t start = 0;
+    while (start < dump.size()) {
+        size_t end = dump.find('\n', start);
+        std::string line = dump.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (line.find(word) != std::string::npos)
+            out += line.substr(line.find_first_not_of(' ')) + "\n";
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return out;
+}
+
 // The error log's entries written while fn ran.
 template <typename Fn>
 std::string LogOf(Fn fn)

@@ -12,29 +12,13 @@
 namespace {
 
 using pagehost::Page;
-
-// The dump's lines that hold a word.
-std::string lines_with(const std::string &dump, const std::string &word)
-{
-    std::string out;
-    size_t start = 0;
-    while (start < dump.size()) {
-        size_t end = dump.find('\n', start);
-        if (end == std::string::npos)
-            end = dump.size();
-        std::string line = dump.substr(start, end - start);
-        if (line.find(word) != std::string::npos)
-            out += line.substr(line.find_first_not_of(' ')) + "\n";
-        start = end + 1;
-    }
-    return out;
-}
+using pagehost::LinesWith;
 
 TEST(TableParse, TheTableCarriesItsAttributes)
 {
     Page page("<table border=3 cellspacing=4 cellpadding=5 width=\"80%\" height=20 bgcolor=#102030 "
               "align=right><tr><td>a</table>");
-    EXPECT_EQ(lines_with(page.Dump(), "table"),
+    EXPECT_EQ(LinesWith(page.Dump(), "table"),
               "table spacing=4 padding=5 margins=3,3,3,3 bg=#102030 width=\"80%\" height=\"20\" border=3\n");
     Object *table = nullptr;
     for (const LayoutItem *item = LayoutGroup_FirstItem(page.doc()->body); item; item = LayoutGroup_NextItem(item))
@@ -49,9 +33,9 @@ TEST(TableParse, TheTableCarriesItsAttributes)
 TEST(TableParse, DefaultsAndCells)
 {
     std::string dump = Page("<table><tr><td>a<td colspan=5000 rowspan=99999>b<th>c</table>").Dump();
-    EXPECT_EQ(lines_with(dump, "table"), "table spacing=2 padding=1 margins=0,0,0,0\n");
+    EXPECT_EQ(LinesWith(dump, "table"), "table spacing=2 padding=1 margins=0,0,0,0\n");
     // Spans are clamped; cells without a border get the padding alone as margins.
-    EXPECT_EQ(lines_with(dump, "group margins=1"),
+    EXPECT_EQ(LinesWith(dump, "group margins=1"),
               "group margins=1,1,1,1\n"
               "group margins=1,1,1,1 colspan=1000 rowspan=65534\n"
               "group margins=1,1,1,1 cellalign=center\n");
@@ -60,7 +44,7 @@ TEST(TableParse, DefaultsAndCells)
 TEST(TableParse, TwoCellsSideBySide)
 {
     std::string dump = Page("<table cellspacing=0 cellpadding=0><tr><td>aaaa<td>bb</table>").Dump(400);
-    std::string cells = lines_with(dump, "group margins=0,0,0,0 box=");
+    std::string cells = LinesWith(dump, "group margins=0,0,0,0 box=");
     // The second cell starts where the first one ends, on the same line.
     size_t first = cells.find("box=0,0,");
     ASSERT_NE(first, std::string::npos) << cells;
