@@ -75,6 +75,7 @@ const JSObjectHooks fake_hooks = {
         wrappers.back().wrappedType = value->type;
         return &wrappers.back();
     },
+    nullptr,  // no plain objects: every push asks the hooks above
 };
 
 class JSStackTest : public ::testing::Test {
