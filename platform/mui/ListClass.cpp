@@ -584,6 +584,14 @@ IPTR on_Hide(IClass *cl, Object *obj, Msg msg)
     return DoSuperMethodA(cl, obj, msg);
 }
 
+// A list taken out of its list view (whose owner keeps the list) no longer
+// has that view's bar, which goes with the view.
+IPTR on_DisconnectParent(IClass *cl, Object *obj, Msg msg)
+{
+    List_Data(obj)->bar = nullptr;
+    return DoSuperMethodA(cl, obj, msg);
+}
+
 IPTR dispatch(IClass *cl, Object *obj, Msg msg)
 {
     switch (msg->MethodID) {
@@ -595,6 +603,7 @@ IPTR dispatch(IClass *cl, Object *obj, Msg msg)
     case MUIM_List_Insert: return on_Insert(obj, reinterpret_cast<MUIP_List_Insert *>(msg));
     case MUIM_List_Remove: return on_Remove(obj, reinterpret_cast<MUIP_List_Remove *>(msg));
     case MUIM_List_Clear: return on_Clear(obj);
+    case MUIM_DisconnectParent: return on_DisconnectParent(cl, obj, msg);
     case MUIM_List_GetEntry: return on_GetEntry(obj, reinterpret_cast<MUIP_List_GetEntry *>(msg));
     case MUIM_List_Jump: return on_Jump(obj, reinterpret_cast<MUIP_List_Jump *>(msg));
     case MUIM_List_Redraw: return on_Redraw(obj, reinterpret_cast<MUIP_List_Redraw *>(msg));

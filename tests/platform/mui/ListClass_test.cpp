@@ -203,6 +203,21 @@ TEST(ListClass, ListviewPassesSelectionSettingsOn)
 
 // The list's methods, attributes and notifications given to the Listview
 // reach the list; "self" in a notification is still the Listview.
+// A list its owner keeps beyond its list view (a window's history pop-up):
+// taken out and the view gone, the list goes on without the view's bar.
+TEST(ListClass, AListTakenOutOfItsViewOutlivesIt)
+{
+    Object *list = string_list({"a", "b"});
+    Object *view = MUI_NewObject("Listview.mui", MUIA_Listview_List, list, TAG_DONE);
+    ASSERT_NE(view, nullptr);
+    DoMethod(view, OM_REMMEMBER, list);
+    MUI_DisposeObject(view);
+    EXPECT_EQ(DoMethod(list, MUIM_List_InsertSingle, "c", MUIV_List_Insert_Bottom), 2u);
+    DoMethod(list, MUIM_List_Clear);
+    EXPECT_EQ(rows(list), "");
+    MUI_DisposeObject(list);
+}
+
 TEST(ListClass, ListviewForwardsToItsList)
 {
     Object *list = string_list({"a", "b"});
