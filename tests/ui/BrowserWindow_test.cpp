@@ -432,6 +432,32 @@ TEST_F(BrowserWindowTest, ReturnInTheLocationFieldGoesToTheBrowserObject)
     EXPECT_STREQ(reinterpret_cast<const char *>(attr(field, MUIA_String_Contents)), "http://example.t");
 }
 
+TEST_F(BrowserWindowTest, ASettingsChangeRebuildsThePartsAroundTheSamePage)
+{
+    Object *browser = open();
+    ASSERT_NE(browser, nullptr);
+    BrowserData *data = Browser_Data(browser);
+    Object *window = data->window, *view = data->pageView, *field = data->locationField;
+    SetAttrs(field, MUIA_String_Contents, IPTR("http://kept.test/"), TAG_DONE);
+    // What the settings window sends every window after Ok.
+    Prefs_SetInt(PREF_FASTLINK_COUNT, 3);
+    Prefs_SetInt(PREF_GENERAL_HIDEANIMATION, 1);
+    Prefs_SetInt(PREF_GENERAL_CLOCK, 1);
+    for (IPTR method : {IPTR(MM_Browser_BuildToolbar), IPTR(MM_Browser_BuildFastlinks), IPTR(MM_Browser_BuildLogoButton),
+                        IPTR(MM_Browser_ApplySettings)})
+        DoMethod(App_Object, MM_App_BroadcastToWindows, method);
+    EXPECT_EQ(children(part(browser, BWP_FASTLINKS)).size(), 3u);
+    EXPECT_EQ(data->parts.transferAnim, nullptr);
+    EXPECT_TRUE(MUI_IsKindOf(data->parts.clock, Clock_GetClass()->mcc_Class));
+    // The same window, page view and location, the page where it was.
+    EXPECT_EQ(data->window, window);
+    EXPECT_EQ(data->pageView, view);
+    EXPECT_EQ(data->locationField, field);
+    EXPECT_STREQ(reinterpret_cast<const char *>(attr(field, MUIA_String_Contents)), "http://kept.test/");
+    EXPECT_EQ(children(part(browser, BWP_PAGE_AREA))[1], browser);
+    EXPECT_TRUE(attr(window, MUIA_Window_Open));
+}
+
 TEST_F(BrowserWindowTest, NoFreeWindowNumberMeansNoWindow)
 {
     Prefs_SetInt(PREF_GENERAL_TEAROFF, 0);
