@@ -80,7 +80,8 @@ TEST_P(Pageshot, DrawsTheReviewedPicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, Pageshot,
-                         ::testing::Values("text.html", "blocks.html", "plain.txt", "images.html", "background.html"),
+                         ::testing::Values("text.html", "blocks.html", "plain.txt", "images.html", "background.html",
+                                           "tables.html"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
