@@ -274,6 +274,8 @@ protected:
 constexpr int BACK_X = 39, BACK_Y = 37;
 constexpr int LOCATION_X = 200, LOCATION_Y = 80;
 constexpr int LINK_X = 70, LINK_Y = 231;
+// The first item of a pop-up menu, from the point where it was asked for.
+constexpr int MENU_ITEM_DX = 79, MENU_ITEM_DY = 39;
 
 TEST_F(ProgramWindow, OpensAWindowOnTheURLShowingThePageAndTheCloseButtonEndsTheProgram)
 {
@@ -286,7 +288,7 @@ TEST_F(ProgramWindow, OpensAWindowOnTheURLShowingThePageAndTheCloseButtonEndsThe
     EXPECT_TRUE(wait_exit(20)) << "the last window closed, the program still runs";
 }
 
-TEST_F(ProgramWindow, ALinkIsFollowedByAClickBackGoesBackAndATypedURLLoadsOnReturn)
+TEST_F(ProgramWindow, ALinkIsFollowedBackGoesBackATypedURLLoadsOnReturnAndTheBackMenuGoesThere)
 {
     start({nginx_.URL("/one.html")});
     ::Window w = wait_window("First page");
@@ -302,6 +304,18 @@ TEST_F(ProgramWindow, ALinkIsFollowedByAClickBackGoesBackAndATypedURLLoadsOnRetu
     keys(w, {"key", "Return"});
     EXPECT_TRUE(wait_name(w, "Typed page")) << name_of(w);
     expect_picture(w, "typed-page", LOCATION_Y - 10, LOCATION_Y + 10);
+
+    // The Back button's menu lists the page before; choosing it goes there.
+    const std::string window = std::to_string(w);
+    (void)xdotool({"mousemove", "--window", window, std::to_string(BACK_X), std::to_string(BACK_Y)});
+    (void)xdotool({"mousedown", "3"});
+    pause_ms(1000);
+    (void)xdotool({"mousemove", "--window", window, std::to_string(BACK_X + MENU_ITEM_DX),
+                   std::to_string(BACK_Y + MENU_ITEM_DY)});
+    (void)xdotool({"mouseup", "3"});
+    pause_ms(300);
+    (void)xdotool({"click", "1"});
+    EXPECT_TRUE(wait_name(w, "First page")) << name_of(w);
     // Every request reached the server.
     const std::string log = nginx_.AccessLog();
     for (const char *path : {"GET /one.html", "GET /two.html", "GET /typed.html"})
