@@ -11,6 +11,7 @@
 #include <new>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "core/Prefs.h"
 #include "core/Time.h"
@@ -86,6 +87,10 @@ struct ServerState {
     // The wait's sets, kept from pass to pass so their storage is reused
     // (server task only).
     bsdsocket::fd_set readSet, writeSet;
+    // How many connections (listed or waiting) have a URL key of each hash:
+    // a request for a URL no connection has starts its own without a walk
+    // over thousands of them. Under the list lock.
+    std::unordered_map<size_t, ULONG> keyCounts;
     ServerState()
     {
         InitSemaphore(&listLock);
@@ -228,12 +233,18 @@ bool may_join(const NetConnection *conn, const NetRequest *request)
     return conn->nc_KeepInMemory || conn->nc_State < CONN_DATA;
 }
 
+size_t key_hash(std::string_view key)
+{
+    return std::hash<std::string_view>{}(key);
+}
+
 NetConnection *new_connection(NetRequest *request)
 {
     auto *conn = new (std::nothrow) NetConnection;
     if (!conn)
         return nullptr;
     conn->nc_URLKey = request->nr_URL;
+    server().keyCounts[key_hash(conn->nc_URLKey)]++;
     conn->nc_WorkingURL = request->nr_URL;
     conn->nc_Reload = (request->nr_Flags & NETREQF_RELOAD) != 0;
     conn->nc_Timeout = request->nr_Timeout;
@@ -891,6 +902,9 @@ void NetServer_FreeConnection(NetConnection *conn)
         while (GetMsg(server().lookupPort)) {
         }
     unlink(conn);
+    auto counted = server().keyCounts.find(key_hash(conn->nc_URLKey));
+    if (counted != server().keyCounts.end() && --counted->second == 0)
+        server().keyCounts.erase(counted);
     Conn_Free(conn);
 }
 
@@ -909,7 +923,8 @@ void NetServer_HandleRequest(NetRequest *request)
 {
     ServerState &s = server();
     std::string_view url(request->nr_URL);
-    for (NetConnection *conn = s.head ? s.head : s.waitHead; conn;
+    bool known = s.keyCounts.count(key_hash(url)) != 0;
+    for (NetConnection *conn = known ? (s.head ? s.head : s.waitHead) : nullptr; conn;
          conn = conn->nc_Next ? conn->nc_Next : (conn->nc_Waiting.load() ? nullptr : s.waitHead)) {
         if (conn->nc_URLKey.size() != url.size() || conn->nc_URLKey != url)
             continue;
