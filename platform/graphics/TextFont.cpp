@@ -12,6 +12,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 
 #include <algorithm>
@@ -144,11 +145,17 @@ TextFont *make_font(FontCache &c, const std::string &key, const char *given_name
     p->underline_thickness = height < 20 ? 1 : thickness;
     p->underline_offset = 1;
 
+    // Widths from the metrics table, scaled and rounded as a light-hinted
+    // load rounds them (that keeps horizontal metrics): loading and hinting
+    // all 256 glyphs cost most of a font's opening.
     for (unsigned ch = 0; ch < 256; ++ch) {
         FT_UInt index = FT_Get_Char_Index(ft, ch);
         if (is_control(ch) && index == 0)
             continue;
-        if (FT_Load_Glyph(ft, index, load_flags) == 0)
+        FT_Fixed units = 0;
+        if (FT_Get_Advance(ft, index, FT_LOAD_NO_SCALE, &units) == 0)
+            p->space[ch] = static_cast<WORD>((FT_MulFix(units, ft->size->metrics.x_scale) + 32) >> 6);
+        else if (FT_Load_Glyph(ft, index, load_flags) == 0)
             p->space[ch] = static_cast<WORD>((ft->glyph->advance.x + 32) >> 6);
     }
     bool fixed = FT_IS_FIXED_WIDTH(ft);
