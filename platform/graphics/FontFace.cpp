@@ -122,6 +122,32 @@ std::string without_blanks(const char *name)
     return out;
 }
 
+bool find(FamilyKind kind, bool bold, bool italic, FaceChoice &out)
+{
+    if (!FcInit())
+        return false;
+    const char *want = dejavu_family(kind);
+    if (match(want, bold, italic, out) && Stricmp(out.family.c_str(), want) == 0)
+        return true;
+    return match(generic_family(kind), bold, italic, out);
+}
+
+struct Remembered {
+    bool asked = false;
+    bool found = false;
+    FaceChoice choice;
+};
+
+using RememberedTable = Remembered[3][2][2];  // by kind, bold, italic
+
+// Callers serialise, as for FontFace_Find. Never destroyed: fonts may still
+// be opened while objects are destroyed at exit.
+RememberedTable &remembered()
+{
+    static auto *table = new RememberedTable[1];
+    return *table;
+}
+
 }  // namespace
 
 FamilyKind FontFace_Kind(const std::string &name)
@@ -135,12 +161,17 @@ FamilyKind FontFace_Kind(const std::string &name)
 
 bool FontFace_Find(FamilyKind kind, bool bold, bool italic, FaceChoice &out)
 {
-    if (!FcInit())
-        return false;
-    const char *want = dejavu_family(kind);
-    if (match(want, bold, italic, out) && Stricmp(out.family.c_str(), want) == 0)
-        return true;
-    return match(generic_family(kind), bold, italic, out);
+    // Every font opened asks for one of these twelve, and the answer does not
+    // change while the process runs: fontconfig's substitution and matching
+    // cost about a tenth of a blank page's start-up when asked each time.
+    Remembered &r = remembered()[static_cast<int>(kind)][bold][italic];
+    if (!r.asked) {
+        r.asked = true;
+        r.found = find(kind, bold, italic, r.choice);
+    }
+    if (r.found)
+        out = r.choice;
+    return r.found;
 }
 
 void FontFace_Finish() { FcFini(); }
