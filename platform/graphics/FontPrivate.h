@@ -31,6 +31,10 @@ struct FontPrivate {
     std::string file;
     void *face = nullptr;         // FT_Face of the font
     void *italic_face = nullptr;  // FT_Face for the soft italic, NULL: slant the outlines
+    bool italic_pending = false;  // italic_face not looked for yet
+    int kind = 0;                 // FamilyKind of the face, for that look-up
+    bool bold = false;            // the face itself is bold
+    int height = 0;
     WORD space[256] = {};
     WORD kern[256] = {};
     int32_t underline_offset = 1;    // rows below the baseline

@@ -131,11 +131,11 @@ TextFont *make_font(FontCache &c, const std::string &key, const char *given_name
     p->family = choice.family;
     p->file = choice.file;
     p->face = ft;
-    if (!choice.italic) {
-        FaceChoice slanted;
-        if (FontFace_Find(kind, choice.bold, true, slanted) && slanted.italic && slanted.family == choice.family)
-            p->italic_face = open_face(lib, slanted, height);
-    }
+    // The italic face is opened when a soft italic glyph is first drawn.
+    p->italic_pending = !choice.italic;
+    p->kind = static_cast<int>(kind);
+    p->bold = choice.bold;
+    p->height = height;
 
     // Metrics: the cell is `height` rows with the baseline at the ascender.
     double scale = static_cast<double>(ft->size->metrics.y_scale) / 65536.0 / 64.0;
@@ -173,10 +173,23 @@ TextFont *make_font(FontCache &c, const std::string &key, const char *given_name
     return font;
 }
 
+// The italic face of the same family, if there is one (lock held).
+void open_italic_face(FontPrivate *p)
+{
+    p->italic_pending = false;
+    FT_Library lib = cache().lib();
+    FaceChoice slanted;
+    if (lib && FontFace_Find(static_cast<FamilyKind>(p->kind), p->bold, true, slanted) && slanted.italic &&
+        slanted.family == p->family)
+        p->italic_face = open_face(lib, slanted, p->height);
+}
+
 Glyph *render(FontPrivate *p, int variant, UBYTE c)
 {
     auto *glyph = new Glyph;
     bool soft_italic = (variant & glyph_soft_italic) != 0;
+    if (soft_italic && p->italic_pending)
+        open_italic_face(p);
     FT_Face face = static_cast<FT_Face>(soft_italic && p->italic_face ? p->italic_face : p->face);
     FT_UInt index = FT_Get_Char_Index(face, c);
     if (is_control(c) && index == 0)
