@@ -14,6 +14,7 @@
 #include "core/ErrorLog.h"
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
+#include "document/FormClass.h"
 #include "include/ImageIds.h"
 #include "include/NetIds.h"
 #include "include/PrefIds.h"
@@ -283,7 +284,8 @@ void load_here(Object *obj, BrowserData *data, GotoURLMsg *msg)
                          "A frame may not load a page that contains it");
             return free_strings(obj, msg);
         }
-        ULONG flags = NETREQF_DOCUMENT | ((msg->flags & GOTOURL_RELOAD) ? NETREQF_RELOAD : 0);
+        ULONG flags = NETREQF_DOCUMENT | ((msg->flags & GOTOURL_RELOAD) ? NETREQF_RELOAD : 0) |
+                      ((msg->flags & GOTOURL_FORM) ? NETREQF_FORM : 0) | ((msg->flags & GOTOURL_SECRET) ? NETREQF_SECRET : 0);
         data->pending = NetRequest_Open(url, reinterpret_cast<CONST_STRPTR>(msg->referrer), obj, data->transferGauge,
                                         obj, 0, flags);
         data->pendingFlags = flags;

@@ -314,7 +314,8 @@ IPTR BrowserTransfer_Answered(IClass *cl, Object *obj, TransferMsg *msg)
     ULONG mimeFlags = 0;
     if (!MimeAction_Get(mime, nullptr, nullptr, &mimeFlags))
         mimeFlags = 0;
-    (void)URLHistory_Add(history_url(NetRequest_GetURL(request)).c_str());
+    if (!(data->pendingFlags & NETREQF_SECRET))
+        (void)URLHistory_Add(history_url(NetRequest_GetURL(request)).c_str());
     if (Browser_DecideContent(mime, mimeFlags) == BROWSER_CONTENT_SHOW)
         show(obj, data);
     else

@@ -42,12 +42,16 @@ bool is_scheme(const std::string &scheme, CONST_STRPTR name)
     return scheme == name;
 }
 
-// A stored form body goes out only for a request the form code opened.
+// A stored form body goes out only for a request the form code opened; an
+// answer to a URL holding a password is kept in no cache.
 void decide_form_body(NetConnection *conn)
 {
     bool byForm = false;
-    for (const NetRequest *request : conn->nc_Requests)
+    for (const NetRequest *request : conn->nc_Requests) {
         byForm = byForm || (request->nr_Flags & NETREQF_FORM) != 0;
+        if (request->nr_Flags & NETREQF_SECRET)
+            conn->nc_NotCacheable = true;
+    }
     if (!byForm)
         conn->nc_FormBody = 0;
     conn->nc_PostBody = conn->nc_FormBody != 0;

@@ -41,6 +41,9 @@ constexpr ULONG NETREQF_DOWNLOAD = 0x8;    // set by the download manager; not r
 // body n. Any other request whose URL carries a marker (typed, link, image,
 // redirect, history, plug-in) goes out as a plain GET without a body.
 constexpr ULONG NETREQF_FORM = 0x10;
+// The URL holds what the user typed into a password field (a form sent by
+// GET): its document goes into neither the memory nor the disk cache.
+constexpr ULONG NETREQF_SECRET = 0x20;
 
 // Completion modes.
 constexpr UBYTE NETREQ_UNDECIDED = 0;

@@ -31,7 +31,9 @@
 #include "core/Prefs.h"
 #include "include/PrefIds.h"
 #include "include/ScriptIds.h"
+#include "document/FormClass.h"
 #include "net/NetRequest.h"
+#include "net/PostData.h"
 #include "net/SessionURLs.h"
 #include "net/URLHistory.h"
 #include "platform/display/Display.h"
@@ -49,6 +51,7 @@
 #include "script/JSRuntime.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/NginxFixture.h"
+#include "tests/support/ScriptedServer.h"
 #include "tests/browser/PageViewHarness.h"
 #include "tools/pagedump/PageDumpHost.h"
 
@@ -367,6 +370,52 @@ TEST_F(Browser, ADocumentToDownloadIsNeitherShownNorSaved)
     Browser_SetHooks(&hooks);
     ASSERT_TRUE(Load(browser, URL("/large.bin")));
     EXPECT_EQ(g_seen.downloads, std::vector<std::string>{URL("/large.bin")});
+}
+
+// A submission's stored body goes out only when the form code sent the
+// load; a URL that holds a password is remembered nowhere.
+TEST_F(Browser, AFormsBodyIsPostedAndAPasswordURLIsRememberedNowhere)
+{
+    const std::string body = "<HTML><BODY>answered</BODY></HTML>";
+    ScriptedServer server({Script_Answer("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                                         std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body)});
+    ASSERT_TRUE(server.Start());
+    (void)URLHistory_LoadFile("/nonexistent/URL-History.1", 0, 30);  // an empty ring
+    Object *browser = Open(URL("/c.html"));
+    ASSERT_TRUE(Until([&] { return Settled(browser); }));
+
+    ULONG number = PostData_Store("name=a+b&x=%26", -1, FALSE);
+    ASSERT_NE(number, 0u);
+    const std::string marked = PostData_MarkerURL(server.URL("/submit").c_str(), number);
+    struct Case {
+        const char *what;
+        std::string url;
+        ULONG flags;
+        const char *requestStart;
+        bool bodySent;
+        bool remembered;
+    } cases[] = {
+        {"a form's POST", marked, GOTOURL_FORM, "POST /submit ", true, true},
+        // (reloaded: the first answer is still in the memory cache)
+        {"the same URL from a link", marked, GOTOURL_RELOAD, "GET /submit ", false, true},
+        {"a GET holding a password", server.URL("/login?user=u&pass=secret"), GOTOURL_SECRET, "GET /login?", false,
+         false},
+        {"the same GET from a link", server.URL("/login?user=u&pass=other"), 0, "GET /login?", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t before = server.Requests().size();
+        ASSERT_TRUE(Load(browser, c.url, GOTOURL_HISTORY | c.flags));
+        ASSERT_EQ(server.Requests().size(), before + 1);
+        const std::string request = server.Requests().back();
+        EXPECT_EQ(request.rfind(c.requestStart, 0), 0u) << request;
+        EXPECT_EQ(request.find("name=a+b&x=%26") != std::string::npos, c.bodySent) << request;
+        std::string remembered = c.url.substr(0, c.url.find("?{"));
+        EXPECT_EQ(URLHistory_GetVisitTime(remembered.c_str()) != 0, c.remembered) << remembered;
+        EXPECT_EQ(ShownText(browser), body);
+    }
+    URLHistory_Free();
+    PostData_Init();  // the stored body goes (nothing is being sent now)
 }
 
 TEST_F(Browser, ABlankTargetOpensASecondObjectAndANamedOneIsReused)
