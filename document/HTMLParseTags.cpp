@@ -143,11 +143,16 @@ void on_paragraph(HTMLParseCall *call)
     doc->blankPending = TRUE;
 }
 
+// The alignment a closing break gives the lines after it. An alignment
+// popped back to none would keep the closed block's own (a right-aligned
+// heading would leave every later line on the right): none becomes left.
+LONG closing_align(LONG popped) { return popped == LAYOUT_ALIGN_NONE ? LAYOUT_ALIGN_LEFT : popped; }
+
 void on_block_end(HTMLParseCall *call, ULONG stack)
 {
     HTMLDoc *doc = call->doc;
     doc->paragraphOpen = FALSE;
-    LONG align = HTMLParse_PopAlign(doc, stack);
+    LONG align = closing_align(HTMLParse_PopAlign(doc, stack));
     HTMLParse_AddBreak(doc, 3, HTMLPARSE_NOHEIGHT, align);
     doc->blankPending = TRUE;
 }
@@ -171,7 +176,7 @@ void on_center(HTMLParseCall *call, bool open)
     if (open)
         HTMLParse_PushAlign(doc, LAYOUT_ALIGN_CENTER, HTMLALIGNSTACK_CENTER);
     else
-        align = HTMLParse_PopAlign(doc, HTMLALIGNSTACK_CENTER);
+        align = closing_align(HTMLParse_PopAlign(doc, HTMLALIGNSTACK_CENTER));
     HTMLParse_AddBreak(doc, 3, HTMLPARSE_NOHEIGHT, align);
     doc->blankPending = TRUE;
 }
@@ -194,7 +199,7 @@ void on_heading(HTMLParseCall *call, LONG level)
 void on_heading_end(HTMLParseCall *call)
 {
     HTMLDoc *doc = call->doc;
-    LONG align = HTMLParse_PopAlign(doc, HTMLALIGNSTACK_HEADING);
+    LONG align = closing_align(HTMLParse_PopAlign(doc, HTMLALIGNSTACK_HEADING));
     HTMLParse_AddBreak(doc, 4, HTMLParse_FontHeight(doc) / 2, align);
     HTMLParse_PopFont(doc);
     doc->blankPending = TRUE;
