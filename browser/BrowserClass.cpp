@@ -136,7 +136,8 @@ bool hand_off(Object *obj, BrowserData *data, GotoURLMsg *msg, CONST_STRPTR url,
                 ErrorLog_Add(ERRORLOG_TYPE_JS, ERRORLOG_LEVEL_WARNING, 0, msg->referrer,
                              "A javascript: URL from another site was not run");
         } else if (!g_hooks.handOff || !g_hooks.handOff(ULONG(scheme.kind), rest, msg->referrer, obj,
-                                                         (msg->flags & GOTOURL_USER) ? TRUE : FALSE)) {
+                                                         (msg->flags & GOTOURL_USER) ? TRUE : FALSE,
+                                                         (msg->flags & GOTOURL_FORM) ? TRUE : FALSE)) {
             if (!g_hooks.handOff)
                 ErrorLog_Add(ERRORLOG_TYPE_INTERNAL, ERRORLOG_LEVEL_WARNING, 0, url,
                              "No program is set up for this kind of link");

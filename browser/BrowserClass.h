@@ -137,7 +137,10 @@ struct BrowserHooks {
     // telnet:, mailto:, news:. fromUser is FALSE for loads the user did not
     // ask for (refresh, frames, scripts, redirects), which must ask first.
     // Without it the hand-off fails with an error-log entry.
-    BOOL (*handOff)(ULONG kind, CONST_STRPTR text, CONST_STRPTR referrer, Object *browser, BOOL fromUser);
+    // byForm: a form's submission sent the link (a mailto: form's fields or
+    // stored body are the message's text only then).
+    BOOL (*handOff)(ULONG kind, CONST_STRPTR text, CONST_STRPTR referrer, Object *browser, BOOL fromUser,
+                    BOOL byForm);
     // Hands a document to the download manager, which fetches it again with
     // its own request (requestFlags: NETREQF_FORM when it was a form's).
     // Without it the document is dropped with an error-log entry; nothing

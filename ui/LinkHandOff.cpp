@@ -199,12 +199,11 @@ bool allowed(CONST_STRPTR scheme, CONST_STRPTR rest, ULONG flags)
                        GUI_StripEscapes(link.c_str())) == 1;
 }
 
-// The browser object's hook. It tells user actions apart, not form
-// submissions: a stored form body is taken only through LinkHandOff_Run
-// with LINKHANDOFF_FORM.
-BOOL browser_hand_off(ULONG kind, CONST_STRPTR text, CONST_STRPTR referrer, Object *, BOOL fromUser)
+// The browser object's hook: a stored form body or a form's fields are
+// taken only for a link a form's submission sent (LINKHANDOFF_FORM).
+BOOL browser_hand_off(ULONG kind, CONST_STRPTR text, CONST_STRPTR referrer, Object *, BOOL fromUser, BOOL byForm)
 {
-    return LinkHandOff_Run(kind, text, referrer, fromUser ? LINKHANDOFF_USER : 0);
+    return LinkHandOff_Run(kind, text, referrer, (fromUser ? LINKHANDOFF_USER : 0) | (byForm ? LINKHANDOFF_FORM : 0));
 }
 
 }  // namespace

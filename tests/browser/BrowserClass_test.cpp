@@ -94,11 +94,11 @@ void register_window(Object *browser, Object *window)
     g_seen.windows.push_back(browser);
 }
 
-BOOL hand_off(ULONG kind, CONST_STRPTR text, CONST_STRPTR referrer, Object *browser, BOOL fromUser)
+BOOL hand_off(ULONG kind, CONST_STRPTR text, CONST_STRPTR referrer, Object *browser, BOOL fromUser, BOOL byForm)
 {
     (void)browser;
     g_seen.handOffs.push_back(std::to_string(kind) + " " + text + " " + (referrer ? referrer : "-") +
-                              (fromUser ? " user" : ""));
+                              (fromUser ? " user" : "") + (byForm ? " form" : ""));
     return TRUE;
 }
 
@@ -605,8 +605,11 @@ TEST_F(Browser, LinkHandOffsGoToTheHookOrFailWithAnEntry)
     DoMethod(browser, MM_Browser_GotoURL, "NEWS:comp.lang", nullptr, nullptr, GOTOURL_HISTORY);
     DoMethod(browser, MM_Browser_GotoURL, "telnet://h:2323", nullptr, nullptr, GOTOURL_HISTORY | GOTOURL_USER);
     DoMethod(browser, MM_Browser_GotoURL, "mailto:a@b", "http://127.0.0.1/page", nullptr, GOTOURL_HISTORY);
-    EXPECT_EQ(g_seen.handOffs, (std::vector<std::string>{"2 comp.lang -", "0 //h:2323 - user",
-                                                          "1 a@b http://127.0.0.1/page"}));
+    DoMethod(browser, MM_Browser_GotoURL, "mailto:c@d?subject=s", "http://127.0.0.1/form", nullptr,
+             GOTOURL_HISTORY | GOTOURL_FORM);
+    EXPECT_EQ(g_seen.handOffs,
+              (std::vector<std::string>{"2 comp.lang -", "0 //h:2323 - user", "1 a@b http://127.0.0.1/page",
+                                        "1 c@d?subject=s http://127.0.0.1/form form"}));
     EXPECT_EQ(HistoryAttr(browser, MA_History_Count), 1u);
 
     // Without a hand-off installed the link fails with an entry, and

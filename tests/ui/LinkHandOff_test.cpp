@@ -299,7 +299,7 @@ TEST_F(LinkHandOffUiTest, NewsLinksPassAMessageIdOrAGroupAndTheOtherEmpty)
     EXPECT_EQ(next_run("newsreader"), (Lines{"id=123@host.example", "group="}));
     // Through the browser object's hook.
     ASSERT_NE(Browser_Hooks()->handOff, nullptr);
-    EXPECT_TRUE(Browser_Hooks()->handOff(BROWSER_HANDOFF_NEWS, "comp.lang.c", nullptr, nullptr, TRUE));
+    EXPECT_TRUE(Browser_Hooks()->handOff(BROWSER_HANDOFF_NEWS, "comp.lang.c", nullptr, nullptr, TRUE, FALSE));
     EXPECT_EQ(next_run("newsreader"), (Lines{"id=", "group=comp.lang.c"}));
 
     // The mail and news client: from its drawer; without it the user's own handler.
@@ -318,7 +318,7 @@ TEST_F(LinkHandOffUiTest, AHandOffTheUserDidNotCauseAsksFirst)
     (void)Prefs_SetInt(PREF_NET_NEWSAPP, 1);
     (void)Prefs_SetString(PREF_NET_NEWSCMD, (program("newsreader") + " %g").c_str());
     MUI_ScriptRequestAnswer(0);
-    EXPECT_TRUE(Browser_Hooks()->handOff(BROWSER_HANDOFF_NEWS, "alt.refused", nullptr, nullptr, FALSE));
+    EXPECT_TRUE(Browser_Hooks()->handOff(BROWSER_HANDOFF_NEWS, "alt.refused", nullptr, nullptr, FALSE, FALSE));
     EXPECT_NE(std::string(MUI_LastRequestText()).find("news:alt.refused"), std::string::npos);
     EXPECT_TRUE(nothing_ran());
     MUI_ScriptRequestAnswer(1);
