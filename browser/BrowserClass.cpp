@@ -336,7 +336,7 @@ IPTR on_GotoURL(IClass *cl, Object *obj, GotoURLMsg *msg)
     return 0;
 }
 
-IPTR on_FreeGotoStrings(GotoURLMsg *msg)
+IPTR on_FreeGotoStrings(const GotoURLMsg *msg)
 {
     if (msg->flags & GOTOURL_OWNS_URL)
         FreeVec(msg->url);
@@ -510,7 +510,7 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     BrowserTransfer_Close(data->pending);
     BrowserTransfer_Close(data->current);
     data->pending = data->current = nullptr;
-    MethodQueue_Forget(obj);
+    MethodQueue_ForgetReleasing(obj, Browser_ReleaseQueuedCall);
     if (data->transferGauge)
         MethodQueue_Forget(data->transferGauge);
     DoMethod(obj, MM_Browser_StopTimers);
@@ -830,4 +830,11 @@ CONST_STRPTR Browser_DocumentURL(Object *obj)
     if (data->pending)
         return NetRequest_GetFullURL(data->pending);
     return reinterpret_cast<CONST_STRPTR>(data->baseURL.c_str());
+}
+
+void Browser_ReleaseQueuedCall(const IPTR *words, LONG count)
+{
+    // A GotoURL dropped unrun frees the strings it owns, as running it would.
+    if (count >= 5 && words[0] == MM_Browser_GotoURL)
+        (void)on_FreeGotoStrings(reinterpret_cast<const GotoURLMsg *>(words));
 }

@@ -36,6 +36,9 @@
 // once; an object that passes it on frees nothing. url may be relative only
 // where a sender says so.
 using GotoURLMsg = MP_Browser_GotoURL;
+// For MethodQueue_ForgetReleasing: a queued GotoURL dropped unrun frees the
+// strings it owns.
+void Browser_ReleaseQueuedCall(const IPTR *words, LONG count);
 constexpr ULONG GOTOURL_RELOAD = 0x02;  // the request opens with its reload bit
 // Our own: the load comes from the user (location field, fastlink, menu,
 // bookmark): javascript: runs for it and a hand-off need not ask first.

@@ -424,7 +424,7 @@ IPTR BrowserTransfer_Stop(IClass *cl, Object *obj, Msg msg)
     DoMethod(obj, MM_Browser_SetBusy, 1);
     if (data->transferGauge)
         DoMethod(data->transferGauge, MM_TransferGauge_Idle);
-    MethodQueue_Forget(obj);
+    MethodQueue_ForgetReleasing(obj, Browser_ReleaseQueuedCall);
     if (data->transferGauge)
         MethodQueue_Forget(data->transferGauge);
     // Shown after the status texts the methods already running still set.

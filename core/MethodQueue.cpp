@@ -193,7 +193,9 @@ IPTR MethodQueue_PushSync(Object *obj, Msg message)
     return entry.ms_Result;
 }
 
-void MethodQueue_Forget(Object *obj)
+void MethodQueue_Forget(Object *obj) { MethodQueue_ForgetReleasing(obj, nullptr); }
+
+void MethodQueue_ForgetReleasing(Object *obj, void (*release)(const IPTR *words, LONG count))
 {
     if (!obj)
         return;
@@ -201,8 +203,11 @@ void MethodQueue_Forget(Object *obj)
     ObtainSemaphore(&q.lock);
     for (MinNode *node = MinListFirst(&q.list); node; node = MinListNext(node)) {
         auto *entry = reinterpret_cast<MethodQueueEntry *>(node);
-        if (entry->mq_Object == obj)
-            entry->mq_Object = nullptr;
+        if (entry->mq_Object != obj)
+            continue;
+        if (release && entry->mq_Count > 0)
+            release(entry_words(entry), entry->mq_Count);
+        entry->mq_Object = nullptr;
     }
     ReleaseSemaphore(&q.lock);
 }

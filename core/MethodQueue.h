@@ -81,6 +81,11 @@ IPTR MethodQueue_PushSync(Object *obj, Msg message);
 // skipped, synchronous ones answered with METHODQUEUE_NOT_RUN. Any task.
 void MethodQueue_Forget(Object *obj);
 
+// The same, calling release(words, count) first for each queued
+// asynchronous call that is dropped, so a call that owns what its words
+// point at can free it. release runs with the queue held: it must not push.
+void MethodQueue_ForgetReleasing(Object *obj, void (*release)(const IPTR *words, LONG count));
+
 // Runs every queued call, in order, including calls pushed while it runs.
 // Main task only.
 void MethodQueue_Dispatch();

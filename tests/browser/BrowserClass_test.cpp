@@ -595,6 +595,19 @@ TEST_F(Browser, OwnedStringsAreFreedOnceOnEveryPath)
                  GOTOURL_HISTORY | GOTOURL_OWNS_URL | GOTOURL_OWNS_REFERRER | (c.target ? GOTOURL_OWNS_TARGET : 0));
     }
     ASSERT_TRUE(Until([&] { return Settled(top); }));
+    // Loads still queued when the user stops, or when the object goes, are
+    // dropped unrun and free theirs all the same.
+    const std::string shown = Shown(top);
+    MethodQueue_Push(top, 5, MM_Browser_GotoURL, copy(URL("/a.html")), copy("http://127.0.0.1/"), nullptr,
+                     GOTOURL_HISTORY | GOTOURL_OWNS_URL | GOTOURL_OWNS_REFERRER);
+    DoMethod(top, MM_Browser_Stop);
+    MethodQueue_Push(frame, 5, MM_Browser_GotoURL, copy(URL("/c.html")), nullptr, copy("_self"),
+                     GOTOURL_OWNS_URL | GOTOURL_OWNS_TARGET);
+    DoMethod(top, OM_REMMEMBER, frame);
+    MUI_DisposeObject(frame);
+    MethodQueue_Dispatch();
+    EXPECT_EQ(Shown(top), shown);
+    EXPECT_EQ(Browser_Data(top)->pending, nullptr);
     // LeakSanitizer and AddressSanitizer tell the rest.
 }
 
