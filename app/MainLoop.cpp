@@ -21,6 +21,7 @@
 #include "platform/intuition/Screen.h"
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/Requester.h"
+#include "platform/rexx/RexxPort.h"
 #include "ui/MainMenuTable.h"
 #include "ui/MimeEditor.h"
 #include "ui/PrefsMenu.h"
@@ -168,8 +169,8 @@ BOOL App_MainLoopTurn(MainLoopState *state)
     App_ServeReturnID(id);
     if (state->signals != 0) {
         const ULONG guiRequests = GUIRequest_SignalMask();
-        ULONG got = Wait(state->signals | Ipc_SignalMask() | guiRequests | SIGBREAKF_CTRL_C | SIGBREAKF_CTRL_E |
-                         SIGBREAKF_CTRL_F);
+        ULONG got = Wait(state->signals | Ipc_SignalMask() | RexxPort_SignalMask() | guiRequests | SIGBREAKF_CTRL_C |
+                         SIGBREAKF_CTRL_E | SIGBREAKF_CTRL_F);
         state->signals = got;
         if (App_Options.urlTestFile)
             UrlTest_Step();
@@ -181,6 +182,7 @@ BOOL App_MainLoopTurn(MainLoopState *state)
     }
     MethodQueue_Dispatch();
     Ipc_Serve();
+    RexxPort_Serve();
     return !state->quit;
 }
 

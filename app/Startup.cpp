@@ -97,6 +97,8 @@
 #include "ui/TransferGaugeClass.h"
 #include "ui/URLStringClass.h"
 #include "ui/WindowList.h"
+#include "ui/Action.h"
+#include "ui/Rexx.h"
 
 AppOptions App_Options;
 BOOL App_StartupComplete = FALSE;
@@ -151,6 +153,7 @@ BOOL step_net_server()
     return NetServer_Start();
 }
 BOOL step_locale() { return Locale_Open(); }
+BOOL step_rexx() { return Rexx_Init(); }
 BOOL step_ipc()
 {
     Ipc_SetHandler(App_ServeIpcMessage);
@@ -261,6 +264,7 @@ constexpr StartupStep STEPS[] = {
     {"Dns_Init", step_dns, false},
     {"MethodQueue_Init", step_method_queue, true},
     {"Prefs_InitDefaults", step_defaults, false},
+    {"Rexx_Init", step_rexx, true},
     {"ImageBuffer_OpenGfx", step_image_gfx, false},
     {"DiskCache_CreatePool", step_disk_cache, true},
     {"App_OpenMUI", step_mui, true},
@@ -460,6 +464,7 @@ void App_Cleanup()
     // its tasks format catalog texts.
     ImageBuffer_Exit();
     SessionURLs_Free();
+    Action_Exit();
     Ipc_Close();
     NetServer_Stop();
     Http_Cleanup();
@@ -474,6 +479,7 @@ void App_Cleanup()
     GUI_SetFileRequester(nullptr);
     ImageBuffer_CloseGfx();
     App_CloseMUI();
+    Rexx_Exit();
     Prefs_Cleanup();
     Dns_Cleanup();
     Timer_Close();
