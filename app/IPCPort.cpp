@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/exec/Signal.h"
+#include "platform/rexx/RexxPort.h"
 
 namespace {
 
@@ -146,16 +147,6 @@ bool someone_listens(const std::string &path)
     return listening;
 }
 
-// Makes (or checks) one drawer of mode 0700 owned by us.
-bool private_drawer(const std::string &path)
-{
-    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-        return false;
-    return (st.st_mode & 077) == 0;
-}
 
 }  // namespace
 
@@ -166,20 +157,8 @@ void Ipc_SetHandler(IpcHandler handler)
 
 BOOL Ipc_PrivateDrawer(std::string *path)
 {
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string base;
-    if (runtime && runtime[0] == '/') {
-        base = runtime;
-    } else {
-        base = "/tmp/trevane-" + std::to_string(geteuid());
-        if (!private_drawer(base))
-            return FALSE;
-    }
-    std::string drawer = base + "/trevane";
-    if (!private_drawer(drawer))
-        return FALSE;
-    *path = drawer;
-    return TRUE;
+    // One private drawer serves both local ports.
+    return RexxPort_PrivateDrawer(path);
 }
 
 BOOL Ipc_SocketPath(std::string *path)
