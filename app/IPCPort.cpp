@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/exec/Signal.h"
+#include "platform/rexx/LocalSocket.h"
 #include "platform/rexx/RexxPort.h"
 
 namespace {
@@ -51,12 +52,6 @@ ULONG get_be32(const char *in)
     return b(0) << 24 | b(1) << 16 | b(2) << 8 | b(3);
 }
 
-int remaining_ms(std::chrono::steady_clock::time_point end)
-{
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-    return left.count() > 0 ? int(left.count()) : 0;
-}
-
 // Reads exactly count bytes from a non-blocking socket before end.
 bool read_all(int fd, char *buffer, size_t count, std::chrono::steady_clock::time_point end)
 {
@@ -74,28 +69,7 @@ bool read_all(int fd, char *buffer, size_t count, std::chrono::steady_clock::tim
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return false;
         pollfd p{fd, POLLIN, 0};
-        int wait = remaining_ms(end);
-        if (wait == 0 || poll(&p, 1, wait) <= 0)
-            return false;
-    }
-    return true;
-}
-
-bool write_all(int fd, const char *data, size_t count, std::chrono::steady_clock::time_point end)
-{
-    size_t done = 0;
-    while (done < count) {
-        ssize_t put = send(fd, data + done, count - done, MSG_NOSIGNAL);
-        if (put > 0) {
-            done += size_t(put);
-            continue;
-        }
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return false;
-        pollfd p{fd, POLLOUT, 0};
-        int wait = remaining_ms(end);
+        int wait = LocalSocket_RemainingMs(end);
         if (wait == 0 || poll(&p, 1, wait) <= 0)
             return false;
     }
@@ -123,21 +97,11 @@ bool read_message(int fd, IpcMessage *message)
     return length == 0 || read_all(fd, message->im_URL.data(), length, end);
 }
 
-bool sockaddr_for(const std::string &path, sockaddr_un *address)
-{
-    std::memset(address, 0, sizeof *address);
-    address->sun_family = AF_UNIX;
-    if (path.size() >= sizeof address->sun_path)
-        return false;
-    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-    return true;
-}
-
 // TRUE when something accepts connections at path (another instance).
 bool someone_listens(const std::string &path)
 {
     sockaddr_un address;
-    if (!sockaddr_for(path, &address))
+    if (!LocalSocket_Address(path, &address))
         return false;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -185,7 +149,7 @@ BOOL Ipc_Open()
         return TRUE;
     std::string path;
     sockaddr_un address;
-    if (!Ipc_SocketPath(&path) || !sockaddr_for(path, &address))
+    if (!Ipc_SocketPath(&path) || !LocalSocket_Address(path, &address))
         return FALSE;
     // The lock beside the socket says who owns the name: a program that
     // holds it (or a socket that still answers) is a running instance, whose
@@ -304,7 +268,7 @@ LONG Ipc_Send(CONST_STRPTR url, ULONG flags, int timeoutMs)
         return IPC_SEND_FAILED;
     std::string path;
     sockaddr_un address;
-    if (!Ipc_SocketPath(&path) || !sockaddr_for(path, &address))
+    if (!Ipc_SocketPath(&path) || !LocalSocket_Address(path, &address))
         return IPC_SEND_NOPORT;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -322,7 +286,7 @@ LONG Ipc_Send(CONST_STRPTR url, ULONG flags, int timeoutMs)
     std::string bytes = Ipc_EncodeMessage(url, flags);
     char reply = 0;
     LONG result = IPC_SEND_FAILED;
-    if (write_all(fd, bytes.data(), bytes.size(), end) && read_all(fd, &reply, 1, end))
+    if (LocalSocket_WriteAll(fd, bytes.data(), bytes.size(), end) && read_all(fd, &reply, 1, end))
         result = reply == IPC_REPLY_SERVED ? IPC_SEND_OK : IPC_SEND_REFUSED;
     close(fd);
     return result;

@@ -19,6 +19,7 @@
 #include "platform/base/Latin1.h"
 #include "platform/dos/ReadArgs.h"
 #include "platform/exec/Signal.h"
+#include "platform/rexx/LocalSocket.h"
 
 namespace {
 
@@ -43,12 +44,6 @@ std::string g_result;
 bool g_resultSet = false;
 uid_t g_allowedUid = geteuid();
 
-int remaining_ms(Clock::time_point end)
-{
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    return left > 0 ? int(left) : 0;
-}
-
 // Reads up to the first "\n" (not kept) before end; false at a line over
 // the limit, the end of the stream first, or time out.
 bool read_line(int fd, std::string *line, Clock::time_point end)
@@ -70,43 +65,11 @@ bool read_line(int fd, std::string *line, Clock::time_point end)
         if (errno != EAGAIN && errno != EWOULDBLOCK)
             return false;
         pollfd p{fd, POLLIN, 0};
-        int left = remaining_ms(end);
+        int left = LocalSocket_RemainingMs(end);
         if (left == 0 || poll(&p, 1, left) <= 0)
             return false;
     }
     return false;
-}
-
-bool write_all(int fd, const std::string &bytes, Clock::time_point end)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t wrote = send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-        if (wrote > 0) {
-            done += size_t(wrote);
-            continue;
-        }
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p{fd, POLLOUT, 0};
-            int left = remaining_ms(end);
-            if (left > 0 && poll(&p, 1, left) > 0)
-                continue;
-        }
-        return false;
-    }
-    return true;
-}
-
-bool sockaddr_for(const std::string &path, sockaddr_un *address)
-{
-    std::memset(address, 0, sizeof *address);
-    address->sun_family = AF_UNIX;
-    if (path.size() >= sizeof address->sun_path)
-        return false;
-    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-    return true;
 }
 
 bool private_drawer(const std::string &path)
@@ -148,7 +111,7 @@ const RexxCommand *find_command(const RexxCommand *table, const std::string &wor
 bool bind_name(const std::string &path, PortState *state)
 {
     sockaddr_un address;
-    if (!sockaddr_for(path, &address))
+    if (!LocalSocket_Address(path, &address))
         return false;
     int lockFd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (lockFd < 0)
@@ -314,8 +277,9 @@ void RexxPort_Serve()
             std::string result;
             LONG rc = RexxPort_Dispatch(g_port.table, line.c_str(), &result);
             bool withResult = g_resultSet;
-            (void)write_all(fd, answer_line(rc, result, withResult),
-                            Clock::now() + std::chrono::milliseconds(READ_BUDGET_MS));
+            const std::string reply = answer_line(rc, result, withResult);
+            (void)LocalSocket_WriteAll(fd, reply.data(), reply.size(),
+                                       Clock::now() + std::chrono::milliseconds(READ_BUDGET_MS));
         }
         close(fd);
     }
@@ -343,7 +307,7 @@ LONG RexxPort_Send(CONST_STRPTR portName, CONST_STRPTR line, LONG *rc, std::stri
         return REXXPORT_SEND_FAILED;
     std::string path;
     sockaddr_un address;
-    if (!RexxPort_SocketPath(portName, &path) || !sockaddr_for(path, &address))
+    if (!RexxPort_SocketPath(portName, &path) || !LocalSocket_Address(path, &address))
         return REXXPORT_SEND_NOPORT;
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -356,7 +320,8 @@ LONG RexxPort_Send(CONST_STRPTR portName, CONST_STRPTR line, LONG *rc, std::stri
     Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::string answer;
     LONG status = REXXPORT_SEND_FAILED;
-    if (write_all(fd, text + "\n", end)) {
+    const std::string sent = text + "\n";
+    if (LocalSocket_WriteAll(fd, sent.data(), sent.size(), end)) {
         if (read_line(fd, &answer, end)) {
             char *after = nullptr;
             long value = std::strtol(answer.c_str(), &after, 10);
@@ -367,7 +332,7 @@ LONG RexxPort_Send(CONST_STRPTR portName, CONST_STRPTR line, LONG *rc, std::stri
                     *result = *after == ' ' ? std::string(after + 1) : std::string();
                 status = REXXPORT_SEND_OK;
             }
-        } else if (answer.empty() && remaining_ms(end) > 0) {
+        } else if (answer.empty() && LocalSocket_RemainingMs(end) > 0) {
             status = REXXPORT_SEND_REFUSED;
         }
     }
