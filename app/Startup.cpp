@@ -82,6 +82,7 @@
 #include "ui/FastlinkBarClass.h"
 #include "ui/FastlinkButtonClass.h"
 #include "ui/FixedSizeGroupClass.h"
+#include "ui/FormConfirm.h"
 #include "ui/JSErrorWindow.h"
 #include "ui/LinkHandOff.h"
 #include "ui/MailWindowClass.h"
@@ -199,7 +200,7 @@ BOOL step_window_classes()
 {
     return ErrorWindow_Install() && AuthWindow_Install() && CookieWindow_Install() && SSLErrorWindow_Install() &&
            JSErrorWindow_Install() && MailWindow_CreateClass() && FastlinkButton_CreateClass() &&
-           FastlinkBar_CreateClass() && (LinkHandOff_Install(), TRUE);
+           FastlinkBar_CreateClass() && (LinkHandOff_Install(), FormConfirm_Install(), TRUE);
 }
 // The browser window's parts; the lamps become the network server's lamp
 // display.
@@ -415,6 +416,7 @@ void App_Cleanup()
     for (HTMLFactory family : {HTMLFACTORY_FORM, HTMLFACTORY_INPUT, HTMLFACTORY_BUTTON, HTMLFACTORY_SELECT,
                                HTMLFACTORY_TEXTAREA, HTMLFACTORY_ISINDEX})
         HTMLParse_SetFactory(family, nullptr);
+    FormConfirm_Uninstall();
     Form_DeleteClasses();
     HTMLParse_SetFactory(HTMLFACTORY_AREA, nullptr);
     HTMLParse_SetFactory(HTMLFACTORY_MAP, nullptr);
