@@ -89,6 +89,8 @@
 #include "ui/MainMenuTable.h"
 #include "ui/MimeEditor.h"
 #include "ui/NetLampsClass.h"
+#include "ui/NetStatusWindowClass.h"
+#include "ui/QueuedRequesterClass.h"
 #include "ui/PrefsMenu.h"
 #include "ui/SSLErrorWindowClass.h"
 #include "ui/TearOffStore.h"
@@ -210,6 +212,12 @@ BOOL step_window_parts()
            URLString_CreateClass() && TextLabel_CreateClass() && Clock_CreateClass() &&
            FixedSizeGroup_CreateClass() && ToolbarButton_CreateClass();
 }
+// The dialogs opened from the menu or by other windows' questions (the
+// status window's rows use the text labels).
+BOOL step_dialog_classes()
+{
+    return NetStatusWindow_CreateClass() && QueuedRequester_CreateClass();
+}
 BOOL step_brush_cache() { BrushCache_Init(); return TRUE; }
 BOOL step_tearoff_store() { return TearOffStore_Create(App_Options.settingsPath.c_str()); }
 // The browser objects reach the window registry and the application's
@@ -282,6 +290,7 @@ constexpr StartupStep STEPS[] = {
     {"JS_Init", step_script_classes, true},
     {"ErrorWindow_Install", step_window_classes, true},
     {"TransferGauge_CreateClass", step_window_parts, true},
+    {"NetStatusWindow_CreateClass", step_dialog_classes, true},
     {"TearOffStore_Create", step_tearoff_store, true},
     {"LayoutGroupClass_Create", step_layout_classes, true},
     {"RuleClass_Create", step_element_classes, true},
@@ -442,6 +451,8 @@ void App_Cleanup()
     LayoutGroupClass_Delete();
     TearOffStore_Dispose();
     BrushCache_Free();
+    QueuedRequester_DeleteClass();
+    NetStatusWindow_DeleteClass();
     ToolbarButton_DeleteClass();
     FixedSizeGroup_DeleteClass();
     Clock_DeleteClass();

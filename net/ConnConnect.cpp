@@ -16,6 +16,7 @@
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
 #include "net/NetServer.h"
+#include "net/NetStatusBoard.h"
 #include "platform/bsdsocket/HostLookup.h"
 #include "platform/bsdsocket/Socket.h"
 #include "platform/bsdsocket/SocketBaseTags.h"
@@ -138,10 +139,13 @@ void Conn_Connect(NetConnection *conn)
     const HostAddress &address = conn->nc_Host->dh_Addresses[0];
     ULONG ipv4 = ipv4_of(conn->nc_Host);
     std::string directory;
+    LONG parkedSlot = -1;
     LONG parked = KeepAlive_Take(ipv4, conn->nc_HostName.c_str(), conn->nc_Port, conn->nc_Protocol, &directory,
-                                 conn->nc_LoginKey);
+                                 conn->nc_LoginKey, &parkedSlot);
     if (parked >= 0) {
         conn->nc_ControlSocket = parked;
+        conn->nc_StatusSlot = parkedSlot;  // the parked link's row goes on with it
+        NetStatus_SetURL(conn);
         conn->nc_FtpDirectory = directory;
         conn->nc_Reused = true;
         conn->nc_LastDataTime = ULONG(Time_SecondsSinceStart());
@@ -154,6 +158,7 @@ void Conn_Connect(NetConnection *conn)
         return;
     }
 
+    conn->nc_StatusSlot = NetServer_TakeStatusSlot();
     LONG fd = bsdsocket::socket(address.family, SOCK_STREAM, 0);
     if (fd < 0) {
         fail(conn, 253, CatalogStrings[MSG_UNABLE_TO_OBTAIN_A]);
@@ -163,6 +168,7 @@ void Conn_Connect(NetConnection *conn)
     NetServer_AddOpenSockets(1);
     Net_SetNonBlocking(fd, TRUE);
     Transfer_SetLamp(Conn_Transfer(conn), TRANSFER_LAMP_CONNECTING);
+    NetStatus_SetURL(conn);
     std::string dotted = HostLookup_FormatAddress(address);
     if (conn->nc_Secure)
         Transfer_StatusPrintf(Conn_Transfer(conn),

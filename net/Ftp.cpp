@@ -22,6 +22,7 @@
 #include "net/Http.h"
 #include "net/NetRequest.h"
 #include "net/NetServer.h"
+#include "net/NetStatusBoard.h"
 #include "net/NetShared.h"
 #include "net/URL.h"
 #include "platform/bsdsocket/HostLookup.h"
@@ -443,6 +444,8 @@ void on_retr(NetConnection *conn, LONG code, const std::string &line)
             expected = LONG(value);
     }
     conn->nc_Expected = expected;
+    if (expected > 0 && uint64_t(expected) > conn->nc_RangeOffset)
+        NetStatus_AddTotal(conn->nc_StatusSlot, ULONG(uint64_t(expected) - conn->nc_RangeOffset));
     LineBuffer_Stop(&conn->nc_Lines);
     std::string type;
     size_t slash = conn->nc_FtpPath.rfind('/');

@@ -17,6 +17,7 @@
 #include "net/DiskCache.h"
 #include "net/Http.h"
 #include "net/NetServer.h"
+#include "net/NetStatusBoard.h"
 #include "net/URL.h"
 #include "platform/base/Latin1.h"
 #include "platform/bsdsocket/Socket.h"
@@ -510,6 +511,8 @@ void Http_InterpretHeader(NetConnection *conn)
             conn->nc_FinalURL = target;
     }
     interpret_ranges(conn);
+    if (!conn->nc_Chunked && conn->nc_Expected > 0 && uint64_t(conn->nc_Expected.load()) > conn->nc_RangeOffset)
+        NetStatus_AddTotal(conn->nc_StatusSlot, ULONG(uint64_t(conn->nc_Expected.load()) - conn->nc_RangeOffset));
     for (const NetHeader &header : conn->nc_Headers) {
         if (Stricmp(header.name.c_str(), "SET-COOKIE") == 0 && conn->nc_Parts.host)
             (void)Cookie_ParseSetCookie(header.value.c_str(), conn->nc_Parts.host);

@@ -19,6 +19,7 @@
 #include "net/GUIRequest.h"
 #include "net/NetRequest.h"
 #include "net/NetServer.h"
+#include "net/NetStatusBoard.h"
 #include "net/MemCache.h"
 #include "net/NetShared.h"
 #include "platform/base/Latin1.h"
@@ -74,6 +75,7 @@ BOOL write_memory(NetConnection *conn, const UBYTE *bytes, ULONG length)
     conn->nc_Data[conn->nc_Used] = 0;
     conn->nc_Received += length;
     NetShared_Unlock();
+    NetStatus_AddReceived(conn->nc_StatusSlot, length);
     return TRUE;
 }
 
@@ -95,6 +97,7 @@ BOOL write_files(NetConnection *conn, const UBYTE *bytes, ULONG length)
             ok = FALSE;
     }
     conn->nc_Received += length;
+    NetStatus_AddReceived(conn->nc_StatusSlot, length);
     return ok;
 }
 
@@ -253,6 +256,10 @@ void Conn_CloseSockets(NetConnection *conn)
     conn->nc_DataSocket = -1;
     conn->nc_Interest = 0;
     conn->nc_SubState = 0;  // every client starts in its first sub-state
+    if (conn->nc_StatusSlot >= 0) {
+        NetStatus_ClearSlot(conn->nc_StatusSlot);
+        NetServer_FreeStatusSlot(conn->nc_StatusSlot);
+    }
     conn->nc_StatusSlot = -1;
 }
 

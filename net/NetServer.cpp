@@ -22,6 +22,8 @@
 #include "net/MemCache.h"
 #include "net/NetRequest.h"
 #include "net/NetShared.h"
+#include "net/NetStatusBoard.h"
+#include "net/TransferStatus.h"
 #include "platform/base/Latin1.h"
 #include "platform/bsdsocket/Socket.h"
 #include "platform/bsdsocket/WaitSelect.h"
@@ -83,6 +85,8 @@ struct ServerState {
     bool passDue = false;  // a notification is due at the next pass at once
     bool progressOwed = false;  // a Progress notice was held back for its interval
     KeepAliveSlot slots[KEEPALIVE_SLOTS];
+    bool statusBusy[NETSTATUS_SLOTS] = {};
+    LONG nextStatusSlot = 0;
     NetProtocolMachine machines[2] = {nullptr, nullptr};
     // The wait's sets, kept from pass to pass so their storage is reused
     // (server task only).
@@ -577,6 +581,13 @@ void close_parked(KeepAliveSlot &slot)
 {
     ServerState &s = server();
     CloseSocket(slot.socket);
+    if (slot.statusSlot >= 0) {
+        TransferConnection view;
+        view.tc_StatusSlot = slot.statusSlot;
+        Transfer_SetLamp(&view, TRANSFER_LAMP_OFF);
+        NetStatus_ClearSlot(slot.statusSlot);
+        NetServer_FreeStatusSlot(slot.statusSlot);
+    }
     slot = KeepAliveSlot{};
     s.openSockets--;
     s.parkedSockets--;
@@ -994,6 +1005,7 @@ void KeepAlive_Park(NetConnection *conn, ULONG address, CONST_STRPTR host, LONG 
         slot.directory = directory ? std::string(directory).substr(0, 239) : "";
         slot.host = host ? std::string(host).substr(0, 251) : "";
         slot.login = conn->nc_LoginKey;
+        NetStatus_SetIdle(conn->nc_StatusSlot);
         conn->nc_ControlSocket = -1;
         conn->nc_StatusSlot = -1;
         s.parkedSockets++;
@@ -1004,7 +1016,7 @@ void KeepAlive_Park(NetConnection *conn, ULONG address, CONST_STRPTR host, LONG 
 }
 
 LONG KeepAlive_Take(ULONG address, CONST_STRPTR host, LONG port, LONG protocol, std::string *directory,
-                    const std::string &login)
+                    const std::string &login, LONG *statusSlot)
 {
     ServerState &s = server();
     if (s.parkedSockets == 0)
@@ -1016,11 +1028,36 @@ LONG KeepAlive_Take(ULONG address, CONST_STRPTR host, LONG port, LONG protocol, 
         LONG socket = slot.socket;
         if (directory)
             *directory = slot.directory;
+        if (statusSlot)
+            *statusSlot = slot.statusSlot;
+        else if (slot.statusSlot >= 0)
+            NetServer_FreeStatusSlot(slot.statusSlot);
         slot = KeepAliveSlot{};
         s.parkedSockets--;
         return socket;
     }
     return -1;
+}
+
+LONG NetServer_TakeStatusSlot()
+{
+    ServerState &s = server();
+    const LONG count = std::clamp<LONG>(s.connectionLimit, 1, LONG(NETSTATUS_SLOTS));
+    for (LONG i = 0; i < count; i++) {
+        LONG slot = (s.nextStatusSlot + i) % count;
+        if (!s.statusBusy[slot]) {
+            s.statusBusy[slot] = true;
+            s.nextStatusSlot = slot;
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void NetServer_FreeStatusSlot(LONG slot)
+{
+    if (slot >= 0 && ULONG(slot) < NETSTATUS_SLOTS)
+        server().statusBusy[slot] = false;
 }
 
 BOOL KeepAlive_CloseOldest()

@@ -97,5 +97,13 @@ void NetServer_NoteWaitingChange();
 void KeepAlive_Park(NetConnection *conn, ULONG address, CONST_STRPTR host, LONG port, LONG protocol,
                     CONST_STRPTR directory);
 [[nodiscard]] LONG KeepAlive_Take(ULONG address, CONST_STRPTR host, LONG port, LONG protocol,
-                                  std::string *directory, const std::string &login = std::string());
+                                  std::string *directory, const std::string &login = std::string(),
+                                  LONG *statusSlot = nullptr);
 BOOL KeepAlive_CloseOldest();
+
+/// Status slots (the status board's rows and the lamps): every open
+/// control link holds one. Take gives the first free slot from the one
+/// tried last, cyclically below PREF_NET_MAXCONNECTIONS (-1 when all are
+/// busy); Free gives it back. Server task.
+[[nodiscard]] LONG NetServer_TakeStatusSlot();
+void NetServer_FreeStatusSlot(LONG slot);

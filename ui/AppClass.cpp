@@ -212,6 +212,15 @@ void update_user_menus()
     }
 }
 
+// A tool window that leaves the application (one disposed on close) is
+// made anew next time.
+void forget_tool_window(Object *window)
+{
+    for (Object *&remembered : g_toolWindows)
+        if (window && remembered == window)
+            remembered = nullptr;
+}
+
 void forget_state()
 {
     g_toolWindows.fill(nullptr);
@@ -231,6 +240,7 @@ IPTR App_Dispatcher(IClass *cl, Object *obj, Msg msg)
         if (App_Object == obj)
             App_Object = nullptr;
         break;
+    case OM_REMMEMBER: forget_tool_window(reinterpret_cast<Object *>(words[1])); break;
     case MUIM_DragQuery: {
         auto query = reinterpret_cast<MUIP_DragQuery *>(msg);
         const LONG index = LONG(SIPTR(get_attr(query->obj, MA_FastlinkButton_Index, IPTR(-1))));

@@ -196,17 +196,29 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     }
 }
 
+// The application's maker: a new window, which the board writes to at once.
+Object *make_window()
+{
+    Object *window = g_class ? NewObject(g_class->mcc_Class, nullptr, TAG_DONE) : nullptr;
+    if (window)
+        NetStatus_SetWindow(window);
+    return window;
+}
+
 }  // namespace
 
 BOOL NetStatusWindow_CreateClass()
 {
     if (!g_class)
         g_class = MUI_CreateCustomClass(nullptr, "Window.mui", nullptr, sizeof(NetStatusWindowData), dispatcher);
+    if (g_class)
+        App_SetWindowMaker(APP_WINDOW_NETSTATUS, make_window);
     return g_class ? TRUE : FALSE;
 }
 
 void NetStatusWindow_DeleteClass()
 {
+    App_SetWindowMaker(APP_WINDOW_NETSTATUS, nullptr);
     if (g_class && MUI_DeleteCustomClass(g_class))
         g_class = nullptr;
 }
@@ -215,20 +227,13 @@ MUI_CustomClass *NetStatusWindow_GetClass() { return g_class; }
 
 Object *NetStatusWindow_Open()
 {
-    Object *window = NetStatus_Window();
-    if (!window && g_class && App_Object) {
-        window = NewObject(g_class->mcc_Class, nullptr, TAG_DONE);
-        if (window) {
-            DoMethod(App_Object, OM_ADDMEMBER, window);
-            NetStatus_SetWindow(window);
-        }
-    }
-    if (!window) {
+    // The application remembers the one window (and beeps when it cannot be made).
+    if (!App_Object) {
         App_Beep();
         return nullptr;
     }
-    set(window, MUIA_Window_Open, TRUE);
-    return window;
+    (void)DoMethod(App_Object, MM_App_OpenNetworkStatus);
+    return NetStatus_Window();
 }
 
 ULONG NetStatusWindow_Rows(Object *window)

@@ -23,8 +23,10 @@ constexpr IPTR NETSTATUSWINDOW_ID = 0x4E455449;  // NETI
 void NetStatusWindow_DeleteClass();
 [[nodiscard]] MUI_CustomClass *NetStatusWindow_GetClass();
 
-/// Opens the window, making it (a member of App_Object) when there is none;
-/// beeps when it cannot be made. The window or NULL.
+/// Opens the window through MM_App_OpenNetworkStatus, which makes it (a
+/// member of App_Object) when there is none with the maker that
+/// NetStatusWindow_CreateClass installs; beeps when it cannot be made. The
+/// window or NULL.
 Object *NetStatusWindow_Open();
 
 /// For tests: the rows built, and a row's label (0), gauge (1) or Stop

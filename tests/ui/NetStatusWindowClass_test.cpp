@@ -25,6 +25,9 @@
 #include "platform/mui/MUIIdentifiers.h"
 #include "ui/AppClass.h"
 #include "ui/TextLabelClass.h"
+#include "tests/support/NginxFixture.h"
+#include "tests/support/ScriptedServer.h"
+#include "tests/ui/NetWindowPeerTest.h"
 
 namespace {
 
@@ -200,6 +203,114 @@ TEST_F(NetStatusWindowTest, ClosedWhileTheNetworkTaskWrites)
     window = NetStatusWindow_Open();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(attr_text(gauge(window, 0), MUIA_Gauge_InfoText), "\033lhttp://127.0.0.1/x");
+}
+
+}  // namespace
+
+// The window and the lamps while the network server runs real transfers.
+namespace {
+
+using namespace transfer_test;
+
+using netwindow_test::NetWindowPeerTest;
+
+std::string gauge_text(Object *window, ULONG row)
+{
+    return attr_text(NetStatusWindow_Part(window, row, 1), MUIA_Gauge_InfoText);
+}
+IPTR part_attr(Object *window, ULONG row, ULONG part, IPTR attribute)
+{
+    return GUI_GetAttr(NetStatusWindow_Part(window, row, part), attribute);
+}
+
+// A body of 2000 bytes dripped over about two seconds.
+Script dripping_answer()
+{
+    return {ScriptStep::ExpectRequest(),
+            ScriptStep::SendText("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                                 "Content-Length: 2000\r\nConnection: close\r\n\r\n"),
+            ScriptStep::DripText(std::string(2000, 'x'), 100, 100)};
+}
+
+class NetStatusTransfers : public NetWindowPeerTest {
+protected:
+    void SetUp() override
+    {
+        NetWindowPeerTest::SetUp();
+        ASSERT_TRUE(NetStatusWindow_CreateClass());
+        NetStatus_Reset();
+    }
+    void TearDown() override
+    {
+        NetWindowPeerTest::TearDown();
+        NetStatusWindow_DeleteClass();
+        NetStatus_Reset();
+    }
+};
+
+TEST_F(NetStatusTransfers, ARunningTransferShowsInItsRowAndLampUntilItEnds)
+{
+    ScriptedServer server({dripping_answer()});
+    ASSERT_TRUE(server.Start());
+    Object *window = NetStatusWindow_Open();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(App_ToolWindow(APP_WINDOW_NETSTATUS), window);
+    const std::string url = server.URL("/slow.bin");
+    Owner &owner = NewOwner();
+    ASSERT_NE(Open(owner, url), nullptr);
+    ASSERT_TRUE(ServeWindows([&] {
+        return part_attr(window, 0, 1, MUIA_Gauge_Current) > 0 && NetLamps_State(0) == TRANSFER_LAMP_RECEIVING;
+    })) << gauge_text(window, 0);
+    EXPECT_EQ(gauge_text(window, 0), "\033l" + url);
+    EXPECT_EQ(part_attr(window, 0, 1, MUIA_Gauge_Max), 2000u);
+    EXPECT_EQ(part_attr(window, 0, 2, MUIA_Disabled), 0u);  // can be stopped
+    ASSERT_TRUE(ServeWindows([&] { return owner.done(); }));
+    EXPECT_EQ(owner.doneState, 1);
+    // The link closed: the row and the lamp are free again.
+    ASSERT_TRUE(ServeWindows([&] { return gauge_text(window, 0).empty(); }));
+    EXPECT_EQ(part_attr(window, 0, 1, MUIA_Gauge_Current), 0u);
+    EXPECT_NE(part_attr(window, 0, 2, MUIA_Disabled), 0u);
+    EXPECT_EQ(NetLamps_State(0), TRANSFER_LAMP_OFF);
+}
+
+TEST_F(NetStatusTransfers, StopEndsTheTransferOfItsRow)
+{
+    ScriptedServer server({dripping_answer()});
+    ASSERT_TRUE(server.Start());
+    Object *window = NetStatusWindow_Open();
+    ASSERT_NE(window, nullptr);
+    Owner &owner = NewOwner();
+    ASSERT_NE(Open(owner, server.URL("/slow.bin")), nullptr);
+    ASSERT_TRUE(ServeWindows([&] { return part_attr(window, 0, 1, MUIA_Gauge_Current) > 0; }));
+    Press(NetStatusWindow_Part(window, 0, 2));
+    ASSERT_TRUE(ServeWindows([&] { return owner.done(); }, 5000));
+    EXPECT_EQ(owner.doneState, -1);
+    EXPECT_LT(owner.received, 2000u);
+}
+
+TEST_F(NetStatusTransfers, AKeptAliveLinkIsShownParkedAndReusedInItsRow)
+{
+    NginxOptions options;
+    options.https = false;
+    NginxFixture nginx(options);
+    ASSERT_TRUE(nginx.Start()) << nginx.Error();
+    Object *window = NetStatusWindow_Open();
+    ASSERT_NE(window, nullptr);
+    Owner &first = Fetch(nginx.URL("/small.txt"));
+    EXPECT_EQ(first.doneState, 1);
+    ASSERT_TRUE(ServeWindows([&] { return gauge_text(window, 0) == CatalogStrings[MSG_PARKED_CONNECTION]; }))
+        << gauge_text(window, 0);
+    EXPECT_EQ(NetLamps_State(0), TRANSFER_LAMP_PARKED);
+    EXPECT_NE(part_attr(window, 0, 2, MUIA_Disabled), 0u);
+    // The next transfer to the host takes the parked link and its row.
+    Owner &second = NewOwner(Answer::Wait);
+    NetRequest *request = Open(second, nginx.URL("/large.bin"));
+    ASSERT_TRUE(ServeWindows([&] { return second.count(MM_Transfer_Answered) > 0; }));
+    MethodQueue_Dispatch();
+    EXPECT_EQ(gauge_text(window, 0), "\033l" + nginx.URL("/large.bin"));
+    EXPECT_EQ(part_attr(window, 0, 1, MUIA_Gauge_Max), NginxFixture::LARGE_SIZE);
+    EXPECT_EQ(gauge_text(window, 1), "");
+    NetRequest_Close(request);
 }
 
 }  // namespace
