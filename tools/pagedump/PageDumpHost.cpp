@@ -25,6 +25,7 @@
 #include "document/FramesetClass.h"
 #include "document/TableClass.h"
 #include "include/BrowserIds.h"
+#include "net/Ftp.h"
 #include "net/Dns.h"
 #include "net/Http.h"
 #include "net/NetServer.h"
@@ -197,6 +198,7 @@ bool start_network()
         return false;
     Prefs_CacheGlobals();
     Http_Init();
+    Ftp_Init();
     return NetServer_Start();
 }
 

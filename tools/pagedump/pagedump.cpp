@@ -3,7 +3,7 @@
 //   pagedump [--width W [--height H]] [--base URL] [--plain] [--view] FILE|URL
 //
 // FILE is read from disk (its base URL is its file: URL unless --base gives
-// one); a URL (http:, https:, file:, about:) is fetched through the network
+// one); a URL (http:, https:, ftp:, gopher:, file:, about:) is fetched through the network
 // server. --plain parses the text as text/plain (a URL's MIME type decides
 // by itself). --view loads FILE (as its file: URL) or the URL through the
 // network server into a real page view in a headless window, as the browser
@@ -40,14 +40,7 @@ constexpr LONG view_width = 800, view_height = 600;
 
 void usage() { std::fprintf(stderr, "usage: pagedump [--width W [--height H]] [--base URL] [--plain] [--view] FILE|URL\n"); }
 
-bool is_url(const std::string &name)
-{
-    for (const char *scheme : {"http:", "https:", "file:", "about:"}) {
-        if (name.compare(0, std::strlen(scheme), scheme) == 0)
-            return true;
-    }
-    return false;
-}
+bool is_url(const std::string &name) { return PageViewHost_IsURL(name); }
 
 bool read_file(const std::string &path, std::string *text)
 {

@@ -250,11 +250,18 @@ bool PageViewHost_SavePNG(PageViewHost *host, const std::string &path)
     return host->win && Display_SavePNG(Intuition_DisplayWindow(host->win), path.c_str());
 }
 
+bool PageViewHost_IsURL(const std::string &name)
+{
+    for (const char *scheme : {"http:", "https:", "ftp:", "gopher:", "file:", "about:"})
+        if (name.compare(0, std::strlen(scheme), scheme) == 0)
+            return true;
+    return false;
+}
+
 std::string PageViewHost_URLOf(const std::string &name)
 {
-    for (const char *scheme : {"http:", "https:", "file:", "about:"})
-        if (name.compare(0, std::strlen(scheme), scheme) == 0)
-            return name;
+    if (PageViewHost_IsURL(name))
+        return name;
     char path[PATH_MAX];
     return "file://" + std::string(realpath(name.c_str(), path) ? path : name.c_str());
 }

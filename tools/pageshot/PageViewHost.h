@@ -37,5 +37,7 @@ void PageViewHost_Round(PageViewHost *host);
 /// The window's pixels as a PNG file; FALSE when it cannot be written.
 [[nodiscard]] bool PageViewHost_SavePNG(PageViewHost *host, const std::string &path);
 
+/// Whether name is a URL of a scheme the network server fetches.
+[[nodiscard]] bool PageViewHost_IsURL(const std::string &name);
 /// A file name as a file: URL (absolute); a URL stays as it is.
 [[nodiscard]] std::string PageViewHost_URLOf(const std::string &name);

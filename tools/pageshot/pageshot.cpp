@@ -3,7 +3,7 @@
 //
 //   pageshot [--width W] [--height H] FILE|URL OUT.png
 //
-// FILE is loaded as its file: URL; a URL (http:, https:, file:, about:) is
+// FILE is loaded as its file: URL; a URL (http:, https:, ftp:, gopher:, file:, about:) is
 // fetched through the network server. The window is W x H (default
 // 800 x 600). Exit code 0, 10 for bad arguments, 20 when the page cannot be
 // had or the picture cannot be written.
