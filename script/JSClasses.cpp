@@ -1,7 +1,19 @@
 #include "script/JSClasses.h"
 
+#include "script/JSEvent.h"
+#include "script/JSLink.h"
+#include "script/JSMimeType.h"
+#include "script/JSNavigator.h"
+#include "script/JSPlugin.h"
+
 void JSClasses_Delete()
 {
+    // Subclasses first: a class with subclasses cannot be freed.
+    JSPlugin_DeleteClass();
+    JSNavigator_DeleteClass();
+    JSMimeType_DeleteClass();
+    JSEvent_DeleteClass();
+    JSLink_DeleteClass();
     JSArray_DeleteClass();
     JSFunction_DeleteClass();
     JSObjRef_DeleteClass();

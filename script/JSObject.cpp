@@ -8,6 +8,11 @@
 
 #include "platform/intuition/RootClass.h"
 #include "script/JSClasses.h"
+#include "script/JSEvent.h"
+#include "script/JSLink.h"
+#include "script/JSMimeType.h"
+#include "script/JSNavigator.h"
+#include "script/JSPlugin.h"
 #include "script/JSGC.h"
 #include "script/JSList.h"
 #include "script/JSRuntime.h"
@@ -402,7 +407,9 @@ bool JS_Init()
     SetClassDispatcher(object_class, object_dispatch);
     if (!JSArray_CreateClass() || !JSFunction_CreateClass() || !JSObjRef_CreateClass() ||
         !JSNumber_CreateClass() || !JSBoolean_CreateClass() || !JSString_CreateClass() ||
-        !JSMath_CreateClass() || !JSDate_CreateClass() || !JSRegExp_CreateClass()) {
+        !JSMath_CreateClass() || !JSDate_CreateClass() || !JSRegExp_CreateClass() ||
+        !JSNavigator_CreateClass() || !JSPlugin_CreateClass() || !JSMimeType_CreateClass() ||
+        !JSEvent_CreateClass() || !JSLink_CreateClass()) {
         JSClasses_Delete();
         FreeClass(object_class);
         object_class = nullptr;

@@ -7,9 +7,13 @@
 #include "script/JSContext.h"
 #include "script/JSGC.h"
 #include "script/JSClasses.h"
+#include "script/JSEvent.h"
+#include "script/JSNavigator.h"
 #include "script/JSObject.h"
 
 namespace {
+
+JSRuntimeObjectMaker g_screenMaker = nullptr;
 
 void add_builtin(JSRuntime *runtime, const char *name, JSObject *object)
 {
@@ -17,6 +21,15 @@ void add_builtin(JSRuntime *runtime, const char *name, JSObject *object)
         return;
     SetAttrs(static_cast<Object *>(object), MA_JsName, name, MA_JsLevel, 0);
     JSRuntime_AddVariable(runtime, name, object, 0);
+}
+
+// The navigator and Event objects are also held by the runtime itself, so
+// a script that gives their names other values does not free them.
+JSObject *remember(JSRuntime *runtime, JSObject *object)
+{
+    if (object)
+        runtime->remembered.push_back(object);
+    return object;
 }
 
 }  // namespace
@@ -35,12 +48,20 @@ JSRuntime *JSRuntime_Create()
     runtime->capacity = JSRUNTIME_INITIALCODE;
     JSGC_AddRuntime(runtime);
     if (JSObject_GetClass()) {
+        runtime->navigator = remember(runtime, JS_NewObject(JSNavigator_GetClass(), nullptr));
+        add_builtin(runtime, "navigator", runtime->navigator);
+        runtime->event = remember(runtime, JS_NewObject(JSEvent_GetClass(), nullptr));
+        add_builtin(runtime, "Event", runtime->event);
         add_builtin(runtime, "Math", JSMath_NewHolder());
         add_builtin(runtime, "String", JSString_NewHolder());
+        if (g_screenMaker)
+            add_builtin(runtime, "screen", g_screenMaker());
         add_builtin(runtime, "Date", JSDate_NewHolder());
     }
     return runtime;
 }
+
+void JSRuntime_SetScreenMaker(JSRuntimeObjectMaker maker) { g_screenMaker = maker; }
 
 void JSRuntime_Free(JSRuntime *runtime)
 {

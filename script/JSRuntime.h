@@ -61,6 +61,9 @@ struct JSRuntime {
     bool usesArguments = false;  // some code reads a function's arguments
     // Objects the runtime keeps besides its variables (marked by the collector).
     std::vector<JSObject *> remembered;
+    // The window's navigator and Event objects (also variables, and remembered).
+    JSObject *navigator = nullptr;
+    JSObject *event = nullptr;
     // The cells of the plain number variables.
     JSNumberCells numberCells;
     // FUNC_CALL, END: where native methods call script functions (0 until
@@ -72,9 +75,16 @@ constexpr ULONG JSRUNTIME_INITIALCODE = 512;
 
 // A new runtime with an empty code buffer; NULL when memory is short.
 // When the script classes are set up (JS_Init) it also holds the level-0
-// variables "Math", "String" and "Date" of the built-in objects that exist.
+// variables of the built-in objects, in this order: "navigator", "Event",
+// "Math", "String", "screen" (when a maker is installed) and "Date".
 // Free it with JSRuntime_Free.
 [[nodiscard]] JSRuntime *JSRuntime_Create();
+
+// Makes the screen object of each new runtime; installed by the layer that
+// knows the display (NULL: runtimes have no "screen"). NULL from the maker
+// leaves the variable out.
+using JSRuntimeObjectMaker = JSObject *(*)();
+void JSRuntime_SetScreenMaker(JSRuntimeObjectMaker maker);
 
 // Frees the runtime and its code. NULL is ignored. Variable objects are the
 // collector's.
