@@ -17,8 +17,12 @@
 
 #include "platform/display/DisplayBackend.h"
 #include "platform/display/RawKey.h"
+#include "platform/display/SdlLibrary.h"
 
 namespace {
+
+// Set before the back end is made; stays valid for the process.
+const SdlLibrary *g_lib = nullptr;
 
 struct KeyMapping {
     SDL_Scancode scancode;
@@ -112,7 +116,7 @@ UWORD qualifier_of(Uint16 mods, Uint32 buttons)
     return q;
 }
 
-UWORD current_qualifier() { return qualifier_of(SDL_GetModState(), SDL_GetMouseState(nullptr, nullptr)); }
+UWORD current_qualifier() { return qualifier_of(g_lib->SDL_GetModState(), g_lib->SDL_GetMouseState(nullptr, nullptr)); }
 
 // Set by the X error handler while a read-back runs.
 bool g_xError = false;
@@ -139,33 +143,33 @@ public:
     {
         for (SDL_Cursor *&c : m_cursors)
             if (c)
-                SDL_FreeCursor(c);
+                g_lib->SDL_FreeCursor(c);
         if (m_timerFd >= 0)
             close(m_timerFd);
-        SDL_Quit();
+        g_lib->SDL_Quit();
     }
 
     bool start()
     {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        g_lib->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        g_lib->SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
         // The window surface goes to the server as an image (shared memory
         // where it can); no GL driver is loaded for it.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
+        g_lib->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (g_lib->SDL_Init(SDL_INIT_VIDEO) != 0)
             return false;
         // A hidden probe window tells the X11 connection before any real
         // window exists; the connection outlives it.
-        SDL_Window *probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
+        SDL_Window *probe = g_lib->SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_HIDDEN);
         if (!probe)
             return false;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(probe, &info) && info.subsystem == SDL_SYSWM_X11) {
+        if (g_lib->SDL_GetWindowWMInfo(probe, &info) && info.subsystem == SDL_SYSWM_X11) {
             m_x11 = info.info.x11.display;
             m_fd = ConnectionNumber(m_x11);
         }
-        SDL_DestroyWindow(probe);
+        g_lib->SDL_DestroyWindow(probe);
         if (m_fd < 0) {
             m_timerFd = timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
             itimerspec period{{0, 10000000}, {0, 10000000}};
@@ -173,7 +177,7 @@ public:
                 return false;
             m_fd = m_timerFd;
         }
-        SDL_StartTextInput();
+        g_lib->SDL_StartTextInput();
         return true;
     }
 
@@ -188,48 +192,48 @@ public:
         if (window->borderless)
             flags |= SDL_WINDOW_BORDERLESS;
         SDL_Window *native =
-            SDL_CreateWindow(window->title.c_str(), window->left, window->top, window->width, window->height, flags);
+            g_lib->SDL_CreateWindow(window->title.c_str(), window->left, window->top, window->width, window->height, flags);
         if (!native)
             return false;
         window->native = native;
-        window->nativeId = SDL_GetWindowID(native);
+        window->nativeId = g_lib->SDL_GetWindowID(native);
         present(window, 0, 0, window->width, window->height);
         return true;
     }
-    void destroyWindow(DisplayWindow *window) override { SDL_DestroyWindow(sdl(window)); }
-    void moveWindow(DisplayWindow *window) override { SDL_SetWindowPosition(sdl(window), window->left, window->top); }
+    void destroyWindow(DisplayWindow *window) override { g_lib->SDL_DestroyWindow(sdl(window)); }
+    void moveWindow(DisplayWindow *window) override { g_lib->SDL_SetWindowPosition(sdl(window), window->left, window->top); }
     void resizeWindow(DisplayWindow *window) override
     {
-        SDL_SetWindowSize(sdl(window), window->width, window->height);
+        g_lib->SDL_SetWindowSize(sdl(window), window->width, window->height);
         present(window, 0, 0, window->width, window->height);
     }
-    void setTitle(DisplayWindow *window) override { SDL_SetWindowTitle(sdl(window), window->title.c_str()); }
+    void setTitle(DisplayWindow *window) override { g_lib->SDL_SetWindowTitle(sdl(window), window->title.c_str()); }
     void showWindow(DisplayWindow *window) override
     {
         if (window->visible) {
-            SDL_ShowWindow(sdl(window));
+            g_lib->SDL_ShowWindow(sdl(window));
             present(window, 0, 0, window->width, window->height);
         } else {
-            SDL_HideWindow(sdl(window));
+            g_lib->SDL_HideWindow(sdl(window));
         }
     }
-    void raiseWindow(DisplayWindow *window) override { SDL_RaiseWindow(sdl(window)); }
+    void raiseWindow(DisplayWindow *window) override { g_lib->SDL_RaiseWindow(sdl(window)); }
     void lowerWindow(DisplayWindow *window) override
     {
         if (Window x = x11_window(window)) {
-            XLowerWindow(m_x11, x);
-            XFlush(m_x11);
+            g_lib->XLowerWindow(m_x11, x);
+            g_lib->XFlush(m_x11);
         }
     }
     void focusWindow(DisplayWindow *window) override
     {
-        SDL_RaiseWindow(sdl(window));
-        SDL_SetWindowInputFocus(sdl(window));
+        g_lib->SDL_RaiseWindow(sdl(window));
+        g_lib->SDL_SetWindowInputFocus(sdl(window));
     }
 
     void present(DisplayWindow *window, LONG x, LONG y, LONG width, LONG height) override
     {
-        SDL_Surface *surface = SDL_GetWindowSurface(sdl(window));
+        SDL_Surface *surface = g_lib->SDL_GetWindowSurface(sdl(window));
         if (!surface)
             return;
         width = std::min<LONG>(width, surface->w - x);
@@ -237,7 +241,7 @@ public:
         if (width <= 0 || height <= 0)
             return;
         if (SDL_MUSTLOCK(surface))
-            SDL_LockSurface(surface);
+            g_lib->SDL_LockSurface(surface);
         const uint32_t *from = &window->pixels[static_cast<size_t>(y) * window->width + x];
         auto to = static_cast<uint8_t *>(surface->pixels) + static_cast<size_t>(y) * surface->pitch +
                   static_cast<size_t>(x) * surface->format->BytesPerPixel;
@@ -247,17 +251,17 @@ public:
                 std::memcpy(to + static_cast<size_t>(row) * surface->pitch, from + static_cast<size_t>(row) * window->width,
                             static_cast<size_t>(width) * 4);
         } else {
-            SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, from, window->width * 4, format, to,
+            g_lib->SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_ARGB8888, from, window->width * 4, format, to,
                               surface->pitch);
         }
         if (SDL_MUSTLOCK(surface))
-            SDL_UnlockSurface(surface);
+            g_lib->SDL_UnlockSurface(surface);
         SDL_Rect rect{x, y, width, height};
-        SDL_UpdateWindowSurfaceRects(sdl(window), &rect, 1);
+        g_lib->SDL_UpdateWindowSurfaceRects(sdl(window), &rect, 1);
         // Talking to the server may have queued its events inside the
         // library, where the descriptor no longer shows them.
-        SDL_PumpEvents();
-        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
+        g_lib->SDL_PumpEvents();
+        if (g_lib->SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT))
             Display_Wake();
     }
 
@@ -266,12 +270,12 @@ public:
         Window xw = x11_window(window);
         if (!xw)
             return false;
-        XSync(m_x11, False);
+        g_lib->XSync(m_x11, False);
         g_xError = false;
-        auto old = XSetErrorHandler(note_x_error);
-        XImage *image = XGetImage(m_x11, xw, x, y, 1, 1, AllPlanes, ZPixmap);
-        XSync(m_x11, False);
-        XSetErrorHandler(old);
+        auto old = g_lib->XSetErrorHandler(note_x_error);
+        XImage *image = g_lib->XGetImage(m_x11, xw, x, y, 1, 1, AllPlanes, ZPixmap);
+        g_lib->XSync(m_x11, False);
+        g_lib->XSetErrorHandler(old);
         if (!image || g_xError) {
             if (image)
                 XDestroyImage(image);
@@ -286,32 +290,32 @@ public:
 
     void setCursor(DisplayWindow *window) override
     {
-        if (SDL_GetMouseFocus() == sdl(window))
+        if (g_lib->SDL_GetMouseFocus() == sdl(window))
             apply_cursor(window);
     }
-    bool setClipboard(const char *utf8) override { return SDL_SetClipboardText(utf8) == 0; }
+    bool setClipboard(const char *utf8) override { return g_lib->SDL_SetClipboardText(utf8) == 0; }
     bool getClipboard(std::string *utf8) override
     {
-        if (!SDL_HasClipboardText())
+        if (!g_lib->SDL_HasClipboardText())
             return false;
-        char *text = SDL_GetClipboardText();
+        char *text = g_lib->SDL_GetClipboardText();
         if (!text)
             return false;
         *utf8 = text;
-        SDL_free(text);
+        g_lib->SDL_free(text);
         return true;
     }
     void beep() override
     {
         if (m_x11) {
-            XBell(m_x11, 0);
-            XFlush(m_x11);
+            g_lib->XBell(m_x11, 0);
+            g_lib->XFlush(m_x11);
         }
     }
     void screenSize(LONG *width, LONG *height) override
     {
         SDL_DisplayMode mode;
-        if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        if (g_lib->SDL_GetDesktopDisplayMode(0, &mode) == 0) {
             *width = mode.w;
             *height = mode.h;
         }
@@ -324,7 +328,7 @@ public:
             (void)!read(m_timerFd, &expirations, sizeof expirations);
         }
         SDL_Event e;
-        while (SDL_PollEvent(&e))
+        while (g_lib->SDL_PollEvent(&e))
             translate(e);
     }
 
@@ -337,7 +341,7 @@ private:
             return 0;
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
-        if (!SDL_GetWindowWMInfo(sdl(window), &info) || info.subsystem != SDL_SYSWM_X11)
+        if (!g_lib->SDL_GetWindowWMInfo(sdl(window), &info) || info.subsystem != SDL_SYSWM_X11)
             return 0;
         return info.info.x11.window;
     }
@@ -349,9 +353,9 @@ private:
                                                      SDL_SYSTEM_CURSOR_SIZENWSE};
         auto index = static_cast<size_t>(window->cursor);
         if (!m_cursors[index])
-            m_cursors[index] = SDL_CreateSystemCursor(kinds[index]);
+            m_cursors[index] = g_lib->SDL_CreateSystemCursor(kinds[index]);
         if (m_cursors[index])
-            SDL_SetCursor(m_cursors[index]);
+            g_lib->SDL_SetCursor(m_cursors[index]);
     }
 
     void post(DisplayWindow *window, DisplayEventKind kind, UWORD code, UWORD qualifier, LONG x, LONG y)
@@ -377,7 +381,7 @@ private:
             UWORD code = raw_key(e.key.keysym.scancode, &keypad);
             if (!window || !code)
                 return;
-            UWORD q = qualifier_of(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+            UWORD q = qualifier_of(e.key.keysym.mod, g_lib->SDL_GetMouseState(nullptr, nullptr));
             if (keypad)
                 q |= IEQUALIFIER_NUMERICPAD;
             if (e.key.repeat)
@@ -426,14 +430,14 @@ private:
         case SDL_MOUSEMOTION:
             if (DisplayWindow *window = Display_FindNative(e.motion.windowID))
                 post(window, DisplayEventKind::MouseMove, IECODE_NOBUTTON,
-                     qualifier_of(SDL_GetModState(), e.motion.state), e.motion.x, e.motion.y);
+                     qualifier_of(g_lib->SDL_GetModState(), e.motion.state), e.motion.x, e.motion.y);
             return;
         case SDL_MOUSEWHEEL: {
             DisplayWindow *window = Display_FindNative(e.wheel.windowID);
             if (!window)
                 return;
             int mx = 0, my = 0;
-            SDL_GetMouseState(&mx, &my);
+            g_lib->SDL_GetMouseState(&mx, &my);
             UWORD q = current_qualifier();
             int dy = e.wheel.y, dx = e.wheel.x;
             if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) {
@@ -506,6 +510,9 @@ private:
 
 std::unique_ptr<DisplayBackend> SdlBackend_Create()
 {
+    g_lib = SdlLibrary_Get();
+    if (!g_lib)
+        return nullptr;
     auto backend = std::make_unique<SdlBackend>();
     if (!backend->start())
         return nullptr;
