@@ -10,6 +10,7 @@
 #include "app/IPCPort.h"
 #include "app/MainLoop.h"
 #include "browser/BrowserClass.h"
+#include "document/PageCommands.h"
 #include "browser/BrowserFrames.h"
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
@@ -228,6 +229,11 @@ void register_browser_window(Object *browser, Object *window)
     if (ULONG number = WindowList_FreeNumber())
         (void)WindowList_Add(browser, window, "", number, TRUE);
 }
+// "Open in new window" of a page or link: an unnamed window of its own.
+void open_page_window(CONST_STRPTR url, CONST_STRPTR referrer, LONG reload)
+{
+    (void)Browser_Open("", url, referrer, nullptr, FALSE, reload ? TRUE : FALSE);
+}
 BOOL step_browser_class()
 {
     BrowserHooks hooks = *Browser_Hooks();  // the link hand-off is in already
@@ -240,6 +246,9 @@ BOOL step_browser_class()
     if (!BrowserClass_Create())
         return FALSE;
     HTMLParse_SetFactory(HTMLFACTORY_FRAME, Browser_NewFrame);
+    PageCommandHooks pageHooks = *PageCommands_GetHooks();  // others add theirs beside it
+    pageHooks.openWindow = open_page_window;
+    PageCommands_SetHooks(&pageHooks);
     return TRUE;
 }
 // The browser objects build their windows through the window code.
@@ -422,6 +431,7 @@ void App_Cleanup()
     HTMLParse_SetFactory(HTMLFACTORY_FRAME, nullptr);
     BrowserClass_Delete();
     Browser_SetHooks(nullptr);
+    PageCommands_SetHooks(nullptr);
     for (HTMLFactory family : {HTMLFACTORY_FORM, HTMLFACTORY_INPUT, HTMLFACTORY_BUTTON, HTMLFACTORY_SELECT,
                                HTMLFACTORY_TEXTAREA, HTMLFACTORY_ISINDEX})
         HTMLParse_SetFactory(family, nullptr);

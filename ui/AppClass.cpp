@@ -6,11 +6,13 @@
 
 #include <array>
 
+#include "browser/BrowserClass.h"
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "include/PrefIds.h"
+#include "net/Http.h"
 #include "net/MemCache.h"
 #include "platform/intuition/RootClass.h"
 #include "platform/intuition/Screen.h"
@@ -268,10 +270,10 @@ IPTR App_Dispatcher(IClass *cl, Object *obj, Msg msg)
     case MM_App_GetActiveWindowNumber:
         return get_attr(obj, MUIA_Application_Iconified, FALSE) ? 0 : WindowList_ActiveNumber();
     case MM_App_OpenBookmarks:     // the bookmarks window,
-    case MM_App_OpenDownloads:     // the downloads window,
-    case MM_App_RebuildUserAgent:  // the HTTP client
-    case MM_App_NewWindow:         // and browser windows are not part of the program yet
+    case MM_App_OpenDownloads:     // and the downloads window are not part of the program yet
         return 0;
+    case MM_App_RebuildUserAgent: Http_BuildUserAgent(); return 0;
+    case MM_App_NewWindow: (void)Browser_Open("New", "", nullptr, nullptr, FALSE, FALSE); return 0;
     case MM_App_BroadcastToWindows: WindowList_BroadcastMsg(inner_message(msg, 1)); return 0;
     case MM_App_ToActiveWindowTarget: return to_active_target(inner_message(msg, 1));
     case MM_App_ToActiveWindow: return to_active(g_activeBrowser, inner_message(msg, 1));

@@ -30,6 +30,8 @@
 #include "core/Timer.h"
 #include "core/Toolkit.h"
 #include "document/ImgDec.h"
+#include "document/PageCommands.h"
+#include "include/AppIds.h"
 #include "platform/display/Display.h"
 #include "platform/dos/DosError.h"
 #include "platform/dos/ReadArgs.h"
@@ -37,6 +39,7 @@
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/MUIClass.h"
 #include "platform/mui/Requester.h"
+#include "ui/WindowList.h"
 
 extern char **environ;
 
@@ -118,6 +121,12 @@ TEST_F(StartupTest, FullStartAndCleanShutDown)
     std::string socket;
     ASSERT_TRUE(Ipc_SocketPath(&socket));
     EXPECT_EQ(access(socket.c_str(), F_OK), 0);
+    // "Open new window..." and a page's "Open in new window" each add a window.
+    ULONG windows = WindowList_Count();
+    EXPECT_EQ(DoMethod(App_Object, MM_App_NewWindow), 0u);
+    ASSERT_NE(PageCommands_GetHooks()->openWindow, nullptr);
+    PageCommands_GetHooks()->openWindow("about:blank", "", 0);
+    EXPECT_EQ(WindowList_Count(), windows + 2);
     App_StartupComplete = TRUE;
     App_Cleanup();
     expect_all_down();

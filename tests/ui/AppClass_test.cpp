@@ -429,7 +429,8 @@ TEST_F(Application, UnknownMethodsGoToTheApplicationClass)
     EXPECT_EQ(DoMethod(App_Object, MUIM_Application_NewInput, &signals), 0u);
     DoMethod(App_Object, MUIM_Application_ReturnID, 77);
     EXPECT_EQ(DoMethod(App_Object, MUIM_Application_NewInput, &signals), 77u);
-    // Targets that are not part of the program yet answer 0 and do nothing.
+    // Targets that are not part of the program yet answer 0 and do nothing;
+    // without the browser class a new window cannot be made (a beep).
     for (IPTR method : {MM_App_NewWindow, MM_App_OpenBookmarks, MM_App_OpenDownloads, MM_App_RebuildUserAgent})
         EXPECT_EQ(DoMethod(App_Object, method), 0u);
     EXPECT_EQ(DoMethod(App_Object, MM_App_FlushCache, APP_FLUSH_PRUNER), 0u);
