@@ -40,9 +40,6 @@ using GotoURLMsg = MP_Browser_GotoURL;
 // strings it owns.
 void Browser_ReleaseQueuedCall(const IPTR *words, LONG count);
 constexpr ULONG GOTOURL_RELOAD = 0x02;  // the request opens with its reload bit
-// Our own: the load comes from the user (location field, fastlink, menu,
-// bookmark): javascript: runs for it and a hand-off need not ask first.
-constexpr ULONG GOTOURL_USER = 0x40;
 constexpr ULONG GOTOURL_OWNS_ALL = GOTOURL_OWNS_URL | GOTOURL_OWNS_REFERRER | GOTOURL_OWNS_TARGET;
 
 // MM_Browser_Fastlink {index}: a negative index loads "about:".

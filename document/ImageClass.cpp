@@ -150,7 +150,7 @@ void follow_default(ImageData *data)
     const char *url = default_url(data);
     if (url && data->doc)
         (void)LinkArea_QueueGotoURL(data->doc->browser, url, data->doc->baseURL,
-                                    text_attribute(data->map, MA_ImageMap_DefaultTarget), 0);
+                                    text_attribute(data->map, MA_ImageMap_DefaultTarget), GOTOURL_USER);
 }
 
 // MUIA_Pressed or MUIA_Selected from the window's press tracking. quiet:

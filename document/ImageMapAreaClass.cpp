@@ -171,7 +171,7 @@ void activate(Object *obj, AreaData *data)
         return;
     }
     const char *target = (data->flags & LINK_FLAGS_NEWWINDOW) ? "_blank" : data->target;
-    (void)LinkArea_QueueGotoURL(browser_of(data), url, referrer, target, 0);
+    (void)LinkArea_QueueGotoURL(browser_of(data), url, referrer, target, GOTOURL_USER);
 }
 
 void set_attributes(Object *obj, AreaData *data, const TagItem *tags, bool creating)

@@ -119,7 +119,7 @@ void activate(Object *obj, LinkAreaData *data)
         LinkArea_Download(url, referrer);
     } else if (url) {
         const char *target = (data->flags & LINK_FLAGS_NEWWINDOW) ? "_blank" : data->target;
-        (void)LinkArea_QueueGotoURL(browser_of(data->doc), url, referrer, target, 0);
+        (void)LinkArea_QueueGotoURL(browser_of(data->doc), url, referrer, target, GOTOURL_USER);
     }
     data->pressed = 0;
 }

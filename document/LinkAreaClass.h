@@ -56,6 +56,10 @@ constexpr ULONG GOTOURL_HISTORY = 0x04;
 constexpr ULONG GOTOURL_OWNS_URL = 0x08;
 constexpr ULONG GOTOURL_OWNS_REFERRER = 0x10;
 constexpr ULONG GOTOURL_OWNS_TARGET = 0x20;
+// Our own: the load comes from the user (a click on a link, the location
+// field, a fastlink, a menu, a bookmark): javascript: runs for it and a
+// hand-off need not ask first.
+constexpr ULONG GOTOURL_USER = 0x40;
 
 // Script member ids of the Link class.
 constexpr LONG LINK_MEMBER_HREF = 91;

@@ -116,7 +116,7 @@ TEST_F(LinkActivation, AReleaseQueuesOneNavigationThatOwnsItsStrings)
     EXPECT_EQ(g_navigations[0].url, "http://example.org/next.html");
     EXPECT_EQ(g_navigations[0].referrer, "http://example.org/dir/page.html");
     EXPECT_EQ(g_navigations[0].target, "main");
-    EXPECT_EQ(g_navigations[0].flags, IPTR(0x3C));
+    EXPECT_EQ(g_navigations[0].flags, IPTR(0x3C | GOTOURL_USER)) << "a click is the user's own";
     ASSERT_EQ(g_events.size(), 1u);
     EXPECT_EQ(g_events[0].code, SCRIPT_EVENT_CLICK);
 }
