@@ -77,6 +77,7 @@
 #include "ui/BrowserWindow.h"
 #include "ui/BrushCache.h"
 #include "ui/CachePrunerWindowClass.h"
+#include "ui/ContextMenu.h"
 #include "ui/ClockClass.h"
 #include "ui/CookieWindowClass.h"
 #include "ui/ErrorWindowClass.h"
@@ -203,7 +204,7 @@ BOOL step_window_classes()
 {
     return ErrorWindow_Install() && AuthWindow_Install() && CookieWindow_Install() && SSLErrorWindow_Install() &&
            JSErrorWindow_Install() && MailWindow_CreateClass() && FastlinkButton_CreateClass() &&
-           FastlinkBar_CreateClass() && (LinkHandOff_Install(), FormConfirm_Install(), TRUE);
+           FastlinkBar_CreateClass() && (LinkHandOff_Install(), FormConfirm_Install(), ContextMenu_Install(), TRUE);
 }
 // The browser window's parts; the lamps become the network server's lamp
 // display.

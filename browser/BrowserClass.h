@@ -101,6 +101,11 @@ struct MP_Browser_ForwardCommand {
     Msg message;
 };
 
+/// The pending context-menu target (a page element or page view, or NULL):
+/// the next MM_Browser_ForwardCommand runs its message there, then clears
+/// it. The context-menu code sets it around the entry it runs.
+void Browser_SetContextTarget(Object *target);
+
 // MM_Browser_SetSmoothScroll {on}.
 struct MP_Browser_SetSmoothScroll {
     IPTR MethodID;

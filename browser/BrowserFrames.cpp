@@ -299,11 +299,23 @@ IPTR BrowserFrames_AddBookmark(IClass *cl, Object *obj)
     return 0;
 }
 
-// Without a context menu of the page the command is the object's own.
+namespace {
+
+// The element a context menu entry runs on, while it runs.
+Object *g_contextTarget = nullptr;
+
+}  // namespace
+
+void Browser_SetContextTarget(Object *target) { g_contextTarget = target; }
+
+// A pending context-menu target takes the command once; without one the
+// command is the object's own.
 IPTR BrowserFrames_ForwardCommand(IClass *cl, Object *obj, MP_Browser_ForwardCommand *msg)
 {
     (void)cl;
-    return msg->message ? DoMethodA(obj, msg->message) : 0;
+    Object *target = g_contextTarget ? g_contextTarget : obj;
+    g_contextTarget = nullptr;
+    return msg->message ? DoMethodA(target, msg->message) : 0;
 }
 
 Object *Browser_NewFrame(const HTMLFactoryCall *call)

@@ -34,6 +34,7 @@
 #include "platform/intuition/IntuiMessage.h"
 #include "platform/intuition/RootClass.h"
 #include "platform/intuition/Window.h"
+#include "platform/mui/ContextMenu.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "script/JSObject.h"
 
@@ -378,6 +379,7 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     for (char **field : {&data->widthText, &data->heightText, &data->altText, &data->src, &data->lowSrc,
                          &data->useMap, &data->isMapURL, &data->name, &data->scriptName})
         Layout_FreeString(field);
+    Image_FreeMenu(data);
     MethodQueue_Forget(obj);
     return DoSuperMethodA(cl, obj, msg);
 }
@@ -732,25 +734,24 @@ struct ImagePageDownload {
 // MM_Browser_GotoURL's flag for a reload.
 constexpr ULONG gotourl_reload = 0x02;
 
-const char *command_url(const ImageData *data) { return data->src && *data->src ? data->src : nullptr; }
 
 IPTR on_OpenNewWindow(ImageData *data, ImagePageOpenNewWindow *msg)
 {
     if (!msg->newWindow || !data->doc)
         return 0;
-    return LinkArea_QueueGotoURL(data->doc->browser, command_url(data), nullptr, "_blank",
+    return LinkArea_QueueGotoURL(data->doc->browser, Image_CommandURL(data), nullptr, "_blank",
                                  msg->reload ? gotourl_reload : 0);
 }
 
 IPTR on_CopyURL(ImageData *data)
 {
-    const char *url = command_url(data);
+    const char *url = Image_CommandURL(data);
     return url && Clipboard_WriteText(url) ? 1 : 0;
 }
 
 IPTR on_Download(ImageData *data, ImagePageDownload *msg)
 {
-    const char *url = msg->url ? msg->url : command_url(data);
+    const char *url = msg->url ? msg->url : Image_CommandURL(data);
     Object *view = page_view_of(data);
     if (!url || !view)
         return 0;
@@ -760,7 +761,7 @@ IPTR on_Download(ImageData *data, ImagePageDownload *msg)
 
 IPTR on_Info(ImageData *data, ImagePageInfo *msg)
 {
-    const char *url = msg->url ? msg->url : command_url(data);
+    const char *url = msg->url ? msg->url : Image_CommandURL(data);
     Object *view = page_view_of(data);
     return url && view ? DoMethod(view, MM_Page_Info, url) : 0;
 }
@@ -958,6 +959,8 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case OM_DISPOSE: return on_Dispose(cl, obj, msg);
     case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
+    case MUIM_ContextMenuChoice:
+        return Image_ContextMenuChoice(data_of(cl, obj), obj, reinterpret_cast<MUIP_ContextMenuChoice *>(msg)->item);
     case MUIM_AskMinMax: return Layout_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
     case MUIM_HandleEvent: return on_HandleEvent(cl, obj, reinterpret_cast<MUIP_HandleEvent *>(msg));
     case MUIM_Draw:
@@ -965,6 +968,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
         return Image_Draw(data_of(cl, obj), obj, ULONG(reinterpret_cast<MUIP_Draw *>(msg)->flags));
     case MUIM_Backfill: return on_Backfill(obj, reinterpret_cast<MUIP_Backfill *>(msg));
     case MUIM_Setup: return on_Setup(cl, obj, msg);
+    case MUIM_ContextMenuBuild: return Image_ContextMenuBuild(data_of(cl, obj), obj);
     case MUIM_Show: return on_Show(cl, obj, msg);
     case MUIM_Cleanup: return on_Cleanup(cl, obj, msg);
     case MM_ImageDecoder_Done: return on_Done(obj, data_of(cl, obj));

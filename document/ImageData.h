@@ -68,6 +68,10 @@ struct ImageData {
     BYTE scaledComplete;     // a complete decode has been scaled to the display size
     BYTE firstRestores;      // the first frame's predecessor (the last) restores the background
     LONG onClick, onMouseOver, onMouseOut;
+    Object *contextMenu;   // the strip of the last context menu
+    char *menuLinkURL;     // the link's URL when that menu opened, or NULL
+    LONG menuFromLink;     // the last entry chosen was a link entry
+    ULONG imageEntryCount; // image entries at the head of that menu
 };
 
 /// Drawing (ImageDraw.cpp): MUIM_Draw after the superclass; the scaled
@@ -79,3 +83,11 @@ void Image_FreeScaled(ImageData *data);
 /// The placeholder's text into buffer (failure description, ALT or
 /// "Image").
 void Image_FormatPlaceholder(const ImageData *data, char *buffer, ULONG size);
+/// The context menu (ImageMenu.cpp): MUIM_ContextMenuBuild (the strip or
+/// 0), MUIM_ContextMenuChoice, the URL the page commands act on (the
+/// link's after a link entry, else the picture's; NULL without one), and
+/// the menu's strip and texts freed.
+IPTR Image_ContextMenuBuild(ImageData *data, Object *obj);
+IPTR Image_ContextMenuChoice(ImageData *data, Object *obj, Object *item);
+const char *Image_CommandURL(const ImageData *data);
+void Image_FreeMenu(ImageData *data);

@@ -48,7 +48,8 @@ IPTR LayoutGroup_ContextMenuBuild(LayoutGroupData *data, Object *obj, LONG x, LO
     if (CONST_STRPTR href = text_attribute(LayoutGroup_LinkAt(data, obj, x, y), MA_Link_Href))
         data->contextLinkURL = Layout_CopyString(href);
     const PageCommandHooks *hooks = PageCommands_GetHooks();
-    if (!hooks->buildMenu || !hooks->buildMenu(data->contextMenu, on_link(data) ? TRUE : FALSE))
+    if (!hooks->buildMenu ||
+        !hooks->buildMenu(data->contextMenu, on_link(data) ? PAGECOMMAND_MENU_LINK : PAGECOMMAND_MENU_PAGE, nullptr))
         return 0;
     return reinterpret_cast<IPTR>(data->contextMenu);
 }
@@ -68,7 +69,7 @@ IPTR LayoutGroup_ContextMenuChoice(LayoutGroupData *data, Object *obj, Object *i
     ULONG n = ULONG(entry);
     hooks->runMenuEntry((link ? PAGECOMMAND_LINKMENU_TYPE : PAGECOMMAND_PAGEMENU_TYPE) + n,
                         (link ? PAGECOMMAND_LINKMENU_COMMAND : PAGECOMMAND_PAGEMENU_COMMAND) + n, current,
-                        linkURL.c_str(), page.c_str());
+                        linkURL.c_str(), linkURL.c_str(), page.c_str());
     return 0;
 }
 

@@ -45,14 +45,18 @@ struct PageCommandHooks {
     void (*pageInfo)(CONST_STRPTR url);
     // A download of url in the given mode with the caller's flag word.
     void (*download)(CONST_STRPTR url, CONST_STRPTR referrer, LONG mode, IPTR flag);
-    // Fills an empty Menustrip.mui with the user's link menu (link set) or
-    // page menu, each item's MUIA_UserData its entry number. FALSE: no menu.
-    BOOL (*buildMenu)(Object *strip, BOOL link);
+    // Fills an empty Menustrip.mui with the user's menu of that kind
+    // (PAGECOMMAND_MENU_*), each item's MUIA_UserData its entry number; in
+    // the image-and-link menu the link entries go on from the number of
+    // image entries, stored in *imageCount. FALSE: no menu (the strip
+    // stays the caller's).
+    BOOL (*buildMenu)(Object *strip, ULONG kind, ULONG *imageCount);
     // Runs the chosen entry: the action type and command stored under the
-    // two setting ids, with current as the current object, the link's URL
-    // ("" for the page menu) and the page's URL.
-    void (*runMenuEntry)(ULONG typeSetting, ULONG commandSetting, Object *current, CONST_STRPTR linkURL,
-                         CONST_STRPTR pageURL);
+    // two setting ids, with current as the object its commands act on, the
+    // object's URL (%u), the link's URL (%l, "" without a link) and the
+    // page's URL (%w).
+    void (*runMenuEntry)(ULONG typeSetting, ULONG commandSetting, Object *current, CONST_STRPTR objectURL,
+                         CONST_STRPTR linkURL, CONST_STRPTR pageURL);
 };
 
 void PageCommands_SetHooks(const PageCommandHooks *hooks);
@@ -61,9 +65,18 @@ void PageCommands_SetHooks(const PageCommandHooks *hooks);
 // Downloads asked for from a page go in this mode.
 constexpr LONG PAGECOMMAND_DOWNLOAD_MODE = 1;
 
+// The kinds of context menu: the page's, a link's, an image's, and an
+// image's with a link (the image entries, a bar, the link entries).
+constexpr ULONG PAGECOMMAND_MENU_PAGE = 0;
+constexpr ULONG PAGECOMMAND_MENU_LINK = 1;
+constexpr ULONG PAGECOMMAND_MENU_IMAGE = 2;
+constexpr ULONG PAGECOMMAND_MENU_IMAGELINK = 3;
+
 // The settings of a context-menu entry n: its action type and command, in
 // the link menu and in the page menu.
 constexpr ULONG PAGECOMMAND_LINKMENU_TYPE = 0x260000;
 constexpr ULONG PAGECOMMAND_LINKMENU_COMMAND = 0x270000;
 constexpr ULONG PAGECOMMAND_PAGEMENU_TYPE = 0x220000;
 constexpr ULONG PAGECOMMAND_PAGEMENU_COMMAND = 0x230000;
+constexpr ULONG PAGECOMMAND_IMAGEMENU_TYPE = 0x2A0000;
+constexpr ULONG PAGECOMMAND_IMAGEMENU_COMMAND = 0x2B0000;

@@ -113,11 +113,12 @@ const PageCommandHooks recording_hooks = {
         g_hooked.push_back("download " + text(url) + " " + text(referrer) + " " + std::to_string(mode) + " " +
                            std::to_string(flag));
     },
-    [](Object *strip, BOOL link) {
-        g_hooked.push_back(link ? "menu link" : "menu page");
+    [](Object *strip, ULONG kind, ULONG *) {
+        g_hooked.push_back(kind == PAGECOMMAND_MENU_LINK ? "menu link" : "menu page");
         return strip ? TRUE : FALSE;
     },
-    [](ULONG typeSetting, ULONG commandSetting, Object *current, CONST_STRPTR linkURL, CONST_STRPTR pageURL) {
+    [](ULONG typeSetting, ULONG commandSetting, Object *current, CONST_STRPTR, CONST_STRPTR linkURL,
+       CONST_STRPTR pageURL) {
         char ids[32];
         std::snprintf(ids, sizeof ids, "%#x %#x", unsigned(typeSetting), unsigned(commandSetting));
         g_hooked.push_back(std::string("run ") + ids + " " + (current == g_current ? "current " : "other ") +
