@@ -204,7 +204,8 @@ BOOL step_window_classes()
 {
     return ErrorWindow_Install() && AuthWindow_Install() && CookieWindow_Install() && SSLErrorWindow_Install() &&
            JSErrorWindow_Install() && MailWindow_CreateClass() && FastlinkButton_CreateClass() &&
-           FastlinkBar_CreateClass() && (LinkHandOff_Install(), FormConfirm_Install(), ContextMenu_Install(), TRUE);
+           FastlinkBar_CreateClass() &&
+           (LinkHandOff_Install(), FormConfirm_Install(), ContextMenu_Install(), TRUE);
 }
 // The browser window's parts; the lamps become the network server's lamp
 // display.
