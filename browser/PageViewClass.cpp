@@ -2,6 +2,7 @@
 
 #include "browser/OffscreenBuffer.h"
 #include "browser/PageViewData.h"
+#include "browser/PageViewScript.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -234,7 +235,9 @@ void show_image(PageViewData *data, NetRequest *request)
     data->noParse = 1;
 }
 
-HTMLDoc *new_document(PageViewData *data, Object *obj)
+}  // namespace
+
+HTMLDoc *PageView_NewDocument(PageViewData *data, Object *obj)
 {
     HTMLDoc *doc = HTMLDoc_New();
     if (!doc)
@@ -254,6 +257,8 @@ HTMLDoc *new_document(PageViewData *data, Object *obj)
     JSGC_Collect();
     return doc;
 }
+
+namespace {
 
 // The view's own layout: each page element at the place its box holds,
 // the virtual size the extent of them all.
@@ -350,6 +355,10 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     data->onload = data->onunload = -1;
     data->layoutHook.h_Entry = layout_hook;
     data->layoutHook.h_Data = data;
+    if (!PageViewScript_Init(data)) {
+        CoerceMethod(cl, obj, OM_DISPOSE);
+        return 0;
+    }
     set_attributes(data, msg->ops_AttrList);
     SetAttrs(obj, MUIA_Group_LayoutHook, reinterpret_cast<IPTR>(&data->layoutHook), TAG_DONE);
     return reinterpret_cast<IPTR>(obj);
@@ -364,6 +373,7 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     remove_refresh(data);
     std::free(data->domain);
     data->domain = nullptr;
+    PageViewScript_Free(data);
     MethodQueue_Forget(obj);
     return DoSuperMethodA(cl, obj, msg);
 }
@@ -384,6 +394,7 @@ IPTR on_Get(IClass *cl, Object *obj, Msg msg)
     case MA_PageView_Browser: *get->opg_Storage = reinterpret_cast<IPTR>(data->browser); return TRUE;
     case MA_PageView_CaptureWrites: *get->opg_Storage = IPTR(data->captureWrites); return TRUE;
     case MA_PageView_IgnoreFixedWidth: *get->opg_Storage = IPTR(data->ignoreFixedWidth); return TRUE;
+    case MA_JsClassName: *get->opg_Storage = reinterpret_cast<IPTR>("document"); return TRUE;
     default: return DoSuperMethodA(cl, obj, msg);
     }
 }
@@ -421,30 +432,6 @@ IPTR on_TransferDone(IClass *cl, Object *obj, TransferMsg *msg)
     return 0;
 }
 
-// Answers the two BODY handlers the parser compiles for the document;
-// the rest of the document object's members are not the view's yet.
-IPTR on_JsFindProperty(MP_JsFindProperty *msg)
-{
-    bool handler = std::strcmp(msg->name, "onload") == 0 || std::strcmp(msg->name, "onunload") == 0;
-    return handler ? IPTR(JSVALUE_FUNCTION) : 0;
-}
-
-IPTR on_JsSetProperty(IClass *cl, Object *obj, MP_JsSetProperty *msg)
-{
-    PageViewData *data = data_of(cl, obj);
-    if (msg->type != JSVALUE_FUNCTION || !msg->value || msg->length < sizeof(LONG))
-        return 0;
-    LONG position = 0;
-    std::memcpy(&position, msg->value, sizeof(position));
-    if (std::strcmp(msg->name, "onload") == 0)
-        data->onload = position;
-    else if (std::strcmp(msg->name, "onunload") == 0)
-        data->onunload = position;
-    else
-        return 0;
-    return 1;
-}
-
 IPTR on_SetSource(IClass *cl, Object *obj, MP_PageView_SetSource *msg)
 {
     PageViewData *data = data_of(cl, obj);
@@ -470,7 +457,7 @@ IPTR on_SetSource(IClass *cl, Object *obj, MP_PageView_SetSource *msg)
     data->anchorName[0] = 0;
     data->firstFeedDone = 0;
     data->noParse = data->plainText = 0;
-    data->doc = new_document(data, obj);
+    data->doc = PageView_NewDocument(data, obj);
     NetRequest *request = data->request;
     if (request && data->doc) {
         HTMLDoc_SetBaseURL(data->doc, NetRequest_GetURL(request));
@@ -554,20 +541,24 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MM_Transfer_Answered: return 0;
     case MM_Transfer_Progress: return on_TransferProgress(cl, obj);
     case MM_Transfer_Done: return on_TransferDone(cl, obj, reinterpret_cast<TransferMsg *>(msg));
+    case MM_JsSetContext: return PageViewScript_SetContext(cl, obj, reinterpret_cast<MP_JsSetContext *>(msg));
     case MM_JsGetContext: return 0;
-    case MM_JsFindProperty: return on_JsFindProperty(reinterpret_cast<MP_JsFindProperty *>(msg));
-    case MM_JsSetProperty: return on_JsSetProperty(cl, obj, reinterpret_cast<MP_JsSetProperty *>(msg));
-    case MM_JsGetProperty:
-    case MM_JsListProperties:
-    case MM_JsCallMethod:
-    case MM_JsToString: return 0;
+    case MM_JsGetProperty: return PageViewScript_GetProperty(cl, obj, reinterpret_cast<MP_JsGetProperty *>(msg));
+    case MM_JsSetProperty: return PageViewScript_SetProperty(cl, obj, reinterpret_cast<MP_JsSetProperty *>(msg));
+    case MM_JsFindProperty: return PageViewScript_FindProperty(cl, obj, reinterpret_cast<MP_JsFindProperty *>(msg));
+    case MM_JsListProperties: return PageViewScript_ListProperties(cl, obj, reinterpret_cast<MP_JsListProperties *>(msg));
+    case MM_JsCallMethod: return PageViewScript_CallMethod(cl, obj, reinterpret_cast<MP_JsCallMethod *>(msg));
+    case MM_JsToString: return PageViewScript_ToString(reinterpret_cast<MP_JsToString *>(msg));
+    case MM_JsFindByName:
+    case MM_JsFindById: return PageViewScript_Find(obj, reinterpret_cast<MP_JsFind *>(msg));
     case MM_Browser_Forward:
     case MM_Browser_Back: return on_BrowserStep(cl, obj, msg);
     case MM_PageView_SetSource: return on_SetSource(cl, obj, reinterpret_cast<MP_PageView_SetSource *>(msg));
     case MM_PageView_Relayout: return on_Relayout(cl, obj);
     case MM_PageView_RefreshTick: return on_RefreshTick(cl, obj);
     case MM_Layout_DrawBackground: return 0;
-    case MM_PageView_JoinWrites: return 0;
+    case MM_PageView_JoinWrites: return PageViewScript_JoinWrites(cl, obj);
+    case MM_PageView_ReplaceDocument: return PageViewScript_ReplaceDocument(cl, obj);
     case MM_Page_LoadBackground: return PageView_LoadBackground(data_of(cl, obj));
     case MM_Page_OpenNewWindow:
         return PageView_OpenNewWindow(data_of(cl, obj), reinterpret_cast<MP_Page_OpenNewWindow *>(msg));
@@ -592,6 +583,7 @@ void PageViewClass_Delete()
 {
     if (g_class && MUI_DeleteCustomClass(g_class))
         g_class = nullptr;
+    PageViewScript_DeleteClasses();
     OffscreenBuffer_Free();
 }
 

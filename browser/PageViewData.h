@@ -2,7 +2,8 @@
 // The instance data of PageViewClass, shared by the files of the class
 // (PageViewClass.cpp: the document change, feeding, layout hook, refresh,
 // dispatcher; PageViewDraw.cpp: showing, drawing, scrolling;
-// PageViewInput.cpp: keys, the wheel and the page commands). Nothing outside
+// PageViewInput.cpp: keys, the wheel and the page commands;
+// PageViewScript.cpp: the document object). Nothing outside
 // the class reads it.
 
 #include "browser/PageViewClass.h"
@@ -14,6 +15,7 @@
 
 struct ColorMap;
 struct HTMLDoc;
+struct PageViewScriptState;
 
 constexpr size_t PAGEVIEW_ANCHOR_MAX = 127;
 
@@ -46,10 +48,15 @@ struct PageViewData {
     LONG backgroundPen;
     LONG onload, onunload;  // compiled handler positions; -1 none
     char *domain;           // heap copy or NULL
+    PageViewScriptState *script;  // the document object's own state (PageViewScript.cpp)
     Hook layoutHook;
     MUI_EventHandlerNode handler;
     BOOL handlerAdded;
 };
+
+// PageViewClass.cpp: a new empty document attached to the view, with its
+// owner, colour map and the browser object's margins; NULL when memory is short.
+HTMLDoc *PageView_NewDocument(PageViewData *data, Object *obj);
 
 // PageViewDraw.cpp
 IPTR PageView_AskMinMax(IClass *cl, Object *obj, Msg msg);

@@ -9,6 +9,7 @@
 #include "platform/intuition/IClass.h"
 #include "platform/intuition/RootClass.h"
 #include "platform/mui/MUIIdentifiers.h"
+#include "script/JSObject.h"
 
 namespace {
 
@@ -111,6 +112,10 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
             return 0;
         return DoSuperMethodA(cl, obj, msg);
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
+    case MM_JsFindById:
+        if (IPTR self = Layout_JsFindSelf(obj, MM_JsFindById, reinterpret_cast<MP_JsFind *>(msg)->text))
+            return self;
+        return DoSuperMethodA(cl, obj, msg);
     case MM_Form_CollectValue:
         // Its own NAME=VALUE while it is the pressed button; its content
         // holds no controls of its own.

@@ -409,6 +409,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MM_JsSetProperty: return on_SetProperty(cl, obj, reinterpret_cast<MP_JsSetProperty *>(msg));
     case MM_JsFindProperty: return FormElement_FindProperty(cl, obj, msg, form_properties);
     case MM_JsListProperties: return FormElement_ListProperties(cl, obj, msg, form_properties);
+    case MM_JsFindByName: return Layout_JsFindSelf(obj, MM_JsFindByName, reinterpret_cast<MP_JsFind *>(msg)->text);
     case MM_JsCallMethod: return on_CallMethod(cl, obj, reinterpret_cast<MP_JsCallMethod *>(msg));
     case MM_Layout_MinMax: return reinterpret_cast<IPTR>(&data_of(cl, obj)->box);
     case MM_Layout_Place: return reinterpret_cast<IPTR>(&data_of(cl, obj)->box);

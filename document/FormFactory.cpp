@@ -13,6 +13,7 @@
 #include "document/HTMLDoc.h"
 #include "document/HTMLTokAttr.h"
 #include "document/HiddenFieldClass.h"
+#include "document/JSOptionClass.h"
 #include "document/PushButtonClass.h"
 #include "document/RadioClass.h"
 #include "document/SelectClass.h"
@@ -238,7 +239,7 @@ BOOL Form_CreateClasses()
 {
     bool made = FormClass_Create() && PushButtonClass_Create() && ButtonGroupClass_Create() &&
                 TextFieldClass_Create() && TextareaClass_Create() && SelectClass_Create() && Radio_CreateClass() &&
-                Checkbox_CreateClass() && HiddenFieldClass_Create() && FileFieldClass_Create();
+                Checkbox_CreateClass() && HiddenFieldClass_Create() && FileFieldClass_Create() && JSOption_CreateClass();
     if (!made)
         Form_DeleteClasses();
     return made ? TRUE : FALSE;
@@ -246,6 +247,7 @@ BOOL Form_CreateClasses()
 
 void Form_DeleteClasses()
 {
+    JSOption_DeleteClass();
     FileFieldClass_Delete();
     HiddenFieldClass_Delete();
     Checkbox_DeleteClass();

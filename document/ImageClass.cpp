@@ -979,6 +979,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MM_JsSetProperty: return on_SetProperty(cl, obj, reinterpret_cast<MP_JsSetProperty *>(msg));
     case MM_JsFindProperty: return on_FindProperty(cl, obj, reinterpret_cast<MP_JsFindProperty *>(msg));
     case MM_JsListProperties: return on_ListProperties(cl, obj, reinterpret_cast<MP_JsListProperties *>(msg));
+    case MM_JsFindByName: return Layout_JsFindSelf(obj, MM_JsFindByName, reinterpret_cast<MP_JsFind *>(msg)->text);
     case MM_Browser_Forward: return on_ToPageView(data_of(cl, obj), msg);
     case MM_Browser_Back: return on_ToPageView(data_of(cl, obj), msg);
     case MM_Element_StopLoading: return on_StopLoading(data_of(cl, obj));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "include/ScriptIds.h"
 #include "platform/exec/Memory.h"
 #include "platform/intuition/Object.h"
 #include "platform/mui/AreaClass.h"
@@ -104,6 +105,15 @@ BOOL Layout_ReplaceString(char **field, const char *text)
     FreeVec(*field);
     *field = copy;
     return TRUE;
+}
+
+IPTR Layout_JsFindSelf(Object *obj, ULONG methodID, const char *text)
+{
+    IPTR own = 0;
+    ULONG attribute = methodID == MM_JsFindById ? MA_JsId : MA_JsName;
+    if (!text || !GetAttr(attribute, obj, &own) || !own)
+        return 0;
+    return std::strcmp(reinterpret_cast<const char *>(own), text) == 0 ? reinterpret_cast<IPTR>(obj) : 0;
 }
 
 void Layout_FreeString(char **field)

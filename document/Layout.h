@@ -209,5 +209,10 @@ void Layout_FreeString(char **field);
 /// is short.
 [[nodiscard]] char *Layout_CopyString(const char *text);
 
+/// MM_JsFindByName / MM_JsFindById of a page element that answers for
+/// itself: the element when `text` equals its MA_JsName (by name) or its
+/// MA_JsId (by id), compared exactly; else 0. Its children are not searched.
+IPTR Layout_JsFindSelf(Object *obj, ULONG methodID, const char *text);
+
 // The widest page size a layout computes with (F10).
 constexpr LONG LAYOUT_MAX_PAGE_SIZE = 32767;

@@ -297,6 +297,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MM_JsSetProperty: return on_SetProperty(cl, obj, reinterpret_cast<MP_JsSetProperty *>(msg));
     case MM_JsFindProperty: return on_FindProperty(cl, obj, reinterpret_cast<MP_JsFindProperty *>(msg));
     case MM_JsListProperties: return on_ListProperties(cl, obj, reinterpret_cast<MP_JsListProperties *>(msg));
+    case MM_JsFindByName: return Layout_JsFindSelf(obj, MM_JsFindByName, reinterpret_cast<MP_JsFind *>(msg)->text);
     case MM_Layout_FindAnchor: return on_FindAnchor(cl, obj, reinterpret_cast<MP_Layout_FindAnchor *>(msg));
     case MM_Layout_MinMax: return on_Box(cl, obj);
     case MM_Layout_Place: return on_Box(cl, obj);

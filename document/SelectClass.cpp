@@ -3,6 +3,7 @@
 #include "document/SelectClass.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@
 #include "platform/mui/MakeObject.h"
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/WindowClass.h"
+#include "document/JSOptionClass.h"
+#include "script/JSGC.h"
 #include "script/JSObject.h"
 
 namespace {
@@ -34,6 +37,7 @@ struct SelectOption {
     std::string value;
     bool hasValue;
     bool selected;
+    JSObject *script;  // its JSOptionClass object once a script read it; a collector root
 };
 
 // What the group keeps beside its placeholder or gadget.
@@ -42,6 +46,7 @@ struct SelectState {
     std::vector<std::string> shown;        // the texts as the list shows them
     std::vector<const char *> texts;       // the list's source array
     Hook windowHook;
+    JSPropertyList properties;             // names scripts set; their objects are collector roots
 };
 
 struct SelectData {
@@ -309,6 +314,12 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     MethodQueue_Forget(obj);
     Layout_FreeString(&data->name);
     SelectState *state = data->state;
+    // The collector frees them once no script holds them.
+    for (SelectOption &option : state->options)
+        JSGC_RemoveRoot(option.script);
+    for (MinNode *n = state->properties.list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
+        JSGC_RemoveRoot(reinterpret_cast<JSPropertyNode *>(n)->value);
+    JS_FreePropertyList(&state->properties);
     IPTR done = DoSuperMethodA(cl, obj, msg);
     delete state;  // after the gadget, whose list still points into it
     return done;
@@ -329,12 +340,44 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     }
 }
 
+// The option a digit name stands for (0 <= n < count), or -1.
+LONG option_number(const SelectData *data, const char *name)
+{
+    if (!name || !*name || !JS_IsIndexName(name) || std::strlen(name) > 9)
+        return -1;
+    LONG n = LONG(std::strtol(name, nullptr, 10));
+    return size_t(n) < data->state->options.size() ? n : -1;
+}
+
+// The option's script object, made on first need and kept with the option.
+JSObject *option_object(Object *obj, SelectData *data, LONG n)
+{
+    SelectOption &option = data->state->options[size_t(n)];
+    if (!option.script && JSOption_GetClass()) {
+        option.script = JS_NewObjectTags(JSOption_GetClass(), MA_JsOption_Text, option.text.c_str(), MA_JsOption_Value,
+                                         option.hasValue ? option.value.c_str() : nullptr, MA_JsOption_Selected,
+                                         option.selected ? 1 : 0, MA_JsOption_Owner, obj, MA_JsOption_Index, n, TAG_DONE);
+        JSGC_AddRoot(option.script);
+    }
+    return option.script;
+}
+
 IPTR on_GetProperty(IClass *cl, Object *obj, MP_JsGetProperty *msg)
 {
     SelectData *data = data_of(cl, obj);
     const JSPropDesc *row = JSProps_Find(select_properties, msg->name);
-    if (!row)
-        return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    if (!row) {
+        LONG n = option_number(data, msg->name);
+        JSObject *option = n >= 0 ? option_object(obj, data, n) : nullptr;
+        if (!option) {
+            JSPropertyNode *node = JS_FindProperty(&data->state->properties, msg->name);
+            if (!node)
+                return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+            option = node->value;
+        }
+        JSReply_Object(msg->reply, option);
+        return 1;
+    }
     switch (row->id) {
     case FORM_MEMBER_NAME: JSReply_String(msg->reply, data->name ? data->name : ""); return 1;
     case FORM_MEMBER_TYPE: JSReply_String(msg->reply, data->multiple ? "select-multiple" : "select-one"); return 1;
@@ -346,12 +389,28 @@ IPTR on_GetProperty(IClass *cl, Object *obj, MP_JsGetProperty *msg)
     }
 }
 
+// A name outside the table given an object (options[n] = new Option(...)):
+// kept as the script's own; the list on the page does not change.
+IPTR set_own_property(SelectData *data, MP_JsSetProperty *msg)
+{
+    if (msg->type != JSVALUE_OBJECT || !msg->value || option_number(data, msg->name) >= 0)
+        return 0;
+    JSObject *value = *static_cast<JSObject *const *>(msg->value);
+    JSPropertyNode *old = JS_FindProperty(&data->state->properties, msg->name);
+    JSObject *replaced = old ? old->value : nullptr;
+    if (!JS_SetProperty(&data->state->properties, msg->name, value))
+        return 0;
+    JSGC_RemoveRoot(replaced);
+    JSGC_AddRoot(value);
+    return 1;
+}
+
 IPTR on_SetProperty(IClass *cl, Object *obj, MP_JsSetProperty *msg)
 {
     SelectData *data = data_of(cl, obj);
     const JSPropDesc *row = JSProps_Find(select_properties, msg->name);
     if (!row)
-        return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+        return set_own_property(data, msg);
     switch (row->id) {
     case FORM_MEMBER_ONBLUR: return FormElement_HandlerOf(msg->value, msg->type, &data->onBlur);
     case FORM_MEMBER_ONFOCUS: return FormElement_HandlerOf(msg->value, msg->type, &data->onFocus);
@@ -400,7 +459,7 @@ IPTR on_AddOption(SelectData *data, MP_Select_AddOption *msg)
     if (data->kind)
         return 0;
     data->state->options.push_back(
-        {msg->text ? msg->text : "", msg->value ? msg->value : "", msg->value != nullptr, msg->selected != 0});
+        {msg->text ? msg->text : "", msg->value ? msg->value : "", msg->value != nullptr, msg->selected != 0, nullptr});
     return 0;
 }
 
@@ -418,8 +477,16 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MUIM_GoActive: return FormElement_Focus(cl, obj, msg, data->doc, data->onFocus, data->onBlur);
     case MM_JsGetProperty: return on_GetProperty(cl, obj, reinterpret_cast<MP_JsGetProperty *>(msg));
     case MM_JsSetProperty: return on_SetProperty(cl, obj, reinterpret_cast<MP_JsSetProperty *>(msg));
-    case MM_JsFindProperty: return FormElement_FindProperty(cl, obj, msg, select_properties);
-    case MM_JsListProperties: return FormElement_ListProperties(cl, obj, msg, select_properties);
+    case MM_JsFindProperty:
+        if (option_number(data, reinterpret_cast<MP_JsFindProperty *>(msg)->name) >= 0 ||
+            JS_FindProperty(&data->state->properties, reinterpret_cast<MP_JsFindProperty *>(msg)->name))
+            return JSVALUE_OBJECT;
+        return FormElement_FindProperty(cl, obj, msg, select_properties);
+    case MM_JsListProperties: {
+        IPTR done = FormElement_ListProperties(cl, obj, msg, select_properties);
+        JS_EnumerateList(reinterpret_cast<MP_JsListProperties *>(msg)->names, &data->state->properties);
+        return done;
+    }
     case MM_JsCallMethod: {
         auto *call = reinterpret_cast<MP_JsCallMethod *>(msg);
         if (call->member != IPTR(FORM_MEMBER_FOCUS) && call->member != IPTR(FORM_MEMBER_BLUR))

@@ -294,6 +294,7 @@ BOOL TextEntry_Dispatch(IClass *cl, Object *obj, TextEntry *entry, Msg msg, IPTR
     case MM_JsSetProperty: done = TextEntry_SetProperty(obj, entry, reinterpret_cast<MP_JsSetProperty *>(msg)); break;
     case MM_JsFindProperty: done = TextEntry_FindProperty(entry, reinterpret_cast<MP_JsFindProperty *>(msg)); break;
     case MM_JsListProperties: TextEntry_ListProperties(entry, reinterpret_cast<MP_JsListProperties *>(msg)); break;
+    case MM_JsFindById: *answer = Layout_JsFindSelf(obj, MM_JsFindById, reinterpret_cast<MP_JsFind *>(msg)->text); return TRUE;
     case MM_JsCallMethod: done = TextEntry_CallMethod(obj, entry, reinterpret_cast<MP_JsCallMethod *>(msg)); break;
     case MM_Layout_MinMax: *answer = reinterpret_cast<IPTR>(FormElement_MinMax(obj, &entry->box, true)); return TRUE;
     case MM_Layout_Place: *answer = reinterpret_cast<IPTR>(FormElement_Place(&entry->box)); return TRUE;

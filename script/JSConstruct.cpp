@@ -7,6 +7,7 @@
 
 #include "script/JSClasses.h"
 #include "script/JSObject.h"
+#include "script/JSRun.h"
 #include "script/JSStack.h"
 
 namespace {
@@ -27,6 +28,12 @@ void drop_to_marker(JSContext *context)
     JSStack_Drop(context);
 }
 
+struct HostConstructor {
+    std::string name;
+    JSHostConstructor make;
+};
+std::vector<HostConstructor> host_constructors;
+
 JSObject *check(JSContext *context, JSObject *object)
 {
     if (!object)
@@ -40,6 +47,15 @@ JSObject *JSRun_Construct(JSContext *context, const char *name, bool *scriptCons
 {
     *scriptConstructor = false;
     ULONG argc = count_arguments(context);
+    // The layers above may stand in for a built-in (the page's Image).
+    for (const HostConstructor &host : host_constructors) {
+        if (host.name != name)
+            continue;
+        JSStack_UnwindToMarker(context, false);
+        JSObject *made = host.make(context, argc);
+        drop_to_marker(context);
+        return check(context, made);
+    }
     if (std::strcmp(name, "Object") == 0) {
         drop_to_marker(context);
         return check(context, JS_NewObject(JSObject_GetClass(), nullptr));
@@ -92,4 +108,16 @@ JSObject *JSRun_Construct(JSContext *context, const char *name, bool *scriptCons
         return JSDate_Construct(context, argc);
     *scriptConstructor = true;
     return check(context, JS_NewObject(JSObject_GetClass(), nullptr));
+}
+
+void JSRun_SetConstructor(const char *name, JSHostConstructor make)
+{
+    for (auto it = host_constructors.begin(); it != host_constructors.end(); ++it) {
+        if (it->name == name) {
+            host_constructors.erase(it);
+            break;
+        }
+    }
+    if (make)
+        host_constructors.push_back({name, make});
 }

@@ -69,6 +69,14 @@ extern ULONG JSRun_RunBudgetMillis;
 void JSRun_WriteDebug(const char *text, size_t length);
 JSObject *JSRun_Construct(JSContext *context, const char *name, bool *scriptConstructor);
 
+// A constructor the layers above give the engine (`new Option` of the
+// document's classes): called with the arguments above the call marker,
+// the first on top; it takes at most `argc` of them (the rest are dropped)
+// and answers the new object, NULL when memory is short. A second call for
+// a name replaces the first; NULL removes it.
+using JSHostConstructor = JSObject *(*)(JSContext *context, ULONG argc);
+void JSRun_SetConstructor(const char *name, JSHostConstructor make);
+
 // The time a run may take (outermost run, nested runs included) before it
 // stops with a script error; 0 means no limit. The default is
 // JSRUN_DEFAULTBUDGET milliseconds. The setting PREF_JS_TIMELIMIT (seconds),
