@@ -458,6 +458,7 @@ IPTR on_SetSource(IClass *cl, Object *obj, MP_PageView_SetSource *msg)
     data->firstFeedDone = 0;
     data->noParse = data->plainText = 0;
     data->doc = PageView_NewDocument(data, obj);
+    PageViewScript_NewDocument(data);
     NetRequest *request = data->request;
     if (request && data->doc) {
         HTMLDoc_SetBaseURL(data->doc, NetRequest_GetURL(request));

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "browser/BrowserClass.h"
@@ -34,6 +35,7 @@
 // What the view keeps for its scripts; it lives as long as the view, across
 // the documents it shows.
 struct PageViewScriptState {
+    ULONG serial = 0;  // the shown document's number (0: none)
     LONG generation = -1;
     bool open = false;                // open() ran and its close() has not
     std::vector<std::string> writes;  // the write list, in call order
@@ -114,9 +116,24 @@ PageViewData *data_of(IClass *cl, Object *obj) { return static_cast<PageViewData
 
 IClass *g_collection_class = nullptr;
 
+// The documents shown now, by number: a collection made for a document that
+// has gone holds elements that are gone too, and empties itself.
+std::unordered_set<ULONG> g_live_documents;
+ULONG g_next_serial = 0;
+
 struct CollectionData {
     ULONG count;
+    ULONG serial;  // the document its elements belong to
 };
+
+void forget_gone_elements(Object *obj, CollectionData *data)
+{
+    if (!data->count || g_live_documents.count(data->serial))
+        return;
+    if (JSPropertyList *list = JSObject_PropertyList(static_cast<JSObject *>(obj)))
+        JS_FreePropertyList(list);
+    data->count = 0;
+}
 
 IPTR collection_dispatch(IClass *cl, Object *obj, Msg msg)
 {
@@ -125,9 +142,19 @@ IPTR collection_dispatch(IClass *cl, Object *obj, Msg msg)
     case OM_NEW: {
         obj = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, msg));
         if (obj)
-            static_cast<CollectionData *>(INST_DATA(cl, obj))->count = 0;
+            *static_cast<CollectionData *>(INST_DATA(cl, obj)) = CollectionData{0, 0};
         return reinterpret_cast<IPTR>(obj);
     }
+    case MM_JsSetContext:
+        // The elements belong to the page tree, which marks them itself.
+        if (JSObjectData *base = JSObject_Data(static_cast<JSObject *>(obj)))
+            base->generation = LONG(reinterpret_cast<MP_JsSetContext *>(msg)->generation);
+        return 1;
+    case OM_DISPOSE:
+    case MM_JsGetContext: return DoSuperMethodA(cl, obj, msg);
+    default: forget_gone_elements(obj, data); break;
+    }
+    switch (msg->MethodID) {
     case MM_JsGetProperty: {
         auto *m = reinterpret_cast<MP_JsGetProperty *>(msg);
         if (std::strcmp(m->name, "length") != 0)
@@ -205,7 +232,7 @@ std::vector<Object *> elements_of(Object *view, Kind kind)
     return found;
 }
 
-JSObject *new_collection(Object *view, Kind kind)
+JSObject *new_collection(PageViewScriptState *state, Object *view, Kind kind)
 {
     IClass *cl = collection_class();
     JSObject *collection = cl ? JS_NewObjectTags(cl, TAG_DONE) : nullptr;
@@ -230,7 +257,7 @@ JSObject *new_collection(Object *view, Kind kind)
         if (!JS_IsIndexName(alias.c_str()) && !JS_FindProperty(list, alias.c_str()))
             (void)JS_SetProperty(list, alias.c_str(), static_cast<JSObject *>(elements[i]));
     }
-    static_cast<CollectionData *>(INST_DATA(cl, static_cast<Object *>(collection)))->count = count;
+    *static_cast<CollectionData *>(INST_DATA(cl, static_cast<Object *>(collection))) = CollectionData{count, state->serial};
     return collection;
 }
 
@@ -371,10 +398,31 @@ BOOL PageViewScript_Init(PageViewData *data)
     return data->script ? TRUE : FALSE;
 }
 
+void PageViewScript_NewDocument(PageViewData *data)
+{
+    PageViewScriptState *state = data->script;
+    g_live_documents.erase(state->serial);
+    if (++g_next_serial == 0)
+        ++g_next_serial;
+    state->serial = g_next_serial;
+    try {
+        g_live_documents.insert(state->serial);
+    } catch (const std::bad_alloc &) {
+        // Collections of this document then empty themselves at once.
+    }
+    // What was written for the old document and not shown goes with it.
+    state->writes.clear();
+    state->open = false;
+    state->replacing = false;
+    state->replacement.clear();
+}
+
 void PageViewScript_Free(PageViewData *data)
 {
-    if (data->script)
+    if (data->script) {
+        g_live_documents.erase(data->script->serial);
         JS_FreePropertyList(&data->script->properties);
+    }
     delete data->script;
     data->script = nullptr;
 }
@@ -431,12 +479,12 @@ IPTR PageViewScript_GetProperty(IClass *cl, Object *obj, MP_JsGetProperty *msg)
     case MEMBER_HEIGHT: JSReply_Integer(msg->reply, data->virtualHeight); return 1;
     case MEMBER_DOCUMENT:
     case MEMBER_ALL: JSReply_Object(msg->reply, static_cast<JSObject *>(obj)); return 1;
-    case MEMBER_IMAGES: JSReply_Object(msg->reply, new_collection(obj, Kind::Images)); return 1;
-    case MEMBER_FORMS: JSReply_Object(msg->reply, new_collection(obj, Kind::Forms)); return 1;
+    case MEMBER_IMAGES: JSReply_Object(msg->reply, new_collection(state, obj, Kind::Images)); return 1;
+    case MEMBER_FORMS: JSReply_Object(msg->reply, new_collection(state, obj, Kind::Forms)); return 1;
     case MEMBER_LINKS:
-    case MEMBER_ANCHORS: JSReply_Object(msg->reply, new_collection(obj, Kind::Links)); return 1;
+    case MEMBER_ANCHORS: JSReply_Object(msg->reply, new_collection(state, obj, Kind::Links)); return 1;
     case MEMBER_EMBEDS:
-    case MEMBER_PLUGINS: JSReply_Object(msg->reply, new_collection(obj, Kind::Embeds)); return 1;
+    case MEMBER_PLUGINS: JSReply_Object(msg->reply, new_collection(state, obj, Kind::Embeds)); return 1;
     case MEMBER_LOCATION:
     case MEMBER_FRAMES:
     case MEMBER_HISTORY: return pass_to_browser(data, reinterpret_cast<Msg>(msg));
@@ -569,6 +617,7 @@ IPTR PageViewScript_ReplaceDocument(IClass *cl, Object *obj)
     DoMethod(owner, MUIM_Group_InitChange);
     HTMLDoc_Dispose(data->doc);
     data->doc = PageView_NewDocument(data, obj);
+    PageViewScript_NewDocument(data);
     if (HTMLDoc *doc = data->doc) {
         data->titleSent = data->completed = 0;
         if (!base.empty())

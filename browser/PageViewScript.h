@@ -29,6 +29,9 @@ struct PageViewData;
 /// when memory is short.
 [[nodiscard]] BOOL PageViewScript_Init(PageViewData *data);
 void PageViewScript_Free(PageViewData *data);
+/// The view shows another document: collections made for the old one
+/// empty themselves, and what was written for it and not shown is dropped.
+void PageViewScript_NewDocument(PageViewData *data);
 
 IPTR PageViewScript_SetContext(IClass *cl, Object *obj, MP_JsSetContext *msg);
 IPTR PageViewScript_GetProperty(IClass *cl, Object *obj, MP_JsGetProperty *msg);

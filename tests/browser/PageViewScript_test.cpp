@@ -276,6 +276,7 @@ TEST_F(DocumentObject, OpenWriteCloseReplacesThePageOnceTheScriptHasEnded)
     ASSERT_NE(browser, nullptr);
     std::string base = "base \"" + URL("/props.html") + "\"";
     ASSERT_NE(at(Dump(browser), base), std::string::npos) << Dump(browser);
+    (void)Eval(browser, "var oldImages = document.images");
     // The running script keeps its document until it ends.
     EXPECT_EQ(Eval(browser,
                    "document.open(); document.write(\"<TITLE>Fresh</TITLE><P>replaced \", \"page\"); document.close();"
@@ -291,6 +292,10 @@ TEST_F(DocumentObject, OpenWriteCloseReplacesThePageOnceTheScriptHasEnded)
     EXPECT_EQ(Browser_Data(browser)->title, "Fresh");
     // The new page's elements are the ones scripts find now.
     EXPECT_EQ(Eval(browser, "document.images.length + \"/\" + document.forms.length"), "0/0");
+    // A collection of the old page holds none of its gone elements.
+    EXPECT_EQ(Eval(browser, "oldImages.length + \"/\" + typeof oldImages[0] + \"/\" + typeof oldImages.pic"),
+              "0/undefined/undefined");
+    JSGC_Collect();
 }
 
 TEST_F(DocumentObject, CloseWithoutOpenLeavesThePage)
