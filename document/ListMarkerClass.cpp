@@ -107,6 +107,9 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     obj = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg)));
     if (!obj)
         return 0;
+    // The page's background shows around the mark: its group paints it
+    // before its children, so the toolkit's grey fill stays off.
+    SetAttrs(obj, MUIA_FillArea, FALSE, TAG_DONE);
     ListMarkerData *data = data_of(cl, obj);
     data->box.flowKind = LAYOUT_FLOW_BLOCKSTART;
     data->box.vAlign = LAYOUT_VALIGN_MIDDLE;

@@ -82,6 +82,9 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     obj = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg)));
     if (!obj)
         return 0;
+    // The page's background shows around the mark: its group paints it
+    // before its children, so the toolkit's grey fill stays off.
+    SetAttrs(obj, MUIA_FillArea, FALSE, TAG_DONE);
     RuleData *data = data_of(cl, obj);
     data->box.vAlign = LAYOUT_VALIGN_TOP;
     data->box.flowKind = LAYOUT_FLOW_OWNLINE;

@@ -2,6 +2,7 @@
 // pixels (headless), the shared cache, and the parser's markers of nested
 // lists.
 #include "document/ListMarkerClass.h"
+#include "document/RuleClass.h"
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,37 @@ TEST_F(ListMarker, DrawsTheBulletAndTheNumberInItsColour)
                 EXPECT_LT(x, _left(number) + _width(number));
             }
     EXPECT_GT(blue, 0);
+    MUI_Unlayout(group);
+    DisposeObject(group);
+    FreeBitMap(bitmap);
+}
+
+// Around its mark a marker, like a rule, shows the page's colour, not the
+// toolkit's grey.
+TEST_F(ListMarker, MarkersAndRulesShowThePageColourAroundTheirMarks)
+{
+    constexpr ULONG page = 0xFFFFCC;
+    BitMap *bitmap = AllocBitMap(120, 40, 24, BMF_CLEAR, nullptr);
+    RastPort rp{};
+    InitRastPort(&rp);
+    rp.BitMap = bitmap;
+    MUI_RenderInfo ri{};
+    ri.mri_RastPort = &rp;
+    ri.mri_Pens = MUI_DefaultPens();
+    Object *group = make(LayoutGroupClass_Get(), MA_Layout_BgColor, page);
+    Object *bullet = make(ListMarkerClass_Get(), MA_ListMarker_LineHeight, 13, MA_ListMarker_Color, 0xFF0000);
+    Object *rule = make(RuleClass_Get(), MA_Rule_Size, 2, MA_Layout_Width, "50%", MUIA_InnerBottom, 4);
+    Layout_Group_AddObject(group, bullet);
+    Layout_Group_AddObject(group, rule);
+    Layout_MinMax(group, 120, 40, 120);
+    Layout_Place(group, 120, 40, 120);
+    ASSERT_TRUE(MUI_LayoutInto(group, &ri, 0, 0, 120, 40));
+    MUI_Redraw(group, MADF_DRAWOBJECT);
+    auto pixel = [&](LONG x, LONG y) { return Graphics_ReadRGB(&rp, x, y) & 0xFFFFFF; };
+    EXPECT_EQ(pixel(_left(bullet), _top(bullet)), page) << "beside the bullet";
+    ASSERT_GT(_height(rule), 2) << "the bar and the spacing below it";
+    EXPECT_EQ(pixel(_left(rule) + 3, _bottom(rule)), page) << "below the rule's bar";
+    EXPECT_EQ(pixel(_right(group), _bottom(group)), page);
     MUI_Unlayout(group);
     DisposeObject(group);
     FreeBitMap(bitmap);
