@@ -101,8 +101,13 @@ void run_javascript(Object *obj, BrowserData *data, CONST_STRPTR code)
     code = skip_blanks(code);
     if (!*code || Browser_HasPrefix(code, "VOID"))
         return;
-    if (!data->runtime)
+    if (!data->runtime) {
         data->runtime = JSRuntime_Create();
+        // Marked through this object, not a root of its own: its functions
+        // refer back to the window, so as a root it would keep a closed
+        // window alive for good.
+        JSGC_RemoveRuntime(data->runtime);
+    }
     if (!data->runtime)
         return;
     CONST_STRPTR url = Browser_DocumentURL(obj);

@@ -25,6 +25,7 @@
 #include "platform/base/Latin1.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/toolkit/MimeAction.h"
+#include "script/JSGC.h"
 #include "script/JSRuntime.h"
 
 namespace {
@@ -191,6 +192,9 @@ void show(Object *obj, BrowserData *data)
     data->pending = nullptr;
     JSRuntime_Free(data->runtime);
     data->runtime = JSRuntime_Create();
+    // Marked through this object, not a root: its functions refer back to
+    // the window, so as a root it would keep a closed window alive.
+    JSGC_RemoveRuntime(data->runtime);
     DoMethod(obj, MM_Browser_StopTimers);
     data->framesArray = nullptr;
     if (!data->name[0])

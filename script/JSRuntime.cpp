@@ -275,6 +275,8 @@ void JSRuntime_Broadcast(JSRuntime *runtime, IPTR *message)
         for (const JSVariable &v : entry.second)
             if (v.object)
                 DoMethodA(static_cast<Object *>(v.object), reinterpret_cast<Msg>(message));
+    for (JSObject *object : runtime->remembered)
+        DoMethodA(static_cast<Object *>(object), reinterpret_cast<Msg>(message));
     if (JSContext *context = runtime->running)
         for (MinNode *n = context->stack.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
             auto *value = reinterpret_cast<JSValue *>(n);

@@ -119,5 +119,6 @@ void JSRuntime_FlushRecycled();
 // Unlinks one variable (giving back a plain number variable's cell).
 void JSRuntime_RemoveVariable(JSRuntime *runtime, const std::string &name, JSVariable *variable);
 // Sends the message to every variable object (plain number variables have
-// none) and every object on the running context's stack.
+// none), every remembered object and every object on the running context's
+// stack.
 void JSRuntime_Broadcast(JSRuntime *runtime, IPTR *message);

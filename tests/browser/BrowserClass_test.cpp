@@ -48,6 +48,7 @@
 #include "platform/mui/MUIClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "script/JSGC.h"
+#include "script/JSObject.h"
 #include "script/JSRuntime.h"
 #include "tests/support/LoopbackPort.h"
 #include "tests/support/NginxFixture.h"
@@ -153,6 +154,7 @@ protected:
             {"/a.html", longPage},
             {"/b.html", "<HTML><TITLE>B</TITLE><BODY><A HREF=c.html>to C</A></BODY></HTML>"},
             {"/c.html", "<HTML><TITLE>C</TITLE><BODY>C</BODY></HTML>"},
+            {"/script.html", "<HTML><SCRIPT>var kept = navigator; function f() { return kept; }</SCRIPT>S</HTML>"},
         };
         for (const auto &page : pages) {
             std::ofstream out(root + page.first, std::ios::binary);
@@ -753,6 +755,24 @@ TEST_F(Browser, ClosingAWindowClosesTheWindowsItOpened)
     MethodQueue_Dispatch();
 }
 
+TEST_F(Browser, AWindowWhosePageDeclaredAFunctionGoesOnceDetached)
+{
+    // The page's function refers back to the window through its scope.
+    Object *browser = Open(URL("/script.html"));
+    ASSERT_TRUE(Until([&] { return Settled(browser); }));
+    ASSERT_NE(Browser_Data(browser)->runtime, nullptr);
+    JSGC_Collect();
+    ASSERT_TRUE(Browser_IsAlive(browser));
+    // While it is alive its runtime's objects are kept through it.
+    JSObject *navigator = Browser_Data(browser)->runtime->navigator;
+    std::string text;
+    EXPECT_TRUE(JSObject_ToText(navigator, &text));
+    EXPECT_EQ(text, "[object Navigator]");
+    // Detached as the window registry does when it closes the window.
+    DoMethod(browser, MM_Browser_Detach);
+    JSGC_Collect();
+    EXPECT_FALSE(Browser_IsAlive(browser));
+}
 
 // --- Typed locations: a browser object whose loads are only recorded, so
 // nothing typed leaves the machine.
