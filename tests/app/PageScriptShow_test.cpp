@@ -120,6 +120,7 @@ protected:
     static std::unique_ptr<NginxFixture> nginx_;
     static std::string home_;
     static bool started_;
+    static Object *keeper_;
 
     static void SetUpTestSuite()
     {
@@ -140,6 +141,9 @@ protected:
         copy_pages();
         ASSERT_TRUE(App_Init());
         App_StartupComplete = TRUE;
+        // The program ends when its last window closes: one stays open.
+        keeper_ = Browser_Open("New", "", nullptr, nullptr, FALSE, FALSE);
+        ASSERT_NE(keeper_, nullptr);
         started_ = true;
     }
     static void TearDownTestSuite()
@@ -181,8 +185,14 @@ protected:
     }
     void TearDown() override
     {
-        WindowList_CloseAll();
-        Run([] { return WindowList_Count() == 0; }, 5);
+        std::vector<Object *> windows;
+        for (ULONG i = 0; Object *browser = WindowList_Nth(i); ++i)
+            if (browser != keeper_)
+                windows.push_back(browser);
+        for (Object *browser : windows)
+            WindowList_MarkClosing(browser);
+        WindowList_CloseMarked();
+        RunFor(0.2);
         Prefs_Remove(PREF_JS_TIMELIMIT);
     }
 
@@ -206,6 +216,12 @@ protected:
     }
 
     static BrowserData *Data(Object *browser) { return browser ? Browser_Data(browser) : nullptr; }
+    // A frame's document has arrived (its status texts are its window's).
+    static bool Loaded(Object *browser)
+    {
+        BrowserData *data = Data(browser);
+        return data && !data->pending && data->current && NetRequest_GetState(data->current) != 0;
+    }
     static bool Settled(Object *browser)
     {
         BrowserData *data = Data(browser);
@@ -252,6 +268,22 @@ protected:
             if (text_attr(obj, MA_JsName) == name)
                 return obj;
         return nullptr;
+    }
+    static Object *Frame(Object *top, const char *name)
+    {
+        Object *found = nullptr;
+        DoMethod(top, MM_Browser_FindFrame, name, &found);
+        return found;
+    }
+    // Waits until each named frame shows a finished document.
+    static bool FramesSettled(Object *top, std::initializer_list<const char *> names)
+    {
+        return Run([&] {
+            for (const char *name : names)
+                if (!Loaded(Frame(top, name)))
+                    return false;
+            return true;
+        }, 20);
     }
     static Object *FirstLink(Object *browser)
     {
@@ -320,18 +352,20 @@ protected:
 std::unique_ptr<NginxFixture> PageScriptShow::nginx_;
 std::string PageScriptShow::home_;
 bool PageScriptShow::started_ = false;
+Object *PageScriptShow::keeper_ = nullptr;
 
-#define SKIP_UNLESS_HOSTED(browser, windowMembers, documentMembers)                     \
-    do {                                                                              \
-        std::string why = Missing(browser, windowMembers, documentMembers);           \
-        if (!why.empty())                                                             \
-            GTEST_SKIP() << why;                                                      \
+// Skips the case with the reason Missing gives.
+#define SKIP_IF_MISSING(why)                 \
+    do {                                     \
+        std::string reason = (why);          \
+        if (!reason.empty())                 \
+            GTEST_SKIP() << reason;          \
     } while (0)
 
 TEST_F(PageScriptShow, AnImageRollsOverWhenThePointerEntersAndLeavesItsLink)
 {
     Object *browser = Open("rollover.html");
-    SKIP_UNLESS_HOSTED(browser, {}, {"images"});
+    SKIP_IF_MISSING(Missing(browser, {}, {"images"}));
     EXPECT_NE(Dump(browser).find("image src=\"off.png\""), std::string::npos) << Dump(browser);
     Object *link = FirstLink(browser);
     ASSERT_NE(link, nullptr);
@@ -349,7 +383,7 @@ TEST_F(PageScriptShow, AnImageRollsOverWhenThePointerEntersAndLeavesItsLink)
 TEST_F(PageScriptShow, AStatusBarScrollerTurnsItsTextOnATimer)
 {
     Object *browser = Open("scroller.html");
-    SKIP_UNLESS_HOSTED(browser, ({"status", "setTimeout"}), {});
+    SKIP_IF_MISSING(Missing(browser, {"status", "setTimeout"}, {}));
     const std::string message = "Welcome to the status bar show ... ";
     std::set<std::string> seen;
     Run([&] {
@@ -365,7 +399,7 @@ TEST_F(PageScriptShow, AStatusBarScrollerTurnsItsTextOnATimer)
 TEST_F(PageScriptShow, AFormCheckStopsASubmissionUntilTheFieldIsRight)
 {
     Object *browser = Open("formcheck.html");
-    SKIP_UNLESS_HOSTED(browser, {"status"}, {"forms"});
+    SKIP_IF_MISSING(Missing(browser, {"status"}, {"forms"}));
     Object *field = Element(browser, "email");
     Object *button = Element(browser, "go");
     ASSERT_NE(field, nullptr);
@@ -388,7 +422,7 @@ TEST_F(PageScriptShow, AFormCheckStopsASubmissionUntilTheFieldIsRight)
 TEST_F(PageScriptShow, ASelectMenuGoesToThePageChosen)
 {
     Object *browser = Open("selectmenu.html");
-    SKIP_UNLESS_HOSTED(browser, {"location"}, {"forms"});
+    SKIP_IF_MISSING(Missing(browser, {"location"}, {"forms"}));
     Object *select = Element(browser, "go");
     ASSERT_NE(select, nullptr);
     Object *list = Select_ListView(select);
@@ -405,7 +439,7 @@ TEST_F(PageScriptShow, ASelectMenuGoesToThePageChosen)
 TEST_F(PageScriptShow, ATableWrittenByAScriptLaysOutAsTheSameTableWritten)
 {
     Object *written = Open("writetable.html");
-    SKIP_UNLESS_HOSTED(written, {}, {"write"});
+    SKIP_IF_MISSING(Missing(written, {}, {"write"}));
     Object *plain = Open("statictable.html");
     PageDumpOptions options;
     options.width = 400;
@@ -418,7 +452,7 @@ TEST_F(PageScriptShow, ATableWrittenByAScriptLaysOutAsTheSameTableWritten)
 TEST_F(PageScriptShow, APopUpOpenedByItsOpenerShowsWhatTheOpenerWrote)
 {
     Object *opener = Open("popup.html");
-    SKIP_UNLESS_HOSTED(opener, {"open"}, {"write"});
+    SKIP_IF_MISSING(Missing(opener, {"open"}, {"write"}));
     Object *popup = nullptr;
     ASSERT_TRUE(Run([&] {
         popup = WindowList_FindByName("showpopup", 0);
@@ -428,30 +462,25 @@ TEST_F(PageScriptShow, APopUpOpenedByItsOpenerShowsWhatTheOpenerWrote)
     EXPECT_EQ(Data(popup)->windowWidth, 320);
     EXPECT_EQ(Data(popup)->windowHeight, 200);
     EXPECT_EQ(Data(popup)->opener, opener);
-    EXPECT_EQ(WindowList_Count(), 2u);
+    EXPECT_EQ(WindowList_Count(), 3u);  // with the window that stays open
 }
 
 TEST_F(PageScriptShow, AFrameSetsTheLocationOfAnotherFrame)
 {
     Object *top = Open("frames.html");
-    SKIP_UNLESS_HOSTED(top, {"location", "parent", "frames"}, {});
-    Object *main = nullptr;
-    ASSERT_TRUE(Run([&] {
-        main = nullptr;
-        DoMethod(top, MM_Browser_FindFrame, "main", &main);
-        return main && Shown(main) == URL("framethird.html") && Settled(main);
-    }, 20)) << (main ? Shown(main) : "no frame named main");
+    ASSERT_TRUE(FramesSettled(top, {"menu", "main"}));
+    SKIP_IF_MISSING(Missing(Frame(top, "menu"), {"location", "parent", "frames"}, {}));
+    Object *main = Frame(top, "main");
+    ASSERT_TRUE(Run([&] { return Shown(main) == URL("framethird.html") && Loaded(main); }, 20)) << Shown(main);
     EXPECT_NE(Dump(main).find("Set by the menu frame."), std::string::npos) << Dump(main);
     EXPECT_EQ(Requests("/framethird.html"), 1u);
-    Object *menu = nullptr;
-    DoMethod(top, MM_Browser_FindFrame, "menu", &menu);
-    EXPECT_EQ(Shown(menu), URL("framemenu.html"));
+    EXPECT_EQ(Shown(Frame(top, "menu")), URL("framemenu.html"));
 }
 
 TEST_F(PageScriptShow, ACookieCounterCountsOnAcrossAReload)
 {
     Object *browser = Open("counter.html");
-    SKIP_UNLESS_HOSTED(browser, {}, ({"cookie", "write"}));
+    SKIP_IF_MISSING(Missing(browser, {}, {"cookie", "write"}));
     EXPECT_NE(Dump(browser).find("Visits: 1"), std::string::npos) << Dump(browser);
     DoMethod(browser, MM_Browser_Reload);
     ASSERT_TRUE(Run([&] { return Settled(browser) && Dump(browser).find("Visits: 2") != std::string::npos; }, 20))
@@ -463,7 +492,7 @@ TEST_F(PageScriptShow, ACookieCounterCountsOnAcrossAReload)
 TEST_F(PageScriptShow, AClockShowsTheTimeEverySecond)
 {
     Object *browser = Open("clock.html");
-    SKIP_UNLESS_HOSTED(browser, {"setTimeout"}, {"forms"});
+    SKIP_IF_MISSING(Missing(browser, {"setTimeout"}, {"forms"}));
     Object *face = Element(browser, "face");
     ASSERT_NE(face, nullptr);
     std::set<std::string> seen;
@@ -480,7 +509,8 @@ TEST_F(PageScriptShow, AFrameOfAnotherOriginIsRefusedWithAScriptError)
 {
     size_t before = ScriptErrors().size();
     Object *top = Open("crossorigin.html");
-    SKIP_UNLESS_HOSTED(top, ({"status", "parent", "setTimeout"}), {"title"});
+    ASSERT_TRUE(FramesSettled(top, {"near", "sibling", "far"}));
+    SKIP_IF_MISSING(Missing(Frame(top, "near"), {"status", "parent", "setTimeout"}, {"title"}));
     // The sibling of the same origin is read; the far one is refused.
     ASSERT_TRUE(Run([&] { return ScriptErrors().size() > before; }, 10)) << Status(top);
     EXPECT_EQ(Status(top), "same: Sibling");
@@ -493,7 +523,7 @@ TEST_F(PageScriptShow, TimersThatNeverEndLeaveTheProgramResponsive)
 {
     (void)Prefs_SetInt(PREF_JS_TIMELIMIT, 1);
     Object *endless = Open("endless.html");
-    SKIP_UNLESS_HOSTED(endless, ({"status", "setTimeout"}), {});
+    SKIP_IF_MISSING(Missing(endless, {"status", "setTimeout"}, {}));
     Object *stuck = Open("stuck.html");
     // While both run, another window still loads, and the endless timer
     // still comes round.
