@@ -332,6 +332,9 @@ protected:
     }
 
     // The host members a page needs, or the reason its case cannot run yet.
+    // (The browser object passes a name it does not know to its page view,
+    // so a window member shared with the document, like open or location,
+    // is no proof of the window object: setTimeout is.)
     static std::string Missing(Object *browser, std::initializer_list<const char *> windowMembers,
                                std::initializer_list<const char *> documentMembers)
     {
@@ -365,16 +368,17 @@ Object *PageScriptShow::keeper_ = nullptr;
 TEST_F(PageScriptShow, AnImageRollsOverWhenThePointerEntersAndLeavesItsLink)
 {
     Object *browser = Open("rollover.html");
-    SKIP_IF_MISSING(Missing(browser, {}, {"images"}));
-    EXPECT_NE(Dump(browser).find("image src=\"off.png\""), std::string::npos) << Dump(browser);
+    // The handlers run through the window object (its events).
+    SKIP_IF_MISSING(Missing(browser, {"setTimeout"}, {"images"}));
+    EXPECT_NE(Dump(browser).find("/off.png\""), std::string::npos) << Dump(browser);
     Object *link = FirstLink(browser);
     ASSERT_NE(link, nullptr);
     DoMethod(link, MM_Link_FireEvent, LINK_EVENT_OVER, 10, 10);
-    ASSERT_TRUE(Run([&] { return Dump(browser).find("image src=\"on.png\"") != std::string::npos; }, 10))
+    ASSERT_TRUE(Run([&] { return Dump(browser).find("/on.png\"") != std::string::npos; }, 10))
         << Dump(browser);
     EXPECT_TRUE(Run([&] { return Requests("/on.png") == 1; }, 10)) << LogLinesWith("png");
     DoMethod(link, MM_Link_FireEvent, LINK_EVENT_OUT, 10, 10);
-    EXPECT_TRUE(Run([&] { return Dump(browser).find("image src=\"off.png\"") != std::string::npos; }, 10))
+    EXPECT_TRUE(Run([&] { return Dump(browser).find("/off.png\"") != std::string::npos; }, 10))
         << Dump(browser);
     // The link itself was not followed.
     EXPECT_EQ(Requests("/target.html"), 0u);
@@ -422,7 +426,7 @@ TEST_F(PageScriptShow, AFormCheckStopsASubmissionUntilTheFieldIsRight)
 TEST_F(PageScriptShow, ASelectMenuGoesToThePageChosen)
 {
     Object *browser = Open("selectmenu.html");
-    SKIP_IF_MISSING(Missing(browser, {"location"}, {"forms"}));
+    SKIP_IF_MISSING(Missing(browser, {"location", "setTimeout"}, {"forms"}));
     Object *select = Element(browser, "go");
     ASSERT_NE(select, nullptr);
     Object *list = Select_ListView(select);
@@ -443,16 +447,23 @@ TEST_F(PageScriptShow, ATableWrittenByAScriptLaysOutAsTheSameTableWritten)
     Object *plain = Open("statictable.html");
     PageDumpOptions options;
     options.width = 400;
-    std::string scripted = PageDump_Document(Document(written), options);
-    EXPECT_NE(scripted.find("Row 4"), std::string::npos) << scripted;
-    EXPECT_NE(scripted.find("16"), std::string::npos) << scripted;
-    EXPECT_EQ(scripted, PageDump_Document(Document(plain), options));
+    // The same but for the page's own URL.
+    auto without_base = [](std::string dump) {
+        size_t at = dump.find("\nbase ");
+        if (at != std::string::npos)
+            dump.erase(at, dump.find('\n', at + 1) - at);
+        return dump;
+    };
+    std::string scripted = without_base(PageDump_Document(Document(written), options));
+    EXPECT_NE(scripted.find("\"Row 4\""), std::string::npos) << scripted;
+    EXPECT_NE(scripted.find("\"16\""), std::string::npos) << scripted;
+    EXPECT_EQ(scripted, without_base(PageDump_Document(Document(plain), options)));
 }
 
 TEST_F(PageScriptShow, APopUpOpenedByItsOpenerShowsWhatTheOpenerWrote)
 {
     Object *opener = Open("popup.html");
-    SKIP_IF_MISSING(Missing(opener, {"open"}, {"write"}));
+    SKIP_IF_MISSING(Missing(opener, {"open", "setTimeout"}, {"write"}));
     Object *popup = nullptr;
     ASSERT_TRUE(Run([&] {
         popup = WindowList_FindByName("showpopup", 0);
