@@ -60,6 +60,13 @@ LONG one_is_ok(IPTR result)
     return result == 1 ? RC_OK : RC_WARN;
 }
 
+// Back, forward and a reload in place answer 1 when they acted: that is
+// success, as for the other commands, and not a warning.
+LONG acted_is_ok(IPTR result)
+{
+    return result == APP_RC_NOWINDOW ? LONG(APP_RC_NOWINDOW) : one_is_ok(result);
+}
+
 // A URL without a scheme gets "http://" in front.
 std::string completed(CONST_STRPTR url)
 {
@@ -100,12 +107,12 @@ LONG get_active_window(IPTR *)
 
 LONG go_backward(IPTR *args)
 {
-    return by_result(to_window(window_number(args[0]), MM_Browser_Back));
+    return acted_is_ok(to_window(window_number(args[0]), MM_Browser_Back));
 }
 
 LONG go_forward(IPTR *args)
 {
-    return by_result(to_window(window_number(args[0]), MM_Browser_Forward));
+    return acted_is_ok(to_window(window_number(args[0]), MM_Browser_Forward));
 }
 
 LONG go_home(IPTR *args)
@@ -133,7 +140,7 @@ LONG load_url(IPTR *args)
     IPTR win = window_number(args[0]);
     BOOL reload = args[3] ? TRUE : FALSE;
     if (!args[1])
-        return LONG(to_window(win, MM_Page_OpenNewWindow, args[2] ? 1 : 0, reload ? 1 : 0));
+        return acted_is_ok(to_window(win, MM_Page_OpenNewWindow, args[2] ? 1 : 0, reload ? 1 : 0));
     std::string url = completed(text_of(args[1]));
     if (args[2])
         return open_new(url, reload);

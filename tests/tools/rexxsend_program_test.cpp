@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/NginxFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -85,6 +86,55 @@ TEST_F(RexxProgramTest, CommandsAnswerAsTheirTableSays)
         Answer answer = send(c.words);
         EXPECT_EQ(answer.status, c.status) << answer.output;
     }
+    EXPECT_TRUE(program_.Running());
+}
+
+// Requests of path in nginx's access log, waited for (bounded).
+size_t wait_requests(const NginxFixture &nginx, const std::string &path, size_t atLeast)
+{
+    size_t count = 0;
+    for (int i = 0; i < 200; ++i) {
+        std::string log = nginx.AccessLog();
+        count = 0;
+        for (size_t at = log.find("GET " + path + " "); at != std::string::npos;
+             at = log.find("GET " + path + " ", at + 1))
+            ++count;
+        if (count >= atLeast)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return count;
+}
+
+// Commands on the pages of the program's window, seen by the server that
+// serves them: load, back, reload in place, a new window.
+TEST_F(RexxProgramTest, CommandsDriveTheWindowsPages)
+{
+    NginxFixture nginx;
+    ASSERT_TRUE(nginx.Start()) << nginx.Error();
+    for (const char *name : {"one", "two", "three"})
+        ASSERT_TRUE(ChildProcess_WriteFile(nginx.DocumentRoot() + "/" + name + ".html",
+                                           std::string("<title>") + name + "</title>page " + name));
+    Answer active = send({"GetActiveWindow"});
+    EXPECT_EQ(active.status, 0) << active.output;
+    EXPECT_EQ(active.output, "1\n");
+
+    EXPECT_EQ(send({"LoadURL", "WIN=1", "URL=" + nginx.URL("/one.html")}).status, 0);
+    EXPECT_EQ(wait_requests(nginx, "/one.html", 1), 1u);
+    EXPECT_EQ(send({"LoadURL", "WIN=1", "URL=" + nginx.URL("/two.html")}).status, 0);
+    EXPECT_EQ(wait_requests(nginx, "/two.html", 1), 1u);
+    EXPECT_EQ(send({"GoBackward", "WIN=1"}).status, 0) << "it moved";
+    // Back shows one.html again; a reload of the shown page asks the server anew.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(send({"LoadURL", "WIN=1", "RELOAD"}).status, 0);
+    EXPECT_EQ(wait_requests(nginx, "/one.html", 2), 2u) << nginx.AccessLog();
+    EXPECT_EQ(wait_requests(nginx, "/two.html", 1), 1u) << "not reloaded";
+
+    EXPECT_EQ(send({"OpenURL", "URL=" + nginx.URL("/three.html"), "NEW"}).status, 0);
+    EXPECT_EQ(wait_requests(nginx, "/three.html", 1), 1u);
+    // The first window's history: one step forward, none back.
+    EXPECT_EQ(send({"GoForward", "WIN=1"}).status, 0);
+    EXPECT_EQ(send({"GoForward", "WIN=1"}).status, 5) << "nothing further on";
     EXPECT_TRUE(program_.Running());
 }
 
