@@ -118,7 +118,12 @@ IClass *g_collection_class = nullptr;
 
 // The documents shown now, by number: a collection made for a document that
 // has gone holds elements that are gone too, and empties itself.
-std::unordered_set<ULONG> g_live_documents;
+// Never destroyed: views may still go while the program ends.
+std::unordered_set<ULONG> &live_documents()
+{
+    static auto *live = new std::unordered_set<ULONG>;
+    return *live;
+}
 ULONG g_next_serial = 0;
 
 struct CollectionData {
@@ -128,7 +133,7 @@ struct CollectionData {
 
 void forget_gone_elements(Object *obj, CollectionData *data)
 {
-    if (!data->count || g_live_documents.count(data->serial))
+    if (!data->count || live_documents().count(data->serial))
         return;
     if (JSPropertyList *list = JSObject_PropertyList(static_cast<JSObject *>(obj)))
         JS_FreePropertyList(list);
@@ -401,12 +406,12 @@ BOOL PageViewScript_Init(PageViewData *data)
 void PageViewScript_NewDocument(PageViewData *data)
 {
     PageViewScriptState *state = data->script;
-    g_live_documents.erase(state->serial);
+    live_documents().erase(state->serial);
     if (++g_next_serial == 0)
         ++g_next_serial;
     state->serial = g_next_serial;
     try {
-        g_live_documents.insert(state->serial);
+        live_documents().insert(state->serial);
     } catch (const std::bad_alloc &) {
         // Collections of this document then empty themselves at once.
     }
@@ -420,7 +425,7 @@ void PageViewScript_NewDocument(PageViewData *data)
 void PageViewScript_Free(PageViewData *data)
 {
     if (data->script) {
-        g_live_documents.erase(data->script->serial);
+        live_documents().erase(data->script->serial);
         JS_FreePropertyList(&data->script->properties);
     }
     delete data->script;
