@@ -5,6 +5,7 @@
 #include "platform/graphics/FontFace.h"
 
 #include "platform/base/Latin1.h"
+#include "platform/graphics/FontFaceCache.h"
 
 #include <fontconfig/fontconfig.h>
 
@@ -57,8 +58,12 @@ const char *generic_family(FamilyKind kind)
 
 // fontconfig's substitution rules append the generic family a known name
 // belongs to; the first generic one in the list decides.
+// Whether fontconfig was started (and so must be finished at exit).
+bool g_fontconfigUsed = false;
+
 FamilyKind kind_from_fontconfig(const std::string &name)
 {
+    g_fontconfigUsed = true;
     FamilyKind kind = FamilyKind::Sans;
     FcPattern *pattern = FcPatternCreate();
     if (!pattern)
@@ -124,6 +129,7 @@ std::string without_blanks(const char *name)
 
 bool find(FamilyKind kind, bool bold, bool italic, FaceChoice &out)
 {
+    g_fontconfigUsed = true;
     if (!FcInit())
         return false;
     const char *want = dejavu_family(kind);
@@ -167,11 +173,17 @@ bool FontFace_Find(FamilyKind kind, bool bold, bool italic, FaceChoice &out)
     Remembered &r = remembered()[static_cast<int>(kind)][bold][italic];
     if (!r.asked) {
         r.asked = true;
-        r.found = find(kind, bold, italic, r.choice);
+        r.found = FontFaceCache_Find(kind, bold, italic, r.choice);
+        if (!r.found && (r.found = find(kind, bold, italic, r.choice)))
+            FontFaceCache_Store(kind, bold, italic, r.choice);
     }
     if (r.found)
         out = r.choice;
     return r.found;
 }
 
-void FontFace_Finish() { FcFini(); }
+void FontFace_Finish()
+{
+    if (g_fontconfigUsed)
+        FcFini();
+}
