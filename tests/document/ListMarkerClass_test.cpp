@@ -30,6 +30,24 @@ protected:
     }
 };
 
+// A 120 x 40 true-colour drawing surface for a laid-out group.
+struct Canvas {
+    Canvas()
+    {
+        InitRastPort(&rp);
+        rp.BitMap = bitmap;
+        ri.mri_RastPort = &rp;
+        ri.mri_Pens = MUI_DefaultPens();
+    }
+    ~Canvas() { FreeBitMap(bitmap); }
+    Canvas(const Canvas &) = delete;
+    Canvas &operator=(const Canvas &) = delete;
+
+    BitMap *bitmap = AllocBitMap(120, 40, 24, BMF_CLEAR, nullptr);
+    RastPort rp{};
+    MUI_RenderInfo ri{};
+};
+
 // The rows of a bullet as text: '#' set, '.' clear.
 std::string picture(const BulletImage *image)
 {
@@ -114,13 +132,9 @@ TEST_F(ListMarker, SizesOfBulletsAndNumbers)
 
 TEST_F(ListMarker, DrawsTheBulletAndTheNumberInItsColour)
 {
-    BitMap *bitmap = AllocBitMap(120, 40, 24, BMF_CLEAR, nullptr);
-    RastPort rp{};
-    InitRastPort(&rp);
-    rp.BitMap = bitmap;
-    MUI_RenderInfo ri{};
-    ri.mri_RastPort = &rp;
-    ri.mri_Pens = MUI_DefaultPens();
+    Canvas canvas;
+    RastPort &rp = canvas.rp;
+    MUI_RenderInfo &ri = canvas.ri;
     Object *group = make(LayoutGroupClass_Get());
     Object *bullet = make(ListMarkerClass_Get(), MA_ListMarker_LineHeight, 13, MA_ListMarker_Color, 0xFF0000,
                           MA_ListMarker_Shape, 2);
@@ -156,7 +170,6 @@ TEST_F(ListMarker, DrawsTheBulletAndTheNumberInItsColour)
     EXPECT_GT(blue, 0);
     MUI_Unlayout(group);
     DisposeObject(group);
-    FreeBitMap(bitmap);
 }
 
 // Around its mark a marker, like a rule, shows the page's colour, not the
@@ -164,13 +177,9 @@ TEST_F(ListMarker, DrawsTheBulletAndTheNumberInItsColour)
 TEST_F(ListMarker, MarkersAndRulesShowThePageColourAroundTheirMarks)
 {
     constexpr ULONG page = 0xFFFFCC;
-    BitMap *bitmap = AllocBitMap(120, 40, 24, BMF_CLEAR, nullptr);
-    RastPort rp{};
-    InitRastPort(&rp);
-    rp.BitMap = bitmap;
-    MUI_RenderInfo ri{};
-    ri.mri_RastPort = &rp;
-    ri.mri_Pens = MUI_DefaultPens();
+    Canvas canvas;
+    RastPort &rp = canvas.rp;
+    MUI_RenderInfo &ri = canvas.ri;
     Object *group = make(LayoutGroupClass_Get(), MA_Layout_BgColor, page);
     Object *bullet = make(ListMarkerClass_Get(), MA_ListMarker_LineHeight, 13, MA_ListMarker_Color, 0xFF0000);
     Object *rule = make(RuleClass_Get(), MA_Rule_Size, 2, MA_Layout_Width, "50%", MUIA_InnerBottom, 4);
@@ -187,7 +196,6 @@ TEST_F(ListMarker, MarkersAndRulesShowThePageColourAroundTheirMarks)
     EXPECT_EQ(pixel(_right(group), _bottom(group)), page);
     MUI_Unlayout(group);
     DisposeObject(group);
-    FreeBitMap(bitmap);
 }
 
 TEST_F(ListMarker, ParsedListsGetMarkersOfTheirDepthAndNumbers)
