@@ -26,9 +26,10 @@ import argparse
 import json
 import os
 import shutil
-import statistics
 import sys
 import tempfile
+
+from startup_bench import add_trevane, median  # the same harness set-up for Trevane
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 PEERS_DIR = os.environ.get("BENCH_PEERS", "/work/shared/bench-peers")
@@ -70,14 +71,6 @@ def write_pages(directory):
     return urls
 
 
-def add_trevane(peers, program):
-    def setup(home):
-        os.makedirs(os.path.join(home, ".config"), exist_ok=True)
-
-    peers.BROWSERS["trevane"] = dict(pkg="", setup=setup,
-                                     argv=lambda url: [program, "CONFIG=Trevane.prefs", "NOSPLASHWIN", url])
-
-
 def run(peers, browser, url, label, number, out, timeout):
     saved = sys.argv
     sys.argv = ["peers.py", "--browser", browser, "--url", url, "--label", label, "--mode", "file",
@@ -90,11 +83,6 @@ def run(peers, browser, url, label, number, out, timeout):
         peers.main()
     finally:
         sys.argv = saved
-
-
-def median(records, key):
-    values = [r[key] for r in records if isinstance(r.get(key), (int, float))]
-    return statistics.median(values) if values else None
 
 
 def main():
