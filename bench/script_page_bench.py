@@ -15,6 +15,8 @@ $BENCH_PEERS): CPU time and peak memory of the browser's processes, start-up
 included (compare the pages with each other, not with other benchmarks). The
 write pages are measured until the browser is idle; the timer page never
 becomes idle, so it is measured for a fixed time (the harness's time-out).
+NetSurf gets its scripts switched on (its choices file); each run's
+screenshot (in the harness's shots drawer) shows whether the page ran.
 Runs are interleaved, browser after browser. Dillo and Links run no scripts,
 so only NetSurf stands beside Trevane; a browser that is not installed is
 left out.
@@ -45,10 +47,12 @@ def load_harness():
 def write_pages(directory):
     rows = "".join("<TR><TD>Row %d</TD><TD>%d</TD></TR>\n" % (i, i * i) for i in range(ROWS))
     pages = {
-        "write1000": "<HTML><HEAD><TITLE>Written</TITLE></HEAD><BODY><TABLE BORDER=1>\n<SCRIPT>\n"
+        "write1000": "<HTML><HEAD><TITLE>Written</TITLE></HEAD><BODY>\n<SCRIPT>\n"
+                     "document.write(\"<TABLE BORDER=1>\");\n"
                      "for (var i = 0; i < %d; i++)\n"
                      "  document.write(\"<TR><TD>Row \" + i + \"</TD><TD>\" + (i * i) + \"</TD></TR>\");\n"
-                     "</SCRIPT>\n</TABLE></BODY></HTML>\n" % ROWS,
+                     "document.write(\"</TABLE>\");\n"
+                     "</SCRIPT>\n</BODY></HTML>\n" % ROWS,
         "static1000": "<HTML><HEAD><TITLE>Written</TITLE></HEAD><BODY><TABLE BORDER=1>\n%s"
                       "</TABLE></BODY></HTML>\n" % rows,
         "timer10ms": "<HTML><HEAD><TITLE>Timer</TITLE><SCRIPT>\n"
@@ -71,10 +75,21 @@ def write_pages(directory):
     return urls
 
 
+def scripts_on(peers):
+    """NetSurf runs no scripts unless its choices say so."""
+    plain = peers.BROWSERS["netsurf"]["setup"]
+
+    def setup(home):
+        plain(home)
+        with open(os.path.join(home, ".config", "netsurf", "Choices"), "a") as f:
+            f.write("enable_javascript:1\n")
+    peers.BROWSERS["netsurf"]["setup"] = setup
+
+
 def run(peers, browser, url, label, number, out, timeout):
     saved = sys.argv
     sys.argv = ["peers.py", "--browser", browser, "--url", url, "--label", label, "--mode", "file",
-                "--runs", "1", "--first-run", str(number), "--out", out, "--no-shot"]
+                "--runs", "1", "--first-run", str(number), "--out", out]
     if timeout:
         # Never idle: the time-out is the measuring time (the idle test
         # cannot end it earlier).
@@ -96,6 +111,7 @@ def main():
         sys.exit("no program %s (./run builds build/release/trevane)" % program)
     peers = load_harness()
     add_trevane(peers, program)
+    scripts_on(peers)
     browsers = ["trevane"]
     for peer in [p for p in a.peers.split(",") if p]:
         if peer in peers.BROWSERS and shutil.which(peers.BROWSERS[peer]["argv"]("x")[0]):
