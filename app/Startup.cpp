@@ -78,6 +78,7 @@
 #include "ui/BrushCache.h"
 #include "ui/CachePrunerWindowClass.h"
 #include "ui/ContextMenu.h"
+#include "ui/PrefsWindowClass.h"
 #include "ui/ClockClass.h"
 #include "ui/CookieWindowClass.h"
 #include "ui/ErrorWindowClass.h"
@@ -168,6 +169,7 @@ BOOL step_nlist() { NList_Detect(); return TRUE; }
 BOOL step_args() { return App_ParseArgs(&App_Options); }
 BOOL step_app_class() { return App_CreateClass(); }
 BOOL step_pruner_window_class() { return CachePrunerWindowClass_Create(); }
+BOOL step_prefs_window() { return PrefsWindow_Install(); }
 BOOL step_script_classes() { return JS_Init(); }
 BOOL step_font_cache() { Font_InitCache(); return TRUE; }
 // The page view holds a filler first, like the layout groups.
@@ -300,6 +302,7 @@ constexpr StartupStep STEPS[] = {
     {"CachePrunerWindowClass_Create", step_pruner_window_class, true},
     {"JS_Init", step_script_classes, true},
     {"ErrorWindow_Install", step_window_classes, true},
+    {"PrefsWindow_Install", step_prefs_window, true},
     {"TransferGauge_CreateClass", step_window_parts, true},
     {"NetStatusWindow_CreateClass", step_dialog_classes, true},
     {"TearOffStore_Create", step_tearoff_store, true},
@@ -476,6 +479,7 @@ void App_Cleanup()
     FastlinkBar_DeleteClass();
     FastlinkButton_DeleteClass();
     MailWindow_DeleteClass();
+    PrefsWindow_Uninstall();
     JSErrorWindow_Uninstall();
     SSLErrorWindow_Uninstall();
     CookieWindow_Uninstall();

@@ -1,5 +1,5 @@
 #pragma once
-// The interface texts: one table of 827 text pointers indexed by catalog
+// The interface texts: one table of 830 text pointers indexed by catalog
 // number (include/CatalogIds.h), holding the built-in English texts until
 // Locale_Open (core/Locale.h) puts translations in their place. Texts are
 // ISO-8859-1 and use the text engine's escape codes.

@@ -9,8 +9,8 @@
 #include "include/Identifiers.h"
 #include "platform/base/Types.h"
 
-// Slots of the text table: numbers 0..826. Not every number is used.
-constexpr ULONG CATALOG_STRING_COUNT = 827;
+// Slots of the text table: numbers 0..829. Not every number is used.
+constexpr ULONG CATALOG_STRING_COUNT = 830;
 
 enum CatalogId : ULONG {
 #define CATALOG_ID(name, value, text) IDENTIFIER_ENUM_ENTRY(name, value)

@@ -359,3 +359,9 @@ Object *App_ToolWindow(ULONG kind)
 {
     return kind < APP_WINDOW_COUNT ? g_toolWindows[kind] : nullptr;
 }
+
+void App_ForgetToolWindow(ULONG kind, Object *window)
+{
+    if (kind < APP_WINDOW_COUNT && g_toolWindows[kind] == window)
+        g_toolWindows[kind] = nullptr;
+}

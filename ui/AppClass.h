@@ -133,3 +133,8 @@ void App_SetWindowMaker(ULONG kind, AppWindowMaker maker);
 // The remembered instance of a kind (added to App_Object, disposed with
 // it), or NULL before the first successful open. Main task.
 [[nodiscard]] Object *App_ToolWindow(ULONG kind);
+
+// A window that disposes of itself on close (the settings window) clears
+// its slot here, after it left the application; the next open makes a new
+// one. Nothing happens when the slot holds another window. Main task.
+void App_ForgetToolWindow(ULONG kind, Object *window);
