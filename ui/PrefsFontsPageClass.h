@@ -7,3 +7,7 @@
 [[nodiscard]] BOOL PrefsFontsPageClass_Create();
 void PrefsFontsPageClass_Delete();
 [[nodiscard]] MUI_CustomClass *PrefsFontsPageClass_Get();
+
+/// The page's parts: 0 the face list, 1 to 7 the size fields, 8 the face
+/// name field, 9 the step field; NULL for another number or object.
+[[nodiscard]] Object *PrefsFonts_Part(Object *page, ULONG part);

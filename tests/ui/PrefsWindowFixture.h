@@ -32,6 +32,7 @@
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/WindowClass.h"
 #include "ui/AppClass.h"
+#include "ui/BrushCache.h"
 #include "ui/PrefsPageClass.h"
 #include "ui/PrefsWindowClass.h"
 #include "ui/URLStringClass.h"
@@ -72,6 +73,7 @@ struct PrefsWindowTest : ::testing::Test {
         MUI_DisposeObject(App_Object);
         App_Object = nullptr;
         PrefsWindow_Uninstall();
+        BrushCache_Free();
         URLString_DeleteClass();
         App_DeleteClass();
         Intuition_Close();
