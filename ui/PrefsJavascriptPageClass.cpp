@@ -34,17 +34,12 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     return IPTR(obj);
 }
 
-IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
-{
-    switch (msg->MethodID) {
-    case OM_NEW: return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
-    default: return DoSuperMethodA(cl, obj, msg);
-    }
-}
-
 }  // namespace
 
-BOOL PrefsJavascriptPageClass_Create() { return PrefsPage_CreateClass(&g_class, 4, dispatcher); }
+BOOL PrefsJavascriptPageClass_Create()
+{
+    return PrefsPage_CreateClass(&g_class, 4, PrefsPage_NewOnlyDispatcher<on_New>);
+}
 
 void PrefsJavascriptPageClass_Delete() { PrefsPage_DeleteClass(&g_class); }
 

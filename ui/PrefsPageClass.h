@@ -20,6 +20,8 @@
 
 #include "include/UIIds.h"
 #include "platform/intuition/IClass.h"
+#include "platform/intuition/Object.h"
+#include "platform/intuition/RootClass.h"
 #include "platform/mui/MUIClass.h"
 #include "ui/PrefsGadget.h"
 
@@ -39,6 +41,16 @@ void PrefsPageClass_Delete();
 [[nodiscard]] BOOL PrefsPage_CreateClass(MUI_CustomClass **slot, ULONG dataSize,
                                          IPTR (*dispatcher)(IClass *, Object *, Msg));
 void PrefsPage_DeleteClass(MUI_CustomClass **slot);
+
+/// The dispatcher of a page class whose only method of its own is OM_NEW.
+template <IPTR (*OnNew)(IClass *, Object *, opSet *)>
+IPTR PrefsPage_NewOnlyDispatcher(IClass *cl, Object *obj, Msg msg)
+{
+    switch (msg->MethodID) {
+    case OM_NEW: return OnNew(cl, obj, reinterpret_cast<opSet *>(msg));
+    default: return DoSuperMethodA(cl, obj, msg);
+    }
+}
 
 /// The superclass's OM_NEW for a page subclass: a vertical group holding
 /// content, taking over bindings. When content is NULL, or the superclass

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "core/PrefsDefaults.h"
+#include "core/PrefsFile.h"
 #include "include/AppIds.h"
 #include "include/BrowserIds.h"
 #include "include/PrefIds.h"
@@ -44,6 +47,8 @@
 #include "ui/FastlinkButtonClass.h"
 #include "ui/FixedSizeGroupClass.h"
 #include "ui/NetLampsClass.h"
+#include "ui/PrefsToolbarPageClass.h"
+#include "ui/PrefsWindowClass.h"
 #include "ui/TextLabelClass.h"
 #include "ui/ToolbarButtonClass.h"
 #include "ui/TransferAnimClass.h"
@@ -473,6 +478,55 @@ TEST_F(BrowserWindowTest, NoFreeWindowNumberMeansNoWindow)
     EXPECT_EQ(Browser_Data(browser)->window, nullptr);
     EXPECT_EQ(BrowserWindow_Part(browser, BWP_WINDOW), nullptr);
     MUI_DisposeObject(browser);
+}
+
+// The settings window against a real browser window: Ok rebuilds the
+// window around the same browser object and page, and a toolbar edited
+// there is what a window made after reading the saved file shows.
+TEST_F(BrowserWindowTest, SettingsRebuildTheWindowAroundItsPageAndTheToolbarOutlivesARestart)
+{
+    char path[] = "/tmp/browserwindow_prefs.XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    ASSERT_TRUE(PrefsWindow_Install());
+    (void)Prefs_ReadFile(path);  // an empty file: saving is allowed from now on
+    Prefs_SetInt(PREF_GENERAL_TEAROFF, 0);
+    Object *browser = open();
+    ASSERT_NE(browser, nullptr);
+    Object *window = part(browser, BWP_WINDOW), *holder = _parent(browser);
+    const ULONG buttons = BrowserWindow_ButtonCount(browser);
+    auto rounds = [] {
+        for (int i = 0; i < 3; ++i) {
+            ULONG signals = 0;
+            DoMethod(App_Object, MUIM_Application_NewInput, &signals);
+        }
+    };
+    DoMethod(App_Object, MM_App_OpenPrefs);
+    rounds();
+    Object *settings = App_ToolWindow(APP_WINDOW_PREFS);
+    ASSERT_NE(settings, nullptr);
+    SetAttrs(PrefsWindow_List(settings), MUIA_List_Active, 1, TAG_DONE);  // Toolbar
+    rounds();
+    DoMethod(PrefsWindow_CurrentPage(settings), MM_PrefsToolbar_AddButton);
+    DoMethod(settings, MM_PrefsWindow_Close, 1);
+    EXPECT_EQ(App_ToolWindow(APP_WINDOW_PREFS), nullptr);
+    EXPECT_EQ(BrowserWindow_ButtonCount(browser), buttons + 1);
+    EXPECT_EQ(part(browser, BWP_WINDOW), window);
+    EXPECT_EQ(_parent(browser), holder);
+    EXPECT_EQ(Browser_Data(browser)->window, window);
+
+    ASSERT_EQ(Prefs_Save(path), 0);
+    Prefs_RemoveRange(0, 0xFFFFFFFF);
+    ASSERT_EQ(Prefs_Load(path), 0);
+    Object *again = open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(BrowserWindow_ButtonCount(again), buttons + 1);
+    EXPECT_STREQ(Prefs_GetString(PREF_BUTTON_LABEL + buttons, ""), "- New -");
+    WindowList_CloseAll();
+    MethodQueue_Dispatch();
+    PrefsWindow_Uninstall();
+    unlink(path);
 }
 
 }  // namespace
