@@ -22,6 +22,7 @@
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/Requester.h"
 #include "platform/rexx/RexxPort.h"
+#include "ui/Bookmarks.h"
 #include "ui/MainMenuTable.h"
 #include "ui/MimeEditor.h"
 #include "ui/PrefsMenu.h"
@@ -149,9 +150,10 @@ void App_ServeReturnID(IPTR id)
         Kindset_Open();
         break;
     default:
-        // Ids whose modules (bookmarks, editors, browser
+        // The bookmark commands; ids whose modules (editors, browser
         // windows, plug-ins) are not built yet are ignored, as every
         // unknown id is.
+        (void)Bookmarks_MenuCommand(LONG(id));
         break;
     }
 }

@@ -74,14 +74,19 @@
 #include "script/JSObject.h"
 #include "ui/AppClass.h"
 #include "ui/AuthWindowClass.h"
+#include "ui/BevelBoxClass.h"
+#include "ui/Bookmarks.h"
 #include "ui/BrowserWindow.h"
 #include "ui/BrushCache.h"
 #include "ui/CachePrunerWindowClass.h"
 #include "ui/ClockClass.h"
 #include "ui/ContextMenu.h"
 #include "ui/CookieWindowClass.h"
+#include "ui/DropStringClass.h"
 #include "ui/ErrorWindowClass.h"
 #include "ui/FastlinkBarClass.h"
+#include "ui/FindWindowClass.h"
+#include "ui/FontSampleClass.h"
 #include "ui/FastlinkButtonClass.h"
 #include "ui/FixedSizeGroupClass.h"
 #include "ui/FormConfirm.h"
@@ -95,7 +100,9 @@
 #include "ui/QueuedRequesterClass.h"
 #include "ui/PrefsMenu.h"
 #include "ui/PrefsWindowClass.h"
+#include "ui/PrintWindowClass.h"
 #include "ui/SSLErrorWindowClass.h"
+#include "ui/SplashWindowClass.h"
 #include "ui/TearOffStore.h"
 #include "ui/TextLabelClass.h"
 #include "ui/ToolbarButtonClass.h"
@@ -207,7 +214,7 @@ BOOL step_window_classes()
     return ErrorWindow_Install() && AuthWindow_Install() && CookieWindow_Install() && SSLErrorWindow_Install() &&
            JSErrorWindow_Install() && MailWindow_CreateClass() && FastlinkButton_CreateClass() &&
            FastlinkBar_CreateClass() &&
-           (LinkHandOff_Install(), FormConfirm_Install(), ContextMenu_Install(), TRUE);
+           (LinkHandOff_Install(), FormConfirm_Install(), ContextMenu_Install(), Bookmarks_Install(), TRUE);
 }
 // The browser window's parts; the lamps become the network server's lamp
 // display.
@@ -221,7 +228,9 @@ BOOL step_window_parts()
 // status window's rows use the text labels).
 BOOL step_dialog_classes()
 {
-    return NetStatusWindow_CreateClass() && QueuedRequester_CreateClass();
+    return NetStatusWindow_CreateClass() && QueuedRequester_CreateClass() && FindWindow_CreateClass() &&
+           PrintWindow_CreateClass() && DropString_CreateClass() && BevelBox_CreateClass() &&
+           FontSample_CreateClass();
 }
 BOOL step_brush_cache() { BrushCache_Init(); return TRUE; }
 BOOL step_tearoff_store() { return TearOffStore_Create(App_Options.settingsPath.c_str()); }
@@ -260,13 +269,19 @@ BOOL step_browser_window() { return BrowserWindow_Install(); }
 // Made closed now, so the first entry of the error log can open it.
 BOOL step_error_window() { (void)ErrorWindow_Prepare(); return TRUE; }
 BOOL step_setup() { return App_Setup(); }
-BOOL step_cookies_load() { (void)Cookies_Load(); return TRUE; }
-BOOL step_auth_load() { (void)AuthCache_Load(); return TRUE; }
+// One step more on the splash window, when there is one.
+void splash_status(ULONG number)
+{
+    if (App_SplashWindow)
+        DoMethod(App_SplashWindow, MM_Splash_Status, CatalogStrings[number]);
+}
+BOOL step_cookies_load() { splash_status(MSG_LOADING_COOKIES); (void)Cookies_Load(); return TRUE; }
+BOOL step_auth_load() { splash_status(MSG_LOADING_AUTHENTICATIONS); (void)AuthCache_Load(); return TRUE; }
 BOOL step_detect_os() { System_DetectOS(); return TRUE; }
-BOOL step_history_load() { (void)URLHistory_Load(); return TRUE; }
-BOOL step_imgdec_load() { return ImgDec_Load(); }
+BOOL step_history_load() { splash_status(MSG_LOADING_HISTORY); (void)URLHistory_Load(); return TRUE; }
+BOOL step_imgdec_load() { splash_status(MSG_LOADING_IMAGE_DECODER); return ImgDec_Load(); }
 BOOL step_imgdec_init() { return ImgDec_Init(); }
-BOOL step_pruner_check() { (void)CachePruner_StartupCheck(); return TRUE; }
+BOOL step_pruner_check() { splash_status(MSG_CHECKING_CACHE); (void)CachePruner_StartupCheck(); return TRUE; }
 BOOL step_kindset_check() { Kindset_Check(); return TRUE; }
 
 // The order of start-up. Modules that are not built yet have no row; each
@@ -431,6 +446,7 @@ void App_Cleanup()
     // 3. The application object with its windows and menus, then the image
     // decoder, whose notifications went to objects of those windows.
     App_DeleteApplication();
+    App_SplashWindow = nullptr;  // it went with the application
     ImgDec_Close();
     // 4. Classes, in the reverse order of their creation, and the arguments.
     HTMLParse_SetFactory(HTMLFACTORY_FRAME, nullptr);
@@ -466,6 +482,12 @@ void App_Cleanup()
     LayoutGroupClass_Delete();
     TearOffStore_Dispose();
     BrushCache_Free();
+    SplashWindow_DeleteClass();
+    FontSample_DeleteClass();
+    BevelBox_DeleteClass();
+    DropString_DeleteClass();
+    PrintWindow_DeleteClass();
+    FindWindow_DeleteClass();
     QueuedRequester_DeleteClass();
     NetStatusWindow_DeleteClass();
     ToolbarButton_DeleteClass();
@@ -526,7 +548,16 @@ int App_Main(int argc, char **argv)
     }
     App_StartupComplete = TRUE;
     DiskCache_SetStartupComplete(TRUE);
+    // The page plug-ins are the last to load.
+    splash_status(MSG_LOADING_PLUGINS);
+    splash_status(MSG_DONE_STARTING_UP);
     App_OpenFirstWindows();
+    if (App_SplashWindow) {
+        SetAttrs(App_SplashWindow, MUIA_Window_Open, FALSE, TAG_DONE);
+        DoMethod(App_Object, OM_REMMEMBER, App_SplashWindow);
+        MUI_DisposeObject(App_SplashWindow);
+        App_SplashWindow = nullptr;
+    }
     App_MainLoop();
     App_Cleanup();
     return APP_EXIT_OK;
@@ -704,7 +735,6 @@ BOOL App_CreateApplication()
                           "%s", text.c_str());
         return FALSE;
     }
-    // The splash window is not built yet: none is made.
     App_NotifyObject = MUI_NewObject(reinterpret_cast<CONST_STRPTR>("Notify.mui"), TAG_DONE);
     (void)DoMethod(App_Object, MUIM_Notify, MUIA_Application_DoubleStart, IPTR(TRUE), MUIV_Notify_Self, 1,
                    MM_App_NewWindow);
@@ -719,6 +749,7 @@ void App_DeleteApplication()
 {
     if (!App_Object)
         return;
+    Bookmarks_Exit();
     if (Prefs_GetInt(PREF_GENERAL_SAVEONEXIT, 1) != 0) {
         (void)Prefs_StoreAndSave(reinterpret_cast<CONST_STRPTR>(App_Options.settingsPath.c_str()));
         (void)TearOffStore_Save(reinterpret_cast<CONST_STRPTR>(App_Options.settingsPath.c_str()));
@@ -726,6 +757,7 @@ void App_DeleteApplication()
     MainMenu_RemovePrefsHooks();
     MUI_DisposeObject(App_Object);
     App_Object = nullptr;
+    Bookmarks_Forget();  // the window went with the application
     App_MenuStrip = nullptr;
     if (App_NotifyObject) {
         MUI_DisposeObject(App_NotifyObject);
@@ -737,6 +769,14 @@ BOOL App_Setup()
 {
     if (!App_CreateApplication())
         return FALSE;
+    // Start-up's progress, in a window that never takes the keyboard.
+    if (App_Options.showSplash && SplashWindow_CreateClass()) {
+        App_SplashWindow = NewObject(SplashWindow_GetClass()->mcc_Class, nullptr, TAG_DONE);
+        if (App_SplashWindow) {
+            DoMethod(App_Object, OM_ADDMEMBER, App_SplashWindow);
+            SetAttrs(App_SplashWindow, MUIA_Window_Open, TRUE, TAG_DONE);
+        }
+    }
     (void)Prefs_LoadAndApply(reinterpret_cast<CONST_STRPTR>(App_Options.settingsPath.c_str()));
     return TRUE;
 }

@@ -47,7 +47,7 @@ extern AppOptions App_Options;
 // Start-up state (App_Object and App_MenuStrip are in core/App.h).
 extern BOOL App_StartupComplete;              // set by App_Main once App_Init succeeded
 extern Object *App_NotifyObject;              // target of the check items' flag writes
-extern Object *App_SplashWindow;              // NULL: no splash window is built yet
+extern Object *App_SplashWindow;              // the splash window while start-up runs, or NULL
 // Set when the application object could not be made because another
 // instance runs (it was told to open a window): the start ends silently.
 extern BOOL App_HandedOver;

@@ -586,6 +586,26 @@ IPTR Layout_Group_AddObject(Object *group, Object *object)
     return group ? DoMethod(group, MM_Layout_AddObject, object) : 0;
 }
 
+void LayoutGroup_MarkFragment(Object *group, const LineFragment *fragment, BOOL on)
+{
+    LayoutGroupData *data = group_data(group);
+    if (!data || !fragment)
+        return;
+    for (MinNode *node = data->fragments.mlh_Head; node->mln_Succ; node = node->mln_Succ) {
+        auto *f = reinterpret_cast<LineFragment *>(node);
+        if (f != fragment)
+            continue;
+        f->selected = on ? 1 : 0;
+        f->redraw = 1;
+        if ((_flags(group) & MADF_SHOWN) && _rp(group)) {
+            data->redrawingLinks = 1;
+            MUI_Redraw(group, MADF_DRAWUPDATE);
+            data->redrawingLinks = 0;
+        }
+        return;
+    }
+}
+
 const LineFragment *LayoutGroup_FirstFragment(Object *group)
 {
     LayoutGroupData *data = group_data(group);

@@ -119,6 +119,11 @@ void LayoutGroupClass_Delete();
 [[nodiscard]] const LineFragment *LayoutGroup_FirstFragment(Object *group);
 [[nodiscard]] const LineFragment *LayoutGroup_NextFragment(const LineFragment *fragment);
 
+/// Marks a text piece of the group as found (drawn as a pressed link's)
+/// or takes the mark away, and redraws it when the group is shown.
+/// Nothing for a piece of another group.
+void LayoutGroup_MarkFragment(Object *group, const LineFragment *fragment, BOOL on);
+
 /// TRUE when obj is a layout group (or of a subclass).
 [[nodiscard]] BOOL LayoutGroup_Is(Object *obj);
 

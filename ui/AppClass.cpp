@@ -22,6 +22,7 @@
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/Requester.h"
 #include "platform/mui/WindowClass.h"
+#include "ui/Bookmarks.h"
 #include "ui/WindowList.h"
 
 namespace {
@@ -269,8 +270,8 @@ IPTR App_Dispatcher(IClass *cl, Object *obj, Msg msg)
     case MM_App_UpdateUserMenus: update_user_menus(); return 0;
     case MM_App_GetActiveWindowNumber:
         return get_attr(obj, MUIA_Application_Iconified, FALSE) ? 0 : WindowList_ActiveNumber();
-    case MM_App_OpenBookmarks:     // the bookmarks window,
-    case MM_App_OpenDownloads:     // and the downloads window are not part of the program yet
+    case MM_App_OpenBookmarks: return Bookmarks_OpenWindow();
+    case MM_App_OpenDownloads:     // the downloads window is not part of the program yet
         return 0;
     case MM_App_RebuildUserAgent: Http_BuildUserAgent(); return 0;
     case MM_App_NewWindow: (void)Browser_Open("New", "", nullptr, nullptr, FALSE, FALSE); return 0;

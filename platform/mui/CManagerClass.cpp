@@ -37,6 +37,7 @@ struct CManagerData {
     BOOL changed;
     Object *searchWindow;  // made by the first search, ours
     Object *searchField;
+    std::string *damage;  // what the last load found damaged, "" when nothing
 };
 
 constexpr LONG kImportHotlist = 2;
@@ -125,9 +126,26 @@ CManager_Group *new_group(const std::string &name)
     return group;
 }
 
-// Reads the file into a new tree; NULL when the file cannot be opened.
-CManager_Group *read_file(CONST_STRPTR path)
+// Copies a field; false when it does not fit (the copy is cut).
+bool copy_whole(char *out, size_t size, const std::string &text)
 {
+    copy_field(out, size, text);
+    return text.size() < size;
+}
+
+bool is_number(const std::string &text)
+{
+    size_t digits = text[0] == '-' ? 1 : 0;
+    return text.size() > digits && text.find_first_not_of("0123456789", digits) == std::string::npos;
+}
+
+// Reads the file into a new tree; NULL when the file cannot be opened.
+// Whatever the file holds that this format does not (a line of no known
+// kind, a field longer than its room, a group closed that was never
+// opened or left open, a cut last line) is damage: *damage tells the first.
+CManager_Group *read_file(CONST_STRPTR path, std::string *damage)
+{
+    damage->clear();
     BPTR file = Open(path, MODE_OLDFILE);
     if (!file)
         return nullptr;
@@ -136,12 +154,26 @@ CManager_Group *read_file(CONST_STRPTR path)
     std::vector<CManager_Entry **> entryTails{root ? &root->entries : nullptr};
     std::vector<CManager_Group **> groupTails{root ? &root->subgroups : nullptr};
     char buffer[1024];
+    unsigned number = 0;
+    auto damaged = [&](const char *what) {
+        if (damage->empty())
+            *damage = "line " + std::to_string(number) + " " + what;
+    };
+    bool cutShort = false;
     while (root && FGets(file, buffer, sizeof buffer)) {
         std::string line = buffer;
+        // A line longer than the buffer goes on in the next read: counted once.
+        if (!cutShort)
+            ++number;
+        cutShort = line.empty() || line.back() != '\n';
+        if (cutShort)
+            damaged(line.size() + 1 >= sizeof buffer ? "is too long" : "is cut short");
         while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
             line.pop_back();
         std::vector<std::string> parts = split_tabs(line);
-        if (parts[0] == "}" && stack.size() > 1) {
+        if (parts[0] == "}" && stack.size() <= 1) {
+            damaged("closes a group that was never opened");
+        } else if (parts[0] == "}") {
             stack.pop_back();
             entryTails.pop_back();
             groupTails.pop_back();
@@ -149,23 +181,31 @@ CManager_Group *read_file(CONST_STRPTR path)
             CManager_Group *group = new_group(parts[1]);
             if (!group)
                 break;
+            if (parts[1].size() >= sizeof group->name)
+                damaged("holds a group name too long");
             *groupTails.back() = group;
             groupTails.back() = &group->next;
             stack.push_back(group);
             entryTails.push_back(&group->entries);
             groupTails.push_back(&group->subgroups);
-        } else if (parts[0] == "E" && parts.size() >= 4) {
+        } else if (parts[0] == "E" && parts.size() >= 4 && is_number(parts[1])) {
             CManager_Entry *entry = CManager_AllocEntry(static_cast<LONG>(strtol(parts[1].c_str(), nullptr, 10)));
             if (!entry)
                 break;
-            copy_field(entry->name, sizeof entry->name, parts[2]);
-            copy_field(entry->address, sizeof entry->address, parts[3]);
+            bool whole = copy_whole(entry->name, sizeof entry->name, parts[2]);
+            whole = copy_whole(entry->address, sizeof entry->address, parts[3]) && whole;
             if (parts.size() >= 5)
-                copy_field(entry->alias, sizeof entry->alias, parts[4]);
+                whole = copy_whole(entry->alias, sizeof entry->alias, parts[4]) && whole;
+            if (!whole)
+                damaged("holds a field too long");
             *entryTails.back() = entry;
             entryTails.back() = &entry->next;
+        } else if (!line.empty()) {
+            damaged("is no bookmark line");
         }
     }
+    if (root && stack.size() > 1)
+        damaged("ends inside a group");
     Close(file);
     return root;
 }
@@ -211,7 +251,7 @@ bool write_file(CONST_STRPTR path, const CManager_Group *root)
 
 IPTR on_Load(Object *obj, CManagerData *data, CONST_STRPTR path)
 {
-    CManager_Group *root = read_file(path ? path : data->path->c_str());
+    CManager_Group *root = read_file(path ? path : data->path->c_str(), data->damage);
     bool read = root != nullptr;
     if (!root)
         root = new_group("");
@@ -371,12 +411,14 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     auto *path = new (std::nothrow) std::string(
         reinterpret_cast<CONST_STRPTR>(GetTagData(MUIA_CManager_Path, reinterpret_cast<IPTR>(kDefaultPath), attrs)));
     auto *cells = new (std::nothrow) std::string[2];
+    auto *damage = new (std::nothrow) std::string;
     Object *list = MUI_NewObject("List.mui", MUIA_List_Format, reinterpret_cast<IPTR>("BAR,"), MUIA_Frame,
                                  MUIV_Frame_InputList, TAG_DONE);
     Object *view = list ? MUI_NewObject("Listview.mui", MUIA_Listview_List, list, TAG_DONE) : nullptr;
-    if (!path || !cells || !view) {
+    if (!path || !cells || !damage || !view) {
         delete path;
         delete[] cells;
+        delete damage;
         MUI_DisposeObject(view ? view : list);
         return 0;
     }
@@ -386,6 +428,7 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     if (!obj) {
         delete path;
         delete[] cells;
+        delete damage;
         return 0;
     }
     CManagerData *data = data_of(obj);
@@ -394,6 +437,7 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     data->list = list;
     data->path = path;
     data->cells = cells;
+    data->damage = damage;
     data->doubleClick = reinterpret_cast<Hook *>(GetTagData(MUIA_CManager_DoubleClickHook, 0, attrs));
     data->digest = GetTagData(MUIA_CManager_Digest, 0, attrs);
     data->display = Hook{display_row, data};
@@ -413,6 +457,7 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     free_group(data->data.root);
     delete data->path;
     delete[] data->cells;
+    delete data->damage;
     return DoSuperMethodA(cl, obj, msg);
 }
 
@@ -434,6 +479,8 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     case MUIA_CManager_Changed: *msg->opg_Storage = data->changed; return TRUE;
     case MUIA_CManager_Digest: *msg->opg_Storage = data->digest; return TRUE;
     case MUIA_CManager_SearchWindow: *msg->opg_Storage = reinterpret_cast<IPTR>(data->searchWindow); return TRUE;
+    case MUIA_CManager_Path: *msg->opg_Storage = reinterpret_cast<IPTR>(data->path->c_str()); return TRUE;
+    case MUIA_CManager_Damage: *msg->opg_Storage = reinterpret_cast<IPTR>(data->damage->c_str()); return TRUE;
     default: return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     }
 }

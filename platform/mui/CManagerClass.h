@@ -9,7 +9,12 @@
 //
 // MUIM_CManager_Load {path or NULL: MUIA_CManager_Path} reads a
 // bookmark file ("G\tname", "E\ttype\tname\taddress\talias", "}" lines;
-// TRUE when read; a missing file leaves an empty tree). MUIM_CManager_Save
+// TRUE when read; a missing file leaves an empty tree). What the file held
+// that the format does not (lines of no known kind, fields longer than
+// their room, unbalanced groups, a cut line) is read past as far as it
+// can; MUIA_CManager_Damage (get) then tells the first of it ("" when the
+// file was whole), so the caller can keep the file before it is saved over.
+// MUIA_CManager_Path (init, set, get): the file loaded and saved. MUIM_CManager_Save
 // {mode, 0} writes it (a fresh file moved into place); mode 1 first asks
 // for the file (a save requester over the manager's window; the chosen
 // file becomes MUIA_CManager_Path; FALSE on cancel). Saving clears

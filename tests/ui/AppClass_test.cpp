@@ -23,6 +23,7 @@
 #include "platform/mui/MenustripClass.h"
 #include "platform/mui/Requester.h"
 #include "platform/mui/WindowClass.h"
+#include "ui/Bookmarks.h"
 #include "ui/WindowList.h"
 
 namespace {
@@ -431,8 +432,16 @@ TEST_F(Application, UnknownMethodsGoToTheApplicationClass)
     EXPECT_EQ(DoMethod(App_Object, MUIM_Application_NewInput, &signals), 77u);
     // Targets that are not part of the program yet answer 0 and do nothing;
     // without the browser class a new window cannot be made (a beep).
-    for (IPTR method : {MM_App_NewWindow, MM_App_OpenBookmarks, MM_App_OpenDownloads, MM_App_RebuildUserAgent})
+    for (IPTR method : {MM_App_NewWindow, MM_App_OpenDownloads, MM_App_RebuildUserAgent})
         EXPECT_EQ(DoMethod(App_Object, method), 0u);
+    // The bookmarks window opens (made on this first use).
+    EXPECT_EQ(DoMethod(App_Object, MM_App_OpenBookmarks), 1u);
+    Object *bookmarks = Bookmarks_Window();
+    ASSERT_NE(bookmarks, nullptr);
+    SetAttrs(bookmarks, MUIA_Window_Open, FALSE, TAG_DONE);
+    DoMethod(App_Object, OM_REMMEMBER, bookmarks);
+    MUI_DisposeObject(bookmarks);
+    Bookmarks_Forget();
     EXPECT_EQ(DoMethod(App_Object, MM_App_FlushCache, APP_FLUSH_PRUNER), 0u);
     EXPECT_EQ(WindowList_Count(), 0u);
 }

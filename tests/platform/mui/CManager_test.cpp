@@ -390,4 +390,55 @@ TEST(ManagerWindow, SearchWindowFindsTheNextEntry)
     Display_Close();
 }
 
+// A file the manager did not write whole: what can be read is loaded, and
+// the first damage is told so the caller can keep the file.
+struct DamageCase {
+    const char *name;
+    std::string text;
+    const char *damage;  // "" for a whole file
+    size_t entries;      // read into the root group
+};
+
+class ManagerDamage : public Manager, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(ManagerDamage, IsToldAndWhatCanBeReadIsLoaded)
+{
+    const std::string good = "E\t2\tGood\thttp://a.example/\t\n";
+    {
+        BPTR file = Open(path.c_str(), MODE_NEWFILE);
+        ASSERT_NE(file, 0);
+        std::string text = good + GetParam().text;
+        ASSERT_EQ(Write(file, text.data(), LONG(text.size())), LONG(text.size()));
+        Close(file);
+    }
+    ASSERT_TRUE(DoMethod(cm, MUIM_CManager_Load, 0));
+    EXPECT_STREQ(reinterpret_cast<const char *>(get(cm, MUIA_CManager_Damage)), GetParam().damage);
+    size_t count = 0;
+    for (CManager_Entry *e = data_of(cm)->root->entries; e; e = e->next)
+        count++;
+    EXPECT_EQ(count, GetParam().entries);
+    // A whole file read afterwards clears it.
+    DeleteFile(path.c_str());
+    DoMethod(cm, MUIM_CManager_Add, entry(CMENTRY_WEB, "n", "http://b.example/"), 1);
+    ASSERT_TRUE(DoMethod(cm, MUIM_CManager_Save, 0, 0));
+    ASSERT_TRUE(DoMethod(cm, MUIM_CManager_Load, 0));
+    EXPECT_STREQ(reinterpret_cast<const char *>(get(cm, MUIA_CManager_Damage)), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ManagerDamage,
+    ::testing::Values(DamageCase{"Whole", "G\tg\nE\t3\tF\tftp.example.org\t\n}\n\n", "", 1},
+                      DamageCase{"UnknownLine", "X\tsomething\nE\t2\tAfter\thttp://c/\t\n", "line 2 is no bookmark line", 2},
+                      DamageCase{"TypeNotANumber", "E\tweb\tN\thttp://c/\t\n", "line 2 is no bookmark line", 1},
+                      DamageCase{"TooFewFields", "E\t2\tOnly a name\n", "line 2 is no bookmark line", 1},
+                      DamageCase{"FieldTooLong", "E\t2\t" + std::string(90, 'n') + "\thttp://c/\t\n",
+                                 "line 2 holds a field too long", 2},
+                      DamageCase{"CloseWithoutOpen", "}\nE\t2\tN\thttp://c/\t\n",
+                                 "line 2 closes a group that was never opened", 2},
+                      DamageCase{"GroupLeftOpen", "G\tOpen\nE\t2\tN\thttp://c/\t\n", "line 3 ends inside a group", 1},
+                      DamageCase{"CutLastLine", "E\t2\tN\thttp://c/", "line 2 is cut short", 2},
+                      DamageCase{"LineTooLong", "E\t2\tN\thttp://c/" + std::string(2000, 'a') + "\t\nE\t2\tM\thttp://d/\t\n",
+                                 "line 2 is too long", 3}),
+    [](const ::testing::TestParamInfo<DamageCase> &info) { return info.param.name; });
+
 }  // namespace
