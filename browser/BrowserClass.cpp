@@ -7,6 +7,8 @@
 
 #include "browser/BrowserData.h"
 #include "browser/BrowserFrames.h"
+#include "browser/BrowserScript.h"
+#include "browser/BrowserTimers.h"
 #include "browser/BrowserTransfer.h"
 #include "browser/HistoryListClass.h"
 #include "browser/PageViewClass.h"
@@ -32,6 +34,7 @@
 #include "script/JSObject.h"
 #include "script/JSRun.h"
 #include "script/JSRuntime.h"
+#include "script/JSScreen.h"
 
 namespace {
 
@@ -59,26 +62,6 @@ void free_strings(Object *obj, GotoURLMsg *msg)
     DoMethod(obj, MM_Browser_FreeGotoStrings, msg->url, msg->referrer, msg->target, msg->flags);
 }
 
-// The origin (scheme, host, port) of a URL: "" for one without a host.
-std::string origin_of(CONST_STRPTR url)
-{
-    if (!url || !*url)
-        return std::string();
-    std::string copy = reinterpret_cast<const char *>(url);
-    URLParts parts{};
-    URL_Parse(copy.data(), &parts);
-    if (!parts.scheme || !parts.host)
-        return std::string();
-    std::string origin = reinterpret_cast<const char *>(parts.scheme);
-    for (char &c : origin)
-        c = char(ToLower(UBYTE(c)));
-    std::string host = reinterpret_cast<const char *>(parts.host);
-    for (char &c : host)
-        c = char(ToLower(UBYTE(c)));
-    LONG port = parts.port ? parts.port : URL_DefaultPort(parts.scheme);
-    return origin + "://" + host + ":" + std::to_string(port);
-}
-
 // A javascript: URL runs for the user, for the object's own document and
 // for a sender of the same origin; a page cannot run script in a window
 // that shows another site. An object that shows nothing yet has nothing to
@@ -92,8 +75,8 @@ bool may_run_script(BrowserData *data, GotoURLMsg *msg, bool passedOn)
         return true;
     if (!passedOn && std::strcmp(reinterpret_cast<const char *>(shown), msg->referrer) == 0)
         return true;
-    std::string mine = origin_of(shown);
-    return !mine.empty() && mine == origin_of(reinterpret_cast<CONST_STRPTR>(msg->referrer));
+    std::string mine = Browser_Origin(shown);
+    return !mine.empty() && mine == Browser_Origin(reinterpret_cast<CONST_STRPTR>(msg->referrer));
 }
 
 void run_javascript(Object *obj, BrowserData *data, CONST_STRPTR code)
@@ -518,7 +501,7 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     MethodQueue_ForgetReleasing(obj, Browser_ReleaseQueuedCall);
     if (data->transferGauge)
         MethodQueue_Forget(data->transferGauge);
-    DoMethod(obj, MM_Browser_StopTimers);
+    BrowserScript_Free(obj, data);
     BrowserFrames_ForgetDependents(obj, data);
     if (data->history) {
         if (Object *holder = _parent(data->history))
@@ -553,20 +536,6 @@ IPTR on_DisconnectParent(IClass *cl, Object *obj, Msg msg)
 {
     set_rooted(data_of(cl, obj), obj, false);
     return DoSuperMethodA(cl, obj, msg);
-}
-
-IPTR on_SetContext(IClass *cl, Object *obj, MP_JsSetContext *msg)
-{
-    BrowserData *data = data_of(cl, obj);
-    if (data->generation == LONG(msg->generation))
-        return 0;
-    data->generation = LONG(msg->generation);
-    if (data->runtime)
-        JSRuntime_Broadcast(data->runtime, reinterpret_cast<IPTR *>(msg));
-    JSGC_MarkLater(data->pageView, LONG(msg->generation));
-    JSGC_MarkLater(data->history, LONG(msg->generation));
-    // Frames pass it on through the group.
-    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
 }
 
 IPTR on_LocationEntered(Object *obj, BrowserData *data)
@@ -688,7 +657,13 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MM_ImageDecoder_Done: return 0;
     case MM_ImageDecoder_Header: return BrowserFrames_ImageHeader(cl, obj);
     case MM_ImageDecoder_Rows: return 0;
-    case MM_JsSetContext: return on_SetContext(cl, obj, reinterpret_cast<MP_JsSetContext *>(msg));
+    case MM_JsSetContext: return BrowserScript_SetContext(cl, obj, reinterpret_cast<MP_JsSetContext *>(msg));
+    case MM_JsGetProperty: return BrowserScript_GetProperty(cl, obj, reinterpret_cast<MP_JsGetProperty *>(msg));
+    case MM_JsSetProperty: return BrowserScript_SetProperty(cl, obj, reinterpret_cast<MP_JsSetProperty *>(msg));
+    case MM_JsFindProperty: return BrowserScript_FindProperty(cl, obj, reinterpret_cast<MP_JsFindProperty *>(msg));
+    case MM_JsListProperties: return BrowserScript_ListProperties(cl, obj, reinterpret_cast<MP_JsListProperties *>(msg));
+    case MM_JsCallMethod: return BrowserScript_CallMethod(cl, obj, reinterpret_cast<MP_JsCallMethod *>(msg));
+    case MM_JsToString: return BrowserScript_ToString(cl, obj, reinterpret_cast<MP_JsToString *>(msg));
     case MM_JsGetContext: return IPTR(SIPTR(data_of(cl, obj)->generation));
     case MM_History_StorePosition: return DoMethodA(data_of(cl, obj)->history, msg);
     case MM_History_GetPosition: return DoMethodA(data_of(cl, obj)->history, msg);
@@ -737,6 +712,12 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MM_Layout_Place: return BrowserFrames_Place(cl, obj, reinterpret_cast<LayoutMsg *>(msg));
     case MM_Layout_CountPending: return BrowserFrames_CountPending(cl, obj, reinterpret_cast<MP_Layout_CountPending *>(msg));
     case MM_Browser_AddBookmark: return BrowserFrames_AddBookmark(cl, obj);
+    case MM_Browser_StartTimers: return BrowserTimers_Start(cl, obj);
+    case MM_Browser_TimerTick: return BrowserTimers_Tick(cl, obj);
+    case MM_Browser_StopTimers: return BrowserTimers_Stop(cl, obj);
+    case MM_Browser_FullScreen: return BrowserScript_FullScreen(cl, obj);
+    case MM_Browser_CallFunction: return BrowserScript_CallFunction(cl, obj, reinterpret_cast<MP_Browser_CallFunction *>(msg));
+    case MM_Browser_RunScriptEvent: return BrowserScript_RunScriptEvent(cl, obj, msg);
     case MM_Browser_ForwardCommand: return BrowserFrames_ForwardCommand(cl, obj, reinterpret_cast<MP_Browser_ForwardCommand *>(msg));
     default: return DoSuperMethodA(cl, obj, msg);
     }
@@ -754,6 +735,8 @@ BOOL BrowserClass_Create()
     if (!PageViewClass_Create() || !HistoryListClass_Create())
         return FALSE;
     g_layoutHook.h_Entry = layout_hook;
+    // Runtimes of windows know the screen they show on.
+    JSRuntime_SetScreenMaker(JSScreen_New);
     g_class = MUI_CreateCustomClass(nullptr, reinterpret_cast<CONST_STRPTR>("Group.mui"), nullptr,
                                     sizeof(BrowserData), dispatcher);
     return g_class != nullptr;

@@ -13,6 +13,7 @@
 #include "platform/base/Types.h"
 
 struct JSRuntime;
+struct BrowserScriptState;
 
 // One toolbar button as the browser object keeps it: its action and the
 // disabled state it last set.
@@ -84,6 +85,7 @@ struct BrowserData {
     ULONG pendingFlags;             // the NetRequest flags of the pending chain
     Object *ownWindow;              // the hidden window made without the window code
     bool rooted;                    // kept from the collector (new, or with a parent)
+    BrowserScriptState *scriptState;  // the window object's (BrowserScript.h); NULL until needed
 };
 
 /// The instance data of a browser object (NULL for other objects).

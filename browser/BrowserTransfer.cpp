@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "browser/BrowserData.h"
+#include "browser/BrowserScript.h"
 #include "browser/HistoryListClass.h"
 #include "browser/PageViewClass.h"
 #include "core/App.h"
@@ -190,12 +191,12 @@ void show(Object *obj, BrowserData *data)
     }
     data->current = data->pending;
     data->pending = nullptr;
+    BrowserScript_NewDocument(obj, data);
     JSRuntime_Free(data->runtime);
     data->runtime = JSRuntime_Create();
     // Marked through this object, not a root: its functions refer back to
     // the window, so as a root it would keep a closed window alive.
     JSGC_RemoveRuntime(data->runtime);
-    DoMethod(obj, MM_Browser_StopTimers);
     data->framesArray = nullptr;
     if (!data->name[0])
         std::strcpy(data->name, "_top");

@@ -5,6 +5,7 @@
 #include "script/JSMimeType.h"
 #include "script/JSNavigator.h"
 #include "script/JSPlugin.h"
+#include "script/JSScreen.h"
 
 void JSClasses_Delete()
 {
@@ -23,5 +24,6 @@ void JSClasses_Delete()
     JSMath_DeleteClass();
     JSDate_DeleteClass();
     JSRegExp_DeleteClass();
+    JSScreen_DeleteClass();
 }
 

@@ -119,6 +119,7 @@ std::string JSError_Message(const JSContext *context, LONG code)
     }
     case 21: return "script stopped: time limit exceeded";
     case 22: return "script stopped: calls nested too deeply";
+    case 23: return "access to a window of another site refused";
     default:
         std::snprintf(buffer, sizeof(buffer), "unknown error code %ld", long(code));
         return buffer;

@@ -3,7 +3,9 @@
 // switch, do and for-in.
 
 #include <string>
+#include <vector>
 
+#include "include/BrowserIds.h"
 #include "script/JSClasses.h"
 #include "script/JSInterpFlow.h"
 #include "script/JSRun.h"
@@ -149,6 +151,10 @@ void JSInterp::call(ULONG *ip, bool constructor, ULONG argc)
             give_back(owner, held);
         return;
     }
+    // Another window's function runs in that window, on its own code.
+    if (scope && scope != context->window && !constructor &&
+        foreign_call(scope, functionObject, position, method ? owner : nullptr, argc))
+        return;
     if (context->level - context->levelBase >= JSRUN_MAXLEVEL)
         JSContext_Raise(context, JSERR_TOODEEP);
     if (functionObject && runtime->usesArguments) {
@@ -199,6 +205,26 @@ void JSInterp::native_call(JSObject *owner, LONG position, ULONG argc)
         JSContext_Raise(context, JSERR_ARGUMENTS);
     drop_arguments(ULONG(left));
     push_reply(reply, owner);
+}
+
+// The arguments stay on the stack (marked) while the other window runs;
+// false when the scope is no window that runs calls (the call stays here).
+bool JSInterp::foreign_call(JSObject *scope, JSObject *functionObject, LONG position, JSObject *thisObject, ULONG argc)
+{
+    std::vector<JSObject *> arguments(argc);
+    for (ULONG i = 0; i < argc; i++)
+        arguments[i] = JSStack_PeekObject(context, i);
+    JSObject *result = nullptr;
+    MP_Browser_CallFunction m{MM_Browser_CallFunction, functionObject, position, thisObject, argc, arguments.data(),
+                              &result};
+    if (!JS_Do(scope, reinterpret_cast<Msg>(&m)))
+        return false;
+    drop_arguments(argc);
+    if (result)
+        JSRun_PushRead(context, result);
+    else
+        JSStack_PushUndefined(context);
+    return true;
 }
 
 // After a call whose receiver was lent (a variable's String) or made for it.

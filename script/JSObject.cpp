@@ -15,6 +15,7 @@
 #include "script/JSPlugin.h"
 #include "script/JSGC.h"
 #include "script/JSList.h"
+#include "script/JSScreen.h"
 #include "script/JSRuntime.h"
 #include "script/JSStack.h"
 
@@ -409,7 +410,7 @@ bool JS_Init()
         !JSNumber_CreateClass() || !JSBoolean_CreateClass() || !JSString_CreateClass() ||
         !JSMath_CreateClass() || !JSDate_CreateClass() || !JSRegExp_CreateClass() ||
         !JSNavigator_CreateClass() || !JSPlugin_CreateClass() || !JSMimeType_CreateClass() ||
-        !JSEvent_CreateClass() || !JSLink_CreateClass()) {
+        !JSEvent_CreateClass() || !JSLink_CreateClass() || !JSScreen_CreateClass()) {
         JSClasses_Delete();
         FreeClass(object_class);
         object_class = nullptr;

@@ -52,6 +52,21 @@ void JS_EvalText(JSObject *window, JSObject *document, const char *baseURL, JSRu
 // marked through the code).
 [[nodiscard]] LONG JSCode_EmitCall(JSRuntime *runtime, LONG position, ULONG count, JSObject *const *arguments);
 
+// MM_Browser_CallFunction, sent to the window object a called function
+// belongs to when that is not the running one: the window runs the function
+// on its own code (refusing callers it does not trust with a script error
+// in the calling run) and answers 1, `result` set (NULL: undefined); 0
+// when it does not run calls.
+struct MP_Browser_CallFunction {
+    IPTR MethodID;
+    JSObject *function;   // the Function object, or NULL
+    LONG position;        // the function's code
+    JSObject *thisObject; // the base of a method call, or NULL
+    ULONG argc;
+    JSObject *const *arguments;  // the first argument first
+    JSObject **result;
+};
+
 // Calls a function from a native method, in the running context: the
 // caller has pushed the function, a call marker and the arguments (the last
 // on top); the call's result is left on top instead. Errors of the call

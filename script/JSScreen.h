@@ -1,0 +1,14 @@
+#pragma once
+// JSScreenClass (script class "Screen"): the size and depth of the screen
+// the program's windows open on, read when a script asks.
+//
+// Main task only.
+
+#include "platform/intuition/IClass.h"
+#include "script/JSValue.h"
+
+[[nodiscard]] bool JSScreen_CreateClass();
+void JSScreen_DeleteClass();
+[[nodiscard]] IClass *JSScreen_GetClass();
+/// The runtime's "screen" object (NULL when the class is missing).
+[[nodiscard]] JSObject *JSScreen_New();
