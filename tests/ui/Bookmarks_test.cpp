@@ -1,12 +1,14 @@
 // The bookmarks: the window made on first need around the default
 // bookmarks, added bookmarks saved at once and read back after a restart,
 // a damaged bookmarks file kept aside whole, a file that is not there,
-// entries opened in the active window, and aliases of typed words.
+// entries opened in the active window, aliases of typed words, and all of
+// them shown as a page.
 
 #include "ui/Bookmarks.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -76,6 +78,8 @@ std::vector<std::string> g_gone;
 
 IPTR window_dispatch(IClass *cl, Object *obj, Msg msg)
 {
+    if (msg->MethodID == MM_Browser_ForwardCommand)
+        return DoMethodA(obj, reinterpret_cast<MP_Browser_ForwardCommand *>(msg)->message);
     if (msg->MethodID == MM_Browser_GotoURL) {
         auto *go = reinterpret_cast<MP_Browser_GotoURL *>(msg);
         g_gone.push_back(std::string(go->url) + " " + std::to_string(go->flags));
@@ -229,6 +233,33 @@ TEST_F(BookmarksTest, AliasesAreFoundWithoutRegardToCaseAGroupsEntriesBeforeItsS
     EXPECT_EQ(url, "ftp://ftp.example.org");
     EXPECT_FALSE(Bookmarks_FindAlias("nothing", &url));
     EXPECT_FALSE(Bookmarks_FindAlias("", &url));
+}
+
+TEST_F(BookmarksTest, GotoBookmarksShowsThemAsAPrivatePageWithEveryTextEscaped)
+{
+    Write("E\t2\t<script>alert(1)</script> & \"x\"\thttp://127.0.0.1/a?b=1&c=2\t\n");
+    ASSERT_TRUE(Bookmarks_MenuCommand(BOOKMARKS_MENU_GOTO));
+    ASSERT_EQ(g_gone.size(), 1u);
+    const std::string prefix = "file://";
+    ASSERT_EQ(g_gone[0].rfind(prefix, 0), 0u) << g_gone[0];
+    const std::string shown = g_gone[0].substr(prefix.size(), g_gone[0].rfind(' ') - prefix.size());
+    EXPECT_EQ(g_gone[0].substr(g_gone[0].rfind(' ') + 1), "6") << "reloaded and recorded";
+    struct stat info {};
+    ASSERT_EQ(stat(shown.c_str(), &info), 0) << shown;
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const std::string page = read_file(shown);
+    EXPECT_EQ(page.find("<script>"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt; &amp; &quot;x&quot;"), std::string::npos) << page;
+    // The next one replaces it; the end of the program removes the last.
+    ASSERT_TRUE(Bookmarks_MenuCommand(BOOKMARKS_MENU_GOTO));
+    ASSERT_EQ(g_gone.size(), 2u);
+    EXPECT_FALSE(fs::exists(shown));
+    const std::string second = g_gone[1].substr(prefix.size(), g_gone[1].rfind(' ') - prefix.size());
+    EXPECT_NE(second, shown);
+    Quit();
+    EXPECT_FALSE(fs::exists(second));
+    Start();
+    EXPECT_FALSE(Bookmarks_MenuCommand(1234));
 }
 
 }  // namespace
