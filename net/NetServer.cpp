@@ -24,6 +24,7 @@
 #include "net/NetShared.h"
 #include "net/NetStatusBoard.h"
 #include "net/TransferStatus.h"
+#include "platform/tls/TlsContext.h"
 #include "platform/base/Latin1.h"
 #include "platform/bsdsocket/Socket.h"
 #include "platform/bsdsocket/WaitSelect.h"
@@ -759,6 +760,8 @@ LONG server_main()
     DeleteMsgPort(s.lookupPort);
     s.lookupPort = nullptr;
     s.task = nullptr;
+    // The digests and TLS of this task kept state of their own for it.
+    Tls_ThreadEnd();
     return 0;
 }
 
@@ -766,6 +769,7 @@ LONG server_main()
 
 BOOL NetServer_Start()
 {
+    Tls_InitLibrary();
     ServerState &s = server();
     if (s.running.load())
         return TRUE;

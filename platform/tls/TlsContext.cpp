@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -176,3 +177,7 @@ int on_new_session(SSL *ssl, SSL_SESSION *session)
 }
 
 }  // namespace
+
+void Tls_InitLibrary() { (void)OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr); }
+
+void Tls_ThreadEnd() { OPENSSL_thread_stop(); }

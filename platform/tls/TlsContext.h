@@ -49,3 +49,13 @@ ULONG Tls_DrawerCertificateCount(const TlsContext *context);
 // The protocol range in force (TLS_VERSION_*; maximum 0 = newest).
 LONG Tls_MinimumVersion(const TlsContext *context);
 LONG Tls_MaximumVersion(const TlsContext *context);
+
+// Starts the crypto library (its configuration read) in the calling task,
+// the main task, before other tasks use TLS or the digests: what that start
+// keeps then belongs to the main task and goes at the program's exit.
+void Tls_InitLibrary();
+
+// Frees what the crypto library keeps for the calling thread (its error
+// queue among it). A task that used TLS or the digests calls it last, before
+// it ends.
+void Tls_ThreadEnd();

@@ -5,10 +5,13 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <cstdlib>
 #include <string>
 
+#include "net/Http.h"
 #include "net/NetConnection.h"
 #include "net/NetRequest.h"
+#include "net/NetServer.h"
 #include "browser/PageViewClass.h"
 #include "document/LayoutGroupClass.h"
 #include "platform/display/Display.h"
@@ -65,11 +68,20 @@ inline std::string read_file(const std::string &path)
     return buffer.str();
 }
 
-// The page engine with the network, started once for the whole program
-// (it stays up at exit: stopping it there leaves a TLS allocation behind).
+// The page engine with the network, started once for the whole program.
+// The network server is stopped before the program's statics go, so its
+// task never runs while its state is destroyed.
 inline bool EnsureHost()
 {
-    static bool host = PageDumpHost_Init(true);
+    static bool host = [] {
+        bool started = PageDumpHost_Init(true);
+        if (started)
+            std::atexit([] {
+                NetServer_Stop();
+                Http_Cleanup();
+            });
+        return started;
+    }();
     return host;
 }
 
