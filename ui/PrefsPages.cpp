@@ -4,11 +4,11 @@
 
 #include <initializer_list>
 
-MUI_CustomClass *ContextMenuEditorClass_Get() { return nullptr; }
-
 BOOL PrefsPages_Create()
 {
+    // The action editor first: two pages embed it.
     for (BOOL (*create)() : {
+        ActionEditorClass_Create,
         PrefsCachePageClass_Create,
         PrefsCertificatesPageClass_Create,
         PrefsColoursPageClass_Create,
@@ -25,6 +25,7 @@ BOOL PrefsPages_Create()
         PrefsNetworkPageClass_Create,
         PrefsSecurityPageClass_Create,
         PrefsToolbarPageClass_Create,
+        ContextMenuEditorClass_Create,
          })
         if (!create())
             return FALSE;
@@ -49,4 +50,6 @@ void PrefsPages_Delete()
     PrefsNetworkPageClass_Delete();
     PrefsSecurityPageClass_Delete();
     PrefsToolbarPageClass_Delete();
+    ContextMenuEditorClass_Delete();
+    ActionEditorClass_Delete();
 }

@@ -2,6 +2,8 @@
 // Every page class of the settings window, made and deleted together (the
 // page base class, ui/PrefsPageClass.h, first). Main task only.
 
+#include "ui/ActionEditorClass.h"
+#include "ui/ContextMenuEditorClass.h"
 #include "ui/PrefsCachePageClass.h"
 #include "ui/PrefsCertificatesPageClass.h"
 #include "ui/PrefsColoursPageClass.h"
@@ -18,10 +20,6 @@
 #include "ui/PrefsNetworkPageClass.h"
 #include "ui/PrefsSecurityPageClass.h"
 #include "ui/PrefsToolbarPageClass.h"
-
-/// The context-menu editor's page; NULL while the editor is not part of
-/// the program (the window then shows its error placeholder there).
-[[nodiscard]] MUI_CustomClass *ContextMenuEditorClass_Get();
 
 /// Makes every page class; FALSE when one cannot be made.
 [[nodiscard]] BOOL PrefsPages_Create();

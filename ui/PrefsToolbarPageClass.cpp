@@ -16,6 +16,7 @@
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/SpeedButtonClass.h"
 #include "ui/Action.h"
+#include "ui/ActionEditorClass.h"
 #include "ui/BrushCache.h"
 #include "ui/PrefsPageClass.h"
 #include "ui/PrefsWindowClass.h"
@@ -40,17 +41,13 @@ struct PrefsToolbarPageData {
     Object *virtgroup;
     Object *preview;
     Object *borderless, *raised, *highlight, *small, *look;
-    Object *actionType;  // the action editor: its type cycle and its text
-    Object *actionText;
+    Object *action;  // the action editor
     Object *image, *hotkey, *label;
     Hook selectHook;
 };
 
 MUI_CustomClass *g_class = nullptr;
 CONST_STRPTR g_looks[4];
-CONST_STRPTR g_types[TYPE_COUNT + 1];
-std::string g_placeholderRows[4];
-CONST_STRPTR g_placeholders[5];
 
 PrefsToolbarPageData *data_of(IClass *cl, Object *obj)
 {
@@ -88,10 +85,9 @@ void copy_button(LONG from, LONG to)
 void show_action(PrefsToolbarPageData *data, LONG type, CONST_STRPTR command)
 {
     const bool space = type < FIRST_TYPE || type >= FIRST_TYPE + TYPE_COUNT;
-    set_quietly(data->actionType, MUIA_Cycle_Active, space ? 0 : IPTR(type - FIRST_TYPE));
-    set_quietly(data->actionText, MUIA_String_Contents, IPTR(command));
-    PrefsPage_Set(data->actionType, MUIA_Disabled, space);
-    PrefsPage_Set(data->actionText, MUIA_Disabled, space);
+    set_quietly(data->action, MA_ActionEditor_Type, IPTR(space ? FIRST_TYPE : type));
+    set_quietly(data->action, MA_ActionEditor_Action, IPTR(command));
+    PrefsPage_Set(data->action, MUIA_Disabled, space);
 }
 
 IPTR on_StoreFields(IClass *cl, Object *obj)
@@ -103,9 +99,9 @@ IPTR on_StoreFields(IClass *cl, Object *obj)
         (void)PrefsEdit_SetString(PREF_BUTTON_HOTKEY + held, GUI_GetString(data->hotkey));
         (void)PrefsEdit_SetString(PREF_BUTTON_LABEL + held, GUI_GetString(data->label));
         if (type_of(data->held) != TYPE_SPACE) {
-            (void)PrefsEdit_SetString(PREF_BUTTON_COMMAND + held, GUI_GetString(data->actionText));
-            (void)PrefsEdit_SetInt(PREF_BUTTON_ACTION + held,
-                                   FIRST_TYPE + LONG(GUI_GetAttr(data->actionType, MUIA_Cycle_Active)));
+            auto command = reinterpret_cast<CONST_STRPTR>(GUI_GetAttr(data->action, MA_ActionEditor_Action));
+            (void)PrefsEdit_SetString(PREF_BUTTON_COMMAND + held, command ? command : "");
+            (void)PrefsEdit_SetInt(PREF_BUTTON_ACTION + held, LONG(GUI_GetAttr(data->action, MA_ActionEditor_Type)));
         }
     }
     data->held = data->selected;
@@ -280,25 +276,6 @@ IPTR on_RemoveButton(IClass *cl, Object *obj)
     return on_ShowFields(cl, obj);
 }
 
-Object *make_action_editor(PrefsToolbarPageData &parts)
-{
-    PrefsGadget_FillCatalogArray(g_types, 786, TYPE_COUNT);
-    const ULONG rows[4] = {0, 0, 0, 0};
-    (void)rows;
-    g_placeholderRows[0] = "%u|object's URL";
-    g_placeholderRows[1] = "%l|object's link URL";
-    g_placeholderRows[2] = "%w|object's window URL";
-    g_placeholderRows[3] = "%p|public screen name";
-    for (int i = 0; i < 4; ++i)
-        g_placeholders[i] = g_placeholderRows[i].c_str();
-    parts.actionType = MUI_NewObject("Cycle.mui", MUIA_Cycle_Entries, g_types, MUIA_CycleChain, TRUE,
-                                     MUIA_HorizWeight, 0, TAG_DONE);
-    Object *pop = MUI_NewObject("Popplaceholder.mcc", MUIA_Popplaceholder_Array, g_placeholders, MUIA_String_MaxLen,
-                                ACTION_TEXT_MAX, MUIA_CycleChain, TRUE, TAG_DONE);
-    parts.actionText = reinterpret_cast<Object *>(GUI_GetAttr(pop, MUIA_Popplaceholder_StringObject));
-    return PrefsPage_Row({parts.actionType, pop});
-}
-
 Object *style_check(PrefsBindings &b, ULONG id, ULONG label, ULONG help, Object **out)
 {
     // The bar's own reader takes these three as on when they are absent.
@@ -342,13 +319,14 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
                                 TRUE, MUIA_ShortHelp, CatalogStrings[172], TAG_DONE);
     parts.hotkey = MUI_NewObject("Pophotkey.mcc", MUIA_Frame, MUIV_Frame_String, MUIA_String_MaxLen, 81,
                                  MUIA_CycleChain, TRUE, MUIA_ShortHelp, CatalogStrings[173], TAG_DONE);
-    Object *editor = make_action_editor(parts);
+    parts.action = ActionEditorClass_Get() ? NewObject(ActionEditorClass_Get()->mcc_Class, nullptr, TAG_DONE)
+                                           : nullptr;
     Object *content = PrefsPage_Group({
         style,
         PrefsPage_Row({scroll, PrefsPage_Group({add, space, remove, PrefsPage_Row({left, right})})}),
         PrefsPage_Group({PrefsPage_Label(599), parts.image, PrefsPage_Label(600),
                          PrefsPage_Row({parts.label, PrefsPage_Label(601), parts.hotkey}), PrefsPage_Label(586),
-                         editor},
+                         parts.action},
                         FALSE, 2),
     });
     obj = reinterpret_cast<Object *>(PrefsPage_New(cl, obj, msg, content, b));
@@ -424,8 +402,8 @@ Object *PrefsToolbar_Part(Object *page, ULONG part)
     case 1: return data->image;
     case 2: return data->label;
     case 3: return data->hotkey;
-    case 4: return data->actionType;
-    case 5: return data->actionText;
+    case 4: return ActionEditor_Part(data->action, 0);
+    case 5: return ActionEditor_Part(data->action, 1);
     default: return nullptr;
     }
 }

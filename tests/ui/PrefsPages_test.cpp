@@ -587,8 +587,9 @@ TEST_F(ToolbarPage, EditedMovedAddedAndRemovedButtonsAreSavedAndReadAfterARestar
     retype(part(2), "Back");
     key(RAWKEY_RETURN, 0, 13);  // the preview shows the new label at once
     EXPECT_EQ(labels().at(1), "Back");
+    click(part(4));  // Command -> AmigaDOS, which keeps a text of its own
+    EXPECT_STREQ(GUI_GetString(part(5)), "");
     retype(part(5), "OPENURL %u");
-    click(part(4));  // Command -> AmigaDOS
     // Moved right past b2; then b4 (the last) cannot move further right.
     DoMethod(page, MM_PrefsToolbar_MoveButton, 1);
     EXPECT_EQ(labels(), (std::vector<std::string>{"b0", "b2", "Back", "b3", "b4"}));
