@@ -290,6 +290,15 @@ IPTR on_Close(IClass *cl, Object *obj, const MP_PrefsWindow_Close *msg)
     return 0;
 }
 
+// Calls pushed to the window (a page change asked for in the same input
+// round as Cancel, say) must not reach it once it is gone.
+IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
+{
+    if (App_Object)
+        DoMethod(App_Object, MUIM_Application_KillPushMethod, obj, 0);
+    return DoSuperMethodA(cl, obj, msg);
+}
+
 // The first page is shown when the window opens: while it is made it
 // belongs to no application yet, so the list's notification could not push
 // the change.
@@ -305,6 +314,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
 {
     switch (msg->MethodID) {
     case OM_NEW: return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
+    case OM_DISPOSE: return on_Dispose(cl, obj, msg);
     case OM_SET: return on_Set(cl, obj, reinterpret_cast<opSet *>(msg));
     case MM_PrefsWindow_ShowPage: return on_ShowPage(cl, obj);
     case MM_PrefsWindow_Close: return on_Close(cl, obj, reinterpret_cast<MP_PrefsWindow_Close *>(msg));

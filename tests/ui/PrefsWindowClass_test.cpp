@@ -83,6 +83,17 @@ TEST_F(PrefsWindowTest, OkKeepsAndCancelDropsAcrossPages)
     EXPECT_EQ(Prefs_GetInt(PREF_SECURITY_NOREFERER, -1), 1);
 }
 
+TEST_F(PrefsWindowTest, APageChangeAskedForWithCancelDoesNotOutliveTheWindow)
+{
+    Object *w = open();
+    // Both in one input round: Cancel first, then a move in the page list.
+    DoMethod(App_Object, MUIM_Application_PushMethod, w, 2, MM_PrefsWindow_Close, 0);
+    SetAttrs(PrefsWindow_List(w), MUIA_List_Active, 3, TAG_DONE);
+    rounds();
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_FALSE(PrefsEdit_IsOpen());
+}
+
 TEST_F(PrefsWindowTest, TheCloseGadgetIsCancel)
 {
     Object *w = open();
