@@ -20,6 +20,8 @@
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/MakeObject.h"
 #include "platform/mui/NotifyClass.h"
+#include "document/Font.h"
+#include "ui/FontSampleClass.h"
 #include "ui/PrefsPageClass.h"
 
 namespace {
@@ -38,6 +40,8 @@ struct PrefsFontsPageData {
     Object *makeRange;
     Object *deleteFace;
     Object *step;
+    Object *sample;
+    Object *window;  // the window whose notifications the page added
 };
 
 MUI_CustomClass *g_class = nullptr;
@@ -146,6 +150,40 @@ IPTR on_RenameFace(IClass *cl, Object *obj)
     return 0;
 }
 
+// The object that became active or came under the mouse: one of the size
+// fields (its text or its pop-up) shows its font in the sample.
+IPTR on_FontChosen(IClass *cl, Object *obj, const IPTR *words)
+{
+    PrefsFontsPageData *data = data_of(cl, obj);
+    auto chosen = reinterpret_cast<Object *>(words[1]);
+    const LONG face = active_face(data);
+    if (!data->sample || face < 0 || !chosen)
+        return 0;
+    for (LONG size = 0; size < SIZES; ++size) {
+        Object *field = data->sizes[size_t(size)];
+        if (chosen != field && chosen != _parent(field) &&
+            chosen != reinterpret_cast<Object *>(GUI_GetAttr(_parent(field), MUIA_Popstring_Button)))
+            continue;
+        TextFont *font = Font_Open(PrefsEdit_GetString(size_id(face, size), MISSING_SIZE), nullptr);
+        DoMethod(data->sample, MM_FontSample_SetFont, font);
+        break;
+    }
+    return 0;
+}
+
+// The settings window is known once the page is set up in it.
+IPTR on_Setup(IClass *cl, Object *obj, Msg msg)
+{
+    if (!DoSuperMethodA(cl, obj, msg))
+        return 0;
+    PrefsFontsPageData *data = data_of(cl, obj);
+    if (!data->window && (data->window = _win(obj)))
+        for (IPTR attribute : {MUIA_Window_ActiveObject, MUIA_Window_MouseObject})
+            DoMethod(data->window, MUIM_Notify, attribute, MUIV_EveryTime, obj, 2, MM_PrefsFonts_FontChosen,
+                     MUIV_TriggerValue);
+    return 1;
+}
+
 IPTR on_SizesEdited(IClass *cl, Object *obj)
 {
     PrefsFontsPageData *data = data_of(cl, obj);
@@ -244,12 +282,19 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
                                                 "0123456789", MUIA_String_MaxLen, 4, MUIA_String_Contents, "2",
                                                 MUIA_Weight, 30, MUIA_CycleChain, TRUE, TAG_DONE),
                                   109);
+    parts.sample = FontSample_GetClass()
+                       ? NewObject(FontSample_GetClass()->mcc_Class, nullptr, MUIA_Frame, MUIV_Frame_Text,
+                                   MUIA_Background, MUII_TextBack, MUIA_Weight, 25, MUIA_ShortHelp,
+                                   CatalogStrings[110], TAG_DONE)
+                       : MUI_NewObject("Rectangle.mui", TAG_DONE);
     Object *content = PrefsPage_Group({
         PrefsPage_Row({listview, PrefsPage_Group({PrefsPage_VSpace(), PrefsPage_Group(cells, FALSE, 3),
                                                   PrefsPage_VSpace()})}),
         PrefsPage_LabelRow(752, parts.fontFace),
         PrefsPage_HBar(),
         PrefsPage_Row({parts.name, addFace, parts.deleteFace, parts.makeRange, PrefsPage_Label(743), parts.step}),
+        MUI_NewObject("Balance.mui", TAG_DONE),
+        parts.sample,
     });
     obj = reinterpret_cast<Object *>(PrefsPage_New(cl, obj, msg, content, b));
     if (!obj)
@@ -270,6 +315,9 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
 IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
 {
     PrefsFontsPageData *data = data_of(cl, obj);
+    if (data->window)
+        DoMethod(data->window, MUIM_KillNotifyObj, MUIA_Window_ActiveObject, obj),
+            DoMethod(data->window, MUIM_KillNotifyObj, MUIA_Window_MouseObject, obj);
     const LONG count = LONG(GUI_GetAttr(data->faces, MUIA_List_Entries));
     for (LONG face = 0; face < count; ++face)
         (void)PrefsEdit_SetString(name_id(face), face_name(data, face));
@@ -282,7 +330,9 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     switch (msg->MethodID) {
     case OM_NEW: return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
     case OM_DISPOSE: return on_Dispose(cl, obj, msg);
+    case MUIM_Setup: return on_Setup(cl, obj, msg);
     case MM_PrefsFonts_SelectFace: return on_SelectFace(cl, obj);
+    case MM_PrefsFonts_FontChosen: return on_FontChosen(cl, obj, reinterpret_cast<IPTR *>(msg));
     case MM_PrefsFonts_AddFace: return on_AddFace(cl, obj);
     case MM_PrefsFonts_DeleteFace: return on_DeleteFace(cl, obj);
     case MM_PrefsFonts_RenameFace: return on_RenameFace(cl, obj);

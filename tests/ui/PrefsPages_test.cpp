@@ -481,6 +481,9 @@ TEST_F(FontsPage, MakeRangeFromTheDefaultSize)
         DoMethod(page, MM_PrefsFonts_MakeRange);
         EXPECT_EQ(sizes(), c.expected);
     }
+    // The focus on a size field shows its font in the sample.
+    click(part(5));
+    EXPECT_EQ(GUI_GetAttr(window(), MUIA_Window_ActiveObject), IPTR(part(5)));
     close(window(), true);
     EXPECT_EQ(stored_size(0, 1), "courier/12");
     EXPECT_EQ(stored_size(0, 7), "courier/12");

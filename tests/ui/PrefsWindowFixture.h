@@ -33,6 +33,7 @@
 #include "platform/mui/WindowClass.h"
 #include "ui/AppClass.h"
 #include "ui/BrushCache.h"
+#include "ui/FontSampleClass.h"
 #include "ui/PrefsPageClass.h"
 #include "ui/PrefsWindowClass.h"
 #include "ui/URLStringClass.h"
@@ -59,6 +60,7 @@ struct PrefsWindowTest : ::testing::Test {
         ASSERT_TRUE(Intuition_Open());
         ASSERT_TRUE(App_CreateClass());
         ASSERT_TRUE(URLString_CreateClass());
+        ASSERT_TRUE(FontSample_CreateClass());
         ASSERT_TRUE(PrefsWindow_Install());
         App_Object = NewObject(App_GetClass()->mcc_Class, nullptr, MUIA_Application_Title, "Trevane", TAG_DONE);
         ASSERT_NE(App_Object, nullptr);
@@ -75,6 +77,7 @@ struct PrefsWindowTest : ::testing::Test {
         PrefsWindow_Uninstall();
         BrushCache_Free();
         URLString_DeleteClass();
+        FontSample_DeleteClass();
         App_DeleteClass();
         Intuition_Close();
         Display_Close();
