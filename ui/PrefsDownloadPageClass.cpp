@@ -55,20 +55,12 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     return DoSuperMethodA(cl, obj, msg);
 }
 
-IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
-{
-    switch (msg->MethodID) {
-    case OM_NEW: return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
-    case OM_DISPOSE: return on_Dispose(cl, obj, msg);
-    default: return DoSuperMethodA(cl, obj, msg);
-    }
-}
-
 }  // namespace
 
 BOOL PrefsDownloadPageClass_Create()
 {
-    return PrefsPage_CreateClass(&g_class, sizeof(PrefsDownloadPageData), dispatcher);
+    return PrefsPage_CreateClass(&g_class, sizeof(PrefsDownloadPageData),
+                                 PrefsPage_NewDisposeDispatcher<on_New, on_Dispose>);
 }
 
 void PrefsDownloadPageClass_Delete() { PrefsPage_DeleteClass(&g_class); }

@@ -152,20 +152,12 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     return DoSuperMethodA(cl, obj, msg);
 }
 
-IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
-{
-    switch (msg->MethodID) {
-    case OM_NEW: return on_New(cl, obj, reinterpret_cast<opSet *>(msg));
-    case OM_DISPOSE: return on_Dispose(cl, obj, msg);
-    default: return DoSuperMethodA(cl, obj, msg);
-    }
-}
-
 }  // namespace
 
 BOOL PrefsGeneralPageClass_Create()
 {
-    return PrefsPage_CreateClass(&g_class, sizeof(PrefsGeneralPageData), dispatcher);
+    return PrefsPage_CreateClass(&g_class, sizeof(PrefsGeneralPageData),
+                                 PrefsPage_NewDisposeDispatcher<on_New, on_Dispose>);
 }
 
 void PrefsGeneralPageClass_Delete() { PrefsPage_DeleteClass(&g_class); }

@@ -52,6 +52,18 @@ IPTR PrefsPage_NewOnlyDispatcher(IClass *cl, Object *obj, Msg msg)
     }
 }
 
+/// The dispatcher of a page class whose only methods of its own are OM_NEW
+/// and OM_DISPOSE.
+template <IPTR (*OnNew)(IClass *, Object *, opSet *), IPTR (*OnDispose)(IClass *, Object *, Msg)>
+IPTR PrefsPage_NewDisposeDispatcher(IClass *cl, Object *obj, Msg msg)
+{
+    switch (msg->MethodID) {
+    case OM_NEW: return OnNew(cl, obj, reinterpret_cast<opSet *>(msg));
+    case OM_DISPOSE: return OnDispose(cl, obj, msg);
+    default: return DoSuperMethodA(cl, obj, msg);
+    }
+}
+
 /// The superclass's OM_NEW for a page subclass: a vertical group holding
 /// content, taking over bindings. When content is NULL, or the superclass
 /// fails, the parts are disposed of and the answer is 0.
