@@ -564,4 +564,18 @@ TEST_F(PageScriptShow, TimersThatNeverEndLeaveTheProgramResponsive)
     (void)stuck;
 }
 
+TEST_F(PageScriptShow, NavigatorListsThePlugInsTheProgramLoaded)
+{
+    Object *browser = Open("navigator.html");
+    SKIP_IF_MISSING(Missing(browser, {}, {"write"}));
+    std::string dump = Dump(browser);
+    if (dump.find("plugins 0") != std::string::npos)
+        GTEST_SKIP() << "no page plug-in is loaded: the plug-in host has not landed";
+    // The test plug-in of the program drawer, by its name tag, file name
+    // and description, and under the type it renders.
+    EXPECT_NE(dump.find("plugin Trevane test plug-in | testplug | Test plug-in: a scheme and a coloured box"),
+              std::string::npos) << dump;
+    EXPECT_NE(dump.find("type Trevane test plug-in"), std::string::npos) << dump;
+}
+
 }  // namespace
