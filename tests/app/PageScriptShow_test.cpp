@@ -130,7 +130,11 @@ protected:
         char pattern[] = "/tmp/trevane-show-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         home_ = pattern;
-        fs::create_directory_symlink(std::string(TREVANE_BINARY_DIR) + "/Plugins", home_ + "/Plugins");
+        // The program drawer's plug-ins, copied: a linked drawer is refused.
+        fs::create_directory(home_ + "/Plugins");
+        for (const auto &entry : fs::directory_iterator(std::string(TREVANE_BINARY_DIR) + "/Plugins"))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), home_ + "/Plugins/" + entry.path().filename().string());
         (void)Exec_Init(nullptr);
         setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);
         setenv("TREVANEDIR", home_.c_str(), 1);
