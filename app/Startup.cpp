@@ -83,6 +83,7 @@
 #include "ui/ContextMenu.h"
 #include "ui/CookieWindowClass.h"
 #include "ui/DropStringClass.h"
+#include "ui/DownloadWindowClass.h"
 #include "ui/ErrorWindowClass.h"
 #include "ui/FastlinkBarClass.h"
 #include "ui/FindWindowClass.h"
@@ -228,9 +229,12 @@ BOOL step_window_parts()
 // status window's rows use the text labels).
 BOOL step_dialog_classes()
 {
-    return NetStatusWindow_CreateClass() && QueuedRequester_CreateClass() && FindWindow_CreateClass() &&
-           PrintWindow_CreateClass() && DropString_CreateClass() && BevelBox_CreateClass() &&
-           FontSample_CreateClass();
+    if (!NetStatusWindow_CreateClass() || !QueuedRequester_CreateClass() || !FindWindow_CreateClass() ||
+        !PrintWindow_CreateClass() || !DropString_CreateClass() || !BevelBox_CreateClass() ||
+        !FontSample_CreateClass() || !DownloadWindow_CreateClass())
+        return FALSE;
+    Download_Install();  // documents not shown, saved links and the page commands' downloads
+    return TRUE;
 }
 BOOL step_brush_cache() { BrushCache_Init(); return TRUE; }
 BOOL step_tearoff_store() { return TearOffStore_Create(App_Options.settingsPath.c_str()); }
@@ -483,6 +487,8 @@ void App_Cleanup()
     TearOffStore_Dispose();
     BrushCache_Free();
     SplashWindow_DeleteClass();
+    Download_Uninstall();
+    DownloadWindow_DeleteClass();
     FontSample_DeleteClass();
     BevelBox_DeleteClass();
     DropString_DeleteClass();

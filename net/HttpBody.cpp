@@ -127,8 +127,9 @@ void Http_StartBody(NetConnection *conn)
     }
     if (conn->nc_RangeOffset != 0 && conn->nc_RangeState == RANGE_REFUSED) {
         // The server takes no ranges: the answer is the document from its
-        // start, and each save file takes only the bytes from its offset on.
+        // start, which may have changed, so the save files start again.
         conn->nc_RangeOffset = 0;
+        Conn_RewriteSaveFiles(conn);
     }
     LONG expected = conn->nc_Expected.load();
     if (conn->nc_KeepInMemory && expected >= 0 && !conn->nc_Chunked && expected <= PREALLOCATE_MAX &&

@@ -263,6 +263,20 @@ void Conn_CloseSockets(NetConnection *conn)
     conn->nc_StatusSlot = -1;
 }
 
+void Conn_RewriteSaveFiles(NetConnection *conn)
+{
+    for (NetRequest *request : conn->nc_Requests) {
+        if (!request->nr_SaveFile || request->nr_StartOffset.load() == 0)
+            continue;
+        Close(request->nr_SaveFile);
+        request->nr_StartOffset = 0;
+        STRPTR path = request->nr_SavePath.load();
+        request->nr_SaveFile = path ? Open(path, MODE_NEWFILE) : 0;
+        if (!request->nr_SaveFile)
+            request->nr_SaveFailed = 1;
+    }
+}
+
 void Conn_StoreInDiskCache(NetConnection *conn)
 {
     DiskCacheDocument document;

@@ -242,6 +242,11 @@ BOOL Conn_WriteEscaped(NetConnection *conn, CONST_STRPTR text);
 /// Closes the sockets and clears interest, sub-state and status slot.
 void Conn_CloseSockets(NetConnection *conn);
 
+// The answer carries the document from its first byte although save files
+// were opened to go on from their start offsets (the server took no range):
+// each is written again from its start, never appended to. Server task.
+void Conn_RewriteSaveFiles(NetConnection *conn);
+
 /// Closes the local file and the sockets and frees the buffer; the caller
 /// has taken the connection out of its list. Server task.
 void Conn_Free(NetConnection *conn);

@@ -450,6 +450,12 @@ void deliver_file(NetConnection *conn, NetRequest *request)
         return;
     }
     ULONG start = request->nr_StartOffset.load();
+    // A file is appended to only when the answer goes on at its end (a 206
+    // from the start offset); an answer from the first byte rewrites it.
+    if (start && conn->nc_Protocol == PROTO_HTTP && conn->nc_RangeOffset != start) {
+        start = 0;
+        request->nr_StartOffset = 0;
+    }
     // A save file left open by an earlier delivery of this transfer is
     // opened again below (for appending when there is a start offset).
     if (request->nr_SaveFile) {
@@ -732,10 +738,15 @@ LONG server_main()
     // Every socket of a former run was closed at its end.
     s.openSockets = 0;
     s.parkedSockets = 0;
+    // The status slots too: only links parked by a former run hold one.
+    std::fill(std::begin(s.statusBusy), std::end(s.statusBusy), false);
+    s.nextStatusSlot = 0;
     for (KeepAliveSlot &slot : s.slots)
         if (slot.address) {
             s.openSockets++;
             s.parkedSockets++;
+            if (slot.statusSlot >= 0 && ULONG(slot.statusSlot) < NETSTATUS_SLOTS)
+                s.statusBusy[slot.statusSlot] = true;
         }
     s.requestPort = requestPort;
     ULONG portSignals = (1u << requestPort->mp_SigBit) | (1u << s.lookupPort->mp_SigBit);

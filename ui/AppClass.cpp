@@ -3,6 +3,7 @@
 // identity menu items.
 
 #include "ui/AppClass.h"
+#include "ui/DownloadWindowClass.h"
 
 #include <array>
 
@@ -271,8 +272,7 @@ IPTR App_Dispatcher(IClass *cl, Object *obj, Msg msg)
     case MM_App_GetActiveWindowNumber:
         return get_attr(obj, MUIA_Application_Iconified, FALSE) ? 0 : WindowList_ActiveNumber();
     case MM_App_OpenBookmarks: return Bookmarks_OpenWindow();
-    case MM_App_OpenDownloads:     // the downloads window is not part of the program yet
-        return 0;
+    case MM_App_OpenDownloads: return Download_OpenWindow() ? 1 : 0;
     case MM_App_RebuildUserAgent: Http_BuildUserAgent(); return 0;
     case MM_App_NewWindow: (void)Browser_Open("New", "", nullptr, nullptr, FALSE, FALSE); return 0;
     case MM_App_BroadcastToWindows: WindowList_BroadcastMsg(inner_message(msg, 1)); return 0;
