@@ -30,6 +30,7 @@
 #include "tests/support/NginxFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "tests/ui/NetWindowPeerTest.h"
+#include "include/AppIds.h"
 #include "ui/DownloadEntry.h"
 #include "ui/QueuedRequesterClass.h"
 
@@ -514,6 +515,115 @@ TEST_F(DownloadTest, AnUnknownMediaTypeIsAskedAbout)
     Answer(0);  // Save
     ASSERT_TRUE(WaitForState(0, DOWNLOAD_DONE));
     EXPECT_EQ(read_file(drawer_ + "/odd.xyz"), "data");
+}
+
+TEST_F(DownloadTest, TheMenuOpensTheOneWindowAndItsCloseGadgetOnlyHidesIt)
+{
+    EXPECT_EQ(DoMethod(App_Object, MM_App_OpenDownloads), 1u);
+    Object *shown = window();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(GUI_GetAttr(shown, MUIA_Window_Open));
+    EXPECT_STREQ(reinterpret_cast<CONST_STRPTR>(GUI_GetAttr(DownloadWindow_Part(shown, 1), MUIA_String_Contents)),
+                 drawer_.c_str());
+    // Nothing selected: no button to press.
+    for (ULONG part : {2u, 3u, 4u})
+        EXPECT_NE(GUI_GetAttr(DownloadWindow_Part(shown, part), MUIA_Disabled), 0u) << part;
+    SetAttrs(shown, MUIA_Window_CloseRequest, TRUE, TAG_DONE);
+    RunInput();
+    EXPECT_FALSE(GUI_GetAttr(shown, MUIA_Window_Open));
+    EXPECT_EQ(window(), shown);
+    EXPECT_EQ(DoMethod(App_Object, MM_App_OpenDownloads), 1u);
+    EXPECT_EQ(window(), shown);
+    EXPECT_TRUE(GUI_GetAttr(shown, MUIA_Window_Open));
+}
+
+// What stays in the list once a download succeeded and one failed.
+TEST_F(DownloadTest, TheCleanupSettingDecidesWhatStays)
+{
+    struct Row {
+        LONG cleanup;
+        std::vector<ULONG> staying;
+    };
+    const Row cases[] = {{0, {DOWNLOAD_DONE, DOWNLOAD_FAILED}}, {1, {DOWNLOAD_FAILED}}, {2, {}}};
+    for (const Row &row : cases) {
+        ASSERT_TRUE(Prefs_SetInt(PREF_GENERAL_DLCLEANUP, row.cleanup));
+        ScriptedServer good({Script_Answer(answer("fine"))});
+        ScriptedServer broken({{ScriptStep::ExpectRequest(), ScriptStep::ResetLink()}});
+        ASSERT_TRUE(good.Start());
+        ASSERT_TRUE(broken.Start());
+        const std::string name = "clean" + std::to_string(row.cleanup);
+        ASSERT_TRUE(Download_Add(good.URL("/" + name).c_str(), nullptr, TRUE, FALSE));
+        ASSERT_TRUE(Download_Add(broken.URL("/" + name + ".bad").c_str(), nullptr, TRUE, FALSE));
+        ASSERT_TRUE(ServeWindows([&] {
+            for (LONG i = 0; i < rows(); i++)
+                if (entry(i)->request)
+                    return false;
+            return good.Finished() == 1 && broken.Links() >= 1;
+        })) << row.cleanup;
+        std::vector<ULONG> staying;
+        for (LONG i = 0; i < rows(); i++)
+            staying.push_back(entry(i)->state);
+        EXPECT_EQ(staying, row.staying) << row.cleanup;
+        EXPECT_EQ(read_file(drawer_ + "/" + name), "fine");
+        for (LONG i = rows() - 1; i >= 0; i--)
+            DoMethod(window(), MM_DownloadWindow_Abort, IPTR(i));
+    }
+}
+
+TEST_F(DownloadTest, AutocloseClosesTheWindowWhenTheLastEntryWent)
+{
+    ASSERT_TRUE(Prefs_SetInt(PREF_GENERAL_DLCLEANUP, 1));
+    ASSERT_TRUE(Prefs_SetInt(PREF_GENERAL_DLAUTOCLOSE, 1));
+    ScriptedServer server({Script_Answer(answer("a")), Script_Answer(answer("b"))});
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(Download_Add(server.URL("/one").c_str(), nullptr, TRUE, FALSE));
+    ASSERT_TRUE(Download_Add(server.URL("/two").c_str(), nullptr, TRUE, FALSE));
+    ASSERT_TRUE(ServeWindows([&] { return rows() == 0; }));
+    EXPECT_FALSE(GUI_GetAttr(window(), MUIA_Window_Open));
+    EXPECT_EQ(read_file(drawer_ + "/two"), "b");
+}
+
+// The once-a-second figures, driven tick by tick while a body of unknown
+// length drips in (pieces big enough to be told of one by one) and then
+// pauses.
+TEST_F(DownloadTest, SpeedShowsFromTheSecondSampleAndStalledOnTheTenthQuietTick)
+{
+    ScriptedServer server({{ScriptStep::ExpectRequest(), ScriptStep::SendText(header(200, "OK", "")),
+                            ScriptStep::DripText(std::string(81920, 'd'), 4096, 100), ScriptStep::Wait(4000),
+                            ScriptStep::SendText("end")}});
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(Download_Add(server.URL("/drip.bin").c_str(), nullptr, TRUE, FALSE));
+    ASSERT_TRUE(WaitForState(0, DOWNLOAD_FETCHING));
+    EXPECT_EQ(column(0, ETE_COLUMN), CatalogStrings[MSG_N_A]);
+    auto data_tick = [&] {
+        EXPECT_TRUE(ServeWindows([&] { return (entry(0)->flags & DOWNLOADF_NEWDATA) != 0; }, 5000));
+        DoMethod(window(), MM_DownloadWindow_Tick);
+    };
+    for (int tick = 1; tick <= 4; tick++)
+        data_tick();
+    EXPECT_EQ(column(0, STATE_COLUMN), CatalogStrings[MSG_FETCHING]);  // the first sample shows no speed
+    for (int tick = 5; tick <= 8; tick++)
+        data_tick();
+    const std::string speed = column(0, STATE_COLUMN);
+    ASSERT_GE(speed.size(), 4u);
+    EXPECT_EQ(speed.substr(speed.size() - 4), " cps") << speed;
+    EXPECT_NE(column(0, SIZE_COLUMN).find(" (total size unknown)"), std::string::npos) << column(0, SIZE_COLUMN);
+    EXPECT_EQ(column(0, ETE_COLUMN), CatalogStrings[MSG_N_A]);
+    // The drip ends; data that came after the last tick makes one more data tick.
+    (void)ServeWindows([] { return false; }, 2000);
+    if (entry(0)->flags & DOWNLOADF_NEWDATA)
+        DoMethod(window(), MM_DownloadWindow_Tick);
+    for (int quiet = 1; quiet <= 9; quiet++)
+        DoMethod(window(), MM_DownloadWindow_Tick);
+    const std::string quiet = column(0, STATE_COLUMN);
+    ASSERT_GE(quiet.size(), 4u);
+    EXPECT_EQ(quiet.substr(quiet.size() - 4), " cps") << quiet;  // nine quiet ticks: not yet
+    DoMethod(window(), MM_DownloadWindow_Tick);
+    EXPECT_EQ(column(0, STATE_COLUMN), "stalled");
+    // Data again: it goes.
+    ASSERT_TRUE(WaitForState(0, DOWNLOAD_DONE));
+    EXPECT_EQ(column(0, STATE_COLUMN), "\033bdone;");
+    EXPECT_EQ(read_file(drawer_ + "/drip.bin"), std::string(81920, 'd') + "end");
 }
 
 }  // namespace
