@@ -439,6 +439,18 @@ void page_download(CONST_STRPTR url, CONST_STRPTR referrer, LONG, IPTR saveAs)
     (void)Download_Add(url, referrer, TRUE, saveAs ? TRUE : FALSE);
 }
 
+// Sets the download hooks of the layers below, or takes them away.
+void set_hooks(bool installed)
+{
+    BrowserHooks hooks = *Browser_Hooks();
+    hooks.download = installed ? browser_download : nullptr;
+    Browser_SetHooks(&hooks);
+    LinkArea_SetDownloadHook(installed ? link_download : nullptr);
+    PageCommandHooks pageHooks = *PageCommands_GetHooks();
+    pageHooks.download = installed ? page_download : nullptr;
+    PageCommands_SetHooks(&pageHooks);
+}
+
 }  // namespace
 
 // The window's own methods the transfer file calls ----------------------------
@@ -717,24 +729,12 @@ BOOL Download_OpenWindow()
 
 void Download_Install()
 {
-    BrowserHooks hooks = *Browser_Hooks();
-    hooks.download = browser_download;
-    Browser_SetHooks(&hooks);
-    LinkArea_SetDownloadHook(link_download);
-    PageCommandHooks pageHooks = *PageCommands_GetHooks();
-    pageHooks.download = page_download;
-    PageCommands_SetHooks(&pageHooks);
+    set_hooks(true);
 }
 
 void Download_Uninstall()
 {
-    BrowserHooks hooks = *Browser_Hooks();
-    hooks.download = nullptr;
-    Browser_SetHooks(&hooks);
-    LinkArea_SetDownloadHook(nullptr);
-    PageCommandHooks pageHooks = *PageCommands_GetHooks();
-    pageHooks.download = nullptr;
-    PageCommands_SetHooks(&pageHooks);
+    set_hooks(false);
 }
 
 Object *DownloadWindow_Part(Object *window, ULONG index)

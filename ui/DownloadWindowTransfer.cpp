@@ -147,9 +147,11 @@ void follow_redirect(Object *obj, DownloadEntry *entry, CONST_STRPTR finalURL)
     CONST_STRPTR old = NetRequest_GetReferrer(entry->request);
     if (old)
         referrer = old;
+    DownloadWindow_CopyURLs(entry);  // a chain that cannot go on may be retried from its start
     DownloadWindow_FreeRequest(entry);
     if (++entry->redirects <= DOWNLOAD_REDIRECT_MAX &&
         DownloadWindow_OpenRequest(obj, entry, target.c_str(), old ? referrer.c_str() : nullptr)) {
+        DownloadWindow_FreeURLs(entry);
         entry->stateText.show(catalog(MSG_REDIRECT));
     } else {
         DownloadWindow_SetState(obj, entry, DOWNLOAD_FAILED);

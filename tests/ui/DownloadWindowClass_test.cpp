@@ -626,4 +626,26 @@ TEST_F(DownloadTest, SpeedShowsFromTheSecondSampleAndStalledOnTheTenthQuietTick)
     EXPECT_EQ(read_file(drawer_ + "/drip.bin"), std::string(81920, 'd') + "end");
 }
 
+TEST_F(DownloadTest, RedirectsAreFollowedAtMostTwentyTimes)
+{
+    NginxOptions options;
+    options.https = false;
+    NginxFixture nginx(options);
+    ASSERT_TRUE(nginx.Start()) << nginx.Error();
+    ASSERT_TRUE(Download_Add(nginx.URL("/chain1").c_str(), nullptr, TRUE, FALSE));
+    ASSERT_TRUE(WaitForState(0, DOWNLOAD_DONE)) << column(0, STATE_COLUMN);
+    EXPECT_EQ(read_file(drawer_ + "/chain1"), NginxFixture::SmallText());  // the name it was asked by
+    EXPECT_EQ(column(0, URL_COLUMN), nginx.URL("/chain1"));
+
+    ASSERT_TRUE(Download_Add(nginx.URL("/loop").c_str(), nullptr, TRUE, FALSE));
+    ASSERT_TRUE(WaitForState(1, DOWNLOAD_FAILED));
+    EXPECT_FALSE(std::filesystem::exists(drawer_ + "/loop"));
+    const std::string log = nginx.AccessLog();
+    size_t asked = 0;
+    for (size_t at = log.find("GET /loop "); at != std::string::npos; at = log.find("GET /loop ", at + 1))
+        asked++;
+    EXPECT_EQ(asked, 21u);  // the first request and twenty redirections
+    EXPECT_EQ(entry(1)->request, nullptr);
+}
+
 }  // namespace
