@@ -23,8 +23,10 @@
 #include "platform/mui/Requester.h"
 #include "platform/rexx/RexxPort.h"
 #include "ui/Bookmarks.h"
+#include "ui/CookieBrowserClass.h"
 #include "ui/MainMenuTable.h"
 #include "ui/MimeEditor.h"
+#include "ui/PasswordManagerClass.h"
 #include "ui/PrefsMenu.h"
 #include "ui/TearOffStore.h"
 #include "ui/WindowList.h"
@@ -148,6 +150,12 @@ void App_ServeReturnID(IPTR id)
         break;
     case LONG(KINDSET_RETURN_ID):
         Kindset_Open();
+        break;
+    case MAINMENU_ID_COOKIEBROWSER:
+        CookieBrowser_Open();
+        break;
+    case MAINMENU_ID_PASSWORDMANAGER:
+        PasswordManager_Open();
         break;
     default:
         // The bookmark commands; ids whose modules (editors, browser

@@ -81,6 +81,7 @@
 #include "ui/CachePrunerWindowClass.h"
 #include "ui/ClockClass.h"
 #include "ui/ContextMenu.h"
+#include "ui/CookieBrowserClass.h"
 #include "ui/CookieWindowClass.h"
 #include "ui/DropStringClass.h"
 #include "ui/DownloadWindowClass.h"
@@ -98,11 +99,14 @@
 #include "ui/MimeEditor.h"
 #include "ui/NetLampsClass.h"
 #include "ui/NetStatusWindowClass.h"
+#include "ui/PageInfoWindowClass.h"
+#include "ui/PasswordManagerClass.h"
 #include "ui/QueuedRequesterClass.h"
 #include "ui/PrefsMenu.h"
 #include "ui/PrefsWindowClass.h"
 #include "ui/PrintWindowClass.h"
 #include "ui/SSLErrorWindowClass.h"
+#include "ui/SourceViewWindowClass.h"
 #include "ui/SplashWindowClass.h"
 #include "ui/TearOffStore.h"
 #include "ui/TextLabelClass.h"
@@ -215,7 +219,9 @@ BOOL step_window_classes()
     return ErrorWindow_Install() && AuthWindow_Install() && CookieWindow_Install() && SSLErrorWindow_Install() &&
            JSErrorWindow_Install() && MailWindow_CreateClass() && FastlinkButton_CreateClass() &&
            FastlinkBar_CreateClass() &&
-           (LinkHandOff_Install(), FormConfirm_Install(), ContextMenu_Install(), Bookmarks_Install(), TRUE);
+           (LinkHandOff_Install(), FormConfirm_Install(), ContextMenu_Install(), Bookmarks_Install(), TRUE) &&
+           PageInfoWindow_Install() && SourceViewWindow_Install() && CookieBrowser_Install() &&
+           PasswordManager_Install();
 }
 // The browser window's parts; the lamps become the network server's lamp
 // display.
@@ -506,6 +512,10 @@ void App_Cleanup()
     TransferGauge_DeleteClass();
     FastlinkBar_DeleteClass();
     FastlinkButton_DeleteClass();
+    PasswordManager_DeleteClass();
+    CookieBrowser_DeleteClass();
+    SourceViewWindow_DeleteClass();
+    PageInfoWindow_DeleteClass();
     MailWindow_DeleteClass();
     PrefsWindow_Uninstall();
     JSErrorWindow_Uninstall();

@@ -192,6 +192,22 @@ void AuthCache_Free()
     ReleaseSemaphore(&AuthCache_Semaphore);
 }
 
+BOOL AuthCache_Remove(AuthCacheEntry *entry)
+{
+    if (!g_ready || !entry)
+        return FALSE;
+    ObtainSemaphore(&AuthCache_Semaphore);
+    bool found = false;
+    for (MinNode *node = MinListFirst(&AuthCache_List); node && !found; node = MinListNext(node))
+        found = node == &entry->ace_Node;
+    if (found) {
+        RemoveMinNode(&entry->ace_Node);
+        free_entry(entry);
+    }
+    ReleaseSemaphore(&AuthCache_Semaphore);
+    return found ? TRUE : FALSE;
+}
+
 void AuthCache_SetKeyFile(CONST_STRPTR path) { g_keyPath = path ? path : ""; }
 
 void AuthCache_SetAddedHook(void (*hook)(AuthCacheEntry *entry)) { g_addedHook = hook; }

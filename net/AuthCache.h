@@ -77,6 +77,11 @@ void AuthCache_Init();
 // before AuthCache_Init. Main task.
 void AuthCache_Free();
 
+// Takes entry off the cache and frees it, its password cleared (the
+// password manager's removal); FALSE when it is not in the cache. Main
+// task.
+BOOL AuthCache_Remove(AuthCacheEntry *entry);
+
 // Where the key file is (a dos name); "PROGDIR:Trevane.key" until set.
 // Start-up sets it beside the settings file. Main task.
 void AuthCache_SetKeyFile(CONST_STRPTR path);

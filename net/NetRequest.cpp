@@ -306,10 +306,14 @@ void NetRequest_DontKeep(NetRequest *request)
 
 void NetRequest_ReplaceData(NetRequest *request, CONST_APTR buffer, LONG length)
 {
+    // Only a finished document: the server still writes a running one.
     NetConnection *conn = conn_of(request);
-    if (!conn || !buffer)
+    if (!conn || !buffer || NetRequest_GetState(request) != 1)
         return;
     ULONG size = length < 0 ? ULONG(std::strlen(static_cast<CONST_STRPTR>(buffer)) + 1) : ULONG(length);
+    // Readers take the received count as the data's length: it follows the
+    // new data (a text without its terminating zero).
+    const ULONG dataLength = length < 0 ? size - 1 : size;
     auto *copy = new (std::nothrow) UBYTE[size + 1];
     if (!copy)
         return;
@@ -320,7 +324,8 @@ void NetRequest_ReplaceData(NetRequest *request, CONST_APTR buffer, LONG length)
     conn->nc_Data = copy;
     MemCache_NoteSize(conn->nc_Size, size + 1);
     conn->nc_Size = size + 1;
-    conn->nc_Used = size;
+    conn->nc_Used = dataLength;
+    conn->nc_Received = dataLength;
     NetShared_Unlock();
 }
 

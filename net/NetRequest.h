@@ -116,8 +116,10 @@ void NetRequest_Abort(NetRequest *request);
 /// The finished connection is not kept as a memory-cache entry.
 void NetRequest_DontKeep(NetRequest *request);
 
-/// Replaces the connection's data by a copy of buffer (length < 0: a text,
-/// its terminating zero included). The received count stays.
+/// Replaces the data of a finished transfer's connection by a copy of
+/// buffer (length < 0: a text, its terminating zero kept behind the data);
+/// the received count becomes the new length. Nothing happens while the
+/// transfer runs or after it failed.
 void NetRequest_ReplaceData(NetRequest *request, CONST_APTR buffer, LONG length);
 
 void NetRequest_SetDisplays(NetRequest *request, Object *progressDisplay, Object *statusDisplay);

@@ -23,6 +23,8 @@ constexpr LONG MAINMENU_ID_SETWINDOWSIZE = 5068;
 constexpr LONG MAINMENU_ID_LOADSETTINGS = 5039;
 constexpr LONG MAINMENU_ID_SAVESETTINGS = 5040;
 constexpr LONG MAINMENU_ID_SAVESETTINGSAS = 5041;
+constexpr LONG MAINMENU_ID_COOKIEBROWSER = 5066;
+constexpr LONG MAINMENU_ID_PASSWORDMANAGER = 5067;
 
 // The program-wide values the Settings menu's check items write (through
 // App_NotifyObject, MUIM_WriteLong). The image-loading mode follows the
