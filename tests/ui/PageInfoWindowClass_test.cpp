@@ -10,6 +10,10 @@
 #include <string>
 
 #include "browser/BrowserClass.h"
+#include "browser/BrowserData.h"
+#include "net/SessionURLs.h"
+#include "script/JSGC.h"
+#include "tools/pagedump/PageDumpHost.h"
 #include "core/CatalogStrings.h"
 #include "document/PageCommands.h"
 #include "include/CatalogIds.h"
@@ -279,6 +283,48 @@ TEST_F(PageInfoWindowTest, TheBrowserAndThePageCommandsOpenTheseWindows)
     Browser_Hooks()->viewSource(request);
     EXPECT_EQ(Windows(), before + 2);
     NetRequest_Close(request);
+}
+
+// A real browser object on an nginx page: its page information and source
+// view commands open the windows on its own document.
+class BrowserPageInfoTest : public PageInfoWindowTest {
+protected:
+    void SetUp() override
+    {
+        PageInfoWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        static bool host = PageDumpHost_Init(false);  // the page engine's classes
+        ASSERT_TRUE(host);
+        ASSERT_TRUE(SessionURLs_Init());
+        ASSERT_TRUE(BrowserClass_Create());
+        ASSERT_TRUE(PageInfoWindow_Install());  // again: the browser hooks were reset
+        ASSERT_TRUE(SourceViewWindow_Install());
+    }
+    void TearDown() override
+    {
+        PageInfoWindowTest::TearDown();  // the browser's hidden window goes with the application
+        (void)JSGC_Collect();
+        BrowserClass_Delete();
+    }
+};
+
+TEST_F(BrowserPageInfoTest, TheBrowserObjectShowsItsDocument)
+{
+    const std::string url = URL("/small.txt");
+    Object *browser = Browser_Open("New", url.c_str(), nullptr, nullptr, FALSE, FALSE);
+    ASSERT_NE(browser, nullptr);
+    BrowserData *data = Browser_Data(browser);
+    ASSERT_NE(data, nullptr);
+    ASSERT_TRUE(Serve([&] { return data->current && NetRequest_GetState(data->current) == 1; }));
+    const ULONG before = Windows();
+    DoMethod(browser, MM_Browser_PageInfo);
+    Object *info = PageInfoWindow_Find(url.c_str());
+    ASSERT_NE(info, nullptr);
+    DoMethod(browser, MM_Browser_ViewSource);
+    ASSERT_EQ(Windows(), before + 2);
+    EXPECT_EQ(text_of(SourceViewWindow_Part(app_windows().back(), 1)), NginxFixture::SmallText());
+    EXPECT_TRUE(Serve([&] { return text_of(PageInfoWindow_Part(info, MIME)) == "text/plain"; }));
 }
 
 }  // namespace
