@@ -356,6 +356,14 @@ void App_SetWindowMaker(ULONG kind, AppWindowMaker maker)
         g_makers[kind] = maker;
 }
 
+IPTR App_OpenToolWindow(ULONG kind)
+{
+    if (App_Object && kind < APP_WINDOW_COUNT)
+        return open_tool_window(App_Object, kind);
+    beep();
+    return 0;
+}
+
 Object *App_ToolWindow(ULONG kind)
 {
     return kind < APP_WINDOW_COUNT ? g_toolWindows[kind] : nullptr;

@@ -119,7 +119,9 @@ enum AppToolWindow : ULONG {
     APP_WINDOW_PLUGINS = 1,     // MM_App_OpenPlugins
     APP_WINDOW_NETSTATUS = 2,   // MM_App_OpenNetworkStatus
     APP_WINDOW_ERROR = 3,       // MM_App_OpenErrorWindow / MM_App_GetErrorWindow
-    APP_WINDOW_COUNT = 4
+    APP_WINDOW_COOKIES = 4,     // the cookie browser (App_OpenToolWindow)
+    APP_WINDOW_PASSWORDS = 5,   // the password manager (App_OpenToolWindow)
+    APP_WINDOW_COUNT = 6
 };
 
 // Makes a new (closed) window object of one kind, or NULL when it cannot.
@@ -129,6 +131,11 @@ using AppWindowMaker = Object *(*)(void);
 // Without a maker the opener beeps and answers 0, as for a window that
 // cannot be made. Main task.
 void App_SetWindowMaker(ULONG kind, AppWindowMaker maker);
+
+// Opens the remembered window of a kind, making it with its maker and
+// adding it to App_Object first; without one (or when it cannot be made) a
+// beep. 1 when the window is open. Main task.
+IPTR App_OpenToolWindow(ULONG kind);
 
 // The remembered instance of a kind (added to App_Object, disposed with
 // it), or NULL before the first successful open. Main task.

@@ -28,6 +28,8 @@
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NListClass.h"
 #include "platform/mui/NotifyClass.h"
+#include "ui/AppClass.h"
+#include "ui/StoreListWindow.h"
 
 namespace {
 
@@ -44,7 +46,6 @@ struct CookieBrowserData {
 };
 
 MUI_CustomClass *g_class = nullptr;
-Object *g_window = nullptr;
 
 // What the store's listener handed over and the window has not taken yet:
 // copies of added cookies and the records of dropped ones. The queued
@@ -160,44 +161,21 @@ Hook g_display = {display_row, nullptr};
 Hook g_destruct = {destruct_row, nullptr};
 Hook g_compare = {compare_rows, nullptr};
 
-Cookie *row_at(Object *list, LONG position)
-{
-    APTR entry = nullptr;
-    DoMethod(list, MUIM_List_GetEntry, IPTR(position), &entry);
-    return static_cast<Cookie *>(entry);
-}
+Cookie *row_at(Object *list, LONG position) { return static_cast<Cookie *>(StoreListWindow_Row(list, position)); }
 
 IPTR on_SortColumn(IClass *cl, Object *obj, const MP_CookieBrowser_SortColumn *msg);
 
 IPTR on_New(IClass *cl, Object *obj, opSet *msg)
 {
-    Object *list = MUI_NewObject(App_ListClassName, MUIA_Frame, MUIV_Frame_InputList, MUIA_List_Title, TRUE,
-                                 MUIA_List_Format, "BAR,BAR,BAR,BAR,BAR,BAR", MUIA_List_DisplayHook, &g_display,
-                                 MUIA_List_DestructHook, &g_destruct, TAG_DONE);
-    Object *view = list ? MUI_NewObject(App_ListviewClassName, MUIA_Listview_List, list, MUIA_CycleChain, 1, TAG_DONE)
-                        : nullptr;
-    if (!view && list)
-        MUI_DisposeObject(list);
-    Object *removeAll = GUI_MakeButton(MSG_REMOVE_ALL);
-    Object *remove = GUI_MakeButton(MSG_REMOVE_609);
-    Object *buttons = removeAll && remove ? MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Child,
-                                                          removeAll, MUIA_Group_Child, remove, TAG_DONE)
-                                          : nullptr;
-    Object *root = view && buttons
-                       ? MUI_NewObject("Group.mui", MUIA_Group_Child, view, MUIA_Group_Child, buttons, TAG_DONE)
-                       : nullptr;
-    if (!root) {
-        for (Object *part : {view, buttons, buttons ? nullptr : removeAll, buttons ? nullptr : remove})
-            if (part)
-                MUI_DisposeObject(part);
+    StoreListWindowParts parts;
+    if (!StoreListWindow_MakeParts("BAR,BAR,BAR,BAR,BAR,BAR", &g_display, &g_destruct, &parts))
         return 0;
-    }
     TagItem tags[] = {
         {MUIA_Window_ID, COOKIEBROWSER_ID},
         {MUIA_Window_ScreenTitle, IPTR(TOOLKIT_PROGRAM_VERSION)},
         {MUIA_Window_NoMenus, TRUE},
         {MUIA_Window_Title, IPTR(CatalogStrings[MSG_TREVANE_COOKIE_BROWSER])},
-        {MUIA_Window_RootObject, IPTR(root)},
+        {MUIA_Window_RootObject, IPTR(parts.root)},
         {TAG_MORE, IPTR(msg->ops_AttrList)},
     };
     opSet super = {OM_NEW, tags, nullptr};
@@ -205,26 +183,21 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     if (!obj)
         return 0;
     CookieBrowserData *data = data_of(cl, obj);
-    *data = {view, -1, 0, list, removeAll, remove};
+    *data = {parts.listView, -1, 0, parts.list, parts.removeAll, parts.remove};
+    Object *list = parts.list;
     if (App_NListAvailable) {
         SetAttrs(list, MUIA_NList_MinColSortable, 0, MUIA_NList_CompareHook2, &g_compare, TAG_DONE);
         DoMethod(list, MUIM_Notify, MUIA_NList_TitleClick, MUIV_EveryTime, obj, 3, MM_CookieBrowser_SortColumn,
                  MUIV_TriggerValue, 0);
     }
-    DoMethod(list, MUIM_Notify, MUIA_List_Active, MUIV_EveryTime, remove, 3, MUIM_Set, MUIA_Disabled, FALSE);
-    DoMethod(list, MUIM_Notify, MUIA_List_Active, MUIV_List_Active_Off, remove, 3, MUIM_Set, MUIA_Disabled, TRUE);
-    DoMethod(remove, MUIM_Notify, MUIA_Pressed, FALSE, obj, 2, MM_CookieBrowser_Remove, 0);
-    DoMethod(removeAll, MUIM_Notify, MUIA_Pressed, FALSE, removeAll, 3, MUIM_Set, MUIA_Disabled, TRUE);
-    DoMethod(removeAll, MUIM_Notify, MUIA_Pressed, FALSE, obj, 2, MM_CookieBrowser_Remove, 1);
-    DoMethod(obj, MUIM_Notify, MUIA_Window_CloseRequest, TRUE, obj, 3, MUIM_Set, MUIA_Window_Open, FALSE);
-    set(remove, MUIA_Disabled, TRUE);
+    StoreListWindow_Connect(obj, &parts, MM_CookieBrowser_Remove);
 
     // The rows and the listener come under one hold of the lock, so every
     // cookie shows once: what changes later is handed over.
     ObtainSemaphore(&Cookies_Semaphore);
     List *cookies = Cookies_List();
     if (IsListEmpty(cookies))
-        set(removeAll, MUIA_Disabled, TRUE);
+        set(parts.removeAll, MUIA_Disabled, TRUE);
     for (Node *node = cookies->lh_Head; node->ln_Succ; node = node->ln_Succ)
         if (Cookie *copy = copy_of(reinterpret_cast<Cookie *>(node)))
             DoMethod(list, MUIM_List_InsertSingle, copy, MUIV_List_Insert_Bottom);
@@ -246,8 +219,6 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     MethodQueue_Forget(obj);
     drop_waiting(nullptr, nullptr);
     DoMethod(data_of(cl, obj)->list, MUIM_List_Clear);
-    if (g_window == obj)
-        g_window = nullptr;
     return DoSuperMethodA(cl, obj, msg);
 }
 
@@ -361,12 +332,14 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
 // The settings code asks at save time.
 BOOL sort_for_settings(LONG *column, LONG *reverse)
 {
-    if (!g_window || !App_NListAvailable)
+    if (!CookieBrowser_Window() || !App_NListAvailable)
         return FALSE;
-    *column = LONG(GUI_GetAttr(g_window, MA_CookieBrowser_SortColumn));
-    *reverse = LONG(GUI_GetAttr(g_window, MA_CookieBrowser_SortReverse));
+    *column = LONG(GUI_GetAttr(CookieBrowser_Window(), MA_CookieBrowser_SortColumn));
+    *reverse = LONG(GUI_GetAttr(CookieBrowser_Window(), MA_CookieBrowser_SortReverse));
     return TRUE;
 }
+
+Object *make_window() { return g_class ? NewObject(g_class->mcc_Class, nullptr, TAG_DONE) : nullptr; }
 
 }  // namespace
 
@@ -389,27 +362,16 @@ BOOL CookieBrowser_Install()
 {
     if (!CookieBrowser_CreateClass())
         return FALSE;
+    App_SetWindowMaker(APP_WINDOW_COOKIES, make_window);
     PrefsHooks hooks = Prefs_Hooks();
     hooks.cookieBrowserSort = sort_for_settings;
     Prefs_SetHooks(&hooks);
     return TRUE;
 }
 
-void CookieBrowser_Open()
-{
-    if (!g_window && g_class && App_Object) {
-        g_window = NewObject(g_class->mcc_Class, nullptr, TAG_DONE);
-        if (g_window)
-            DoMethod(App_Object, OM_ADDMEMBER, g_window);
-    }
-    if (!g_window) {
-        App_Beep();
-        return;
-    }
-    set(g_window, MUIA_Window_Open, TRUE);
-}
+void CookieBrowser_Open() { (void)App_OpenToolWindow(APP_WINDOW_COOKIES); }
 
-Object *CookieBrowser_Window() { return g_window; }
+Object *CookieBrowser_Window() { return App_ToolWindow(APP_WINDOW_COOKIES); }
 
 Object *CookieBrowser_Part(Object *window, ULONG index)
 {

@@ -56,8 +56,10 @@ void CookieBrowser_DeleteClass();
 [[nodiscard]] MUI_CustomClass *CookieBrowser_GetClass();
 [[nodiscard]] BOOL CookieBrowser_Install();
 
-/// Opens the window, making it first (added to App_Object) when there is
-/// none yet; a beep when it cannot be made (the next call tries again).
+/// Opens the window, making it first (added to App_Object, remembered as
+/// the application's tool window APP_WINDOW_COOKIES, whose maker Install
+/// sets) when there is none yet; a beep when it cannot be made (the next
+/// call tries again).
 void CookieBrowser_Open();
 
 /// The window once made, or NULL.

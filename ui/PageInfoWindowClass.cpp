@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "browser/BrowserClass.h"
 #include "core/App.h"
@@ -60,6 +61,13 @@ void set(Object *obj, IPTR attribute, IPTR value)
 
 void set_text(Object *field, CONST_STRPTR text) { set(field, MUIA_String_Contents, IPTR(text ? text : "")); }
 
+void dispose_all(std::initializer_list<Object *> parts)
+{
+    for (Object *part : parts)
+        if (part)
+            MUI_DisposeObject(part);
+}
+
 bool has_prefix(CONST_STRPTR text, CONST_STRPTR prefix)
 {
     return Strnicmp(text, prefix, LONG(std::strlen(prefix))) == 0;
@@ -89,11 +97,8 @@ Object *make_row(CONST_STRPTR label, const ULONG (&labels)[5], ULONG count, Obje
                       ? MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Child, text, MUIA_Group_Child,
                                       field, TAG_DONE)
                       : nullptr;
-    if (!row) {
-        for (Object *part : {text, field})
-            if (part)
-                MUI_DisposeObject(part);
-    }
+    if (!row)
+        dispose_all({text, field});
     return row;
 }
 
@@ -165,11 +170,8 @@ Object *make_content(bool option, Object *(&rows)[5], ULONG count)
                                       MUIA_Background, MUII_RegisterBack, MUIA_Group_Child, rowGroup,
                                       MUIA_Group_Child, ssl, TAG_DONE)
                       : nullptr;
-    if (!reg) {
-        for (Object *part : {rowGroup, ssl})
-            if (part)
-                MUI_DisposeObject(part);
-    }
+    if (!reg)
+        dispose_all({rowGroup, ssl});
     return reg;
 }
 

@@ -19,6 +19,8 @@
 #include "platform/mui/ListClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
+#include "ui/AppClass.h"
+#include "ui/StoreListWindow.h"
 
 namespace {
 
@@ -33,7 +35,6 @@ struct PasswordManagerData {
 };
 
 MUI_CustomClass *g_class = nullptr;
-Object *g_window = nullptr;
 
 PasswordManagerData *data_of(IClass *cl, Object *obj)
 {
@@ -56,9 +57,7 @@ Hook g_display = {display_row, nullptr};
 
 AuthCacheEntry *row_at(Object *list, LONG position)
 {
-    APTR entry = nullptr;
-    DoMethod(list, MUIM_List_GetEntry, IPTR(position), &entry);
-    return static_cast<AuthCacheEntry *>(entry);
+    return static_cast<AuthCacheEntry *>(StoreListWindow_Row(list, position));
 }
 
 // Every cache entry with the realm, server and user name of entry. The
@@ -79,59 +78,36 @@ std::vector<AuthCacheEntry *> matching(const AuthCacheEntry *entry)
 // The cache tells of every new entry (main task, its lock held).
 void entry_added(AuthCacheEntry *entry)
 {
-    if (g_window)
-        DoMethod(g_window, MM_PasswordManager_ListMethod, entry);
+    if (PasswordManager_Window())
+        DoMethod(PasswordManager_Window(), MM_PasswordManager_ListMethod, entry);
 }
 
 IPTR on_New(IClass *cl, Object *obj, opSet *msg)
 {
-    Object *list = MUI_NewObject(App_ListClassName, MUIA_Frame, MUIV_Frame_InputList, MUIA_List_Title, TRUE,
-                                 MUIA_List_Format, "BAR,BAR,BAR,BAR", MUIA_List_DisplayHook, &g_display, TAG_DONE);
-    Object *view = list ? MUI_NewObject(App_ListviewClassName, MUIA_Listview_List, list, MUIA_CycleChain, 1, TAG_DONE)
-                        : nullptr;
-    if (!view && list)
-        MUI_DisposeObject(list);
-    Object *removeAll = GUI_MakeButton(MSG_REMOVE_ALL);
-    Object *remove = GUI_MakeButton(MSG_REMOVE_609);
-    Object *buttons = removeAll && remove ? MUI_NewObject("Group.mui", MUIA_Group_Horiz, TRUE, MUIA_Group_Child,
-                                                          removeAll, MUIA_Group_Child, remove, TAG_DONE)
-                                          : nullptr;
-    Object *root = view && buttons
-                       ? MUI_NewObject("Group.mui", MUIA_Group_Child, view, MUIA_Group_Child, buttons, TAG_DONE)
-                       : nullptr;
-    if (!root) {
-        for (Object *part : {view, buttons, buttons ? nullptr : removeAll, buttons ? nullptr : remove})
-            if (part)
-                MUI_DisposeObject(part);
+    StoreListWindowParts parts;
+    if (!StoreListWindow_MakeParts("BAR,BAR,BAR,BAR", &g_display, nullptr, &parts))
         return 0;
-    }
     TagItem tags[] = {
         {MUIA_Window_ID, PASSWORDMANAGER_ID},
         {MUIA_Window_ScreenTitle, IPTR(TOOLKIT_PROGRAM_VERSION)},
         {MUIA_Window_NoMenus, TRUE},
         {MUIA_Window_Title, IPTR(CatalogStrings[MSG_TREVANE_PASSWORD_MANAGER])},
-        {MUIA_Window_RootObject, IPTR(root)},
+        {MUIA_Window_RootObject, IPTR(parts.root)},
         {TAG_MORE, IPTR(msg->ops_AttrList)},
     };
     opSet super = {OM_NEW, tags, nullptr};
     obj = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&super)));
     if (!obj)
         return 0;
-    *data_of(cl, obj) = {view, list, removeAll, remove};
-    DoMethod(list, MUIM_Notify, MUIA_List_Active, MUIV_EveryTime, remove, 3, MUIM_Set, MUIA_Disabled, FALSE);
-    DoMethod(list, MUIM_Notify, MUIA_List_Active, MUIV_List_Active_Off, remove, 3, MUIM_Set, MUIA_Disabled, TRUE);
-    DoMethod(remove, MUIM_Notify, MUIA_Pressed, FALSE, obj, 2, MM_PasswordManager_Remove, 0);
-    DoMethod(removeAll, MUIM_Notify, MUIA_Pressed, FALSE, removeAll, 3, MUIM_Set, MUIA_Disabled, TRUE);
-    DoMethod(removeAll, MUIM_Notify, MUIA_Pressed, FALSE, obj, 2, MM_PasswordManager_Remove, 1);
-    DoMethod(list, MUIM_Notify, MUIA_Listview_DoubleClick, TRUE, obj, 1, MM_PasswordManager_ToggleRemember);
-    DoMethod(obj, MUIM_Notify, MUIA_Window_CloseRequest, TRUE, obj, 3, MUIM_Set, MUIA_Window_Open, FALSE);
-    set(remove, MUIA_Disabled, TRUE);
+    *data_of(cl, obj) = {parts.listView, parts.list, parts.removeAll, parts.remove};
+    StoreListWindow_Connect(obj, &parts, MM_PasswordManager_Remove);
+    DoMethod(parts.list, MUIM_Notify, MUIA_Listview_DoubleClick, TRUE, obj, 1, MM_PasswordManager_ToggleRemember);
 
     ObtainSemaphoreShared(&AuthCache_Semaphore);
     if (!MinListFirst(&AuthCache_List))
-        set(removeAll, MUIA_Disabled, TRUE);
+        set(parts.removeAll, MUIA_Disabled, TRUE);
     for (MinNode *node = MinListFirst(&AuthCache_List); node; node = MinListNext(node))
-        DoMethod(list, MUIM_List_InsertSingle, node, MUIV_List_Insert_Bottom);
+        DoMethod(parts.list, MUIM_List_InsertSingle, node, MUIV_List_Insert_Bottom);
     ReleaseSemaphore(&AuthCache_Semaphore);
     return IPTR(obj);
 }
@@ -140,8 +116,6 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
 {
     MethodQueue_Forget(obj);
     DoMethod(data_of(cl, obj)->list, MUIM_List_Clear);
-    if (g_window == obj)
-        g_window = nullptr;
     return DoSuperMethodA(cl, obj, msg);
 }
 
@@ -209,6 +183,8 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     }
 }
 
+Object *make_window() { return g_class ? NewObject(g_class->mcc_Class, nullptr, TAG_DONE) : nullptr; }
+
 }  // namespace
 
 BOOL PasswordManager_CreateClass()
@@ -230,25 +206,14 @@ BOOL PasswordManager_Install()
 {
     if (!PasswordManager_CreateClass())
         return FALSE;
+    App_SetWindowMaker(APP_WINDOW_PASSWORDS, make_window);
     AuthCache_SetAddedHook(entry_added);
     return TRUE;
 }
 
-void PasswordManager_Open()
-{
-    if (!g_window && g_class && App_Object) {
-        g_window = NewObject(g_class->mcc_Class, nullptr, TAG_DONE);
-        if (g_window)
-            DoMethod(App_Object, OM_ADDMEMBER, g_window);
-    }
-    if (!g_window) {
-        App_Beep();
-        return;
-    }
-    set(g_window, MUIA_Window_Open, TRUE);
-}
+void PasswordManager_Open() { (void)App_OpenToolWindow(APP_WINDOW_PASSWORDS); }
 
-Object *PasswordManager_Window() { return g_window; }
+Object *PasswordManager_Window() { return App_ToolWindow(APP_WINDOW_PASSWORDS); }
 
 Object *PasswordManager_Part(Object *window, ULONG index)
 {

@@ -44,8 +44,10 @@ void PasswordManager_DeleteClass();
 [[nodiscard]] MUI_CustomClass *PasswordManager_GetClass();
 [[nodiscard]] BOOL PasswordManager_Install();
 
-/// Opens the window, making it first (added to App_Object) when there is
-/// none yet; a beep when it cannot be made (the next call tries again).
+/// Opens the window, making it first (added to App_Object, remembered as
+/// the application's tool window APP_WINDOW_PASSWORDS, whose maker Install
+/// sets) when there is none yet; a beep when it cannot be made (the next
+/// call tries again).
 void PasswordManager_Open();
 
 /// The window once made, or NULL.

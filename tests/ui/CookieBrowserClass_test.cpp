@@ -45,7 +45,8 @@ protected:
     }
     void TearDown() override
     {
-        PeerWindowTest::TearDown();  // the window goes with the application
+        PeerWindowTest::TearDown();
+        App_SetWindowMaker(APP_WINDOW_COOKIES, nullptr);  // the window goes with the application
         EXPECT_EQ(CookieBrowser_Window(), nullptr);
         CookieBrowser_DeleteClass();
         Prefs_SetHooks(nullptr);

@@ -36,6 +36,7 @@ protected:
     void TearDown() override
     {
         PeerWindowTest::TearDown();
+        App_SetWindowMaker(APP_WINDOW_PASSWORDS, nullptr);
         EXPECT_EQ(PasswordManager_Window(), nullptr);
         AuthCache_SetAddedHook(nullptr);
         PasswordManager_DeleteClass();
