@@ -116,8 +116,7 @@ bool make_rows(PageInfoWindowData *data, bool mailForm, Object *(&rows)[5], ULON
         made[0] = make_field(256, true);
         made[1] = make_field(0, false);
         made[2] = MUI_NewObject("Inklinescroll.mcc", MUIA_Frame, MUIV_Frame_Text, MUIA_Inkline_Option0794, FALSE,
-                                MUIA_Inkline_Option0776, TRUE, MUIA_Inkline_Option0788, FALSE,
-                                MUIA_Inkline_ReadOnly, TRUE, TAG_DONE);
+                                MUIA_Inkline_Option0776, TRUE, MUIA_Inkline_Option0788, FALSE, TAG_DONE);
         fields[0] = &data->addressField;
         fields[1] = &data->subjectField;
         fields[2] = &data->bodyEditor;

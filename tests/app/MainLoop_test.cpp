@@ -28,7 +28,9 @@
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "core/PrefsDefaults.h"
+#include "core/PrefsHooks.h"
 #include "include/PrefIds.h"
+#include "net/AuthCache.h"
 #include "net/URLHistory.h"
 #include "platform/base/Hook.h"
 #include "platform/display/Display.h"
@@ -41,7 +43,9 @@
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/Requester.h"
 #include "ui/AppClass.h"
+#include "ui/CookieBrowserClass.h"
 #include "ui/MainMenuTable.h"
+#include "ui/PasswordManagerClass.h"
 #include "tests/platform/exec/ExecTestSupport.h"
 #include "ui/PrefsMenu.h"
 
@@ -340,6 +344,45 @@ TEST_F(MainLoopTest, UrlTestFileCases)
             App_Options.urlTestFile = 0;
         }
     }
+}
+
+TEST_F(MainLoopTest, TheCookieAndPasswordMenuIdsOpenTheirWindowsOnce)
+{
+    // The tool windows are remembered by the program's application class.
+    MUI_DisposeObject(App_Object);
+    ASSERT_TRUE(App_CreateClass());
+    App_Object = NewObject(App_GetClass()->mcc_Class, nullptr, TAG_DONE);
+    ASSERT_NE(App_Object, nullptr);
+    ASSERT_NE(Prefs_Init(), nullptr);
+    AuthCache_Init();
+    ASSERT_TRUE(CookieBrowser_Install());
+    ASSERT_TRUE(PasswordManager_Install());
+    for (int round = 0; round < 2; round++) {
+        App_ServeReturnID(MAINMENU_ID_COOKIEBROWSER);
+        App_ServeReturnID(MAINMENU_ID_PASSWORDMANAGER);
+    }
+    Object *cookies = CookieBrowser_Window();
+    Object *passwords = PasswordManager_Window();
+    ASSERT_NE(cookies, nullptr);
+    ASSERT_NE(passwords, nullptr);
+    EXPECT_NE(GUI_GetAttr(cookies, MUIA_Window_Open), 0u);
+    EXPECT_NE(GUI_GetAttr(passwords, MUIA_Window_Open), 0u);
+    ULONG windows = 0;
+    auto *list = reinterpret_cast<MinList *>(GUI_GetAttr(App_Object, MUIA_Application_WindowList));
+    for (APTR state = list->mlh_Head; NextObject(&state);)
+        windows++;
+    EXPECT_EQ(windows, 2u);
+    MUI_DisposeObject(App_Object);  // the windows with it
+    App_Object = MUI_NewObject(reinterpret_cast<CONST_STRPTR>("Application.mui"), TAG_DONE);
+    EXPECT_EQ(CookieBrowser_Window(), nullptr);
+    App_SetWindowMaker(APP_WINDOW_COOKIES, nullptr);
+    App_SetWindowMaker(APP_WINDOW_PASSWORDS, nullptr);
+    AuthCache_SetAddedHook(nullptr);
+    Prefs_SetHooks(nullptr);
+    CookieBrowser_DeleteClass();
+    PasswordManager_DeleteClass();
+    App_DeleteClass();
+    Prefs_Cleanup();
 }
 
 TEST_F(MainLoopTest, BeepReachesTheDisplay)
