@@ -24,6 +24,7 @@
 #include "platform/mui/Requester.h"
 #include "platform/mui/WindowClass.h"
 #include "ui/Bookmarks.h"
+#include "ui/CachePrunerWindowClass.h"
 #include "ui/WindowList.h"
 
 namespace {
@@ -260,9 +261,10 @@ IPTR App_Dispatcher(IClass *cl, Object *obj, Msg msg)
     case MM_App_GetErrorWindow: return reinterpret_cast<IPTR>(g_makers[APP_WINDOW_ERROR] ? g_makers[APP_WINDOW_ERROR]()
                                                                                          : nullptr);
     case MM_App_FlushCache:
-        // The cache pruner window (2) is not part of the program yet.
         if (reinterpret_cast<MP_App_FlushCache *>(msg)->which == APP_FLUSH_MEMORY)
             flush_memory_cache(obj);
+        else if (reinterpret_cast<MP_App_FlushCache *>(msg)->which == APP_FLUSH_PRUNER)
+            (void)CachePrunerWindow_Open();
         return 0;
     case MM_App_CloseMarkedWindows: WindowList_CloseMarked(); return 0;
     case MM_App_MarkWindowClosing:

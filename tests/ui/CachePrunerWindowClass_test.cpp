@@ -19,6 +19,7 @@
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "core/PrefsGlobals.h"
+#include "include/AppIds.h"
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
 #include "net/CachePruner.h"
@@ -104,6 +105,17 @@ TEST_F(CachePrunerWindowTest, MadeIdleWithTheSizes)
     EXPECT_EQ(GUI_GetAttr(slider, MUIA_Disabled), 0u);
     EXPECT_EQ(text_of(CachePrunerWindow_Part(window, 2)), CatalogStrings[MSG_READY_726]);
     EXPECT_EQ(text_of(CachePrunerWindow_Part(window, 3)), CatalogStrings[MSG_START]);
+}
+
+// "Prune disk cache..." and the Cache page's disk button reach it through
+// the application.
+TEST_F(CachePrunerWindowTest, TheApplicationsDiskFlushOpensIt)
+{
+    EXPECT_EQ(CachePruner_GetWindow(), nullptr);
+    EXPECT_EQ(DoMethod(App_Object, MM_App_FlushCache, APP_FLUSH_PRUNER), 0u);
+    Object *window = CachePruner_GetWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_NE(GUI_GetAttr(window, MUIA_Window_Open), 0u);
 }
 
 TEST_F(CachePrunerWindowTest, PrunerMethodsChangeTheGadgets)
