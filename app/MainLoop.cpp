@@ -11,6 +11,7 @@
 #include "core/CatalogStrings.h"
 #include "core/GUI.h"
 #include "core/MethodQueue.h"
+#include "core/PluginHost.h"
 #include "core/Time.h"
 #include "document/ImgDec.h"
 #include "net/GUIRequest.h"
@@ -144,6 +145,7 @@ void App_ServeReturnID(IPTR id)
     case MAINMENU_ID_SAVESETTINGS:
         (void)Prefs_StoreAndSave(reinterpret_cast<CONST_STRPTR>(App_Options.settingsPath.c_str()));
         (void)TearOffStore_Save(reinterpret_cast<CONST_STRPTR>(App_Options.settingsPath.c_str()));
+        Plugin_BroadcastHook(PLUGINHOOK_SAVESETTINGS);
         break;
     case MAINMENU_ID_SAVESETTINGSAS:
         save_settings_as();

@@ -17,6 +17,7 @@
 #include "core/Locale.h"
 #include "core/MethodQueue.h"
 #include "core/NList.h"
+#include "core/PluginHost.h"
 #include "core/Prefs.h"
 #include "core/PrefsDefaults.h"
 #include "core/PrefsHooks.h"
@@ -28,6 +29,7 @@
 #include "browser/PageVirtgroupClass.h"
 #include "document/BreakClass.h"
 #include "document/DivClass.h"
+#include "document/EmbedClass.h"
 #include "document/FillerClass.h"
 #include "document/Font.h"
 #include "document/ImageBuffer.h"
@@ -40,6 +42,7 @@
 #include "document/ImageMapAreaClass.h"
 #include "document/ImageMapClass.h"
 #include "document/ListMarkerClass.h"
+#include "document/PluginCallbackTable.h"
 #include "document/FormFactory.h"
 #include "document/RuleClass.h"
 #include "document/FrameDividerClass.h"
@@ -102,6 +105,7 @@
 #include "ui/PageInfoWindowClass.h"
 #include "ui/PasswordManagerClass.h"
 #include "ui/QueuedRequesterClass.h"
+#include "ui/PluginsWindowClass.h"
 #include "ui/PrefsMenu.h"
 #include "ui/PrefsWindowClass.h"
 #include "ui/PrintWindowClass.h"
@@ -208,6 +212,10 @@ BOOL step_element_classes()
     HTMLParse_SetFactory(HTMLFACTORY_IMAGE, Image_New);
     HTMLParse_SetFactory(HTMLFACTORY_MAP, ImageMap_New);
     HTMLParse_SetFactory(HTMLFACTORY_AREA, ImageMapArea_New);
+    // EMBED elements host the page plug-ins' objects.
+    if (!Embed_CreateClass())
+        return FALSE;
+    HTMLParse_SetFactory(HTMLFACTORY_EMBED, Embed_New);
     // The form classes, after the layout group their BUTTON container extends.
     if (!Form_CreateClasses())
         return FALSE;
@@ -223,6 +231,8 @@ BOOL step_window_classes()
            PageInfoWindow_Install() && SourceViewWindow_Install() && CookieBrowser_Install() &&
            PasswordManager_Install();
 }
+// The plug-ins window's classes; the application opens it through its maker.
+BOOL step_plugins_window() { return PluginsWindow_Install(); }
 // The browser window's parts; the lamps become the network server's lamp
 // display.
 BOOL step_window_parts()
@@ -293,6 +303,13 @@ BOOL step_imgdec_load() { splash_status(MSG_LOADING_IMAGE_DECODER); return ImgDe
 BOOL step_imgdec_init() { return ImgDec_Init(); }
 BOOL step_pruner_check() { splash_status(MSG_CHECKING_CACHE); (void)CachePruner_StartupCheck(); return TRUE; }
 BOOL step_kindset_check() { Kindset_Check(); return TRUE; }
+// Last: the page plug-ins, with the callback table's network entries.
+BOOL step_plugins()
+{
+    PluginCallbackTable_Install();
+    Plugin_LoadAll();
+    return TRUE;
+}
 
 // The order of start-up. Modules that are not built yet have no row; each
 // takes its place in this order when it arrives.
@@ -327,6 +344,7 @@ constexpr StartupStep STEPS[] = {
     {"CachePrunerWindowClass_Create", step_pruner_window_class, true},
     {"JS_Init", step_script_classes, true},
     {"ErrorWindow_Install", step_window_classes, true},
+    {"PluginsWindow_Install", step_plugins_window, true},
     {"PrefsWindow_Install", step_prefs_window, true},
     {"TransferGauge_CreateClass", step_window_parts, true},
     {"NetStatusWindow_CreateClass", step_dialog_classes, true},
@@ -345,6 +363,7 @@ constexpr StartupStep STEPS[] = {
     {"URLHistory_Load", step_history_load, false},
     {"ImgDec_Init", step_imgdec_init, true},
     {"CachePruner_StartupCheck", step_pruner_check, false},
+    {"Plugin_LoadAll", step_plugins, false},
 };
 constexpr ULONG STEP_COUNT = sizeof STEPS / sizeof STEPS[0];
 
@@ -468,6 +487,8 @@ void App_Cleanup()
         HTMLParse_SetFactory(family, nullptr);
     FormConfirm_Uninstall();
     Form_DeleteClasses();
+    HTMLParse_SetFactory(HTMLFACTORY_EMBED, nullptr);
+    Embed_DeleteClass();
     HTMLParse_SetFactory(HTMLFACTORY_AREA, nullptr);
     HTMLParse_SetFactory(HTMLFACTORY_MAP, nullptr);
     HTMLParse_SetFactory(HTMLFACTORY_IMAGE, nullptr);
@@ -518,6 +539,7 @@ void App_Cleanup()
     PageInfoWindow_DeleteClass();
     MailWindow_DeleteClass();
     PrefsWindow_Uninstall();
+    PluginsWindow_Uninstall();
     JSErrorWindow_Uninstall();
     SSLErrorWindow_Uninstall();
     CookieWindow_Uninstall();
@@ -528,7 +550,9 @@ void App_Cleanup()
     App_DeleteClass();
     App_FreeArgs(&App_Options);
     // 5. Modules. The network side stops before the catalog closes, since
-    // its tasks format catalog texts.
+    // its tasks format catalog texts. The plug-ins go first: nothing of
+    // theirs is shown any more.
+    Plugin_UnloadAll();
     ImageBuffer_Exit();
     SessionURLs_Free();
     Action_Exit();

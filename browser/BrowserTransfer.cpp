@@ -14,6 +14,7 @@
 #include "core/ErrorLog.h"
 #include "core/GUI.h"
 #include "core/MethodQueue.h"
+#include "core/PluginHost.h"
 #include "core/Prefs.h"
 #include "document/ImgDec.h"
 #include "include/CatalogIds.h"
@@ -321,7 +322,9 @@ IPTR BrowserTransfer_Answered(IClass *cl, Object *obj, TransferMsg *msg)
         mimeFlags = 0;
     if (!(data->pendingFlags & NETREQF_SECRET))
         (void)URLHistory_Add(history_url(NetRequest_GetURL(request)).c_str());
-    if (Browser_DecideContent(mime, mimeFlags) == BROWSER_CONTENT_SHOW)
+    // A type or extension a page plug-in renders is shown (through an EMBED).
+    bool plugin = Plugin_CreateForMimeType(mime, NetRequest_GetExtension(request)) != nullptr;
+    if (plugin || Browser_DecideContent(mime, mimeFlags) == BROWSER_CONTENT_SHOW)
         show(obj, data);
     else
         download(obj, data, request);

@@ -10,6 +10,7 @@
 
 #include "core/App.h"
 #include "core/MethodQueue.h"
+#include "core/PluginHost.h"
 #include "core/Prefs.h"
 #include "document/FillerClass.h"
 #include "document/HTMLDoc.h"
@@ -229,6 +230,24 @@ void show_image(PageViewData *data, NetRequest *request)
     data->imageHandle = ImgDec_OpenImage(url, data->browser, nullptr);
     if (data->browser)
         SetAttrs(data->browser, MA_Browser_ImageHandle, IPTR(data->imageHandle), TAG_DONE);
+    HTMLParse_Document(data->doc, text.c_str(), ULONG(text.size()), 0, HTMLPARSE_COMPLETE);
+    if (data->browser)
+        DoMethod(data->browser, MM_Browser_LayoutDone);
+    data->noParse = 1;
+}
+
+// A document of a type a page plug-in renders: a page of one EMBED that
+// fills the view.
+bool plugin_takes(NetRequest *request)
+{
+    return Plugin_CreateForMimeType(NetRequest_GetMimeType(request), NetRequest_GetExtension(request)) != nullptr;
+}
+
+void show_plugin_document(PageViewData *data, NetRequest *request)
+{
+    CONST_STRPTR type = NetRequest_GetMimeType(request);
+    std::string text = "<embed src=\"" + Conn_EscapeHTML(NetRequest_GetURL(request)) + "\" loop=\"false\" type=\"" +
+                       Conn_EscapeHTML(type ? type : "") + "\" width=100% height=100%>";
     HTMLParse_Document(data->doc, text.c_str(), ULONG(text.size()), 0, HTMLPARSE_COMPLETE);
     if (data->browser)
         DoMethod(data->browser, MM_Browser_LayoutDone);
@@ -471,6 +490,8 @@ IPTR on_SetSource(IClass *cl, Object *obj, MP_PageView_SetSource *msg)
         CONST_STRPTR type = NetRequest_GetMimeType(request);
         if (starts_with_nocase(type, "image/")) {
             show_image(data, request);
+        } else if (!starts_with_nocase(type, "text/") && plugin_takes(request)) {
+            show_plugin_document(data, request);
         } else {
             data->plainText = starts_with_nocase(type, "text/plain") ? 1 : 0;
             if (!data->plainText)

@@ -11,6 +11,7 @@
 #include "core/App.h"
 #include "core/ErrorLog.h"
 #include "core/MethodQueue.h"
+#include "core/PluginList.h"
 #include "core/Prefs.h"
 #include "include/AppIds.h"
 #include "include/DocumentIds.h"
@@ -42,7 +43,14 @@ constexpr ULONG GOTO_RELOAD = 0x02;
 constexpr ULONG GOTO_OWNS_TARGET = 0x20;
 constexpr LONG DEFAULT_IMAGE_WIDTH = 32;
 constexpr LONG DEFAULT_IMAGE_HEIGHT = 14;
-constexpr UBYTE DEFAULT_PALETTE[12] = {0x95, 0x95, 0x95, 0x95, 0x95, 0x95, 0x95, 0x95, 0x95, 0x95, 0x95, 0x95};
+constexpr ULONG DEFAULT_IMAGE_DEPTH = 3;
+// Eight colours of three 32-bit components, as the toolkit's bitmaps take
+// them: the ground 0x95 grey, the plug dark, its pins light.
+constexpr ULONG grey(UBYTE level) { return ULONG(level) * 0x01010101u; }
+constexpr ULONG DEFAULT_PALETTE[24] = {
+    grey(0x95), grey(0x95), grey(0x95), grey(0x40), grey(0x40), grey(0x40), grey(0xE0), grey(0xE0),
+    grey(0xE0), grey(0x95), grey(0x95), grey(0x95), grey(0x95), grey(0x95), grey(0x95), grey(0x95),
+    grey(0x95), grey(0x95), grey(0x95), grey(0x95), grey(0x95), grey(0x95), grey(0x95), grey(0x95)};
 
 using QueryFunction = const TagItem *(*)();
 using OpenFunction = void *(*)(const char *url);
@@ -64,7 +72,8 @@ PluginCallbacks g_installed{};
 PluginCallbacks g_table68k{};
 PluginCallbacks g_tableNative{};
 std::vector<std::string> g_refusals;
-BitMap *g_defaultImage = nullptr;
+BitMap g_defaultImage{};
+UBYTE g_defaultPlanes[3][4 * 14]{};
 
 template <typename Function>
 Function vector_of(const PluginNode *node, LONG offset)
@@ -197,6 +206,17 @@ void redraw(Object *object)
         MUI_Redraw(object, MADF_DRAWOBJECT);
 }
 
+Object *new_object(const char *className, const TagItem *tags)
+{
+    return className ? MUI_NewObjectA(className, tags) : nullptr;
+}
+
+void dispose_object(Object *object)
+{
+    if (object)
+        MUI_DisposeObject(object);
+}
+
 template <typename Entry>
 void take(Entry &slot, Entry installed, Entry fallback)
 {
@@ -238,33 +258,39 @@ void fill_tables()
     t.pc_GetBox = get_box;
     t.pc_FillRect = fill_rect;
     t.pc_Redraw = redraw;
+    t.pc_NewObject = new_object;
+    t.pc_DisposeObject = dispose_object;
     g_tableNative = t;
 }
 
-// The picture a plug-in shows until it gives one of its own: a grey plug.
-BitMap *default_image()
+// The picture a plug-in shows until it gives one of its own: a plug on a
+// grey ground, three bit-planes of 32 x 14 pixels (4 bytes a row).
+void build_default_image()
 {
-    if (g_defaultImage)
-        return g_defaultImage;
-    g_defaultImage = AllocBitMap(DEFAULT_IMAGE_WIDTH, DEFAULT_IMAGE_HEIGHT, 24, 0, nullptr);
-    if (!g_defaultImage || !Graphics_IsSurface(g_defaultImage))
-        return g_defaultImage;
-    for (LONG y = 0; y < DEFAULT_IMAGE_HEIGHT; ++y) {
-        uint32_t *row = Graphics_SurfaceRow(g_defaultImage, y);
+    if (g_defaultImage.Depth)
+        return;
+    for (LONG y = 0; y < DEFAULT_IMAGE_HEIGHT; ++y)
         for (LONG x = 0; x < DEFAULT_IMAGE_WIDTH; ++x) {
             bool body = x >= 4 && x < 20 && y >= 2 && y < 12;
             bool pins = x >= 20 && x < 28 && (y == 4 || y == 5 || y == 8 || y == 9);
-            row[x] = body || pins ? 0xFF959595u : 0x00000000u;
+            ULONG index = body ? 1 : pins ? 2 : 0;
+            for (ULONG plane = 0; plane < DEFAULT_IMAGE_DEPTH; ++plane)
+                if (index & (1u << plane))
+                    g_defaultPlanes[plane][size_t(y) * 4 + size_t(x / 8)] |= UBYTE(0x80 >> (x % 8));
         }
-    }
-    return g_defaultImage;
+    g_defaultImage.BytesPerRow = 4;
+    g_defaultImage.Rows = DEFAULT_IMAGE_HEIGHT;
+    g_defaultImage.Width = DEFAULT_IMAGE_WIDTH;
+    g_defaultImage.Depth = DEFAULT_IMAGE_DEPTH;
+    for (ULONG plane = 0; plane < DEFAULT_IMAGE_DEPTH; ++plane)
+        g_defaultImage.Planes[plane] = g_defaultPlanes[plane];
 }
 
 bool ends_with_nocase(const std::string &name, const char *suffix)
 {
     size_t n = std::strlen(suffix);
     return name.size() > n && Stricmp(reinterpret_cast<CONST_STRPTR>(name.c_str() + name.size() - n),
-                                       reinterpret_cast<CONST_STRPTR>(suffix)) == 0;
+                                       suffix) == 0;
 }
 
 void refuse(const std::string &path, const std::string &why)
@@ -359,7 +385,7 @@ bool drawer_is_sound(BPTR drawer)
         refuse(PLUGIN_DRAWER, "the drawer is writable by others");
         return false;
     }
-    BPTR home = Lock(reinterpret_cast<CONST_STRPTR>("PROGDIR:"), SHARED_LOCK);
+    BPTR home = Lock("PROGDIR:", SHARED_LOCK);
     std::string homePath = home ? reinterpret_cast<const char *>(Dos_LockPath(home)) : "";
     if (home)
         UnLock(home);
@@ -376,7 +402,7 @@ std::vector<Candidate> scan(BPTR drawer)
 {
     std::vector<Candidate> found;
     char pattern[2 * 20 + 2];
-    if (ParsePatternNoCase(reinterpret_cast<CONST_STRPTR>(PLUGIN_PATTERN), reinterpret_cast<STRPTR>(pattern),
+    if (ParsePatternNoCase(PLUGIN_PATTERN, reinterpret_cast<STRPTR>(pattern),
                            sizeof pattern) < 0) {
         DisplayBeep(nullptr);
         return found;
@@ -449,9 +475,19 @@ void load_one(const Candidate &file)
             give(native ? &g_tableNative : &g_table68k, ULONG(sizeof(PluginCallbacks)));
     }
     node->pn_Display.pdi_Name = node->pn_Name;
-    node->pn_Display.pdi_Image = default_image();
+    build_default_image();
+    node->pn_Display.pdi_Image = &g_defaultImage;
     node->pn_Display.pdi_Palette = DEFAULT_PALETTE;
     node->pn_Display.pdi_SettingsObject = nullptr;
+}
+
+// What the script objects read of the loaded plug-ins.
+std::vector<PluginListEntry> list_entries()
+{
+    std::vector<PluginListEntry> entries;
+    for (const PluginNode *node : g_plugins)
+        entries.push_back({node, node->pn_Name, node->pn_Tags});
+    return entries;
 }
 
 }  // namespace
@@ -464,7 +500,8 @@ void Plugin_LoadAll()
     g_loaded = true;
     g_refusals.clear();
     fill_tables();
-    BPTR drawer = Lock(reinterpret_cast<CONST_STRPTR>(PLUGIN_DRAWER), SHARED_LOCK);
+    PluginList_SetSource(list_entries);
+    BPTR drawer = Lock(PLUGIN_DRAWER, SHARED_LOCK);
     if (!drawer)
         return;
     if (drawer_is_sound(drawer))
@@ -501,10 +538,6 @@ void Plugin_UnloadAll()
         delete node;
     }
     g_plugins.clear();
-    if (g_defaultImage) {
-        FreeBitMap(g_defaultImage);
-        g_defaultImage = nullptr;
-    }
     g_loaded = false;
 }
 
@@ -516,7 +549,7 @@ UBYTE *Plugin_FetchProtocolData(CONST_STRPTR url, LONG *length)
     for (const PluginNode *node : g_plugins) {
         for (const char *prefix : tag_texts(node, PLUGINTAG_URLPREFIX)) {
             LONG n = LONG(std::strlen(prefix));
-            if (n == 0 || Strnicmp(url, reinterpret_cast<CONST_STRPTR>(prefix), n) != 0)
+            if (n == 0 || Strnicmp(url, prefix, n) != 0)
                 continue;
             auto open = vector_of<OpenFunction>(node, PLUGINVEC_OPEN);
             auto data = vector_of<DataFunction>(node, PLUGINVEC_DATA);
@@ -567,7 +600,7 @@ IClass *Plugin_CreateForMimeType(CONST_STRPTR mimeType, CONST_STRPTR fileName)
     if (mimeType && *mimeType) {
         for (const PluginNode *node : g_plugins)
             for (const char *type : tag_texts(node, PLUGINTAG_MIMETYPE))
-                if (Stricmp(reinterpret_cast<CONST_STRPTR>(type), mimeType) == 0) {
+                if (Stricmp(type, mimeType) == 0) {
                     auto make = vector_of<ClassFunction>(node, PLUGINVEC_GETCLASS);
                     return make ? make(type) : nullptr;
                 }
@@ -577,7 +610,7 @@ IClass *Plugin_CreateForMimeType(CONST_STRPTR mimeType, CONST_STRPTR fileName)
     const char *dot = std::strrchr(reinterpret_cast<const char *>(fileName), '.');
     if (!dot)
         return nullptr;
-    return static_cast<IClass *>(Plugin_FindByExtension(reinterpret_cast<CONST_STRPTR>(dot), TRUE));
+    return static_cast<IClass *>(Plugin_FindByExtension(dot, TRUE));
 }
 
 APTR Plugin_FindByExtension(CONST_STRPTR extension, BOOL create)

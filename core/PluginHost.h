@@ -59,7 +59,8 @@ constexpr const char *PLUGIN_DRAWER = "PROGDIR:Plugins";
 
 // Start-up, last step: loads every plug-in of the drawer in name order,
 // hands out the callback table and starts them. Without the drawer nothing
-// is loaded and nothing said. showSplash: tell the splash window.
+// is loaded and nothing said. Also installs the PluginList source the
+// script objects read.
 void Plugin_LoadAll();
 
 // Shut-down: sends the unloading hook codes, cleans up and closes every
@@ -106,6 +107,6 @@ void Plugin_InstallCallbacks(const PluginCallbacks *table);
 // The table handed to the plug-ins (for tests).
 [[nodiscard]] const PluginCallbacks *Plugin_Callbacks();
 
-// Why the last plug-in file was refused ("" when none was), for tests and
-// the error log.
+// Why files were refused by the last Plugin_LoadAll, one text each ("<path>:
+// <why>"); each also went to the error log.
 [[nodiscard]] const std::vector<std::string> &Plugin_Refusals();

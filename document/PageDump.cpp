@@ -1,3 +1,4 @@
+#include "document/EmbedClass.h"
 #include "document/PageDump.h"
 
 #include <cstdio>
@@ -290,6 +291,11 @@ struct Dumper {
             return marker.numbered ? "marker number " + quoted(marker.text)
                                    : "marker bullet shape=" + std::to_string(marker.shape) +
                                          " size=" + std::to_string(marker.lineHeight);
+        EmbedInfo embed = {};
+        if (Embed_GetInfo(obj, &embed))
+            return "embed src=" + quoted(embed.src) + " type=" + quoted(embed.type) + " " +
+                   std::to_string(embed.width) + "x" + std::to_string(embed.height) +
+                   (embed.hostsPlugin ? " plugin" : embed.showsFinder ? " finder" : " waiting");
         std::string picture;
         if (image_text(obj, &picture))
             return picture;

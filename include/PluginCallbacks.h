@@ -22,6 +22,7 @@ struct IClass;
 struct MethodMsg;
 struct MUI_CustomClass;
 struct BitMap;
+struct TagItem;
 
 extern "C" {
 
@@ -75,8 +76,8 @@ extern "C" {
 // PLUGINHOOK_LOADED and sets the settings object on PLUGINHOOK_GETSETTINGS.
 struct PluginDisplayInfo {
     const char *pdi_Name;              // shown in the plug-ins window
-    struct BitMap *pdi_Image;          // at least 24 x 14 pixels are shown
-    const UBYTE *pdi_Palette;          // 12 bytes (4 colours, RGB); kept for the plug-in
+    struct BitMap *pdi_Image;          // a planar picture; its left 24 x 14 pixels are shown
+    const ULONG *pdi_Palette;          // its colours: three 32-bit components each
     struct Object *pdi_SettingsObject;  // a toolkit object of the plug-in, or NULL
 };
 
@@ -142,6 +143,9 @@ struct PluginCallbacks {
     void (*pc_FillRect)(struct Object *object, LONG left, LONG top, LONG width, LONG height, ULONG rgb);
     // 27: asks the object to be drawn again.
     void (*pc_Redraw)(struct Object *object);
+    // 28: an object of a named toolkit class ("Text.mui"...) or NULL; 29 disposes of one.
+    struct Object *(*pc_NewObject)(const char *className, const struct TagItem *tags);
+    void (*pc_DisposeObject)(struct Object *object);
 };
 
 }  // extern "C"

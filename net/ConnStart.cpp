@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/CatalogStrings.h"
+#include "core/PluginHost.h"
 #include "core/Prefs.h"
 #include "include/CatalogIds.h"
 #include "include/PrefIds.h"
@@ -19,6 +20,8 @@
 #include "net/NetRequest.h"
 #include "net/NetServer.h"
 #include "net/Proxy.h"
+#include "net/TransferStatus.h"
+#include "net/TransferStatus.h"
 #include "net/URL.h"
 #include "platform/base/Latin1.h"
 
@@ -74,6 +77,28 @@ bool consult_cache(NetConnection *conn, bool secure)
         return true;
     }
     return false;
+}
+
+// A scheme a page plug-in serves: its document, whole, as an HTML page.
+bool plugin_document(NetConnection *conn)
+{
+    LONG length = 0;
+    UBYTE *data = Plugin_FetchProtocolData(conn->nc_WorkingURL.c_str(), &length);
+    if (!data)
+        return false;
+    conn->nc_Protocol = PROTO_INTERNAL;
+    Conn_BeginPage(conn, "text/html");
+    BOOL written = Conn_Write(conn, data, length);
+    Plugin_FreeData(data);
+    if (!written) {
+        fail(conn, "Out of memory");
+        return true;
+    }
+    conn->nc_Expected = LONG(conn->nc_Used);
+    conn->nc_State = CONN_DONE;
+    conn->nc_ReportNow = true;
+    Transfer_NotifyEnd(Conn_Transfer(conn));
+    return true;
 }
 
 void start_network(NetConnection *conn, const std::string &scheme)
@@ -156,8 +181,9 @@ void Conn_Start(NetConnection *conn)
         start_network(conn, scheme);
         return;
     }
-    // mailto, news, telnet and the page plug-ins' schemes are handed over
-    // by their modules; none is part of the program yet.
+    // mailto, news and telnet are handed over before a request is made.
+    if (plugin_document(conn))
+        return;
     unknown_method(conn, scheme.c_str());
 }
 

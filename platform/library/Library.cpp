@@ -1,6 +1,8 @@
 #include "platform/library/Library.h"
 
 #include <dlfcn.h>
+#include <elf.h>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -96,6 +98,31 @@ Library *open_builtin(CONST_STRPTR name, ULONG version)
     return open_entry(entry, version, name);
 }
 
+// dlopen maps a shared object's segments as its headers describe them; a
+// truncated or damaged file whose segments reach past its end faults inside
+// the loader. Those are refused before dlopen is asked.
+bool headers_fit(const std::string &path, uint64_t size)
+{
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    Elf64_Ehdr header{};
+    bool ok = std::fread(&header, sizeof header, 1, file) == 1 && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+              header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_phentsize == sizeof(Elf64_Phdr) &&
+              header.e_phoff <= size && uint64_t(header.e_phnum) * sizeof(Elf64_Phdr) <= size - header.e_phoff &&
+              (header.e_shnum == 0 ||
+               (header.e_shoff <= size && uint64_t(header.e_shnum) * header.e_shentsize <= size - header.e_shoff));
+    for (UWORD i = 0; ok && i < header.e_phnum; ++i) {
+        Elf64_Phdr segment{};
+        ok = std::fseek(file, long(header.e_phoff + uint64_t(i) * sizeof segment), SEEK_SET) == 0 &&
+             std::fread(&segment, sizeof segment, 1, file) == 1 &&
+             ((segment.p_type != PT_LOAD && segment.p_type != PT_DYNAMIC) ||
+              (segment.p_offset <= size && segment.p_filesz <= size - segment.p_offset));
+    }
+    std::fclose(file);
+    return ok;
+}
+
 Library *open_shared(CONST_STRPTR name, ULONG version)
 {
     std::string path;
@@ -114,6 +141,8 @@ Library *open_shared(CONST_STRPTR name, ULONG version)
             return open_entry(entry, version, name);
     }
 
+    if (!headers_fit(path, uint64_t(info.st_size)))
+        return fail(LIBRARY_ERROR_NOT_LIBRARY, std::string(name) + ": not a whole shared object");
     // Loaded outside the lock: the object's constructors and its entry may
     // open libraries themselves.
     void *handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -306,7 +306,8 @@ TEST(HTMLParse, UnbuiltFamilyAddsNothingAndLogsOncePerDocument)
     for (size_t at = log.find("images"); at != std::string::npos; at = log.find("images", at + 1))
         ++images;
     EXPECT_EQ(images, 2u) << log;
-    EXPECT_NE(log.find("embedded objects"), std::string::npos) << log;
+    // EMBED is built in the page host: nothing said of it.
+    EXPECT_EQ(log.find("embedded objects"), std::string::npos) << log;
 }
 
 // A stand-in table: a plain layout group, so the frames can be seen.

@@ -10,6 +10,7 @@
 #include "core/PrefsDefaults.h"
 #include "core/PrefsGlobals.h"
 #include "core/Timer.h"
+#include "document/EmbedClass.h"
 #include "document/BreakClass.h"
 #include "document/DivClass.h"
 #include "document/FillerClass.h"
@@ -189,7 +190,8 @@ bool make_page_classes()
            TableClass_Create() && (HTMLParse_SetFactory(HTMLFACTORY_TABLE, Table_New), true) &&
            FramesetClass_Create() && (HTMLParse_SetFactory(HTMLFACTORY_FRAMESET, Frameset_New), true) &&
            // Without browser objects a frame is an empty group.
-           EmptyFrameClass_Create() && (HTMLParse_SetFactory(HTMLFACTORY_FRAME, EmptyFrame_New), true);
+           EmptyFrameClass_Create() && (HTMLParse_SetFactory(HTMLFACTORY_FRAME, EmptyFrame_New), true) &&
+           Embed_CreateClass() && (HTMLParse_SetFactory(HTMLFACTORY_EMBED, Embed_New), true);
 }
 
 bool start_network()
