@@ -366,13 +366,6 @@ IPTR App_OpenToolWindow(ULONG kind)
     return 0;
 }
 
-void App_ForgetToolWindow(Object *window)
-{
-    for (Object *&slot : g_toolWindows)
-        if (window && slot == window)
-            slot = nullptr;
-}
-
 Object *App_ToolWindow(ULONG kind)
 {
     return kind < APP_WINDOW_COUNT ? g_toolWindows[kind] : nullptr;

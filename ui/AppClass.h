@@ -137,10 +137,6 @@ void App_SetWindowMaker(ULONG kind, AppWindowMaker maker);
 // beep. 1 when the window is open. Main task.
 IPTR App_OpenToolWindow(ULONG kind);
 
-// A tool window that disposes of itself when it closes (the plug-ins
-// window) is forgotten first, so the next opener makes a new one. Main task.
-void App_ForgetToolWindow(Object *window);
-
 // The remembered instance of a kind (added to App_Object, disposed with
 // it), or NULL before the first successful open. Main task.
 [[nodiscard]] Object *App_ToolWindow(ULONG kind);

@@ -269,7 +269,7 @@ IPTR on_Close(IClass *cl, Object *obj, const MP_PluginsWindow_Close *msg)
 {
     set_attr(obj, MUIA_Window_Open, FALSE);
     drop_settings(data_of(cl, obj), msg->ok == 1);
-    App_ForgetToolWindow(obj);
+    App_ForgetToolWindow(APP_WINDOW_PLUGINS, obj);
     if (App_Object)
         DoMethod(App_Object, OM_REMMEMBER, IPTR(obj));
     MUI_DisposeObject(obj);
