@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,10 +168,11 @@ TEST_F(CookieBrowserTest, TheStoresChangesReachTheRows)
 
 TEST_F(CookieBrowserTest, RemoveTakesEveryCookieOfTheNameAndDomainAndOnlyThose)
 {
-    Store("id", "a.example", "/");
-    Store("other", "a.example", "/");
-    Store("id", "a.example", "/deep/");
-    Store("id", "b.example", "/");
+    const int64_t later = Time_Now() + 3600;  // lasting cookies: they go into Cookies.1
+    Store("id", "a.example", "/", later);
+    Store("other", "a.example", "/", later);
+    Store("id", "a.example", "/deep/", later);
+    Store("id", "b.example", "/", later);
     CookieBrowser_Open();
     ASSERT_EQ(Rows().size(), 4u);
     // A cookie of that name and domain is queued when Remove runs: it is in
@@ -185,6 +188,16 @@ TEST_F(CookieBrowserTest, RemoveTakesEveryCookieOfTheNameAndDomainAndOnlyThose)
     Strings stored = Stored();
     std::sort(stored.begin(), stored.end());
     EXPECT_EQ(stored, (Strings{"id@b.example/", "other@a.example/"}));
+    // What is saved at the end is what the store kept.
+    const std::string file = dir_ + "/Cookies.test";
+    ASSERT_TRUE(Cookies_SaveFile(file.c_str(), Time_Now()));
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str().find("a.example\n/deep/"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("other\nv\na.example\n/\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("id\nv\nb.example\n/\n"), std::string::npos) << text.str();
+    EXPECT_EQ(text.str().find("id\nv\na.example"), std::string::npos) << text.str();
     // Nothing active: nothing happens.
     SetAttrs(ListObject(), MUIA_List_Active, MUIV_List_Active_Off, TAG_DONE);
     EXPECT_NE(GUI_GetAttr(CookieBrowser_Part(CookieBrowser_Window(), 2), MUIA_Disabled), 0u);
