@@ -3,7 +3,6 @@
 #include "app/IPCPort.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -62,15 +61,7 @@ bool read_all(int fd, char *buffer, size_t count, std::chrono::steady_clock::tim
             done += size_t(got);
             continue;
         }
-        if (got == 0)
-            return false;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return false;
-        pollfd p{fd, POLLIN, 0};
-        int wait = LocalSocket_RemainingMs(end);
-        if (wait == 0 || poll(&p, 1, wait) <= 0)
+        if (!LocalSocket_AwaitRead(fd, got, end))
             return false;
     }
     return true;

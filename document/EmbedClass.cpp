@@ -424,10 +424,7 @@ Object *Embed_New(const HTMLFactoryCall *call)
         return nullptr;
     HTMLDoc *doc = call->doc;
     HTMLTokState *tok = doc->tokenizer;
-    CONST_STRPTR align = attribute(tok, "ALIGN");
-    LONG flowKind = align && Stricmp(align, "LEFT") == 0    ? LAYOUT_FLOW_LEFTFLOAT
-                    : align && Stricmp(align, "RIGHT") == 0 ? LAYOUT_FLOW_RIGHTFLOAT
-                                                                                            : LAYOUT_FLOW_INLINE;
+    LONG flowKind = HTMLParse_GetFloatKind(doc);
     LONG vAlign = flowKind == LAYOUT_FLOW_INLINE ? HTMLParse_GetVAlign(doc, 0) : LAYOUT_VALIGN_NONE;
     CONST_STRPTR src = attribute(tok, "SRC");
     STRPTR srcURL = src ? HTMLParse_ResolveURL(doc, src) : nullptr;

@@ -293,6 +293,16 @@ LONG HTMLParse_Align(CONST_STRPTR value, LONG def)
     return def;
 }
 
+LONG HTMLParse_GetFloatKind(HTMLDoc *doc)
+{
+    CONST_STRPTR align = HTMLTok_GetAttrString(doc->tokenizer, "ALIGN");
+    if (HTMLParse_Is(align, "LEFT"))
+        return LAYOUT_FLOW_LEFTFLOAT;
+    if (HTMLParse_Is(align, "RIGHT"))
+        return LAYOUT_FLOW_RIGHTFLOAT;
+    return LAYOUT_FLOW_INLINE;
+}
+
 LONG HTMLParse_GetVAlign(HTMLDoc *doc, LONG def)
 {
     static const struct {

@@ -51,6 +51,10 @@ ULONG HTMLParse_PlainText(HTMLDoc *doc, CONST_STRPTR data, ULONG length, ULONG s
 // anything else def.
 LONG HTMLParse_GetVAlign(HTMLDoc *doc, LONG def);
 
+// The flow kind of an inline element (IMG, EMBED) by the current tag's
+// ALIGN: LEFT and RIGHT float to that side, anything else stays inline.
+LONG HTMLParse_GetFloatKind(HTMLDoc *doc);
+
 // Compiles the ON* attributes of the current tag into function properties of
 // object (those its class declares as functions); scripts on only.
 void HTMLParse_AttachEventHandlers(HTMLDoc *doc, Object *object);

@@ -1044,10 +1044,7 @@ Object *Image_New(const HTMLFactoryCall *call)
     HTMLDoc *doc = call->doc;
     HTMLTokState *tok = doc->tokenizer;
     LONG border = HTMLTok_GetAttrClamped(tok, "BORDER", doc->currentLink ? 2 : 0, 0, LAYOUT_MAX_PAGE_SIZE);
-    CONST_STRPTR align = HTMLTok_GetAttrString(tok, "ALIGN");
-    LONG flowKind = align && Stricmp(align, "LEFT") == 0    ? LAYOUT_FLOW_LEFTFLOAT
-                    : align && Stricmp(align, "RIGHT") == 0 ? LAYOUT_FLOW_RIGHTFLOAT
-                                                            : LAYOUT_FLOW_INLINE;
+    LONG flowKind = HTMLParse_GetFloatKind(doc);
     LONG vAlign = flowKind == LAYOUT_FLOW_INLINE ? HTMLParse_GetVAlign(doc, 0) : LAYOUT_VALIGN_NONE;
     CONST_STRPTR src = HTMLTok_GetAttrString(tok, "SRC");
     STRPTR srcURL = src ? HTMLParse_ResolveURL(doc, src) : nullptr;

@@ -33,6 +33,19 @@ bool LocalSocket_WriteAll(int fd, const char *data, size_t count, std::chrono::s
     return true;
 }
 
+bool LocalSocket_AwaitRead(int fd, ssize_t got, std::chrono::steady_clock::time_point end)
+{
+    if (got == 0)
+        return false;
+    if (errno == EINTR)
+        return true;
+    if (errno != EAGAIN && errno != EWOULDBLOCK)
+        return false;
+    pollfd p{fd, POLLIN, 0};
+    int wait = LocalSocket_RemainingMs(end);
+    return wait > 0 && poll(&p, 1, wait) > 0;
+}
+
 bool LocalSocket_Address(const std::string &path, sockaddr_un *address)
 {
     std::memset(address, 0, sizeof *address);

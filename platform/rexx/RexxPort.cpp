@@ -3,7 +3,6 @@
 #include "platform/rexx/RexxPort.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -58,15 +57,7 @@ bool read_line(int fd, std::string *line, Clock::time_point end)
             *line += c;
             continue;
         }
-        if (got == 0)
-            return false;
-        if (errno == EINTR)
-            continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return false;
-        pollfd p{fd, POLLIN, 0};
-        int left = LocalSocket_RemainingMs(end);
-        if (left == 0 || poll(&p, 1, left) <= 0)
+        if (!LocalSocket_AwaitRead(fd, got, end))
             return false;
     }
     return false;
