@@ -1,4 +1,4 @@
-// The HTTP client: the User-Agent text, opening a transfer, the step that
+// The HTTP client: opening a transfer, the step that
 // runs the sub-states, and the endings every sub-state shares.
 
 #include "net/Http.h"
@@ -8,11 +8,8 @@
 #include <mutex>
 
 #include "core/CatalogStrings.h"
-#include "core/Prefs.h"
-#include "core/System.h"
 #include "core/Time.h"
 #include "include/CatalogIds.h"
-#include "include/PrefIds.h"
 #include "net/ConnConnect.h"
 #include "net/NetServer.h"
 #include "net/NetShared.h"
@@ -24,46 +21,12 @@
 
 namespace {
 
-constexpr size_t USER_AGENT_MAX = 127;
-
-std::mutex g_agentLock;
-std::string g_userAgent;
 // Proxy logins hold for the whole session, for every transfer.
 std::mutex g_proxyLock;
 std::string g_proxyCredentials;
 ULONG g_proxyLogins = 0;
 
 }  // namespace
-
-void Http_BuildUserAgent()
-{
-    LONG spoof = Prefs_GetInt(PREF_NET_SPOOF, 0);
-    std::string text;
-    if (spoof >= 1 && spoof <= 3) {
-        Prefs_CopyString(ULONG(PREF_NET_SPOOFAGENT + spoof - 1), "(none)", text);
-    } else {
-        char buffer[USER_AGENT_MAX + 1];
-        std::snprintf(buffer, sizeof buffer, "AmigaTrevane/3.3.123 (%s/%s)", System_OSName(),
-                      System_ProcessorText());
-        text = buffer;
-    }
-    if (text.size() > USER_AGENT_MAX)
-        text.resize(USER_AGENT_MAX);
-    std::lock_guard<std::mutex> hold(g_agentLock);
-    g_userAgent = text;
-}
-
-std::string Http_UserAgent()
-{
-    {
-        std::lock_guard<std::mutex> hold(g_agentLock);
-        if (!g_userAgent.empty())
-            return g_userAgent;
-    }
-    Http_BuildUserAgent();
-    std::lock_guard<std::mutex> hold(g_agentLock);
-    return g_userAgent;
-}
 
 std::string Http_ProxyCredentials()
 {
