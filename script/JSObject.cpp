@@ -1,6 +1,7 @@
 #include "script/JSObject.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,12 +104,23 @@ bool owns_its_values(Object *obj)
     return cl == object_class || cl == JSArray_GetClass();
 }
 
-// The list with every element a node, for those who walk it (NULL when
-// memory is short).
+// Every held value of the list made a wrapper (false when memory is short).
+bool wrap_held_values(JSPropertyList *list)
+{
+    for (MinNode *n = list->list.mlh_Head; list->heldValues && n->mln_Succ; n = n->mln_Succ) {
+        auto *node = reinterpret_cast<JSPropertyNode *>(n);
+        if (node->held && !JS_NodeObject(list, node))
+            return false;
+    }
+    return true;
+}
+
+// The list with every element a node and every value an object, for those
+// who walk it (NULL when memory is short).
 JSPropertyList *node_list(JSObjectData *data)
 {
     JSPropertyList *list = ensure_list(data);
-    return list && JS_MakeElementNodes(list) ? list : nullptr;
+    return list && JS_MakeElementNodes(list) && wrap_held_values(list) ? list : nullptr;
 }
 
 // The compact number element a name stands for, or NULL.
@@ -227,13 +239,13 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
             JSReply_Number(m->reply, *number);
             return 1;
         }
-        if (JSPropertyNode *node = JS_FindProperty(list_of(data), m->name)) {
-            JSReply_Object(m->reply, node->value);
+        if (JSPropertyNode *node = JS_FindNode(list_of(data), m->name)) {
+            JS_ReplyNode(m->reply, node);
             return 1;
         }
         if (data->arrayLike && *m->name && JS_IsIndexName(m->name)) {
             if (JSPropertyNode *node = node_at(list_of(data), ULONG(std::strtoul(m->name, nullptr, 10)))) {
-                JSReply_Object(m->reply, node->value);
+                JS_ReplyNode(m->reply, node);
                 return 1;
             }
         }
@@ -251,7 +263,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         if (static_cast<unsigned char>(m->name[0] - '0') <= 9 && !data->arrayLike && OCLASS(obj) == JSArray_GetClass() &&
             store_compact(list, m->name, value))
             return 1;
-        JSPropertyNode *old = owns_its_values(obj) ? JS_FindProperty(list, m->name) : nullptr;
+        JSPropertyNode *old = owns_its_values(obj) ? JS_FindNode(list, m->name) : nullptr;
         JSObject *replaced = old && old->value != value ? old->value : nullptr;
         if (!JS_SetProperty(list, m->name, value))
             return 0;
@@ -263,7 +275,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         const char *name = reinterpret_cast<MP_JsFindProperty *>(msg)->name;
         if (std::strcmp(name, "valueOf") == 0)
             return JSVALUE_FUNCTION;
-        if (compact_element(data, name) || JS_FindProperty(list_of(data), name))
+        if (compact_element(data, name) || JS_FindNode(list_of(data), name))
             return JSVALUE_OBJECT;
         if (data->arrayLike && *name && JS_IsIndexName(name))
             return std::strtoul(name, nullptr, 10) < list_of(data)->count ? ULONG(JSVALUE_NUMBER) : 0;
@@ -308,7 +320,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
     case MM_JsDeleteProperty: {
         JSPropertyList *list = list_of(static_cast<JSObjectData *>(INST_DATA(cl, obj)));
         const char *name = reinterpret_cast<MP_JsDeleteProperty *>(msg)->name;
-        JSPropertyNode *node = JS_FindProperty(list, name);
+        JSPropertyNode *node = JS_FindNode(list, name);
         JSObject *value = node && owns_its_values(obj) ? node->value : nullptr;
         JS_DeleteProperty(list, name);
         JSRuntime_ReleaseVariableObject(value);
@@ -485,7 +497,7 @@ ULONG JSProps_QueryType(const char *name, const JSPropDesc *table, const JSPrope
 {
     if (const JSPropDesc *row = JSProps_Find(table, name))
         return row->type;
-    return list && JS_FindProperty(list, name) ? ULONG(JSVALUE_OBJECT) : 0;
+    return list && JS_FindNode(list, name) ? ULONG(JSVALUE_OBJECT) : 0;
 }
 
 LONG JSProps_DefaultGet(MP_JsGetProperty *msg, const JSPropDesc *table, const JSPropertyList *list, bool *handled)
@@ -499,8 +511,8 @@ LONG JSProps_DefaultGet(MP_JsGetProperty *msg, const JSPropDesc *table, const JS
         }
         return row->id;
     }
-    if (JSPropertyNode *node = list ? JS_FindProperty(list, msg->name) : nullptr) {
-        JSReply_Object(msg->reply, node->value);
+    if (JSPropertyNode *node = list ? JS_FindNode(list, msg->name) : nullptr) {
+        JS_ReplyNode(msg->reply, node);
         *handled = true;
         return 1;
     }
@@ -556,6 +568,51 @@ void JSReply_Boolean(JSReply *reply, LONG value)
 namespace {
 
 constexpr ULONG index_threshold = 8;
+
+// The allocation of a node with a name of that length.
+size_t node_size(ULONG nameLength) { return offsetof(JSPropertyNode, name) + nameLength + 1; }
+
+// The node no longer holds its value itself.
+void free_held(JSPropertyList *list, JSPropertyNode *node)
+{
+    if (!node->held)
+        return;
+    if (node->held == JSVALUE_STRING && node->textLength > JSPROPERTY_SHORTTEXT)
+        std::free(node->chars);
+    node->held = 0;
+    list->heldValues--;
+}
+
+// Makes the node hold the value (a number, truth value or text); false when
+// memory is short, with the node as it was.
+bool hold(JSPropertyList *list, JSPropertyNode *node, const JSValue *value)
+{
+    char *chars = nullptr;
+    if (value->type == JSVALUE_STRING && value->textLength > JSPROPERTY_SHORTTEXT) {
+        if (!(chars = static_cast<char *>(std::malloc(value->textLength + 1))))
+            return false;
+        std::memcpy(chars, value->text, value->textLength);
+        chars[value->textLength] = 0;
+    }
+    free_held(list, node);
+    node->value = nullptr;
+    switch (value->type) {
+    case JSVALUE_NUMBER: node->number = value->number; break;
+    case JSVALUE_BOOLEAN: node->boolean = value->boolean; break;
+    default:
+        node->textLength = value->textLength;
+        if (chars) {
+            node->chars = chars;
+        } else {
+            std::memcpy(node->shortText, value->text, value->textLength);
+            node->shortText[value->textLength] = 0;
+        }
+        break;
+    }
+    node->held = UBYTE(value->type);
+    list->heldValues++;
+    return true;
+}
 
 // The number of a plain decimal index name ("0", "17"; not "017"), or -1.
 LONG dense_index(std::string_view name)
@@ -736,12 +793,43 @@ void note_removed(JSPropertyList *list, const JSPropertyNode *node)
 
 JSPropertyNode *JS_FindProperty(const JSPropertyList *list, const char *name)
 {
-    return index_find(list, std::string_view(name));
+    return JS_FindPropertyNamed(list, std::string_view(name));
 }
 
 JSPropertyNode *JS_FindPropertyNamed(const JSPropertyList *list, std::string_view name)
 {
-    return index_find(list, name);
+    JSPropertyNode *node = index_find(list, name);
+    return node && node->held && !JS_NodeObject(const_cast<JSPropertyList *>(list), node) ? nullptr : node;
+}
+
+JSPropertyNode *JS_FindNode(const JSPropertyList *list, std::string_view name) { return index_find(list, name); }
+
+JSObject *JS_NodeObject(JSPropertyList *list, JSPropertyNode *node)
+{
+    if (!node->held)
+        return node->value;
+    JSObject *object = nullptr;
+    switch (node->held) {
+    case JSVALUE_NUMBER: object = JSNumber_New(node->number, true); break;
+    case JSVALUE_BOOLEAN: object = JSBoolean_New(node->boolean, true); break;
+    case JSVALUE_STRING: object = JSString_New(JS_NodeText(node), node->textLength, true); break;
+    default: break;
+    }
+    if (object) {
+        free_held(list, node);
+        node->value = object;
+    }
+    return object;
+}
+
+void JS_ReplyNode(JSReply *reply, const JSPropertyNode *node)
+{
+    switch (node->held) {
+    case JSVALUE_NUMBER: JSReply_Number(reply, node->number); break;
+    case JSVALUE_BOOLEAN: JSReply_Boolean(reply, node->boolean); break;
+    case JSVALUE_STRING: JSReply_StringLength(reply, JS_NodeText(node), node->textLength); break;
+    default: JSReply_Object(reply, node->value); break;
+    }
 }
 
 LONG JS_ElementIndex(std::string_view name) { return dense_index(name); }
@@ -820,12 +908,13 @@ void JS_RemovePropertyNode(JSPropertyList *list, JSPropertyNode *node)
     JSList_Remove(&node->node);
     list->count--;
     note_removed(list, node);
+    free_held(list, node);
     std::free(node);
 }
 
 void JS_DeleteProperty(JSPropertyList *list, const char *name)
 {
-    if (JSPropertyNode *node = JS_FindProperty(list, name))
+    if (JSPropertyNode *node = JS_FindNode(list, name))
         JS_RemovePropertyNode(list, node);
 }
 
@@ -833,10 +922,11 @@ bool JS_AppendPropertyNode(JSPropertyList *list, const char *name, ULONG nameLen
 {
     if (!JS_MakeElementNodes(list))
         return false;
-    auto *node = static_cast<JSPropertyNode *>(std::malloc(sizeof(JSPropertyNode) + nameLength));
+    auto *node = static_cast<JSPropertyNode *>(std::malloc(node_size(nameLength)));
     if (!node)
         return false;
     node->value = object;
+    node->held = 0;
     node->nameLength = nameLength;
     std::memcpy(node->name, name, nameLength);
     node->name[nameLength] = 0;
@@ -857,7 +947,8 @@ bool JS_SetProperty(JSPropertyList *list, const char *name, JSObject *object)
     // set of names (and so the highest index) stays what it was.
     if (!JS_MakeElementNodes(list))
         return false;
-    if (JSPropertyNode *old = JS_FindProperty(list, name)) {
+    if (JSPropertyNode *old = JS_FindNode(list, name)) {
+        free_held(list, old);
         old->value = object;
         JSList_Remove(&old->node);
         JSList_AddTail(&list->list, &old->node);
@@ -866,21 +957,57 @@ bool JS_SetProperty(JSPropertyList *list, const char *name, JSObject *object)
     return JS_AppendPropertyNode(list, name, ULONG(std::strlen(name)), object);
 }
 
+bool JSObject_HoldValue(JSObject *object, const char *name, const JSValue *value)
+{
+    auto *obj = static_cast<Object *>(object);
+    if (!obj || OCLASS(obj) != object_class || (value->type != JSVALUE_NUMBER && value->type != JSVALUE_BOOLEAN &&
+                                        value->type != JSVALUE_STRING))
+        return false;
+    auto *data = static_cast<JSObjectData *>(INST_DATA(object_class, obj));
+    if (data->arrayLike || data->undefinedMarker || std::strcmp(name, "valueOf") == 0)
+        return false;
+    JSPropertyList *list = ensure_list(data);
+    if (!list)
+        return false;
+    if (JSPropertyNode *old = JS_FindNode(list, name)) {
+        JSObject *replaced = old->value;
+        if (!hold(list, old, value))
+            return false;
+        if (old->node.mln_Succ->mln_Succ) {  // a write moves the property to the end
+            JSList_Remove(&old->node);
+            JSList_AddTail(&list->list, &old->node);
+        }
+        JSRuntime_ReleaseVariableObject(replaced);  // only a wrapper nothing else sees
+        return true;
+    }
+    if (!JS_AppendPropertyNode(list, name, ULONG(std::strlen(name)), nullptr))
+        return false;
+    auto *node = reinterpret_cast<JSPropertyNode *>(list->list.mlh_TailPred);
+    if (hold(list, node, value))
+        return true;
+    JS_RemovePropertyNode(list, node);
+    return false;
+}
+
 void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *name)
 {
     ULONG length = ULONG(std::strlen(name));
-    JSObject *value = node->value;
+    // Made a wrapper first: the value then moves with the one pointer.
+    JSObject *value = JS_NodeObject(list, node);
+    if (node->held)
+        return;  // memory is short: the node stays as it was
     MinNode *pred = node->node.mln_Pred;
     JS_RemovePropertyNode(list, node);
-    if (JSPropertyNode *clash = JS_FindProperty(list, name)) {
+    if (JSPropertyNode *clash = JS_FindNode(list, name)) {
         if (&clash->node == pred)
             pred = clash->node.mln_Pred;
         JS_RemovePropertyNode(list, clash);
     }
-    auto *fresh = static_cast<JSPropertyNode *>(std::malloc(sizeof(JSPropertyNode) + length));
+    auto *fresh = static_cast<JSPropertyNode *>(std::malloc(node_size(length)));
     if (!fresh)
         return;
     fresh->value = value;
+    fresh->held = 0;
     fresh->nameLength = length;
     std::memcpy(fresh->name, name, length + 1);
     // Back into the same place of the list.
@@ -921,6 +1048,7 @@ void JS_FreePropertyList(JSPropertyList *list)
     MinNode *n = list->list.mlh_Head;
     while (n->mln_Succ) {
         MinNode *next = n->mln_Succ;
+        free_held(list, reinterpret_cast<JSPropertyNode *>(n));
         std::free(n);
         n = next;
     }
@@ -934,6 +1062,7 @@ void JS_FreePropertyList(JSPropertyList *list)
     list->hashedIndexNames = 0;
     list->count = 0;
     list->otherNames = 0;
+    list->heldValues = 0;
     list->highestCache = -2;
 }
 

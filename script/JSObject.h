@@ -70,14 +70,33 @@ struct JSPropDesc {
     LONG id;      // member id (native methods run as the negated id)
 };
 
-// One dynamic property. The value is always an object (owned by the
-// collector); the name follows the node.
+// One dynamic property; the name follows the node. The value is an object
+// (owned by the collector) in `value`, except that a plain Object keeps a
+// number, a truth value or a text the interpreter writes in the node itself
+// (`held` its JSValueType, `value` NULL), without a wrapper object each.
+// JS_FindProperty and JSObject_PropertyList give nodes whose value is an
+// object (a wrapper made then where the node held the value).
 struct JSPropertyNode {
     MinNode node;
     JSObject *value;
+    union {
+        double number;
+        LONG boolean;
+        char *chars;        // a text longer than JSPROPERTY_SHORTTEXT: own copy with a zero
+        char shortText[8];  // a shorter one, with its zero
+    };
     ULONG nameLength;
+    ULONG textLength;
+    UBYTE held;             // 0, or the JSValueType of the value held in the node
     char name[1];
 };
+
+constexpr ULONG JSPROPERTY_SHORTTEXT = 7;
+
+inline const char *JS_NodeText(const JSPropertyNode *node)
+{
+    return node->textLength <= JSPROPERTY_SHORTTEXT ? node->shortText : node->chars;
+}
 
 // The dynamic properties of an object in insertion order, with a name
 // index so lookups do not walk the list.
@@ -98,6 +117,7 @@ struct JSPropertyList {
     // up to date by appends so growing an array stays linear.
     LONG highestCache = -2;
     ULONG otherNames = 0;  // names that are not indexes
+    ULONG heldValues = 0;  // nodes that hold their value (JSPropertyNode::held)
     // An Array's elements 0..n-1 while each is a plain number and the list
     // holds no node: doubles, without nodes or wrappers (a million numbers
     // would cost a node and a wrapper each). `stamps` give each element's
@@ -182,9 +202,22 @@ void JSReply_Number(JSReply *reply, double value);
 void JSReply_Integer(JSReply *reply, LONG value);
 void JSReply_Boolean(JSReply *reply, LONG value);
 
-// Dynamic property lists.
+// Dynamic property lists. JS_FindProperty and JS_FindPropertyNamed make the
+// wrapper of a value held in the node (NULL when memory is short);
+// JS_FindNode gives the node as it is.
 JSPropertyNode *JS_FindProperty(const JSPropertyList *list, const char *name);
 JSPropertyNode *JS_FindPropertyNamed(const JSPropertyList *list, std::string_view name);
+JSPropertyNode *JS_FindNode(const JSPropertyList *list, std::string_view name);
+// The node's value as an object: the held value's implicit wrapper is made
+// and becomes the node's value. NULL for null or when memory is short.
+JSObject *JS_NodeObject(JSPropertyList *list, JSPropertyNode *node);
+// The node's value as a read of the property answers it.
+void JS_ReplyNode(JSReply *reply, const JSPropertyNode *node);
+// A plain Object's property write of a number, truth value or text, held in
+// its node (a replaced wrapper is given up); false when this does not apply
+// (another class, another kind of value, valueOf) or memory is short, with
+// nothing changed.
+bool JSObject_HoldValue(JSObject *object, const char *name, const JSValue *value);
 // The node of element `index` when the element table has it (what
 // JS_FindProperty finds first for that index's name); NULL says nothing
 // (the name may still be in the list).

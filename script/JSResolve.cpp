@@ -31,7 +31,7 @@ JSPropertyNode *plain_object_node(JSObject *base, std::string_view name)
     if (!base || OCLASS(static_cast<Object *>(base)) != cl || name == "valueOf")
         return nullptr;
     JSPropertyList *list = static_cast<JSObjectData *>(INST_DATA(cl, static_cast<Object *>(base)))->properties;
-    return list ? JS_FindPropertyNamed(list, name) : nullptr;
+    return list ? JS_FindNode(list, name) : nullptr;
 }
 
 // `name` ends at name.size() with a zero (a slot's name).
@@ -41,7 +41,12 @@ void read_property(JSContext *context, JSObject *base, std::string_view name_vie
     JSReply reply{};
     MP_JsGetProperty m{MM_JsGetProperty, name, &reply};
     if (JSPropertyNode *node = plain_object_node(base, name_view)) {
-        JSReply_Object(&reply, node->value);
+        switch (node->held) {
+        case JSVALUE_NUMBER: return JSStack_PushNumber(context, node->number);
+        case JSVALUE_BOOLEAN: return JSStack_PushBoolean(context, node->boolean);
+        case JSVALUE_STRING: return JSStack_PushString(context, JS_NodeText(node), node->textLength);
+        default: JSReply_Object(&reply, node->value); break;
+        }
     } else if (!base || !JS_Do(base, reinterpret_cast<Msg>(&m))) {
         if (std::strcmp(name, "toString") == 0)
             JSStack_PushFunction(context, -1, base, context->window);
@@ -229,7 +234,7 @@ bool write_in_place(JSContext *context, JSObject *target, const char *name)
     JSObjectData *data = JSObject_Data(target);
     if (!data || !data->properties)
         return false;
-    JSPropertyNode *node = JS_FindProperty(data->properties, name);
+    JSPropertyNode *node = JS_FindNode(data->properties, name);
     if (!node || !update_in_place(context, node->value))
         return false;
     return JS_SetProperty(data->properties, name, node->value);
@@ -497,7 +502,8 @@ void JSRun_Assign(JSContext *context, int mode)
         JSContext_Raise(context, JSERR_MISMATCH);
     const char *name = JSRun_SlotName(context, index);
     if (mode == JSASSIGN_INITIALISER) {
-        write_property(context, context->withObject, name, JSVALUE_OBJECT);
+        if (!JSObject_HoldValue(context->withObject, name, JSStack_Peek(context, 0)))
+            write_property(context, context->withObject, name, JSVALUE_OBJECT);
         return;
     }
     if (context->slots[index].property) {
@@ -538,6 +544,8 @@ void JSRun_Assign(JSContext *context, int mode)
                     return;
             }
         }
+        if (JSObject_HoldValue(target, name, JSStack_Peek(context, 0)))
+            return;
         ULONG type = find_property(target, name);
         if (type == JSVALUE_OBJECT && write_in_place(context, target, name))
             return;

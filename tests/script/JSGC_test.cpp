@@ -129,6 +129,21 @@ TEST_F(Collector, VariablesLetGoOfTheirValuesAtOnce)
     EXPECT_LT(JSGC_Count(), before + 20);
 }
 
+TEST_F(Collector, PropertyValuesNeedNoObjectsOfTheirOwn)
+{
+    // Numbers, texts and truth values written into plain objects are held in
+    // their property nodes: 1000 objects with four of them each stay about
+    // 1000 objects, a collection keeps every value, and an object replaced
+    // by a number is swept.
+    ULONG before = JSGC_Count();
+    EXPECT_EQ(run.run("a = []; for (i = 0; i < 1000; i++) { o = new Object(); o.n = i; o.s = 'n' + i;"
+                      " o.t = 'a longer text ' + i; o.b = i % 2 == 0; o.x = new Object(); o.x = i; a[i] = o }\n"
+                      "gc.collect(); debug(a[999].n + a[999].s + a[999].t + a[998].b + a[5].x)"),
+              "999n999a longer text 999true5\n");
+    JSGC_Collect();
+    EXPECT_LT(JSGC_Count(), before + 1100);
+}
+
 TEST_F(Collector, NumberElementsAreObjectsOnlyOnceSomethingElseJoinsThem)
 {
     // Numbers written into an array's elements make no wrapper each; once a

@@ -74,6 +74,41 @@ TEST(JSObject, PropertyListsReplaceAndMoveToTheEnd)
     EXPECT_EQ(JS_FindProperty(list, "a"), nullptr);
 }
 
+TEST(JSObject, HeldValuesAreObjectsToThoseWhoAskForNodes)
+{
+    // A plain object holds the numbers, texts and truth values a script
+    // writes in its nodes; a caller of the list functions gets wrappers of
+    // the same values, and the script still reads the values.
+    ScriptRun run;
+    run.run("this.n = 5; this.s = 'short'; this.t = 'a text longer than seven'; this.b = true");
+    JSPropertyList *raw = JSObject_Data(run.document)->properties;
+    ASSERT_NE(raw, nullptr);
+    JSPropertyNode *held = JS_FindNode(raw, "t");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->held, JSVALUE_STRING);
+    EXPECT_EQ(held->value, nullptr);
+    EXPECT_EQ(raw->heldValues, 4u);
+
+    JSPropertyNode *n = JS_FindProperty(raw, "n");
+    ASSERT_NE(n, nullptr);
+    double number = 0;
+    ASSERT_TRUE(JSNumber_Value(n->value, &number));
+    EXPECT_EQ(number, 5);
+    EXPECT_EQ(raw->heldValues, 3u);
+
+    JSPropertyList *list = JSObject_PropertyList(run.document);
+    EXPECT_EQ(list->heldValues, 0u);
+    const char *chars = nullptr;
+    ULONG length = 0;
+    ASSERT_TRUE(JSString_Value(JS_FindNode(list, "t")->value, &chars, &length));
+    EXPECT_EQ(std::string(chars, length), "a text longer than seven");
+    LONG truth = 0;
+    ASSERT_TRUE(JSBoolean_Value(JS_FindNode(list, "b")->value, &truth));
+    EXPECT_EQ(truth, 1);
+    EXPECT_EQ(run.run("debug(typeof n + n + s + t.length + b); this.n = 6; debug(n + 1)"), "number5short24true\n7\n");
+    EXPECT_EQ(JS_FindNode(list, "n")->held, JSVALUE_NUMBER);  // written again, held again
+}
+
 TEST(JSObject, Texts)
 {
     EXPECT_EQ(JS_FormatObjectText(nullptr), "[object [UNKNOWN]]");
