@@ -4,7 +4,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/MethodQueue.h"
@@ -42,6 +44,7 @@ struct FormData {
     std::vector<FormField> *fields;  // while a submit collects, else NULL
     BOOL secret;                     // a password field was collected
     BOOL stopped;                    // a control could not give its value
+    std::unordered_set<std::string> *radioNames;  // of the radios made so far, lower case; NULL: none
 };
 
 constexpr LONG member_action = 211;
@@ -286,6 +289,8 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     MethodQueue_Forget(obj);
     for (char **field : {&data->action, &data->target, &data->scriptName})
         Layout_FreeString(field);
+    delete data->radioNames;
+    data->radioNames = nullptr;
     return DoSuperMethodA(cl, obj, msg);
 }
 
@@ -441,3 +446,35 @@ void FormClass_Delete()
 MUI_CustomClass *FormClass_Get() { return g_class; }
 
 void Form_SetConfirmHook(FormConfirmHook hook) { g_confirm = hook; }
+
+namespace {
+
+std::string folded_name(const char *name)
+{
+    std::string folded = name ? name : "";
+    for (char &c : folded)
+        c = static_cast<char>(ToLower(static_cast<unsigned char>(c)));
+    return folded;
+}
+
+}  // namespace
+
+BOOL Form_NoteRadio(Object *form, const char *name)
+{
+    if (!g_class || !form || OCLASS(form) != g_class->mcc_Class)
+        return TRUE;
+    FormData *data = data_of(g_class->mcc_Class, form);
+    if (!data->radioNames)
+        data->radioNames = new (std::nothrow) std::unordered_set<std::string>;
+    if (!data->radioNames)
+        return TRUE;
+    return data->radioNames->insert(folded_name(name)).second ? FALSE : TRUE;
+}
+
+BOOL Form_HasRadio(Object *form, const char *name)
+{
+    if (!g_class || !form || OCLASS(form) != g_class->mcc_Class)
+        return TRUE;
+    const FormData *data = data_of(g_class->mcc_Class, form);
+    return data->radioNames && data->radioNames->count(folded_name(name)) ? TRUE : FALSE;
+}

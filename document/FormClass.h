@@ -49,3 +49,11 @@ void FormClass_Delete();
 /// window layer installs it; without one nothing is asked.
 using FormConfirmHook = BOOL (*)(CONST_STRPTR url, BOOL mailto);
 void Form_SetConfirmHook(FormConfirmHook hook);
+
+/// The names (case ignored) of the radio buttons made for a form, so that
+/// a radio made selected asks the page to turn others off only when one of
+/// its name can be there. Form_NoteRadio notes a name (TRUE: it was noted
+/// before); Form_HasRadio asks. Anything but a form (or no memory) answers
+/// TRUE, which keeps the full walk.
+BOOL Form_NoteRadio(Object *form, const char *name);
+[[nodiscard]] BOOL Form_HasRadio(Object *form, const char *name);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/MethodQueue.h"
+#include "document/FormClass.h"
 #include "include/DocumentIds.h"
 #include "net/FormMemory.h"
 #include "platform/base/Latin1.h"
@@ -45,7 +46,10 @@ bool selected(Object *obj)
 // queued when the state really changes.
 void selection_change(Object *obj, FormToggle *data, IPTR value, bool creating)
 {
-    if (data->radio && value && data->doc && data->doc->body)
+    // A radio being made can only turn off radios made before it: without
+    // one of its form and name the walk over the page would change nothing.
+    bool others = !creating || !data->form || Form_HasRadio(data->form, data->name);
+    if (data->radio && value && data->doc && data->doc->body && others)
         DoMethod(data->doc->body, MM_Radio_Selected, data->form, data->name, obj);
     bool old = creating ? false : selected(obj);
     if (data->onClick && (value != 0) != old)
@@ -72,6 +76,8 @@ void set_attributes(Object *obj, FormToggle *data, const TagItem *tags, bool cre
         default: break;
         }
     }
+    if (data->radio && data->form)
+        Form_NoteRadio(data->form, data->name);
 }
 
 const char *or_empty(const char *text) { return text ? text : ""; }

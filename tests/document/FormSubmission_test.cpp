@@ -432,6 +432,18 @@ INSTANTIATE_TEST_SUITE_P(
         BodyRow{"ADisabledSelectAddsNothing",
                 "<form action={echo}/d><select name=s disabled><option>one</select><input name=a value=1>", nullptr,
                 "/d?a=1", "query", R"([["a", "1"]])"},
+        BodyRow{"OfCheckedRadiosOfOneNameTheLastStaysOn",
+                "<form action={echo}/r><input type=radio name=r value=1 checked><input type=radio name=R value=2>"
+                "<input type=radio name=r value=3 checked>",
+                nullptr, "/r?r=3", "query", R"([["r", "3"]])"},
+        BodyRow{"ARadioInATableCellTurnsOffItsGroup",
+                "<form action={echo}/c><input type=radio name=r value=1 checked>"
+                "<table><tr><td><input type=radio name=r value=2 checked></td></tr></table>",
+                nullptr, "/c?r=2", "query", R"([["r", "2"]])"},
+        BodyRow{"RadiosOfOtherNamesAndFormsStayOn",
+                "<form action={echo}/k><input type=radio name=a value=1 checked><input type=radio name=b value=2 checked>"
+                "</form><form action={echo}/x><input type=radio name=a value=3 checked>",
+                nullptr, "/k?a=1&b=2", "query", R"([["a", "1"], ["b", "2"]])"},
         BodyRow{"JavascriptActionCollectsNothing", "<form action=\"javascript:f()\"><input name=a value=1>", nullptr,
                 "javascript:f()", nullptr, ""}),
     [](const auto &info) { return std::string(info.param.label); });
