@@ -161,9 +161,10 @@ void set_length(JSPropertyList *list, double value)
 {
     if (!(value >= 0) || value > 4294967295.0)
         return;
-    if (value < double(list->numbers.size())) {  // what lies at `value` and above goes
-        list->numbers.resize(size_t(std::ceil(value)));
-        list->stamps.resize(list->numbers.size());
+    if (JSElementStore *store = list->elements; store && value < double(store->numbers.size())) {
+        // What lies at `value` and above goes.
+        store->numbers.resize(size_t(std::ceil(value)));
+        store->stamps.resize(store->numbers.size());
         return;
     }
     LONG highest = JSArray_HighestIndex(list);
@@ -417,8 +418,8 @@ JSObject *JSArray_New() { return JS_NewObject(array_class, nullptr); }
 
 LONG JSArray_HighestIndex(JSPropertyList *list)
 {
-    if (!list->numbers.empty())
-        return LONG(list->numbers.size()) - 1;  // the list has no node then
+    if (list->elements && !list->elements->numbers.empty())
+        return LONG(list->elements->numbers.size()) - 1;  // the list has no node then
     if (list->highestCache != -2)
         return list->highestCache;
     LONG highest = -1;
@@ -468,13 +469,14 @@ std::string JSArray_Join(JSObject *array, const char *separator)
     // In the order of the indexes, not of setting: a[0] = x after a[1]
     // still joins x first. A name that is no index follows the one before.
     JSPropertyList *list = data->elements;
-    if (!list->numbers.empty()) {
+    if (list->elements && !list->elements->numbers.empty()) {
+        const std::vector<double> &numbers = list->elements->numbers;
         std::string result;
         char buffer[JSVALUE_NUMBERTEXT];
-        for (size_t i = 0; i < list->numbers.size(); i++) {
+        for (size_t i = 0; i < numbers.size(); i++) {
             if (i)
                 result += separator;
-            result.append(buffer, JSValue_NumberText(list->numbers[i], buffer));
+            result.append(buffer, JSValue_NumberText(numbers[i], buffer));
         }
         data->joining = false;
         return result;

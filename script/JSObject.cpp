@@ -132,7 +132,8 @@ JSPropertyList *node_list(JSObjectData *data)
 
 inline double *compact_element(JSObjectData *data, const char *name)
 {
-    if (static_cast<unsigned char>(name[0] - '0') > 9 || !data->properties || data->properties->numbers.empty())
+    if (static_cast<unsigned char>(name[0] - '0') > 9 || !data->properties || !data->properties->elements ||
+        data->properties->elements->numbers.empty())
         [[likely]] return nullptr;
     return compact_element_named(data->properties, name);
 }
@@ -628,6 +629,18 @@ LONG dense_index(std::string_view name)
     return value;
 }
 
+const JSElementStore no_elements;
+
+const JSElementStore &elements_of(const JSPropertyList *list) { return list->elements ? *list->elements : no_elements; }
+
+// The list's element parts, made on first need; NULL when memory is short.
+JSElementStore *make_elements(JSPropertyList *list)
+{
+    if (!list->elements)
+        list->elements = new (std::nothrow) JSElementStore();
+    return list->elements;
+}
+
 // Enters an index-named node in the element table; false when it is no
 // index name, lies too far out or memory is short.
 bool dense_put(JSPropertyList *list, JSPropertyNode *node)
@@ -636,10 +649,13 @@ bool dense_put(JSPropertyList *list, JSPropertyNode *node)
     // Only as far as the elements reach, so a far index makes no big table.
     if (index < 0 || ULONG(index) > 2 * list->count + 64)
         return false;
+    JSElementStore *store = make_elements(list);
+    if (!store)
+        return false;
     try {
-        if (list->dense.size() <= size_t(index))
-            list->dense.resize(size_t(index) + 1 + size_t(index) / 2, nullptr);
-        list->dense[size_t(index)] = node;
+        if (store->dense.size() <= size_t(index))
+            store->dense.resize(size_t(index) + 1 + size_t(index) / 2, nullptr);
+        store->dense[size_t(index)] = node;
     } catch (const std::bad_alloc &) {
         return false;
     }
@@ -649,7 +665,8 @@ bool dense_put(JSPropertyList *list, JSPropertyNode *node)
 bool in_dense(const JSPropertyList *list, const JSPropertyNode *node)
 {
     LONG index = dense_index(std::string_view(node->name, node->nameLength));
-    return index >= 0 && size_t(index) < list->dense.size() && list->dense[size_t(index)] == node;
+    const std::vector<JSPropertyNode *> &dense = elements_of(list).dense;
+    return index >= 0 && size_t(index) < dense.size() && dense[size_t(index)] == node;
 }
 
 // Puts a node that the element table does not hold into the name index.
@@ -662,9 +679,8 @@ void hash_put(JSPropertyList *list, JSPropertyNode *node)
 
 void dense_erase(JSPropertyList *list, const JSPropertyNode *node)
 {
-    LONG index = dense_index(std::string_view(node->name, node->nameLength));
-    if (index >= 0 && size_t(index) < list->dense.size() && list->dense[size_t(index)] == node)
-        list->dense[size_t(index)] = nullptr;
+    if (in_dense(list, node))
+        list->elements->dense[size_t(dense_index(std::string_view(node->name, node->nameLength)))] = nullptr;
 }
 
 JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name);
@@ -689,12 +705,13 @@ inline bool same_chars(const char *chars, std::string_view name)
 JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name)
 {
     LONG index = dense_index(name);
-    if (index >= 0) {
-        if (size_t(index) < list->dense.size() && list->dense[size_t(index)])
-            return list->dense[size_t(index)];
+    if (index >= 0 && list->elements) {
+        const JSElementStore &store = *list->elements;
+        if (size_t(index) < store.dense.size() && store.dense[size_t(index)])
+            return store.dense[size_t(index)];
         // A compact element asked for as a node (the list has no other node,
         // so a name that is none of them is not there).
-        if (size_t(index) < list->numbers.size()) [[unlikely]]
+        if (size_t(index) < store.numbers.size()) [[unlikely]]
             return compact_as_node(list, name);
     }
     if (list->index) {
@@ -836,16 +853,19 @@ LONG JS_ElementIndex(std::string_view name) { return dense_index(name); }
 
 bool JS_AppendCompactElement(JSPropertyList *list, ULONG index, double value)
 {
-    if (list->count || index != list->numbers.size() || index >= 100000000)
+    if (list->count || index != elements_of(list).numbers.size() || index >= 100000000)
+        return false;
+    JSElementStore *store = make_elements(list);
+    if (!store)
         return false;
     try {
-        list->numbers.push_back(value);
-        list->stamps.push_back(list->nextStamp);
+        store->numbers.push_back(value);
+        store->stamps.push_back(store->nextStamp);
     } catch (const std::bad_alloc &) {
-        list->numbers.resize(list->stamps.size());
+        store->numbers.resize(store->stamps.size());
         return false;
     }
-    if (++list->nextStamp == 0xffffffffu)
+    if (++store->nextStamp == 0xffffffffu)
         JS_RenumberStamps(list);
     return true;
 }
@@ -855,10 +875,11 @@ namespace {
 // The compact elements' indexes in listing order.
 std::vector<ULONG> listing_order(const JSPropertyList *list)
 {
-    std::vector<ULONG> order(list->numbers.size());
+    const JSElementStore &store = elements_of(list);
+    std::vector<ULONG> order(store.numbers.size());
     for (ULONG i = 0; i < order.size(); i++)
         order[i] = i;
-    std::sort(order.begin(), order.end(), [list](ULONG a, ULONG b) { return list->stamps[a] < list->stamps[b]; });
+    std::sort(order.begin(), order.end(), [&store](ULONG a, ULONG b) { return store.stamps[a] < store.stamps[b]; });
     return order;
 }
 
@@ -868,13 +889,14 @@ void JS_RenumberStamps(JSPropertyList *list)
 {
     std::vector<ULONG> order = listing_order(list);
     for (ULONG i = 0; i < order.size(); i++)
-        list->stamps[order[i]] = i;
-    list->nextStamp = ULONG(order.size());
+        list->elements->stamps[order[i]] = i;
+    list->elements->nextStamp = ULONG(order.size());
 }
 
 bool JS_MakeElementNodes(JSPropertyList *list)
 {
-    if (list->numbers.empty())
+    JSElementStore *store = list->elements;
+    if (!store || store->numbers.empty())
         return true;
     std::vector<double> numbers;
     std::vector<ULONG> stamps, order;
@@ -883,22 +905,22 @@ bool JS_MakeElementNodes(JSPropertyList *list)
     } catch (const std::bad_alloc &) {
         return false;
     }
-    ULONG nextStamp = list->nextStamp;
-    numbers.swap(list->numbers);  // the appends below see a list without them
-    stamps.swap(list->stamps);
+    ULONG nextStamp = store->nextStamp;
+    numbers.swap(store->numbers);  // the appends below see a list without them
+    stamps.swap(store->stamps);
     for (ULONG index : order) {
         char name[16];
         int length = std::snprintf(name, sizeof name, "%lu", static_cast<unsigned long>(index));
         JSObject *value = JSNumber_New(numbers[index], true);
         if (!value || !JS_AppendPropertyNode(list, name, ULONG(length), value)) {
             JS_FreePropertyList(list);  // back to the numbers; the wrappers are the collector's
-            list->numbers.swap(numbers);
-            list->stamps.swap(stamps);
-            list->nextStamp = nextStamp;
+            store->numbers.swap(numbers);
+            store->stamps.swap(stamps);
+            store->nextStamp = nextStamp;
             return false;
         }
     }
-    list->nextStamp = 0;
+    store->nextStamp = 0;
     return true;
 }
 
@@ -1055,10 +1077,12 @@ void JS_FreePropertyList(JSPropertyList *list)
     NewMinList(&list->list);
     delete list->index;
     list->index = nullptr;
-    list->dense.clear();
-    list->numbers.clear();
-    list->stamps.clear();
-    list->nextStamp = 0;
+    if (list->elements) {  // kept: a failed JS_MakeElementNodes puts its numbers back
+        list->elements->dense.clear();
+        list->elements->numbers.clear();
+        list->elements->stamps.clear();
+        list->elements->nextStamp = 0;
+    }
     list->hashedIndexNames = 0;
     list->count = 0;
     list->otherNames = 0;

@@ -98,26 +98,14 @@ inline const char *JS_NodeText(const JSPropertyNode *node)
     return node->textLength <= JSPROPERTY_SHORTTEXT ? node->shortText : node->chars;
 }
 
-// The dynamic properties of an object in insertion order, with a name
-// index so lookups do not walk the list.
-struct JSPropertyList {
-    MinList list;
-    ULONG count = 0;
-    // Made once the list grows past a few names; small objects search the list.
-    std::unordered_map<std::string_view, JSPropertyNode *> *index = nullptr;
+// The parts of a property list only element names need, made with the
+// first of them, so a plain object's list stays small.
+struct JSElementStore {
     // Elements by number for names that are plain decimal indexes (no
     // leading zero), so element access needs no hashing; may miss a node
     // (then the name index or the list has it). A node in this table is not
     // in the name index as well.
     std::vector<JSPropertyNode *> dense;
-    // Index names held by the name index (those the table could not take):
-    // while there are none, an index name the table lacks is not there.
-    ULONG hashedIndexNames = 0;
-    // The highest index while every name is an index (-2: not known); kept
-    // up to date by appends so growing an array stays linear.
-    LONG highestCache = -2;
-    ULONG otherNames = 0;  // names that are not indexes
-    ULONG heldValues = 0;  // nodes that hold their value (JSPropertyNode::held)
     // An Array's elements 0..n-1 while each is a plain number and the list
     // holds no node: doubles, without nodes or wrappers (a million numbers
     // would cost a node and a wrapper each). `stamps` give each element's
@@ -127,8 +115,30 @@ struct JSPropertyList {
     std::vector<double> numbers;
     std::vector<ULONG> stamps;
     ULONG nextStamp = 0;
+};
+
+// The dynamic properties of an object in insertion order, with a name
+// index so lookups do not walk the list.
+struct JSPropertyList {
+    MinList list;
+    ULONG count = 0;
+    // Index names held by the name index (those the table could not take):
+    // while there are none, an index name the table lacks is not there.
+    ULONG hashedIndexNames = 0;
+    // Made once the list grows past a few names; small objects search the list.
+    std::unordered_map<std::string_view, JSPropertyNode *> *index = nullptr;
+    JSElementStore *elements = nullptr;  // NULL until the first element name
+    // The highest index while every name is an index (-2: not known); kept
+    // up to date by appends so growing an array stays linear.
+    LONG highestCache = -2;
+    ULONG otherNames = 0;  // names that are not indexes
+    ULONG heldValues = 0;  // nodes that hold their value (JSPropertyNode::held)
     JSPropertyList() { NewMinList(&list); }
-    ~JSPropertyList() { delete index; }
+    ~JSPropertyList()
+    {
+        delete index;
+        delete elements;
+    }
     JSPropertyList(const JSPropertyList &) = delete;
     JSPropertyList &operator=(const JSPropertyList &) = delete;
 };
@@ -223,19 +233,21 @@ bool JSObject_HoldValue(JSObject *object, const char *name, const JSValue *value
 // (the name may still be in the list).
 inline JSPropertyNode *JS_FindElement(const JSPropertyList *list, ULONG index)
 {
-    return list && index < list->dense.size() ? list->dense[index] : nullptr;
+    return list && list->elements && index < list->elements->dense.size() ? list->elements->dense[index] : nullptr;
 }
 // The number element `index` of the compact store, or NULL.
 inline double *JS_CompactElement(JSPropertyList *list, ULONG index)
 {
-    return list && index < list->numbers.size() ? &list->numbers[index] : nullptr;
+    return list && list->elements && index < list->elements->numbers.size() ? &list->elements->numbers[index]
+                                                                            : nullptr;
 }
 // Moves compact element `index` to the end of the listing order (after a write).
 void JS_RenumberStamps(JSPropertyList *list);
 inline void JS_TouchElement(JSPropertyList *list, ULONG index)
 {
-    list->stamps[index] = list->nextStamp++;
-    if (list->nextStamp == 0xffffffffu)
+    JSElementStore *store = list->elements;
+    store->stamps[index] = store->nextStamp++;
+    if (store->nextStamp == 0xffffffffu)
         JS_RenumberStamps(list);
 }
 // Appends element `index` to the compact store when it is the next one and
