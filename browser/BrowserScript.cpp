@@ -721,14 +721,24 @@ IPTR BrowserScript_CallFunction(IClass *cl, Object *obj, MP_Browser_CallFunction
     if (caller && !BrowserScript_SameOrigin(static_cast<Object *>(caller->window), obj))
         JSContext_Raise(caller, JSERR_ORIGIN);
     BrowserData *data = data_of(obj);
-    JSRuntime *runtime = BrowserScript_Runtime(data);
     LONG position = msg->position;
+    ULONG serial = msg->runtime;
     JSObject *owner = nullptr, *scope = nullptr, *thisObject = msg->thisObject;
-    if (msg->function && JSFunction_Value(msg->function, &position, &owner, &scope) && !thisObject) {
+    if (msg->function && JSFunction_Value(msg->function, &position, &owner, &scope, &serial) && !thisObject) {
         IPTR bound = 0;
         if (GetAttr(MA_JsFunction_This, static_cast<Object *>(msg->function), &bound) && bound)
             thisObject = reinterpret_cast<JSObject *>(bound);
     }
+    // The function's page is gone (a new one shown, or the window closed):
+    // its position now indexes other code, or none.
+    if (serial && (!data->runtime || data->runtime->serial != serial)) {
+        if (caller)
+            JSContext_Raise(caller, JSERR_STALEFUNCTION);
+        if (msg->result)
+            *msg->result = nullptr;
+        return 1;
+    }
+    JSRuntime *runtime = BrowserScript_Runtime(data);
     if (!runtime || position <= 0)
         return 0;
     LONG stub = JSCode_EmitCall(runtime, position, msg->argc, msg->arguments);

@@ -107,11 +107,16 @@ IPTR BrowserTimers_Add(Object *obj, BrowserData *data, MP_JsCallMethod *msg)
     auto timer = std::make_unique<JSTimer>();
     if (is_function(context)) {
         JSObject *owner = nullptr, *function = nullptr, *scope = nullptr;
-        timer->position = JSStack_PopFunction(context, &owner, &function, &scope);
+        ULONG serial = 0;
+        timer->position = JSStack_PopFunction(context, &owner, &function, &scope, &serial);
         timer->type = JSVALUE_FUNCTION;
         // A function of another window has no code here.
         if (scope && scope != obj)
             timer->position = 0;
+        // One of this window's page before the one shown would run
+        // whatever code now sits at its position.
+        else if (serial && (!data->runtime || serial != data->runtime->serial))
+            JSContext_Raise(context, JSERR_STALEFUNCTION);
     } else {
         timer->type = JSStack_PeekType(context, 0, nullptr);
         timer->text = JSStack_PopText(context);

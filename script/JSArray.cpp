@@ -144,7 +144,7 @@ struct Comparison {
     bool operator()(JSObject *a, JSObject *b) const
     {
         if (isValue)
-            JSStack_PushFunction(context, value.position, value.owner, value.scope);
+            JSStack_PushFunctionValue(context, value);
         else
             JSStack_PushObject(context, object);
         JSStack_PushMarker(context);

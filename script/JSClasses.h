@@ -76,7 +76,8 @@ bool JS_IsInstance(JSObject *object, IClass *cl);
 bool JSNumber_Value(JSObject *object, double *value);
 bool JSBoolean_Value(JSObject *object, LONG *value);
 bool JSString_Value(JSObject *object, const char **chars, ULONG *length);
-bool JSFunction_Value(JSObject *object, LONG *position, JSObject **owner, JSObject **scope);
+// `runtime`: the serial of the runtime the function's code belongs to.
+bool JSFunction_Value(JSObject *object, LONG *position, JSObject **owner, JSObject **scope, ULONG *runtime = nullptr);
 JSObject *JSObjRef_Target(JSObject *object);
 // Points a reference at another object (nothing for other objects).
 void JSObjRef_SetTarget(JSObject *object, JSObject *target);
@@ -97,7 +98,7 @@ JSObject *JSObjRef_TargetOf(JSObject *object);
 [[nodiscard]] JSObject *JSNumber_New(double value, bool implicit);
 [[nodiscard]] JSObject *JSBoolean_New(LONG value, bool implicit);
 [[nodiscard]] JSObject *JSString_New(const char *chars, ULONG length, bool implicit);
-[[nodiscard]] JSObject *JSFunction_New(LONG position, JSObject *owner, JSObject *scope, bool implicit);
+[[nodiscard]] JSObject *JSFunction_New(const JSFunctionValue &value, bool implicit);
 [[nodiscard]] JSObject *JSArray_New();
 
 // Array helpers.

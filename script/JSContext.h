@@ -128,6 +128,7 @@ enum JSRunErrorCode : LONG {
     JSERR_TIMELIMIT = 21,   // the run used up its time budget
     JSERR_TOODEEP = 22,     // calls or evals nested too deeply
     JSERR_ORIGIN = 23,      // a window of another site was reached into
+    JSERR_STALEFUNCTION = 24,  // a function of a page no longer shown was called
     JSERR_NOMARKER = 666,
 };
 

@@ -120,6 +120,7 @@ std::string JSError_Message(const JSContext *context, LONG code)
     case 21: return "script stopped: time limit exceeded";
     case 22: return "script stopped: calls nested too deeply";
     case 23: return "access to a window of another site refused";
+    case 24: return "function of a page no longer shown";
     default:
         std::snprintf(buffer, sizeof(buffer), "unknown error code %ld", long(code));
         return buffer;

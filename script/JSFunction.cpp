@@ -16,6 +16,7 @@ struct FunctionData {
     JSObject *owner;
     JSObject *arguments;  // the Array of the latest call
     JSObject *scope;
+    ULONG runtime;  // the serial of the runtime whose code `position` indexes
 };
 
 const JSPropDesc function_table[] = {
@@ -168,7 +169,7 @@ void JSFunction_DeleteClass()
         function_class = nullptr;
 }
 
-bool JSFunction_Value(JSObject *object, LONG *position, JSObject **owner, JSObject **scope)
+bool JSFunction_Value(JSObject *object, LONG *position, JSObject **owner, JSObject **scope, ULONG *runtime)
 {
     if (!JS_IsInstance(object, function_class))
         return false;
@@ -176,11 +177,16 @@ bool JSFunction_Value(JSObject *object, LONG *position, JSObject **owner, JSObje
     *position = data->position;
     *owner = data->owner;
     *scope = data->scope;
+    if (runtime)
+        *runtime = data->runtime;
     return true;
 }
 
-JSObject *JSFunction_New(LONG position, JSObject *owner, JSObject *scope, bool implicit)
+JSObject *JSFunction_New(const JSFunctionValue &value, bool implicit)
 {
-    return JS_NewObjectTags(function_class, MA_JsFunction_Code, position, MA_JsFunction_This, owner,
-                            MA_JsFunction_Scope, scope, MA_JsImplicit, implicit);
+    JSObject *object = JS_NewObjectTags(function_class, MA_JsFunction_Code, value.position, MA_JsFunction_This,
+                                        value.owner, MA_JsFunction_Scope, value.scope, MA_JsImplicit, implicit);
+    if (object)
+        static_cast<FunctionData *>(INST_DATA(function_class, static_cast<Object *>(object)))->runtime = value.runtime;
+    return object;
 }

@@ -115,7 +115,8 @@ struct JSInterp {
     ULONG function_end_return(ULONG ip);
     void call(ULONG *ip, bool constructor, ULONG argc);
     void native_call(JSObject *owner, LONG position, ULONG argc);
-    bool foreign_call(JSObject *scope, JSObject *functionObject, LONG position, JSObject *thisObject, ULONG argc);
+    bool foreign_call(JSObject *scope, JSObject *functionObject, LONG position, ULONG serial, JSObject *thisObject,
+                      ULONG argc);
     void give_back(JSObject *owner, ULONG held);
     void drop_arguments(ULONG count);
     // o.f(): o becomes `this` of the call just entered (its return takes it

@@ -517,16 +517,22 @@ inline bool JSInterp::quick_call(ULONG *ip)
         return false;
     LONG position;
     JSObject *owner, *scope;
+    ULONG serial;
     JSObject *methodThis = nullptr;  // o of o.f(), the call's `this`
     if (function->type == JSVALUE_FUNCTION) {
         position = function->function.position;
+        scope = function->function.scope;
+        serial = function->function.runtime;
         if (function->function.method)
             methodThis = function->function.owner;
     }
     else if (function->type != JSVALUE_OBJECT || !function->object ||
-             !JSFunction_Value(function->object, &position, &owner, &scope))
+             !JSFunction_Value(function->object, &position, &owner, &scope, &serial))
         return false;
     if (position <= 0 || ULONG(position) >= end)
+        return false;
+    // Another window's function, or one of a page no longer shown.
+    if ((scope && scope != context->window) || (serial && serial != runtime->serial))
         return false;
     // The body's line record, then the parameters: as many names as
     // arguments, each list known.

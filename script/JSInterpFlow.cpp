@@ -144,7 +144,8 @@ void JSInterp::call(ULONG *ip, bool constructor, ULONG argc)
     JSValue *top = JSStack_Peek(context, 0);
     ULONG held = top->type == JSVALUE_FUNCTION ? top->textLength : ULONG(JSFUNCTION_HELD);
     bool method = top->type == JSVALUE_FUNCTION && top->function.method;
-    LONG position = JSStack_PopFunction(context, &owner, &functionObject, &scope);
+    ULONG serial = 0;
+    LONG position = JSStack_PopFunction(context, &owner, &functionObject, &scope, &serial);
     if (position < 0) {
         native_call(owner, position, argc);
         if (held != JSFUNCTION_HELD)
@@ -153,8 +154,13 @@ void JSInterp::call(ULONG *ip, bool constructor, ULONG argc)
     }
     // Another window's function runs in that window, on its own code.
     if (scope && scope != context->window && !constructor &&
-        foreign_call(scope, functionObject, position, method ? owner : nullptr, argc))
+        foreign_call(scope, functionObject, position, serial, method ? owner : nullptr, argc))
         return;
+    // Positions index one runtime's code: a function kept from a page no
+    // longer shown (or of a window that runs no calls) would run whatever
+    // sits there now.
+    if (serial && serial != runtime->serial)
+        JSContext_Raise(context, JSERR_STALEFUNCTION);
     if (context->level - context->levelBase >= JSRUN_MAXLEVEL)
         JSContext_Raise(context, JSERR_TOODEEP);
     if (functionObject && runtime->usesArguments) {
@@ -209,14 +215,15 @@ void JSInterp::native_call(JSObject *owner, LONG position, ULONG argc)
 
 // The arguments stay on the stack (marked) while the other window runs;
 // false when the scope is no window that runs calls (the call stays here).
-bool JSInterp::foreign_call(JSObject *scope, JSObject *functionObject, LONG position, JSObject *thisObject, ULONG argc)
+bool JSInterp::foreign_call(JSObject *scope, JSObject *functionObject, LONG position, ULONG serial,
+                            JSObject *thisObject, ULONG argc)
 {
     std::vector<JSObject *> arguments(argc);
     for (ULONG i = 0; i < argc; i++)
         arguments[i] = JSStack_PeekObject(context, i);
     JSObject *result = nullptr;
     MP_Browser_CallFunction m{MM_Browser_CallFunction, functionObject, position, thisObject, argc, arguments.data(),
-                              &result};
+                              &result, serial};
     if (!JS_Do(scope, reinterpret_cast<Msg>(&m)))
         return false;
     drop_arguments(argc);

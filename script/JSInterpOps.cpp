@@ -273,7 +273,7 @@ void JSInterp::duplicate_top()
     case JSVALUE_BOOLEAN: JSStack_PushBoolean(context, top->boolean); break;
     case JSVALUE_OBJECT: JSStack_PushObject(context, top->object); break;
     case JSVALUE_FUNCTION:
-        JSStack_PushFunction(context, top->function.position, top->function.owner, top->function.scope);
+        JSStack_PushFunctionValue(context, top->function);
         break;
     case JSVALUE_UNDEFINED: JSStack_PushUndefined(context); break;
     default: JSContext_Raise(context, JSERR_CONVERSION);

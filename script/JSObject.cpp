@@ -397,7 +397,7 @@ JSObject *hook_wrap(JSContext *context, const JSValue *value)
     case JSVALUE_STRING: return JSString_New(value->text, value->textLength, true);
     case JSVALUE_BOOLEAN: return JSBoolean_New(value->boolean, true);
     case JSVALUE_FUNCTION:
-        return JSFunction_New(value->function.position, value->function.owner, value->function.scope, true);
+        return JSFunction_New(value->function, true);
     default: return nullptr;
     }
 }

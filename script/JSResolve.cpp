@@ -68,11 +68,11 @@ void read_property(JSContext *context, JSObject *base, std::string_view name_vie
         auto *value = reinterpret_cast<JSObject *>(reply.value);
         LONG position;
         JSObject *owner, *scope;
+        ULONG serial;
         if (base && value && OCLASS(static_cast<Object *>(value)) == JSFunction_GetClass() &&
-            JSFunction_Value(value, &position, &owner, &scope) && position > 0) {
+            JSFunction_Value(value, &position, &owner, &scope, &serial) && position > 0) {
             // A script function read as a member: called, its base is `this`.
-            JSStack_PushFunction(context, position, base, scope);
-            JSStack_Peek(context, 0)->function.method = 1;
+            JSStack_PushFunctionValue(context, JSFunctionValue{position, 1, serial, base, scope});
             break;
         }
         JSRun_PushRead(context, value);
@@ -123,7 +123,7 @@ JSObject *make_variable(JSContext *context, std::string_view name, LONG level)
             object = JS_NewObjectTags(JSObjRef_GetClass(), MA_JsObjRef_Target, value->object);
         break;
     case JSVALUE_FUNCTION:
-        object = JSFunction_New(value->function.position, value->function.owner, value->function.scope, false);
+        object = JSFunction_New(value->function, false);
         break;
     case JSVALUE_UNDEFINED:
         object = JS_NewObjectTags(JSObject_GetClass(), MA_JsUndefined, TRUE);
@@ -278,7 +278,12 @@ void write_property(JSContext *context, JSObject *target, const char *name, ULON
         break;
     case JSVALUE_FUNCTION: {
         JSObject *owner = nullptr, *scope = nullptr;
-        word = JSStack_PeekFunction(context, 0, &owner, &scope);
+        ULONG serial = 0;
+        word = JSStack_PeekFunction(context, 0, &owner, &scope, &serial);
+        // A handler keeps only the position, run later in its window's
+        // runtime: one of another runtime's code would run other code.
+        if (word > 0 && serial && serial != context->runtime->serial)
+            JSContext_Raise(context, JSERR_STALEFUNCTION);
         m.value = &word;
         m.length = 4;
         break;

@@ -54,9 +54,9 @@ void JS_EvalText(JSObject *window, JSObject *document, const char *baseURL, JSRu
 
 // MM_Browser_CallFunction, sent to the window object a called function
 // belongs to when that is not the running one: the window runs the function
-// on its own code (refusing callers it does not trust with a script error
-// in the calling run) and answers 1, `result` set (NULL: undefined); 0
-// when it does not run calls.
+// on its own code (refusing callers it does not trust, and a function of
+// a page it no longer shows, with a script error in the calling run) and
+// answers 1, `result` set (NULL: undefined); 0 when it does not run calls.
 struct MP_Browser_CallFunction {
     IPTR MethodID;
     JSObject *function;   // the Function object, or NULL
@@ -65,6 +65,7 @@ struct MP_Browser_CallFunction {
     ULONG argc;
     JSObject *const *arguments;  // the first argument first
     JSObject **result;
+    ULONG runtime;        // the serial of the runtime the code belongs to (0: not known)
 };
 
 // Calls a function from a native method, in the running context: the

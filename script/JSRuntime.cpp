@@ -46,6 +46,9 @@ JSRuntime *JSRuntime_Create()
     }
     runtime->used = 1;
     runtime->capacity = JSRUNTIME_INITIALCODE;
+    static ULONG last_serial = 0;
+    last_serial = last_serial % 0x7fffffffu + 1;  // 31 bits, as function values keep it
+    runtime->serial = last_serial;
     JSGC_AddRuntime(runtime);
     if (JSObject_GetClass()) {
         runtime->navigator = remember(runtime, JS_NewObject(JSNavigator_GetClass(), nullptr));

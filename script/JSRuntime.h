@@ -69,6 +69,8 @@ struct JSRuntime {
     // FUNC_CALL, END: where native methods call script functions (0 until
     // the first such call).
     ULONG callStub = 0;
+    // Never 0, never given to another runtime (function values carry it).
+    ULONG serial = 0;
 };
 
 constexpr ULONG JSRUNTIME_INITIALCODE = 512;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "script/JSList.h"
+#include "script/JSRuntime.h"
 
 namespace {
 
@@ -170,9 +171,9 @@ JSObject *object_of(JSContext *context, const JSValue *value)
     }
 }
 
-bool object_function(JSObject *object, LONG *position, JSObject **owner, JSObject **scope)
+bool object_function(JSObject *object, LONG *position, JSObject **owner, JSObject **scope, ULONG *runtime)
 {
-    return hooks && hooks->function && hooks->function(object, position, owner, scope);
+    return hooks && hooks->function && hooks->function(object, position, owner, scope, runtime);
 }
 
 bool text_is_number(const std::string &text)
@@ -262,7 +263,16 @@ void JSStack_PushMarker(JSContext *context) { JSStack_Link(context, JSStack_Take
 void JSStack_PushFunction(JSContext *context, LONG position, JSObject *owner, JSObject *scope)
 {
     JSValue *v = take(context, JSVALUE_FUNCTION);
-    v->function = JSFunctionValue{position, 0, owner, scope};
+    ULONG serial = position > 0 && context->runtime ? context->runtime->serial : 0;
+    v->function = JSFunctionValue{position, 0, serial, owner, scope};
+    v->textLength = JSFUNCTION_HELD;
+    link(context, v);
+}
+
+void JSStack_PushFunctionValue(JSContext *context, const JSFunctionValue &value)
+{
+    JSValue *v = take(context, JSVALUE_FUNCTION);
+    v->function = value;
     v->textLength = JSFUNCTION_HELD;
     link(context, v);
 }
@@ -417,17 +427,20 @@ void JSStack_PopObject(JSContext *context, JSObject **object)
 
 JSObject *JSStack_PeekObject(JSContext *context, ULONG n) { return object_of(context, JSStack_Peek(context, n)); }
 
-LONG JSStack_PopFunction(JSContext *context, JSObject **owner, JSObject **functionObject, JSObject **scope)
+LONG JSStack_PopFunction(JSContext *context, JSObject **owner, JSObject **functionObject, JSObject **scope,
+                         ULONG *runtime)
 {
     JSValue *value = top(context);
     LONG position = 0;
+    ULONG serial = 0;
     JSObject *o = nullptr, *f = nullptr, *s = nullptr;
     if (value->type == JSVALUE_FUNCTION) {
         position = value->function.position;
+        serial = value->function.runtime;
         o = value->function.owner;
         s = value->function.scope;
     } else if (value->type == JSVALUE_OBJECT && value->object &&
-               object_function(value->object, &position, &o, &s)) {
+               object_function(value->object, &position, &o, &s, &serial)) {
         f = value->object;
     } else {
         JSContext_Raise(context, JSERR_FUNCTIONEXPECTED);
@@ -439,27 +452,33 @@ LONG JSStack_PopFunction(JSContext *context, JSObject **owner, JSObject **functi
         *functionObject = f;
     if (scope)
         *scope = s;
+    if (runtime)
+        *runtime = serial;
     return position;
 }
 
-LONG JSStack_PeekFunction(JSContext *context, ULONG n, JSObject **owner, JSObject **scope)
+LONG JSStack_PeekFunction(JSContext *context, ULONG n, JSObject **owner, JSObject **scope, ULONG *runtime)
 {
     JSValue *value = JSStack_Peek(context, n);
     LONG position = 0;
+    ULONG serial = 0;
     JSObject *o = nullptr, *s = nullptr;
     if (value->type == JSVALUE_FUNCTION) {
         position = value->function.position;
+        serial = value->function.runtime;
         o = value->function.owner;
         s = value->function.scope;
     } else if (value->type == JSVALUE_OBJECT && !value->object) {
         position = 0;
-    } else if (!(value->type == JSVALUE_OBJECT && object_function(value->object, &position, &o, &s))) {
+    } else if (!(value->type == JSVALUE_OBJECT && object_function(value->object, &position, &o, &s, &serial))) {
         JSContext_Raise(context, JSERR_CONVERSION);
     }
     if (owner)
         *owner = o;
     if (scope)
         *scope = s;
+    if (runtime)
+        *runtime = serial;
     return position;
 }
 

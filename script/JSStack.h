@@ -35,7 +35,7 @@ struct JSObjectHooks {
     JSObject *(*referenceTarget)(JSObject *object);   // for JSOBJECT_OBJREF
     bool (*isUndefined)(JSObject *object);            // the undefined marker object
     bool (*stringValue)(JSObject *object, const char **chars, ULONG *length);  // String objects
-    bool (*function)(JSObject *object, LONG *position, JSObject **owner, JSObject **scope);
+    bool (*function)(JSObject *object, LONG *position, JSObject **owner, JSObject **scope, ULONG *runtime);
     // A new wrapper object (Number, String, Boolean or Function) for a
     // primitive value, registered with the collector; NULL on failure.
     JSObject *(*wrap)(JSContext *context, const JSValue *value);
@@ -59,7 +59,10 @@ void JSStack_JoinStrings(JSContext *context);
 void JSStack_AppendText(JSContext *context, const char *chars, ULONG length);
 inline void JSStack_PushUndefined(JSContext *context);
 void JSStack_PushMarker(JSContext *context);
+// A script function (position above 0) is of the context's runtime.
 void JSStack_PushFunction(JSContext *context, LONG position, JSObject *owner, JSObject *scope);
+// A function value as it stands (a copy, or one a Function object holds).
+void JSStack_PushFunctionValue(JSContext *context, const JSFunctionValue &value);
 // NULL pushes null; an undefined marker object pushes undefined; an object
 // reference pushes its target.
 void JSStack_PushObject(JSContext *context, JSObject *object);
@@ -99,8 +102,11 @@ JSObject *JSStack_PeekObject(JSContext *context, ULONG n);
 // A function value's code position and owner, scope and function object
 // (NULL for a plain function value). Pop raises 18 for anything that is not
 // a function; Peek gives 0 for null and raises 3 for other non-functions.
-LONG JSStack_PopFunction(JSContext *context, JSObject **owner, JSObject **functionObject, JSObject **scope);
-LONG JSStack_PeekFunction(JSContext *context, ULONG n, JSObject **owner, JSObject **scope);
+// `runtime`: the serial of the runtime the code belongs to (0: none known).
+LONG JSStack_PopFunction(JSContext *context, JSObject **owner, JSObject **functionObject, JSObject **scope,
+                         ULONG *runtime = nullptr);
+LONG JSStack_PeekFunction(JSContext *context, ULONG n, JSObject **owner, JSObject **scope,
+                          ULONG *runtime = nullptr);
 
 // Reverses the values above the nearest call marker so the first argument
 // is on top; with `keep` the value below the marker (the function) is moved

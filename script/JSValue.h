@@ -29,7 +29,11 @@ struct JSFunctionValue {
     LONG position;
     // 1 when the function was read as a member of `owner`: a call makes
     // owner its `this` (o.f() runs f with o as this).
-    ULONG method;
+    ULONG method : 1;
+    // The serial of the runtime whose code `position` indexes (0: none
+    // known, native methods): a call in any other runtime is refused, since
+    // a window's next page reuses the positions.
+    ULONG runtime : 31;
     JSObject *owner;  // the object the function was taken from
     JSObject *scope;  // the window object of the runtime the code belongs to
 };

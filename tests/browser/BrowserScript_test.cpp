@@ -86,6 +86,9 @@ void write_pages(const std::string &root, const std::string &otherSite)
                          "<FRAME NAME=right SRC=\"/right.html\"></FRAMESET></HTML>"},
         {"/right.html", "<HTML><BODY><SCRIPT>var kept = 'right'; function add(a, b) { return a + b + 1 }"
                         "</SCRIPT>R</BODY></HTML>"},
+        // The same code before add, so its add starts where the first one's did.
+        {"/right2.html", "<HTML><BODY><SCRIPT>var kept = 'right'; function add(a, b) { ran = 1; return 0 }"
+                         "</SCRIPT><A HREF=\"/d/a.html\">R2</A></BODY></HTML>"},
         {"/mixed.html", "<HTML><FRAMESET COLS=\"50%,50%\"><FRAME NAME=left SRC=\"/d/a.html\">"
                         "<FRAME NAME=right SRC=\"" + otherSite + "/right.html\"></FRAMESET></HTML>"},
         // A status-bar scroller of the usual kind.
@@ -584,6 +587,60 @@ TEST_F(WindowScript, AFrameOfAnotherSiteIsRefusedButMayBeNavigated)
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
     // Now of the same site, it is open to the other frame.
     EXPECT_EQ(Run(left, "parent.right.location.pathname"), "/d/b.html");
+}
+
+// Functions kept from a page its window no longer shows: its positions
+// now index the next page's code, which must not run in their place.
+TEST_F(WindowScript, AFunctionOfAPageNoLongerShownIsRefused)
+{
+    Object *top = Open(URL("/frames.html"));
+    ASSERT_TRUE(Until([&] { return FramesLoaded(top); }));
+    Object *left = Frame(top, "left"), *right = Frame(top, "right");
+    // Where each is kept while right still shows right.html.
+    const std::pair<Object *, const char *> kept[] = {
+        {left, "f = parent.right.add; o = new Object(); o.m = parent.right.add"},
+        {right, "parent.saved = add; parent.left.own = add"},
+        {left, "w = window.open('/right.html', 'pop'); 0"},
+    };
+    for (const auto &[where, code] : kept)
+        Run(where, code);
+    Object *pop = find_window(reinterpret_cast<CONST_STRPTR>("pop"));
+    ASSERT_NE(pop, nullptr);
+    ASSERT_TRUE(Until([&] { return Settled(pop); }));
+    Run(left, "g = w.add");
+    EXPECT_EQ(Run(left, "g(2, 3)"), "6");
+    ASSERT_TRUE(g_errors.empty()) << g_errors.front();
+    Run(left, "parent.right.location = '/right2.html'; w.location = '/right2.html'");
+    ASSERT_TRUE(Until([&] { return FramesLoaded(top) && Shown(right) == URL("/right2.html") && Settled(pop) &&
+                                   Shown(pop) == URL("/right2.html"); }));
+    const std::pair<Object *, const char *> calls[] = {
+        {left, "f(2, 3)"},                 // sent to the window, which refuses it
+        {left, "o.m(2, 3)"},               // as a method
+        {left, "[3, 1, 2].sort(f)"},       // as a comparison
+        {left, "new f(2, 3)"},             // as a constructor, which runs here
+        {left, "parent.saved(2, 3)"},      // from another window's members
+        {left, "g(2, 3)"},                 // of a pop-up
+        {right, "parent.saved(2, 3)"},     // in its own window
+        {right, "parent.left.own(2, 3)"},
+        {right, "setTimeout(parent.saved, 0)"},
+        {right, "document.links[0].onclick = parent.saved"},
+    };
+    for (const auto &[where, code] : calls) {
+        g_errors.clear();
+        Run(where, code);
+        ASSERT_EQ(g_errors.size(), 1u) << code;
+        EXPECT_EQ(g_errors[0], "function of a page no longer shown") << code;
+    }
+    Tick(right, 2);
+    g_errors.clear();
+    EXPECT_EQ(Run(right, "typeof ran + ' ' + add(2, 3)"), "undefined 0");
+    EXPECT_EQ(Run(pop, "typeof ran"), "undefined");
+    // The functions of the pages shown now still run across windows.
+    Run(left, "h = parent.right.add");
+    EXPECT_EQ(Run(left, "h(1, 1) + ' ' + w.add(1, 1)"), "0 0");
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+    DoMethod(pop, MM_Browser_Close);
+    MethodQueue_Dispatch();
 }
 
 }  // namespace

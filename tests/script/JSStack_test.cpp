@@ -62,12 +62,14 @@ const JSObjectHooks fake_hooks = {
         *length = ULONG(fake(o)->text.size());
         return true;
     },
-    [](JSObject *o, LONG *position, JSObject **owner, JSObject **scope) {
+    [](JSObject *o, LONG *position, JSObject **owner, JSObject **scope, ULONG *runtime) {
         if (!fake(o)->isFunction)
             return false;
         *position = fake(o)->position;
         *owner = o;
         *scope = nullptr;
+        if (runtime)
+            *runtime = 0;
         return true;
     },
     [](JSContext *, const JSValue *value) -> JSObject * {
