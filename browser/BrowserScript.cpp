@@ -11,6 +11,7 @@
 #include "browser/BrowserData.h"
 #include "browser/BrowserTimers.h"
 #include "browser/JSLocation.h"
+#include "browser/PageViewScript.h"
 #include "core/App.h"
 #include "core/MethodQueue.h"
 #include "core/Prefs.h"
@@ -471,6 +472,18 @@ BOOL BrowserScript_SameOrigin(Object *caller, Object *target)
         return TRUE;
     std::string mine = Browser_Origin(reinterpret_cast<CONST_STRPTR>(shown.c_str()));
     std::string theirs = Browser_Origin(Browser_DocumentURL(caller));
+    // Pages that set document.domain meet on it (and the scheme) only with
+    // pages that set the same; one that did not keeps its own origin.
+    std::string myDomain, theirDomain;
+    bool mineSet = PageViewScript_SetDomain(data_of(target)->pageView, &myDomain);
+    bool theirsSet = PageViewScript_SetDomain(data_of(caller)->pageView, &theirDomain);
+    if (mineSet || theirsSet) {
+        auto scheme = [](const std::string &origin) { return origin.substr(0, origin.find("://")); };
+        return mineSet && theirsSet && myDomain == theirDomain && !mine.empty() &&
+                       scheme(mine) == scheme(theirs)
+                   ? TRUE
+                   : FALSE;
+    }
     if (mine.empty() || theirs.empty())
         return shown == document_url(caller) ? TRUE : FALSE;
     return mine == theirs ? TRUE : FALSE;

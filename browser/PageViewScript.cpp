@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browser/BrowserClass.h"
+#include "browser/PageViewClass.h"
 #include "browser/PageViewData.h"
 #include "core/MethodQueue.h"
 #include "document/FormClass.h"
@@ -42,6 +43,7 @@ struct PageViewScriptState {
     JSPropertyList properties;        // names scripts set on the document
     bool replacing = false;           // a close() waits for its run to end
     std::string replacement;          // what that close() joined
+    bool domainSet = false;           // a script set document.domain (kept by open/close)
 };
 
 namespace {
@@ -307,6 +309,7 @@ void set_domain(PageViewData *data, const std::string &value)
 {
     std::free(data->domain);
     data->domain = nullptr;
+    data->script->domainSet = false;
     std::string url = url_of(data);
     if (Strnicmp(url.c_str(), "file:", 5) == 0)
         return;
@@ -318,6 +321,7 @@ void set_domain(PageViewData *data, const std::string &value)
     for (char &c : domain)
         c = char(ToLower(UBYTE(c)));
     data->domain = strdup(domain.c_str());
+    data->script->domainSet = data->domain != nullptr;
 }
 
 IPTR pass_to_browser(PageViewData *data, Msg msg) { return data->browser ? DoMethodA(data->browser, msg) : 0; }
@@ -420,6 +424,19 @@ void PageViewScript_NewDocument(PageViewData *data)
     state->open = false;
     state->replacing = false;
     state->replacement.clear();
+    state->domainSet = false;
+}
+
+BOOL PageViewScript_SetDomain(Object *view, std::string *domain)
+{
+    MUI_CustomClass *mcc = PageViewClass_Get();
+    if (!view || !mcc || OCLASS(view) != mcc->mcc_Class)
+        return FALSE;
+    auto *data = static_cast<PageViewData *>(INST_DATA(mcc->mcc_Class, view));
+    if (!data->script || !data->script->domainSet || !data->domain)
+        return FALSE;
+    *domain = data->domain;
+    return TRUE;
 }
 
 void PageViewScript_Free(PageViewData *data)
@@ -622,7 +639,10 @@ IPTR PageViewScript_ReplaceDocument(IClass *cl, Object *obj)
     DoMethod(owner, MUIM_Group_InitChange);
     HTMLDoc_Dispose(data->doc);
     data->doc = PageView_NewDocument(data, obj);
+    // The written page is still the same site's, its domain as set.
+    bool domainSet = state->domainSet;
     PageViewScript_NewDocument(data);
+    state->domainSet = domainSet;
     if (HTMLDoc *doc = data->doc) {
         data->titleSent = data->completed = 0;
         if (!base.empty())

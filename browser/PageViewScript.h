@@ -14,6 +14,8 @@
 //
 // Main task only.
 
+#include <string>
+
 #include "platform/base/Types.h"
 #include "platform/intuition/Object.h"
 #include "script/JSObject.h"
@@ -24,6 +26,10 @@ struct PageViewData;
 /// or a parent domain of it on whole labels with two labels at least (never
 /// a bare top-level label, nothing above an address). Case is ignored.
 [[nodiscard]] BOOL PageViewScript_MayShortenDomain(CONST_STRPTR host, CONST_STRPTR value);
+
+/// The domain a script of the view's page set (document.domain), when one
+/// did: the origin check of windows then compares it instead of the host.
+[[nodiscard]] BOOL PageViewScript_SetDomain(Object *view, std::string *domain);
 
 /// The script side of a view: made with the view, freed with it. FALSE
 /// when memory is short.

@@ -3,8 +3,9 @@
 // timers (ticks driven by hand where the count matters, the application's
 // own loop where a page's scroller or clock is watched), alert and confirm
 // with scripted answers, element event answers, window.open with its
-// features, a frame navigating another, calls into another frame, and a
-// frame of another site refused.
+// features, a frame navigating another, calls into another frame, a frame
+// of another site refused, functions kept from a page no longer shown
+// refused, and frames of two hosts that meet on document.domain.
 
 #include "browser/BrowserScript.h"
 
@@ -30,6 +31,7 @@
 #include "include/PrefIds.h"
 #include "include/ScriptIds.h"
 #include "net/NetRequest.h"
+#include "net/Proxy.h"
 #include "net/SessionURLs.h"
 #include "platform/display/Display.h"
 #include "platform/exec/Signal.h"
@@ -641,6 +643,93 @@ TEST_F(WindowScript, AFunctionOfAPageNoLongerShownIsRefused)
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
     DoMethod(pop, MM_Browser_Close);
     MethodQueue_Dispatch();
+}
+
+// Frames of two hosts of one domain (www.example.test and example.test,
+// both the loopback nginx reached as the proxy): they meet only when both
+// pages set document.domain to the same parent.
+struct DomainRow {
+    const char *left;   // the left frame's host
+    const char *right;  // the right frame's
+    const char *leftDomain;   // what each sets document.domain to (NULL: nothing)
+    const char *rightDomain;
+    bool meet;
+};
+
+TEST_F(WindowScript, FramesMeetOnTheDomainBothPagesSet)
+{
+    const int port = nginx_->Port();
+    // Every http load goes to nginx, whatever the host; undone at the end.
+    struct LoopbackProxy {
+        explicit LoopbackProxy(int port)
+        {
+            Prefs_SetInt(PREF_PROXY_MODE, PROXY_MODE_MANUAL);
+            Prefs_SetString(PREF_PROXY_HTTPHOST, "127.0.0.1");
+            Prefs_SetInt(PREF_PROXY_HTTPPORT, port);
+            Prefs_SetInt(PREF_PROXY_USEHTTP, 1);
+            Prefs_SetString(PREF_PROXY_NOPROXY, "");
+            Proxy_ReadSettings();
+        }
+        ~LoopbackProxy()
+        {
+            for (ULONG id : {PREF_PROXY_MODE, PREF_PROXY_HTTPHOST, PREF_PROXY_HTTPPORT, PREF_PROXY_USEHTTP,
+                             PREF_PROXY_NOPROXY})
+                Prefs_Remove(id);
+            Proxy_Cleanup();
+        }
+    } proxy(port);
+    const DomainRow rows[] = {
+        {"www.example.test", "example.test", nullptr, nullptr, false},
+        {"www.example.test", "example.test", "example.test", "example.test", true},
+        {"www.example.test", "example.test", nullptr, "example.test", false},
+        {"www.example.test", "example.test", "example.test", nullptr, false},
+        {"www.example.test", "example.test", "www.example.test", "example.test", false},
+        {"a.example.test", "b.example.test", "example.test", "example.test", true},
+        // One host: a page that set its domain no longer meets one that did not.
+        {"www.example.test", "www.example.test", nullptr, nullptr, true},
+        {"www.example.test", "www.example.test", "www.example.test", nullptr, false},
+        {"www.example.test", "www.example.test", "www.example.test", "www.example.test", true},
+    };
+    auto site = [&](const char *host, const char *path) {
+        return std::string("http://") + host + ":" + std::to_string(port) + path;
+    };
+    for (const DomainRow &row : rows) {
+        std::string trace = std::string(row.left) + "=" + (row.leftDomain ? row.leftDomain : "-") + " " + row.right +
+                            "=" + (row.rightDomain ? row.rightDomain : "-");
+        SCOPED_TRACE(trace);
+        std::string frameset = "/dom-" + std::string(row.left) + "-" + row.right + ".html";
+        {
+            std::ofstream out(nginx_->DocumentRoot() + frameset, std::ios::binary);
+            out << "<HTML><FRAMESET COLS=\"50%,50%\"><FRAME NAME=left SRC=\"" << site(row.left, "/right.html")
+                << "\"><FRAME NAME=right SRC=\"" << site(row.right, "/right.html") << "\"></FRAMESET></HTML>";
+        }
+        Object *top = Open(site(row.left, frameset.c_str()));
+        ASSERT_TRUE(Until([&] { return FramesLoaded(top); }));
+        Object *left = Frame(top, "left"), *right = Frame(top, "right");
+        ASSERT_EQ(Shown(right), site(row.right, "/right.html"));
+        g_errors.clear();
+        for (auto [frame, domain] : {std::pair{left, row.leftDomain}, std::pair{right, row.rightDomain}}) {
+            if (domain) {
+                EXPECT_EQ(Run(frame, std::string("document.domain = '") + domain + "'"), domain);
+            }
+        }
+        ASSERT_TRUE(g_errors.empty()) << g_errors.front();
+        for (Object *from : {left, right}) {
+            const char *other = from == left ? "right" : "left";
+            g_errors.clear();
+            std::string kept = Run(from, std::string("parent.") + other + ".kept");
+            if (row.meet) {
+                EXPECT_EQ(kept, "right");
+                EXPECT_EQ(Run(from, std::string("parent.") + other + ".add(1, 1)"), "3");
+                EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+            } else {
+                ASSERT_EQ(g_errors.size(), 1u) << "from the " << (from == left ? "left" : "right");
+                EXPECT_EQ(g_errors[0], "access to a window of another site refused");
+            }
+        }
+        DoMethod(top, MM_Browser_Close);
+        MethodQueue_Dispatch();
+    }
 }
 
 }  // namespace
