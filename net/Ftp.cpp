@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include <openssl/crypto.h>
 
@@ -48,6 +50,16 @@ constexpr ULONG FINAL_REPLY_SECONDS = 10;
 constexpr CONST_STRPTR FOOTER_ADDRESS = "<ADDRESS>Generated internally by Trevane/3.3.123</ADDRESS>\n";
 constexpr CONST_STRPTR REFUSED_URL = "The FTP URL holds a line break or a zero byte, or a name too long";
 constexpr CONST_STRPTR NO_PASSWORD = "No password was given for the FTP login";
+
+// The read buffer of the calling thread, made at its first FTP read: as a
+// thread_local array it would be cleared into every thread's stack at start.
+char *read_piece()
+{
+    thread_local std::unique_ptr<char[]> piece;
+    if (!piece)
+        piece.reset(new (std::nothrow) char[READ_SIZE]);
+    return piece.get();
+}
 constexpr CONST_STRPTR ENDED_SHORT = "The file ended before its length";
 // The login key of a password still to be asked: matches no parked link.
 constexpr char ASKED_MARK = '\x01';
@@ -597,7 +609,11 @@ void check_stall(NetConnection *conn)
 
 void read_file(NetConnection *conn)
 {
-    static thread_local char piece[READ_SIZE];
+    char *piece = read_piece();
+    if (!piece) {
+        fail_local(conn, "Out of memory");
+        return;
+    }
     bool moved = false;
     for (LONG budget = PASS_BUDGET; budget > 0;) {
         LONG wanted = READ_SIZE;
@@ -744,7 +760,11 @@ void end_listing(NetConnection *conn)
 
 void read_listing(NetConnection *conn)
 {
-    static thread_local char piece[READ_SIZE];
+    char *piece = read_piece();
+    if (!piece) {
+        fail_local(conn, "Out of memory");
+        return;
+    }
     for (LONG budget = PASS_BUDGET; budget > 0;) {
         LONG got = Conn_RecvData(conn, piece, READ_SIZE);
         if (got < 0 && would_block())

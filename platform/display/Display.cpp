@@ -33,6 +33,14 @@ struct DisplayState {
 };
 
 DisplayState g_display;
+// Display_SetReadBack; outside the state, so that it holds across a close.
+bool g_readBack = false;
+
+// Whether windows keep a copy of what they last presented.
+bool keeps_shown()
+{
+    return g_readBack && g_display.backend && g_display.backend->kind() == DisplayBackendKind::Headless;
+}
 
 bool size_ok(LONG width, LONG height)
 {
@@ -96,7 +104,9 @@ void DisplayWindow_Reallocate(DisplayWindow *window, LONG width, LONG height)
         std::memcpy(&pixels[static_cast<size_t>(y) * width], &window->pixels[static_cast<size_t>(y) * window->width],
                     static_cast<size_t>(w) * sizeof(uint32_t));
     window->pixels.swap(pixels);
-    window->shown.assign(window->pixels.size(), 0xFF000000u);
+    std::vector<uint32_t>().swap(window->shown);
+    if (keeps_shown())
+        window->shown.assign(window->pixels.size(), 0xFF000000u);
     window->width = width;
     window->height = height;
 }
@@ -360,6 +370,17 @@ void Display_Present(DisplayWindow *window, LONG x, LONG y, LONG width, LONG hei
         return;
     ++window->presentCount;
     g_display.backend->present(window, x0, y0, x1 - x0, y1 - y0);
+}
+
+void Display_SetReadBack(BOOL on)
+{
+    g_readBack = on != FALSE;
+    for (DisplayWindow *window : g_display.windows) {
+        if (!keeps_shown())
+            std::vector<uint32_t>().swap(window->shown);
+        else if (window->shown.empty())
+            window->shown = window->pixels;
+    }
 }
 
 BOOL Display_ReadBack(DisplayWindow *window, LONG x, LONG y, uint32_t *rgb)

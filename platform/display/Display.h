@@ -88,9 +88,15 @@ void Display_GetWindowBox(DisplayWindow *window, LONG *left, LONG *top, LONG *wi
 
 // Shows the changed rectangle (clipped to the surface) on the screen.
 void Display_Present(DisplayWindow *window, LONG x, LONG y, LONG width, LONG height);
+// Headless windows keep a copy of what they last presented (a second
+// surface) only while read-back is on; tests that read pixels back turn it
+// on. A window open when it is turned on starts from its surface as it is
+// then. It holds across Display_Close; off at start. The SDL back end reads
+// the window system's pixels and needs no copy.
+void Display_SetReadBack(BOOL on);
 // Reads one pixel back as the window system shows it (0xRRGGBB in the low
-// bits); FALSE when it cannot be read (window not mapped yet). Headless: the
-// last presented pixel.
+// bits); FALSE when it cannot be read (window not mapped yet; headless, with
+// read-back off). Headless: the last presented pixel.
 [[nodiscard]] BOOL Display_ReadBack(DisplayWindow *window, LONG x, LONG y, uint32_t *rgb);
 // How many Present calls the window had (headless bookkeeping for tests;
 // counted by both back ends).

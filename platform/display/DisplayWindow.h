@@ -10,7 +10,7 @@
 
 struct DisplayWindow {
     std::vector<uint32_t> pixels;  // the surface, width * height, stride = width
-    std::vector<uint32_t> shown;   // headless: what was last presented
+    std::vector<uint32_t> shown;   // headless with read-back on: what was last presented
     LONG left = 0;
     LONG top = 0;
     LONG width = 0;

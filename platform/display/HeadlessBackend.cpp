@@ -1,6 +1,7 @@
 // The headless back end: windows are their surfaces in memory. Presenting
-// copies the rectangle into the "shown" pixels, which Display_ReadBack reads;
-// input comes only from Display_InjectEvent.
+// copies the rectangle into the "shown" pixels, which Display_ReadBack reads,
+// while read-back is on (without it a window keeps no copy); input comes
+// only from Display_InjectEvent.
 
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +43,8 @@ public:
     }
     void present(DisplayWindow *window, LONG x, LONG y, LONG width, LONG height) override
     {
+        if (window->shown.empty())
+            return;
         for (LONG row = y; row < y + height; ++row) {
             size_t at = static_cast<size_t>(row) * window->width + x;
             std::memcpy(&window->shown[at], &window->pixels[at], static_cast<size_t>(width) * sizeof(uint32_t));
@@ -49,6 +52,8 @@ public:
     }
     bool readBack(DisplayWindow *window, LONG x, LONG y, uint32_t *rgb) override
     {
+        if (window->shown.empty())
+            return false;
         *rgb = window->shown[static_cast<size_t>(y) * window->width + x] & 0xFFFFFFu;
         return true;
     }

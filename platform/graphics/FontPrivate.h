@@ -29,8 +29,12 @@ struct FontPrivate {
     std::string name;  // tf_Node.ln_Name storage
     std::string family;
     std::string file;
-    void *face = nullptr;         // FT_Face of the font
+    // FT_Face of the font, shared by every font of the same file, and this
+    // font's FT_Size of it (activated before each use).
+    void *face = nullptr;
+    void *size = nullptr;
     void *italic_face = nullptr;  // FT_Face for the soft italic, NULL: slant the outlines
+    void *italic_size = nullptr;
     bool italic_pending = false;  // italic_face not looked for yet
     int kind = 0;                 // FamilyKind of the face, for that look-up
     bool bold = false;            // the face itself is bold

@@ -1,5 +1,7 @@
 // Fonts: the process-wide cache of opened fonts (FreeType faces sized to
-// the requested height), their width tables and their rendered glyphs.
+// the requested height), their width tables and their rendered glyphs. A
+// font file is opened (mapped, its tables read) once; each font is a size
+// of that face.
 // FreeType is used under one lock; rendered glyphs are published through
 // atomics, so drawing with a warm cache takes no lock.
 
@@ -14,6 +16,7 @@
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +34,7 @@ struct FontCache {
     FT_Library library = nullptr;
     bool library_failed = false;
     std::unordered_map<std::string, TextFont *> fonts;
+    std::unordered_map<std::string, FT_Face> faces;  // by file and face index
 
     FT_Library lib()
     {
@@ -92,27 +96,44 @@ void size_face(FT_Face face, int height)
     FT_Set_Char_Size(face, 0, std::max<FT_F26Dot6>(char_height, 64), 72, 72);
 }
 
-FT_Face open_face(FT_Library lib, const FaceChoice &choice, int height)
-{
+struct SizedFace {
     FT_Face face = nullptr;
-    if (FT_New_Face(lib, choice.file.c_str(), choice.index, &face) != 0)
-        return nullptr;
-    size_face(face, height);
-    return face;
+    FT_Size size = nullptr;
+};
+
+// The face of a file, opened on first use, with a new size of `height`
+// made active (lock held).
+SizedFace open_face(FontCache &c, const FaceChoice &choice, int height)
+{
+    FT_Library lib = c.lib();
+    if (!lib)
+        return {};
+    std::string key = choice.file + '\n' + std::to_string(choice.index);
+    auto it = c.faces.find(key);
+    if (it == c.faces.end()) {
+        FT_Face face = nullptr;
+        if (FT_New_Face(lib, choice.file.c_str(), choice.index, &face) != 0)
+            return {};
+        it = c.faces.emplace(key, face).first;
+    }
+    SizedFace sized{it->second, nullptr};
+    if (FT_New_Size(sized.face, &sized.size) != 0)
+        return {};
+    FT_Activate_Size(sized.size);
+    size_face(sized.face, height);
+    return sized;
 }
 
 // Builds a font (lock held); NULL on failure.
 TextFont *make_font(FontCache &c, const std::string &key, const char *given_name, const std::string &face,
                     int height, UBYTE style)
 {
-    FT_Library lib = c.lib();
-    if (!lib)
-        return nullptr;
     FamilyKind kind = FontFace_Kind(face);
     FaceChoice choice;
     if (!FontFace_Find(kind, style & FSF_BOLD, style & FSF_ITALIC, choice))
         return nullptr;
-    FT_Face ft = open_face(lib, choice, height);
+    SizedFace sized = open_face(c, choice, height);
+    FT_Face ft = sized.face;
     if (!ft)
         return nullptr;
     auto *font = new (std::nothrow) TextFont{};
@@ -120,7 +141,7 @@ TextFont *make_font(FontCache &c, const std::string &key, const char *given_name
     if (!font || !p) {
         delete font;
         delete p;
-        FT_Done_Face(ft);
+        FT_Done_Size(sized.size);
         return nullptr;
     }
     font->priv = p;
@@ -131,6 +152,7 @@ TextFont *make_font(FontCache &c, const std::string &key, const char *given_name
     p->family = choice.family;
     p->file = choice.file;
     p->face = ft;
+    p->size = sized.size;
     // The italic face is opened when a soft italic glyph is first drawn.
     p->italic_pending = !choice.italic;
     p->kind = static_cast<int>(kind);
@@ -177,11 +199,13 @@ TextFont *make_font(FontCache &c, const std::string &key, const char *given_name
 void open_italic_face(FontPrivate *p)
 {
     p->italic_pending = false;
-    FT_Library lib = cache().lib();
     FaceChoice slanted;
-    if (lib && FontFace_Find(static_cast<FamilyKind>(p->kind), p->bold, true, slanted) && slanted.italic &&
-        slanted.family == p->family)
-        p->italic_face = open_face(lib, slanted, p->height);
+    if (FontFace_Find(static_cast<FamilyKind>(p->kind), p->bold, true, slanted) && slanted.italic &&
+        slanted.family == p->family) {
+        SizedFace sized = open_face(cache(), slanted, p->height);
+        p->italic_face = sized.face;
+        p->italic_size = sized.size;
+    }
 }
 
 Glyph *render(FontPrivate *p, int variant, UBYTE c)
@@ -190,7 +214,9 @@ Glyph *render(FontPrivate *p, int variant, UBYTE c)
     bool soft_italic = (variant & glyph_soft_italic) != 0;
     if (soft_italic && p->italic_pending)
         open_italic_face(p);
-    FT_Face face = static_cast<FT_Face>(soft_italic && p->italic_face ? p->italic_face : p->face);
+    bool italic = soft_italic && p->italic_face;
+    FT_Face face = static_cast<FT_Face>(italic ? p->italic_face : p->face);
+    FT_Activate_Size(static_cast<FT_Size>(italic ? p->italic_size : p->size));
     FT_UInt index = FT_Get_Char_Index(face, c);
     if (is_control(c) && index == 0)
         return glyph;

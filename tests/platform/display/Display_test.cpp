@@ -25,7 +25,11 @@ bool readable(int fd)
 }
 
 struct Headless : ::testing::Test {
-    void SetUp() override { ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless)); }
+    void SetUp() override
+    {
+        Display_SetReadBack(TRUE);
+        ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
+    }
     void TearDown() override { Display_Close(); }
     DisplayWindow *open_window(LONG w = 40, LONG h = 30)
     {
@@ -97,6 +101,33 @@ TEST_F(Headless, PresentShowsOnlyTheGivenRectangle)
     ASSERT_TRUE(Display_ReadBack(w, 9, 12, &rgb));
     EXPECT_EQ(rgb, 0u);  // never presented
     EXPECT_FALSE(Display_ReadBack(w, 40, 0, &rgb));
+}
+
+// Without read-back a window keeps no copy of what it showed; turned on, an
+// open window starts from its surface and then follows its presents.
+TEST_F(Headless, ReadBackKeepsTheShownCopyOnlyWhileOn)
+{
+    Display_SetReadBack(FALSE);
+    DisplayWindow *w = open_window();
+    ASSERT_NE(w, nullptr);
+    DisplaySurface s = Display_GetSurface(w);
+    fill(s, 0, 0, 40, 30, 0xFF112233);
+    Display_Present(w, 0, 0, 40, 30);
+    uint32_t rgb = 0;
+    EXPECT_FALSE(Display_ReadBack(w, 12, 12, &rgb));
+    Display_SetReadBack(TRUE);
+    ASSERT_TRUE(Display_ReadBack(w, 12, 12, &rgb));
+    EXPECT_EQ(rgb, 0x112233u);
+    fill(s, 0, 0, 40, 30, 0xFF445566);
+    ASSERT_TRUE(Display_ReadBack(w, 12, 12, &rgb));
+    EXPECT_EQ(rgb, 0x112233u);  // drawn, not presented
+    Display_Present(w, 10, 10, 5, 5);
+    ASSERT_TRUE(Display_ReadBack(w, 12, 12, &rgb));
+    EXPECT_EQ(rgb, 0x445566u);
+    ASSERT_TRUE(Display_ResizeWindow(w, 50, 40));
+    ASSERT_TRUE(Display_ReadBack(w, 12, 12, &rgb));
+    EXPECT_EQ(rgb, 0u);  // a new surface was never presented
+    Display_DestroyWindow(w);
 }
 
 TEST_F(Headless, ResizeKeepsTheOverlap)

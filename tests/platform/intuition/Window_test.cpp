@@ -44,6 +44,7 @@ std::ostream &operator<<(std::ostream &os, const Got &g)
 struct Windows : ::testing::Test {
     void SetUp() override
     {
+        Display_SetReadBack(TRUE);
         ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
         ASSERT_TRUE(Intuition_Open());
     }

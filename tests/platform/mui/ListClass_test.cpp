@@ -273,6 +273,7 @@ struct ListWindow : ::testing::Test {
 
     void SetUp() override
     {
+        Display_SetReadBack(TRUE);
         ASSERT_TRUE(Display_Open(DisplayBackendKind::Headless));
         ASSERT_TRUE(Intuition_Open());
     }
