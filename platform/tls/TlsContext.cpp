@@ -105,6 +105,9 @@ TlsContext *Tls_CreateContext(const TlsContextOptions *options)
   TlsContextOptions defaults;
   const TlsContextOptions &o = options ? *options : defaults;
 
+  // The configuration is read at the first context, not at the start: a
+  // program that never speaks TLS never pays for it (1.5 MB resident).
+  (void)OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
   auto *context = new TlsContext(o.sessionCacheSize ? o.sessionCacheSize : kDefaultSessions);
   context->ssl = SSL_CTX_new(TLS_client_method());
   if (!context->ssl) {
@@ -178,6 +181,6 @@ int on_new_session(SSL *ssl, SSL_SESSION *session)
 
 }  // namespace
 
-void Tls_InitLibrary() { (void)OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr); }
+void Tls_InitLibrary() { (void)OPENSSL_init_crypto(0, nullptr); }
 
 void Tls_ThreadEnd() { OPENSSL_thread_stop(); }

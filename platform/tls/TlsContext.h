@@ -50,9 +50,10 @@ ULONG Tls_DrawerCertificateCount(const TlsContext *context);
 LONG Tls_MinimumVersion(const TlsContext *context);
 LONG Tls_MaximumVersion(const TlsContext *context);
 
-// Starts the crypto library (its configuration read) in the calling task,
-// the main task, before other tasks use TLS or the digests: what that start
-// keeps then belongs to the main task and goes at the program's exit.
+// Starts the crypto library in the calling task, the main task, before
+// other tasks use TLS: what that start keeps then belongs to the main task
+// and goes at the program's exit. Its configuration is read only when the
+// first context is made.
 void Tls_InitLibrary();
 
 // Frees what the crypto library keeps for the calling thread (its error

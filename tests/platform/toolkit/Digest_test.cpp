@@ -1,10 +1,12 @@
 #include "platform/toolkit/Digest.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/toolkit/Toolkit.h"
 
@@ -46,6 +48,29 @@ TEST(Digest, KnownVectors)
         UBYTE digest[DIGEST_SIZE];
         ASSERT_EQ(Digest_Compute(v.input, std::strlen(v.input), digest), 1);
         EXPECT_EQ(hex(digest), v.md5);
+    }
+}
+
+// Every length around the block and padding edges (55/56, 63/64, 119/120
+// bytes), and a long input, against the crypto library's MD5.
+TEST(Digest, AgreesWithTheCryptoLibraryAtEveryLength)
+{
+    std::string bytes;
+    for (size_t i = 0; i < (1u << 20) + 7; ++i)
+        bytes += char((i * 131 + (i >> 8)) & 0xff);
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 200; ++n)
+        lengths.push_back(n);
+    lengths.push_back(bytes.size());
+    for (size_t n : lengths) {
+        SCOPED_TRACE(n);
+        UBYTE ours[DIGEST_SIZE];
+        unsigned char theirs[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        ASSERT_EQ(Digest_Compute(bytes.data(), n, ours), 1);
+        ASSERT_TRUE(EVP_Digest(bytes.data(), n, theirs, &size, EVP_md5(), nullptr));
+        ASSERT_EQ(size, DIGEST_SIZE);
+        EXPECT_EQ(std::memcmp(ours, theirs, DIGEST_SIZE), 0);
     }
 }
 
