@@ -6,7 +6,10 @@
 // view in a headless window of 1024 x 768 and waits until the document has
 // ended (its last feed parsed, laid out and drawn). Prints one line
 //   cpu_s=<user+system seconds of the whole process> rss_kb=<peak resident>
-// with start-up included, as the peers are measured. With -m it then prints
+//   pixels_kb=<the window's surface and the off-screen buffer> ok=<0|1>
+// with start-up included, as the peers are measured (a peer's window and
+// off-screen pixels live in the X server: pixels_kb is the part of rss_kb
+// that has no counterpart in a peer's figure). With -m it then prints
 // where the resident memory lies: by mapping (the program, each shared
 // object, the heap, thread stacks and other anonymous memory) and the
 // allocator's figures. Exit code 0, 20 when the page could not be loaded.
@@ -21,6 +24,9 @@
 #include <sstream>
 #include <string>
 
+#include "browser/OffscreenBuffer.h"
+#include "platform/display/Display.h"
+#include "platform/intuition/Window.h"
 #include "tools/pagedump/PageDumpHost.h"
 #include "tools/pageshot/PageViewHost.h"
 
@@ -89,6 +95,20 @@ void print_mappings()
                 info.hblkhd / 1024, info.uordblks / 1024, info.fordblks / 1024);
 }
 
+// The pixel buffers a headless window holds in the process: its surface
+// and the off-screen buffer (4 bytes a pixel).
+long pixels_kb(PageViewHost *host)
+{
+    long pixels = 0;
+    if (Window *window = host ? PageViewHost_Window(host) : nullptr) {
+        DisplaySurface surface = Display_GetSurface(Intuition_DisplayWindow(window));
+        pixels += long(surface.stride) * surface.height;
+    }
+    OffscreenBufferState buffer = OffscreenBuffer_State();
+    pixels += long(buffer.bitmapWidth) * buffer.bitmapHeight;
+    return pixels * 4 / 1024;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -105,7 +125,7 @@ int main(int argc, char **argv)
     // Measured at the end of the load, before anything is taken down.
     double cpu = cpu_seconds();
     long rss = peak_rss_kb();
-    std::printf("cpu_s=%.3f rss_kb=%ld ok=%d\n", cpu, rss, ok ? 1 : 0);
+    std::printf("cpu_s=%.3f rss_kb=%ld pixels_kb=%ld ok=%d\n", cpu, rss, pixels_kb(host), ok ? 1 : 0);
     if (mappings)
         print_mappings();
     std::fflush(stdout);
