@@ -535,6 +535,9 @@ IPTR on_ConnectParent(IClass *cl, Object *obj, Msg msg)
 IPTR on_DisconnectParent(IClass *cl, Object *obj, Msg msg)
 {
     set_rooted(data_of(cl, obj), obj, false);
+    // A closed window or a frame whose frameset went may still be loading:
+    // it goes at the next dispatch, before its transfers reach it again.
+    JSGC_CollectSoon();
     return DoSuperMethodA(cl, obj, msg);
 }
 

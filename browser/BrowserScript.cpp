@@ -723,7 +723,7 @@ IPTR BrowserScript_RunScriptEvent(IClass *cl, Object *obj, Msg msg)
     if (answer == 0)
         answer = Stricmp(reinterpret_cast<CONST_STRPTR>(text.c_str()), reinterpret_cast<CONST_STRPTR>("false")) == 0;
     if (BrowserScriptState *state = BrowserScript_State(data); state && state->ticks++ % 10 == 0)
-        JSGC_Collect();
+        JSGC_CollectSoon();
     return IPTR(answer);
 }
 

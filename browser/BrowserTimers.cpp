@@ -202,7 +202,7 @@ IPTR BrowserTimers_Tick(IClass *cl, Object *obj)
     if (!state->timers.empty())
         DoMethod(obj, MM_Browser_StartTimers);
     if (state->ticks++ % 10 == 0)
-        JSGC_Collect();
+        JSGC_CollectSoon();
     return 0;
 }
 

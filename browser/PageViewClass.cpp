@@ -151,7 +151,7 @@ void end_document(PageViewData *data, Object *obj)
         if (data->onload >= 0)
             DoMethod(data->browser, MM_Browser_RunScriptEvent, event_load, IPTR(data->onload), obj, 0);
     }
-    JSGC_Collect();
+    JSGC_CollectSoon();
     data->completed = 1;
 }
 
@@ -273,7 +273,7 @@ HTMLDoc *PageView_NewDocument(PageViewData *data, Object *obj)
         Layout_GetAttr(data->browser, MA_Layout_BottomMargin, &bottom);
         HTMLDoc_SetMargins(doc, left, right, top, bottom);
     }
-    JSGC_Collect();
+    JSGC_CollectSoon();
     return doc;
 }
 

@@ -135,16 +135,18 @@ void MethodQueue_Exit()
     ReleaseSemaphore(&q.lock);
 }
 
-void MethodQueue_PushA(Object *obj, LONG count, const IPTR *words)
+BOOL MethodQueue_PushA(Object *obj, LONG count, const IPTR *words)
 {
     if (!obj || count < 1 || !words)
-        return;
+        return FALSE;
     QueueState &q = queue();
     ObtainSemaphore(&q.lock);
     Task *mainTask = q.mainTask;
+    BOOL queued = FALSE;
     if (mainTask) {
         auto *entry = static_cast<MethodQueueEntry *>(AllocPooled(q.pool, entry_size(count)));
         if (entry) {
+            queued = TRUE;
             entry->mq_Count = count;
             entry->mq_Object = obj;
             IPTR *to = entry_words(entry);
@@ -157,6 +159,7 @@ void MethodQueue_PushA(Object *obj, LONG count, const IPTR *words)
     // Also when the allocation failed: the main task then finds nothing.
     if (mainTask)
         Signal(mainTask, SIGBREAKF_CTRL_E);
+    return queued;
 }
 
 IPTR MethodQueue_PushSync(Object *obj, Msg message)

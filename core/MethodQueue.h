@@ -56,17 +56,17 @@ void MethodQueue_Exit();
 // identifier) on obj and signals the main task with Ctrl-E. Dropped when
 // the queue is closed, count < 1, obj is NULL or memory is short. The words
 // are copied. Any task, the main task too (the call then runs at the next
-// dispatch).
-void MethodQueue_PushA(Object *obj, LONG count, const IPTR *words);
+// dispatch). TRUE when the call was queued.
+BOOL MethodQueue_PushA(Object *obj, LONG count, const IPTR *words);
 
 // As MethodQueue_PushA with the words as arguments: count, then word1 ...
 // wordN. A count larger than the words given is cut to them.
 template <typename... Words>
-inline void MethodQueue_Push(Object *obj, LONG count, Words... words)
+inline BOOL MethodQueue_Push(Object *obj, LONG count, Words... words)
 {
     const IPTR list[] = {intuition_detail::to_word(words)..., 0};
     LONG given = LONG(sizeof...(Words));
-    MethodQueue_PushA(obj, count < given ? count : given, list);
+    return MethodQueue_PushA(obj, count < given ? count : given, list);
 }
 
 // Runs the method message on obj in the main task and returns its answer.

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "core/App.h"
+#include "core/MethodQueue.h"
+#include "include/ScriptIds.h"
+#include "platform/intuition/IClass.h"
 #include "platform/intuition/Object.h"
 #include "script/JSBlock.h"
 #include "script/JSContext.h"
@@ -189,8 +192,49 @@ ULONG JSGC_Collect()
     return disposed;
 }
 
+namespace {
+
+// The target of the queued collection, made at the first request; its
+// data says whether a collection waits.
+struct SoonData {
+    bool queued;
+};
+IClass *g_soonClass = nullptr;
+Object *g_soonTarget = nullptr;
+
+SoonData *soon_data() { return static_cast<SoonData *>(INST_DATA(g_soonClass, g_soonTarget)); }
+
+IPTR soon_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    if (msg->MethodID != MM_JsCollectSoon)
+        return DoSuperMethodA(cl, obj, msg);
+    soon_data()->queued = false;
+    (void)JSGC_Collect();
+    return 0;
+}
+
+}  // namespace
+
+void JSGC_CollectSoon()
+{
+    // A sweep disposing objects is the collection asked for.
+    if (heap->sweeping)
+        return;
+    if (!g_soonClass && (g_soonClass = MakeClass(nullptr, ROOTCLASS, nullptr, sizeof(SoonData), 0)) != nullptr)
+        SetClassDispatcher(g_soonClass, soon_dispatch);
+    if (g_soonClass && !g_soonTarget && (g_soonTarget = NewObject(g_soonClass, nullptr, TAG_DONE)) != nullptr)
+        soon_data()->queued = false;
+    if (g_soonTarget && !soon_data()->queued)
+        soon_data()->queued = MethodQueue_Push(g_soonTarget, 1, MM_JsCollectSoon);
+}
+
 void JSGC_FreeAll()
 {
+    // A queued collection is dropped with its target.
+    if (g_soonTarget) {
+        DisposeObject(g_soonTarget);
+        g_soonTarget = nullptr;
+    }
     // Bounded: what the roots keep alive is disposed unconditionally at the end.
     for (int round = 0; round < 8 && heap->registered; round++)
         if (JSGC_Collect() == 0)

@@ -31,6 +31,12 @@ void JSGC_UnregisterData(JSObject *object, JSObjectData *data);
 
 // One collection. Returns the number of objects disposed.
 ULONG JSGC_Collect();
+// One collection at the next dispatch of the method queue (at most one
+// waits), for code inside a method of an object the collection may dispose
+// (a closed window's page view, a frame whose frameset went): collecting
+// there would free the object under its running method. Without an open
+// queue (shut-down) nothing is collected.
+void JSGC_CollectSoon();
 // Collects until nothing is left or nothing more can be freed; what the
 // roots still hold is then disposed as well (shut-down).
 void JSGC_FreeAll();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/MethodQueue.h"
 #include "platform/intuition/RootClass.h"
 #include "script/JSClasses.h"
 #include "script/JSGCHeap.h"
@@ -98,6 +99,29 @@ TEST_F(Collector, UnreachableObjectsAreDisposedOnce)
     EXPECT_EQ(JSGC_Count(), before - freed);
     EXPECT_EQ(JSGC_Collect(), 0u);  // nothing is disposed twice
     EXPECT_EQ(run.run("debug(keep.join('-'))"), "1-2-3\n");
+}
+
+// Asked for inside a method, the collection runs once, at the next turn of
+// the queue, so nothing is disposed under the asker; without a queue none.
+TEST_F(Collector, ACollectionAskedForSoonRunsOnceAtTheNextDispatch)
+{
+    ASSERT_NE(MethodQueue_Init(), nullptr);
+    run.run("p = new Object(); p.q = new Array(1, 2); p = 1");
+    ULONG before = JSGC_Count();
+    LONG generation = JSGC_Generation();
+    JSGC_CollectSoon();
+    JSGC_CollectSoon();
+    EXPECT_EQ(JSGC_Count(), before);
+    EXPECT_EQ(JSGC_Generation(), generation);
+    MethodQueue_Dispatch();
+    EXPECT_LT(JSGC_Count(), before);
+    EXPECT_EQ(JSGC_Generation(), generation + 1);
+    MethodQueue_Exit();
+    run.run("p = new Object(); p = 1");
+    before = JSGC_Count();
+    JSGC_CollectSoon();
+    MethodQueue_Dispatch();
+    EXPECT_EQ(JSGC_Count(), before);
 }
 
 TEST_F(Collector, GarbageOfEveryKindIsSwept)

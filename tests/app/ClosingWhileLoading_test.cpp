@@ -1,0 +1,319 @@
+// Windows closed while what they show still arrives: the whole program
+// started in this process (headless), pages whose parts come slowly (frames
+// dripped by the scripted server, images sent at a limited rate by nginx),
+// and the window, a frame's page or a pop-up closed at several moments of
+// the load, during a META refresh countdown, a script timer and a download
+// hand-off. Nothing queued for a closed window may reach it afterwards:
+// under the address sanitizer a late call shows as a use after free.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/MainLoop.h"
+#include "app/Startup.h"
+#include "browser/BrowserClass.h"
+#include "browser/BrowserData.h"
+#include "core/MethodQueue.h"
+#include "core/Prefs.h"
+#include "include/PrefIds.h"
+#include "net/NetRequest.h"
+#include "platform/dos/ReadArgs.h"
+#include "platform/exec/Signal.h"
+#include "platform/exec/Task.h"
+#include "platform/intuition/Object.h"
+#include "tests/support/NginxFixture.h"
+#include "tests/support/ScriptedServer.h"
+#include "ui/WindowList.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Wakes the main task every 10 ms while the test runs the program's loop.
+class Ticker {
+public:
+    Ticker() : task_(FindTask(nullptr)), thread_([this] {
+        for (int i = 0; i < 100000 && !stop_; ++i) {
+            Signal(task_, SIGBREAKF_CTRL_E);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    })
+    {
+    }
+    ~Ticker()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    Ticker(const Ticker &) = delete;
+    Ticker &operator=(const Ticker &) = delete;
+
+private:
+    Task *task_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// A page of text and links, sent 64 bytes every 15 ms (about a second).
+std::string dripped_page()
+{
+    std::string page = "<HTML><HEAD><TITLE>Dripped</TITLE></HEAD><BODY>";
+    for (int i = 0; i < 60; ++i)
+        page += "<P>Line " + std::to_string(i) + " <A HREF=\"l" + std::to_string(i) + ".html\">of</A> a frame.\n";
+    return page + "</BODY></HTML>";
+}
+
+Script dripped_answer()
+{
+    std::string body = dripped_page();
+    return {ScriptStep::ExpectRequest(),
+            ScriptStep::SendText("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                                 "Content-Length: " +
+                                 std::to_string(body.size()) + "\r\n\r\n"),
+            ScriptStep::DripText(body, 64, 15), ScriptStep::CloseLink()};
+}
+
+class ClosingWhileLoading : public ::testing::Test {
+protected:
+    static std::unique_ptr<NginxFixture> nginx_;
+    static std::unique_ptr<ScriptedServer> drip_;
+    static std::string home_;
+    static bool started_;
+    static Object *keeper_;
+
+    static void SetUpTestSuite()
+    {
+        char pattern[] = "/tmp/trevane-closing-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home_ = pattern;
+        // The program drawer's decoders and plug-ins, copied: a linked drawer is refused.
+        fs::create_directory(home_ + "/Plugins");
+        for (const auto &entry : fs::directory_iterator(std::string(TREVANE_BINARY_DIR) + "/Plugins"))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), home_ + "/Plugins/" + entry.path().filename().string());
+        (void)Exec_Init(nullptr);
+        setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);
+        setenv("TREVANEDIR", home_.c_str(), 1);
+        std::string config = "CONFIG=" + home_ + "/closing.prefs";
+        const char *argv[] = {"trevane", "NOSPLASHWIN", config.c_str(), nullptr};
+        Dos_SetCommandLine(3, argv);
+        NginxOptions options;
+        options.https = false;
+        // Images and documents that come at 2 KB a second.
+        options.extraLocations = "location /slow/ { limit_rate 2k; }\n"
+                                 "location = /slow/file.bin { limit_rate 2k; default_type application/octet-stream; }\n";
+        nginx_ = std::make_unique<NginxFixture>(options);
+        ASSERT_TRUE(nginx_->Start()) << nginx_->Error();
+        drip_ = std::make_unique<ScriptedServer>(std::vector<Script>{dripped_answer()});
+        ASSERT_TRUE(drip_->Start());
+        write_pages();
+        ASSERT_TRUE(App_Init());
+        App_StartupComplete = TRUE;
+        // The program ends when its last window closes: one stays open.
+        keeper_ = Browser_Open("New", "", nullptr, nullptr, FALSE, FALSE);
+        ASSERT_NE(keeper_, nullptr);
+        started_ = true;
+    }
+    static void TearDownTestSuite()
+    {
+        if (started_) {
+            WindowList_CloseAll();
+            MethodQueue_Dispatch();
+            App_Cleanup();
+        }
+        App_StartupComplete = FALSE;
+        started_ = false;
+        drip_.reset();
+        nginx_.reset();
+        unsetenv("XDG_RUNTIME_DIR");
+        unsetenv("TREVANEDIR");
+        fs::remove_all(home_);
+    }
+    static void write(const std::string &path, const std::string &text)
+    {
+        std::ofstream out(nginx_->DocumentRoot() + path, std::ios::binary);
+        out << text;
+    }
+    static void write_pages()
+    {
+        fs::create_directories(nginx_->DocumentRoot() + "/slow");
+        const std::string frame = drip_->URL("/frame.html");
+        write("/frames.html", "<HTML><FRAMESET COLS=\"50%,50%\"><FRAME NAME=left SRC=\"" + frame +
+                                  "?l\"><FRAMESET ROWS=\"50%,50%\"><FRAME NAME=top SRC=\"" + frame +
+                                  "?t\"><FRAME NAME=bottom SRC=\"" + frame + "?b\"></FRAMESET></FRAMESET></HTML>");
+        std::string images = "<HTML><BODY>";
+        for (int i = 0; i < 6; ++i)
+            images += "<IMG SRC=\"slow/grey" + std::to_string(i) + ".jpg\"> ";
+        write("/images.html", images + "</BODY></HTML>");
+        std::ifstream in(fs::path(TREVANE_SOURCE_DIR) / "tests/fixtures/images/grey.jpg", std::ios::binary);
+        std::string jpeg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (int i = 0; i < 6; ++i)
+            write("/slow/grey" + std::to_string(i) + ".jpg", jpeg);
+        write("/refresh.html", "<HTML><HEAD><META HTTP-EQUIV=Refresh CONTENT=\"1; URL=frames.html\"></HEAD>"
+                               "<BODY>Refreshed soon</BODY></HTML>");
+        write("/timer.html", "<HTML><BODY><SCRIPT>var n = 0; function tick() { n++; status = 'tick ' + n; "
+                             "setTimeout('tick()', 10); } tick();</SCRIPT>Ticking</BODY></HTML>");
+        write("/slow/file.bin", std::string(4096, 'x'));
+        write("/popup.html", "<HTML><BODY><SCRIPT>window.open('" + frame + "?p', 'pop');</SCRIPT>Opener</BODY></HTML>");
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(started_);
+        (void)Prefs_SetInt(PREF_JS_ENABLE, 1);
+        (void)Prefs_SetInt(PREF_GENERAL_ERRORREQUESTERS, 0);
+    }
+    void TearDown() override { CloseAllBut(keeper_); }
+
+    static void CloseAllBut(Object *keep)
+    {
+        std::vector<Object *> windows;
+        for (ULONG i = 0; Object *browser = WindowList_Nth(i); ++i)
+            if (browser != keep)
+                windows.push_back(browser);
+        for (Object *browser : windows)
+            WindowList_MarkClosing(browser);
+        WindowList_CloseMarked();
+        RunFor(0.1);
+    }
+
+    // Runs the program's loop until done() holds, for at most `seconds`.
+    static bool Run(const std::function<bool()> &done, double seconds)
+    {
+        Ticker ticker;
+        MainLoopState state;
+        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            if (!App_MainLoopTurn(&state))
+                break;
+        return done();
+    }
+    static void RunFor(double seconds)
+    {
+        Run([] { return false; }, seconds);
+    }
+
+    static Object *Open(const std::string &url) { return Browser_Open("New", url.c_str(), nullptr, nullptr, FALSE, FALSE); }
+    static void Close(Object *browser)
+    {
+        WindowList_MarkClosing(browser);
+        WindowList_CloseMarked();
+    }
+    static size_t Windows()
+    {
+        size_t count = 0;
+        while (WindowList_Nth(ULONG(count)))
+            ++count;
+        return count;
+    }
+    // The window's browser object and those of its frames.
+    static std::vector<Object *> Objects(Object *top)
+    {
+        std::vector<Object *> all{top};
+        for (const char *name : {"left", "top", "bottom"}) {
+            Object *frame = nullptr;
+            if (DoMethod(top, MM_Browser_FindFrame, name, &frame) && frame && frame != top)
+                all.push_back(frame);
+        }
+        return all;
+    }
+    // Opens the page again and again, closing its window after each delay,
+    // then lets what was still on its way arrive. The window and its frames
+    // go at the next turn of the loop (waited for at most 5 s).
+    static void OpenAndClose(const std::string &url, std::initializer_list<int> delaysMs)
+    {
+        for (int delay : delaysMs) {
+            SCOPED_TRACE("closed after " + std::to_string(delay) + " ms");
+            Object *browser = Open(url);
+            ASSERT_NE(browser, nullptr);
+            RunFor(delay / 1000.0);
+            std::vector<Object *> objects = Objects(browser);
+            Close(browser);
+            auto gone = [&] {
+                for (Object *object : objects)
+                    if (Browser_IsAlive(object))
+                        return false;
+                return true;
+            };
+            EXPECT_TRUE(Run(gone, 5));
+        }
+        RunFor(1.5);
+        EXPECT_EQ(Windows(), 1u);
+    }
+};
+
+std::unique_ptr<NginxFixture> ClosingWhileLoading::nginx_;
+std::unique_ptr<ScriptedServer> ClosingWhileLoading::drip_;
+std::string ClosingWhileLoading::home_;
+bool ClosingWhileLoading::started_ = false;
+Object *ClosingWhileLoading::keeper_ = nullptr;
+
+TEST_F(ClosingWhileLoading, AWindowWhoseFramesStillArrive)
+{
+    OpenAndClose(nginx_->URL("/frames.html"), {0, 5, 20, 60, 150, 300, 600, 900});
+    // Frames were made and loaded in some of the runs.
+    EXPECT_GE(drip_->Links(), 3);
+}
+
+TEST_F(ClosingWhileLoading, AFramesetReplacedWhileItsFramesArrive)
+{
+    Object *browser = Open(nginx_->URL("/frames.html"));
+    ASSERT_NE(browser, nullptr);
+    for (int delay : {0, 20, 100, 300}) {
+        RunFor(delay / 1000.0);
+        DoMethod(browser, MM_Browser_GotoURL, nginx_->URL("/frames.html").c_str(), nullptr, nullptr, GOTOURL_HISTORY);
+    }
+    RunFor(0.2);
+    DoMethod(browser, MM_Browser_GotoURL, nginx_->URL("/images.html").c_str(), nullptr, nullptr, GOTOURL_HISTORY);
+    RunFor(1.5);
+}
+
+TEST_F(ClosingWhileLoading, AWindowWhoseImagesStillArrive)
+{
+    OpenAndClose(nginx_->URL("/images.html"), {0, 10, 50, 200, 500, 1000});
+}
+
+TEST_F(ClosingWhileLoading, AWindowDuringItsRefreshCountdown)
+{
+    OpenAndClose(nginx_->URL("/refresh.html"), {100, 400, 800, 1100});
+}
+
+TEST_F(ClosingWhileLoading, AWindowWhoseScriptTimerRuns)
+{
+    OpenAndClose(nginx_->URL("/timer.html"), {0, 50, 150, 400});
+}
+
+TEST_F(ClosingWhileLoading, AWindowThatHandedADownloadOn)
+{
+    OpenAndClose(nginx_->URL("/slow/file.bin"), {0, 20, 100, 300});
+}
+
+TEST_F(ClosingWhileLoading, APopUpWhosePageStillArrives)
+{
+    for (int delay : {0, 30, 150, 500}) {
+        SCOPED_TRACE("closed after " + std::to_string(delay) + " ms");
+        Object *opener = Open(nginx_->URL("/popup.html"));
+        ASSERT_NE(opener, nullptr);
+        Object *popup = nullptr;
+        Run([&] { return (popup = WindowList_Nth(2)) != nullptr; }, 10);
+        ASSERT_NE(popup, nullptr);
+        RunFor(delay / 1000.0);
+        Close(popup);
+        RunFor(0.05);
+        Close(opener);
+    }
+    RunFor(1.5);
+    EXPECT_EQ(Windows(), 1u);
+}
+
+}  // namespace
