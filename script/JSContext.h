@@ -129,6 +129,7 @@ enum JSRunErrorCode : LONG {
     JSERR_TOODEEP = 22,     // calls or evals nested too deeply
     JSERR_ORIGIN = 23,      // a window of another site was reached into
     JSERR_STALEFUNCTION = 24,  // a function of a page no longer shown was called
+    JSERR_FOREIGNHANDLER = 25, // another window's function written as a handler
     JSERR_NOMARKER = 666,
 };
 

@@ -121,6 +121,7 @@ std::string JSError_Message(const JSContext *context, LONG code)
     case 22: return "script stopped: calls nested too deeply";
     case 23: return "access to a window of another site refused";
     case 24: return "function of a page no longer shown";
+    case 25: return "a function of another window cannot be a handler here";
     default:
         std::snprintf(buffer, sizeof(buffer), "unknown error code %ld", long(code));
         return buffer;

@@ -282,6 +282,8 @@ void write_property(JSContext *context, JSObject *target, const char *name, ULON
         word = JSStack_PeekFunction(context, 0, &owner, &scope, &serial);
         // A handler keeps only the position, run later in its window's
         // runtime: one of another runtime's code would run other code.
+        if (word > 0 && scope && scope != context->window)
+            JSContext_Raise(context, JSERR_FOREIGNHANDLER);
         if (word > 0 && serial && serial != context->runtime->serial)
             JSContext_Raise(context, JSERR_STALEFUNCTION);
         m.value = &word;

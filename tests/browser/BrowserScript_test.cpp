@@ -606,6 +606,7 @@ TEST_F(WindowScript, AFunctionOfAPageNoLongerShownIsRefused)
     };
     for (const auto &[where, code] : kept)
         Run(where, code);
+    Run(left, "function live() { return 1 }");
     Object *pop = find_window(reinterpret_cast<CONST_STRPTR>("pop"));
     ASSERT_NE(pop, nullptr);
     ASSERT_TRUE(Until([&] { return Settled(pop); }));
@@ -615,23 +616,31 @@ TEST_F(WindowScript, AFunctionOfAPageNoLongerShownIsRefused)
     Run(left, "parent.right.location = '/right2.html'; w.location = '/right2.html'");
     ASSERT_TRUE(Until([&] { return FramesLoaded(top) && Shown(right) == URL("/right2.html") && Settled(pop) &&
                                    Shown(pop) == URL("/right2.html"); }));
-    const std::pair<Object *, const char *> calls[] = {
-        {left, "f(2, 3)"},                 // sent to the window, which refuses it
-        {left, "o.m(2, 3)"},               // as a method
-        {left, "[3, 1, 2].sort(f)"},       // as a comparison
-        {left, "new f(2, 3)"},             // as a constructor, which runs here
-        {left, "parent.saved(2, 3)"},      // from another window's members
-        {left, "g(2, 3)"},                 // of a pop-up
-        {right, "parent.saved(2, 3)"},     // in its own window
-        {right, "parent.left.own(2, 3)"},
-        {right, "setTimeout(parent.saved, 0)"},
-        {right, "document.links[0].onclick = parent.saved"},
+    const char *stale = "function of a page no longer shown";
+    const struct {
+        Object *where;
+        const char *code;
+        const char *error;
+    } calls[] = {
+        {left, "f(2, 3)", stale},              // sent to the window, which refuses it
+        {left, "o.m(2, 3)", stale},            // as a method
+        {left, "[3, 1, 2].sort(f)", stale},    // as a comparison
+        {left, "new f(2, 3)", stale},          // as a constructor, which runs here
+        {left, "parent.saved(2, 3)", stale},   // from another window's members
+        {left, "g(2, 3)", stale},              // of a pop-up
+        {right, "parent.saved(2, 3)", stale},  // in its own window
+        {right, "parent.left.own(2, 3)", stale},
+        {right, "setTimeout(parent.saved, 0)", stale},
+        {right, "document.links[0].onclick = parent.saved", stale},
+        // A handler keeps only a position: another window's live function
+        // cannot be one either.
+        {right, "document.links[0].onclick = parent.left.live", "a function of another window cannot be a handler here"},
     };
-    for (const auto &[where, code] : calls) {
+    for (const auto &call : calls) {
         g_errors.clear();
-        Run(where, code);
-        ASSERT_EQ(g_errors.size(), 1u) << code;
-        EXPECT_EQ(g_errors[0], "function of a page no longer shown") << code;
+        Run(call.where, call.code);
+        ASSERT_EQ(g_errors.size(), 1u) << call.code;
+        EXPECT_EQ(g_errors[0], call.error) << call.code;
     }
     Tick(right, 2);
     g_errors.clear();
