@@ -18,6 +18,9 @@
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <mutex>
@@ -96,6 +99,51 @@ void size_face(FT_Face face, int height)
     FT_Set_Char_Size(face, 0, std::max<FT_F26Dot6>(char_height, 64), 72, 72);
 }
 
+// Font files are read, not mapped: FreeType keeps the tables it needs and
+// reads a glyph's outline once, when the glyph is first drawn, while a
+// mapped file makes whole runs of pages resident around every touch.
+unsigned long read_file(FT_Stream stream, unsigned long offset, unsigned char *buffer, unsigned long count)
+{
+    int fd = static_cast<int>(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        ssize_t got = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (got <= 0)
+            break;
+        done += static_cast<unsigned long>(got);
+    }
+    return count == 0 ? 0 : done;
+}
+
+void close_file(FT_Stream stream)
+{
+    close(static_cast<int>(stream->descriptor.value));
+    delete stream;
+}
+
+FT_Error open_file_face(FT_Library lib, const FaceChoice &choice, FT_Face *face)
+{
+    int fd = open(choice.file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FT_Err_Cannot_Open_Resource;
+    off_t size = lseek(fd, 0, SEEK_END);
+    auto *stream = new (std::nothrow) FT_StreamRec{};
+    if (size <= 0 || !stream) {
+        close(fd);
+        delete stream;
+        return FT_Err_Cannot_Open_Resource;
+    }
+    stream->size = static_cast<unsigned long>(size);
+    stream->descriptor.value = fd;
+    stream->read = read_file;
+    stream->close = close_file;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
+    // FreeType closes the stream, also when the face cannot be opened.
+    return FT_Open_Face(lib, &args, choice.index, face);
+}
+
 struct SizedFace {
     FT_Face face = nullptr;
     FT_Size size = nullptr;
@@ -112,7 +160,7 @@ SizedFace open_face(FontCache &c, const FaceChoice &choice, int height)
     auto it = c.faces.find(key);
     if (it == c.faces.end()) {
         FT_Face face = nullptr;
-        if (FT_New_Face(lib, choice.file.c_str(), choice.index, &face) != 0)
+        if (open_file_face(lib, choice, &face) != 0)
             return {};
         it = c.faces.emplace(key, face).first;
     }
