@@ -712,7 +712,11 @@ IPTR BrowserScript_RunScriptEvent(IClass *cl, Object *obj, Msg msg)
     auto *m = reinterpret_cast<const IPTR *>(msg);
     LONG start = LONG(SIPTR(m[2]));
     auto *self = reinterpret_cast<JSObject *>(m[3]);
+    auto serial = ULONG(m[4]);
     BrowserData *data = data_of(obj);
+    // Queued for a page no longer shown: its element and code went with it.
+    if (serial && (!data->runtime || data->runtime->serial != serial))
+        return 0;
     JSRuntime *runtime = start > 0 ? BrowserScript_Runtime(data) : nullptr;
     if (!runtime)
         return 0;

@@ -6,7 +6,8 @@
 // screen. The timers are in BrowserTimers.h.
 //
 // Another window's script reaches this one only when both show documents of
-// the same origin (scheme, host, port); what it may do otherwise is to look
+// the same origin (scheme, host, port; or both pages set document.domain to
+// the same domain, with the same scheme); what it may do otherwise is to look
 // at the window tree (self, window, top, parent, frames, length, closed),
 // navigate it (location written), and close, focus or blur it.
 //
@@ -35,9 +36,11 @@ struct MP_JsToString;
 struct MP_Browser_CallFunction;
 
 // MM_Browser_RunScriptEvent {event code, handler start position, this
-// object, 0}: runs the handler; non-zero tells the element to skip its
-// default action (the answer is the result read as a number, or 1 for the
-// text "false"). MM_Browser_CallFunction: script/JSRun.h.
+// object, runtime serial}: runs the handler; non-zero tells the element to
+// skip its default action (the answer is the result read as a number, or 1
+// for the text "false"). A queued event names the serial of the runtime its
+// handler is in (0: the current one): one of a page no longer shown runs
+// nothing and answers 0. MM_Browser_CallFunction: script/JSRun.h.
 
 // The script state of a browser object besides its runtime: the dynamic
 // properties, the stored window handlers, the timers and their tick.

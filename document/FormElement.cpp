@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/MethodQueue.h"
+#include "include/BrowserIds.h"
 #include "include/DocumentIds.h"
 #include "platform/exec/Memory.h"
 #include "platform/graphics/TextFont.h"
@@ -18,6 +19,7 @@
 #include "platform/mui/NotifyClass.h"
 #include "platform/mui/WindowClass.h"
 #include "script/JSObject.h"
+#include "script/JSRuntime.h"
 #include "script/JSValue.h"
 
 CONST_STRPTR FormElement_PageURL(const HTMLDoc *doc)
@@ -40,8 +42,14 @@ IPTR FormElement_RunEvent(const HTMLDoc *doc, IPTR code, LONG handler, Object *s
 void FormElement_QueueEvent(const HTMLDoc *doc, IPTR code, LONG handler, Object *self)
 {
     Object *browser = FormElement_Browser(doc);
-    if (handler && browser)
-        MethodQueue_Push(browser, 5, MM_Browser_RunScriptEvent, code, IPTR(SIPTR(handler)), self, 0);
+    if (!handler || !browser)
+        return;
+    // The runtime the handler's code is in: a page shown before the call
+    // runs takes the element and that code with it.
+    JSRuntime *runtime = nullptr;
+    GetAttr(MA_Browser_Runtime, browser, reinterpret_cast<IPTR *>(&runtime));
+    MethodQueue_Push(browser, 5, MM_Browser_RunScriptEvent, code, IPTR(SIPTR(handler)), self,
+                     IPTR(runtime ? runtime->serial : 0));
 }
 
 void FormElement_QueueFocus(Object *obj, bool focus)

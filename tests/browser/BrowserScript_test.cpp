@@ -650,8 +650,38 @@ TEST_F(WindowScript, AFunctionOfAPageNoLongerShownIsRefused)
     Run(left, "h = parent.right.add");
     EXPECT_EQ(Run(left, "h(1, 1) + ' ' + w.add(1, 1)"), "0 0");
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+    // A pop-up closed and collected: the window object, and with it the
+    // runtime of the page it showed last, lives while its functions do.
+    Run(left, "k = w.add");
     DoMethod(pop, MM_Browser_Close);
     MethodQueue_Dispatch();
+    JSGC_Collect();
+    JSGC_Collect();
+    g_errors.clear();
+    EXPECT_EQ(Run(left, "k(2, 3) + ' ' + w.add(2, 3)"), "0 0");
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// An element event queued for a page that is gone by the time it runs (the
+// queue names the runtime of its handler) runs nothing: its element and its
+// code went with the page.
+TEST_F(WindowScript, AnEventQueuedForAPageNoLongerShownRunsNothing)
+{
+    Object *browser = Open(URL("/right.html"));
+    BrowserData *data = Browser_Data(browser);
+    const char code[] = "ran = 1";  // answers 1: skip the default action
+    LONG start = JSCode_Compile(browser, data->runtime, code, ULONG(sizeof code - 1), 1, "");
+    ASSERT_GT(start, 0);
+    ULONG serial = data->runtime->serial;
+    DoMethod(browser, MM_Browser_GotoURL, URL("/right2.html").c_str(), nullptr, nullptr, GOTOURL_HISTORY);
+    ASSERT_TRUE(Until([&] { return Settled(browser) && Shown(browser) == URL("/right2.html"); }));
+    EXPECT_EQ(DoMethod(browser, MM_Browser_RunScriptEvent, 1, start, data->pageView, serial), 0u);
+    EXPECT_EQ(Run(browser, "typeof ran"), "undefined");
+    // The same event of the page shown runs.
+    start = JSCode_Compile(browser, data->runtime, code, ULONG(sizeof code - 1), 1, "");
+    EXPECT_EQ(DoMethod(browser, MM_Browser_RunScriptEvent, 1, start, data->pageView, data->runtime->serial), 1u);
+    EXPECT_EQ(Run(browser, "ran"), "1");
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 }
 
 // Frames of two hosts of one domain (www.example.test and example.test,
