@@ -302,11 +302,11 @@ TEST_F(CachePrunerTest, TaskSetsHalfTheMaximumAsDefaultTarget)
     Prefs_CacheGlobals();
     fill();
     ASSERT_EQ(CachePruner_GetTarget(), -1);
-    ASSERT_NE(CachePruner_Start(), nullptr);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < end && CachePruner_GetTarget() == -1)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(wait_for_end());
+    // The task's own body, run here: the task runs at the lowest priority,
+    // which a loaded machine may starve for longer than any bounded wait.
+    // That the task is made (name, priority) StopDuringARun shows.
+    EXPECT_EQ(CachePruner_ProcessMain(), CACHEPRUNER_DONE);
+    EXPECT_FALSE(CachePruner_IsRunning());
     EXPECT_EQ(CachePruner_GetTarget(), 400 * 512);
     EXPECT_EQ(on_disk(), expected_after(400 * 512));
 }
