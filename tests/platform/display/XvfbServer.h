@@ -1,10 +1,11 @@
 #pragma once
-// A virtual X server for tests that open real windows: started on the first
-// free display number of :90..:99 (no TCP), waited for (at most 10 seconds
-// a try), and stopped by its process id. Start() fails, never skips, when
-// Xvfb is missing; the failure text says why.
+// A virtual X server for tests that open real windows: started on a free
+// display number it picks itself (no TCP), waited for (at most 10 seconds),
+// and stopped by its process id. Start() fails, never skips, when Xvfb is
+// missing; the failure text says why.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -23,49 +24,55 @@ public:
 
     bool Start(std::string *why)
     {
-        for (int n = 90; n <= 99; ++n) {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            struct stat st;
-            if (stat(lock.c_str(), &st) == 0 || stat(socket.c_str(), &st) == 0)
-                continue;
-            std::string display = ":" + std::to_string(n);
-            const char *argv[] = {"Xvfb", display.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                                  "-noreset", nullptr};
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            pid_t pid;
-            int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char **>(argv), environ);
-            posix_spawn_file_actions_destroy(&actions);
-            if (rc != 0) {
-                *why = "cannot start Xvfb (is the package xvfb installed?)";
-                return false;
-            }
-            // Up to 10 s for the socket; a server that died (number taken
-            // meanwhile) makes us try the next number.
-            for (int i = 0; i < 200; ++i) {
-                int status;
-                if (waitpid(pid, &status, WNOHANG) == pid) {
-                    pid = -1;
-                    break;
-                }
-                if (stat(socket.c_str(), &st) == 0) {
-                    m_pid = pid;
-                    m_display = display;
-                    return true;
-                }
-                timespec pause{0, 50000000};
-                nanosleep(&pause, nullptr);
-            }
-            if (pid > 0) {
-                kill(pid, SIGTERM);
-                waitpid(pid, nullptr, 0);
-            }
+        // Xvfb picks a free display itself and writes its number to the pipe
+        // once it accepts links: two tests starting at once cannot both take
+        // one number, and a lock left by a server killed hard is cleared by it.
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) {
+            *why = "no pipe for Xvfb";
+            return false;
         }
-        *why = "no Xvfb came up on :90..:99";
-        return false;
+        const char *argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                              "-noreset", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        pid_t pid;
+        int rc = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char **>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            close(fds[0]);
+            *why = "cannot start Xvfb (is the package xvfb installed?)";
+            return false;
+        }
+        // The number and its line end, within 10 s; end of file: it died.
+        std::string number;
+        bool complete = false;
+        for (int i = 0; i < 200 && !complete; ++i) {
+            pollfd ready{fds[0], POLLIN, 0};
+            if (poll(&ready, 1, 50) <= 0)
+                continue;
+            char c = 0;
+            if (read(fds[0], &c, 1) != 1)
+                break;
+            if (c == '\n')
+                complete = !number.empty();
+            else if (c >= '0' && c <= '9')
+                number += c;
+        }
+        close(fds[0]);
+        if (!complete) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            *why = "Xvfb did not come up within 10 s";
+            return false;
+        }
+        m_pid = pid;
+        m_display = ":" + number;
+        return true;
     }
 
     void Stop()

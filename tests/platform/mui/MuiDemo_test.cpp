@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -69,10 +71,14 @@ void expect_shown_and_saved(Object *app, Object *window, const char *file, size_
         }
     }
     EXPECT_TRUE(shown) << "the X server does not show what was drawn";
-    ASSERT_TRUE(Display_SavePNG(dw, file));
+    // Written under a name of this process and then renamed, so a run
+    // beside this one in the same drawer never reads a half-written file.
+    const std::string own = std::string(file) + "." + std::to_string(getpid());
+    ASSERT_TRUE(Display_SavePNG(dw, own.c_str()));
     std::vector<uint32_t> pixels;
     LONG width = 0, height = 0;
-    ASSERT_TRUE(Display_ReadPNG(file, &pixels, &width, &height));
+    EXPECT_TRUE(Display_ReadPNG(own.c_str(), &pixels, &width, &height));
+    ASSERT_EQ(std::rename(own.c_str(), file), 0);
     EXPECT_EQ(width, w->Width);
     EXPECT_EQ(height, w->Height);
     std::set<uint32_t> colours(pixels.begin(), pixels.end());
