@@ -630,6 +630,11 @@ TEST_F(DownloadTest, RedirectsAreFollowedAtMostTwentyTimes)
 {
     NginxOptions options;
     options.https = false;
+    // /long0 -> /long1 -> ... -> /long24 -> /small.txt: every hop a URL of its own.
+    for (int hop = 0; hop < 25; ++hop)
+        options.extraLocations += "location = /long" + std::to_string(hop) + " { return 302 /long" +
+                                  std::to_string(hop + 1) + "; }\n";
+    options.extraLocations += "location = /long25 { return 302 /small.txt; }\n";
     NginxFixture nginx(options);
     ASSERT_TRUE(nginx.Start()) << nginx.Error();
     ASSERT_TRUE(Download_Add(nginx.URL("/chain1").c_str(), nullptr, TRUE, FALSE));
@@ -640,12 +645,26 @@ TEST_F(DownloadTest, RedirectsAreFollowedAtMostTwentyTimes)
     ASSERT_TRUE(Download_Add(nginx.URL("/loop").c_str(), nullptr, TRUE, FALSE));
     ASSERT_TRUE(WaitForState(1, DOWNLOAD_FAILED));
     EXPECT_FALSE(std::filesystem::exists(drawer_ + "/loop"));
-    const std::string log = nginx.AccessLog();
-    size_t asked = 0;
-    for (size_t at = log.find("GET /loop "); at != std::string::npos; at = log.find("GET /loop ", at + 1))
-        asked++;
-    EXPECT_EQ(asked, 21u);  // the first request and twenty redirections
     EXPECT_EQ(entry(1)->request, nullptr);
+    ASSERT_TRUE(Download_Add(nginx.URL("/long0").c_str(), nullptr, TRUE, FALSE));
+    ASSERT_TRUE(WaitForState(2, DOWNLOAD_FAILED));
+    EXPECT_FALSE(std::filesystem::exists(drawer_ + "/long0"));
+    const std::string log = nginx.AccessLog();
+    auto asked = [&](const std::string &path) {
+        size_t count = 0;
+        for (size_t at = log.find("GET " + path + " "); at != std::string::npos; at = log.find("GET " + path + " ", at + 1))
+            count++;
+        return count;
+    };
+    // The loop's requests for one URL may join a transfer of it still in
+    // memory, so the server sees at most the first and twenty more.
+    EXPECT_GE(asked("/loop"), 1u);
+    EXPECT_LE(asked("/loop"), 21u);
+    // A chain of URLs of their own: the first request and twenty
+    // redirections, each once, and the twenty-first not followed.
+    for (int hop = 0; hop <= 20; ++hop)
+        EXPECT_EQ(asked("/long" + std::to_string(hop)), 1u) << hop << "\n" << log;
+    EXPECT_EQ(asked("/long21"), 0u) << log;
 }
 
 }  // namespace
