@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "browser/BrowserClass.h"
+#include "browser/BrowserScript.h"
 #include "browser/PageViewClass.h"
 #include "browser/PageViewData.h"
 #include "core/MethodQueue.h"
@@ -29,7 +30,9 @@
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
 #include "script/JSClasses.h"
+#include "script/JSContext.h"
 #include "script/JSGC.h"
+#include "script/JSRun.h"
 #include "script/JSStack.h"
 #include "script/JSValue.h"
 
@@ -326,6 +329,18 @@ void set_domain(PageViewData *data, const std::string &value)
 
 IPTR pass_to_browser(PageViewData *data, Msg msg) { return data->browser ? DoMethodA(data->browser, msg) : 0; }
 
+// A script of another window may hold this document from when it showed a
+// page of its site: each use is checked against the page shown now. Its
+// location stays open (navigating, as the window's).
+void check_caller(PageViewData *data, LONG member)
+{
+    JSContext *context = JSRun_CurrentContext();
+    if (!context || !data->browser || context->window == data->browser || member == MEMBER_LOCATION)
+        return;
+    if (!BrowserScript_SameOrigin(static_cast<Object *>(context->window), data->browser))
+        JSContext_Raise(context, JSERR_ORIGIN);
+}
+
 // --- Writing into the page.
 
 void write_arguments(PageViewScriptState *state, MP_JsCallMethod *msg, bool newline)
@@ -465,6 +480,7 @@ IPTR PageViewScript_GetProperty(IClass *cl, Object *obj, MP_JsGetProperty *msg)
     PageViewData *data = data_of(cl, obj);
     PageViewScriptState *state = data->script;
     const JSPropDesc *row = JSProps_Find(document_table, msg->name);
+    check_caller(data, row ? row->id : 0);
     if (!row) {
         MP_JsFind find{MM_JsFindByName, msg->name};
         if (auto found = reinterpret_cast<JSObject *>(PageViewScript_Find(obj, &find))) {
@@ -518,6 +534,7 @@ IPTR PageViewScript_SetProperty(IClass *cl, Object *obj, MP_JsSetProperty *msg)
 {
     PageViewData *data = data_of(cl, obj);
     const JSPropDesc *row = JSProps_Find(document_table, msg->name);
+    check_caller(data, row ? row->id : 0);
     if (!row) {
         if (msg->type != JSVALUE_OBJECT || !msg->value)
             return 0;
@@ -577,6 +594,7 @@ IPTR PageViewScript_ListProperties(IClass *cl, Object *obj, MP_JsListProperties 
 IPTR PageViewScript_CallMethod(IClass *cl, Object *obj, MP_JsCallMethod *msg)
 {
     PageViewData *data = data_of(cl, obj);
+    check_caller(data, LONG(msg->member));
     switch (msg->member) {
     case MEMBER_WRITE:
     case MEMBER_WRITELN:

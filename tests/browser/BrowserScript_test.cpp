@@ -589,6 +589,18 @@ TEST_F(WindowScript, AFrameOfAnotherSiteIsRefusedButMayBeNavigated)
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
     // Now of the same site, it is open to the other frame.
     EXPECT_EQ(Run(left, "parent.right.location.pathname"), "/d/b.html");
+    // Its document and location, kept while it was, are checked against
+    // the page shown at each use.
+    Run(left, "d = parent.right.document; l = parent.right.location");
+    EXPECT_EQ(Run(left, "d.title + ' ' + l.pathname"), "B /d/b.html");
+    Run(left, "parent.right.location = '" + other_->URL("/right.html") + "'");
+    ASSERT_TRUE(Until([&] { return FramesLoaded(top) && Shown(right) == other_->URL("/right.html"); }));
+    for (const char *code : {"d.title", "d.cookie", "d.forms.length", "d.write('x')", "d.title = 'x'", "l.href"}) {
+        g_errors.clear();
+        Run(left, code);
+        ASSERT_EQ(g_errors.size(), 1u) << code;
+        EXPECT_EQ(g_errors[0], "access to a window of another site refused") << code;
+    }
 }
 
 // Functions kept from a page its window no longer shows: its positions
