@@ -269,7 +269,10 @@ TEST_F(Browser, AChainOfPagesIsReturnedToAtItsScrollPositions)
     DoMethod(browser, MM_Browser_Back);
     ASSERT_TRUE(Until([&] { return Settled(browser) && Shown(browser) == URL("/b.html"); }));
     DoMethod(browser, MM_Browser_Back);
-    ASSERT_TRUE(Until([&] { return Settled(browser) && Shown(browser) == URL("/a.html"); }));
+    // The position comes back when the transfer's end is handled, which may
+    // follow the document's end (and so "Ready.") by a turn of the loop.
+    Until([&] { return Settled(browser) && Shown(browser) == URL("/a.html") && Top(browser) == 600; });
+    ASSERT_EQ(Shown(browser), URL("/a.html"));
     EXPECT_EQ(Top(browser), 600);
     EXPECT_EQ(HistoryAttr(browser, MA_History_CanBack), 0u);
     DoMethod(browser, MM_Browser_Forward);
