@@ -269,13 +269,23 @@ TEST_F(ClosingWhileLoading, AFramesetReplacedWhileItsFramesArrive)
 {
     Object *browser = Open(nginx_->URL("/frames.html"));
     ASSERT_NE(browser, nullptr);
-    for (int delay : {0, 20, 100, 300}) {
+    for (int delay : {0, 20, 100, 300, 600}) {
+        SCOPED_TRACE("replaced after " + std::to_string(delay) + " ms");
         RunFor(delay / 1000.0);
-        DoMethod(browser, MM_Browser_GotoURL, nginx_->URL("/frames.html").c_str(), nullptr, nullptr, GOTOURL_HISTORY);
+        std::vector<Object *> frames = Objects(browser);
+        frames.erase(frames.begin());
+        const char *next = delay == 600 ? "/images.html" : "/frames.html";
+        DoMethod(browser, MM_Browser_GotoURL, nginx_->URL(next).c_str(), nullptr, nullptr, GOTOURL_HISTORY);
+        // The frames of the page replaced go with it, once it is replaced.
+        EXPECT_TRUE(Run([&] {
+            for (Object *frame : frames)
+                if (Browser_IsAlive(frame))
+                    return false;
+            return true;
+        }, 5));
     }
-    RunFor(0.2);
-    DoMethod(browser, MM_Browser_GotoURL, nginx_->URL("/images.html").c_str(), nullptr, nullptr, GOTOURL_HISTORY);
     RunFor(1.5);
+    EXPECT_TRUE(Browser_IsAlive(browser));
 }
 
 TEST_F(ClosingWhileLoading, AWindowWhoseImagesStillArrive)
