@@ -7,30 +7,19 @@
 // under the address sanitizer a late call shows as a use after free.
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/MainLoop.h"
-#include "app/Startup.h"
 #include "browser/BrowserClass.h"
 #include "browser/BrowserData.h"
-#include "core/MethodQueue.h"
 #include "core/Prefs.h"
 #include "include/PrefIds.h"
-#include "net/NetRequest.h"
-#include "platform/dos/ReadArgs.h"
-#include "platform/exec/Signal.h"
-#include "platform/exec/Task.h"
 #include "platform/intuition/Object.h"
+#include "tests/app/ProgramInProcess.h"
 #include "tests/support/NginxFixture.h"
 #include "tests/support/ScriptedServer.h"
 #include "ui/WindowList.h"
@@ -38,31 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Wakes the main task every 10 ms while the test runs the program's loop.
-class Ticker {
-public:
-    Ticker() : task_(FindTask(nullptr)), thread_([this] {
-        for (int i = 0; i < 100000 && !stop_; ++i) {
-            Signal(task_, SIGBREAKF_CTRL_E);
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    })
-    {
-    }
-    ~Ticker()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-    Ticker(const Ticker &) = delete;
-    Ticker &operator=(const Ticker &) = delete;
-
-private:
-    Task *task_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // A page of text and links, sent 64 bytes every 15 ms (about a second).
 std::string dripped_page()
@@ -93,20 +57,8 @@ protected:
 
     static void SetUpTestSuite()
     {
-        char pattern[] = "/tmp/trevane-closing-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home_ = pattern;
-        // The program drawer's decoders and plug-ins, copied: a linked drawer is refused.
-        fs::create_directory(home_ + "/Plugins");
-        for (const auto &entry : fs::directory_iterator(std::string(TREVANE_BINARY_DIR) + "/Plugins"))
-            if (entry.is_regular_file())
-                fs::copy_file(entry.path(), home_ + "/Plugins/" + entry.path().filename().string());
-        (void)Exec_Init(nullptr);
-        setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);
-        setenv("TREVANEDIR", home_.c_str(), 1);
-        std::string config = "CONFIG=" + home_ + "/closing.prefs";
-        const char *argv[] = {"trevane", "NOSPLASHWIN", config.c_str(), nullptr};
-        Dos_SetCommandLine(3, argv);
+        home_ = program_in_process::MakeHome("/tmp/trevane-closing-XXXXXX");
+        ASSERT_FALSE(home_.empty());
         NginxOptions options;
         options.https = false;
         // Images and documents that come at 2 KB a second.
@@ -117,27 +69,16 @@ protected:
         drip_ = std::make_unique<ScriptedServer>(std::vector<Script>{dripped_answer()});
         ASSERT_TRUE(drip_->Start());
         write_pages();
-        ASSERT_TRUE(App_Init());
-        App_StartupComplete = TRUE;
-        // The program ends when its last window closes: one stays open.
-        keeper_ = Browser_Open("New", "", nullptr, nullptr, FALSE, FALSE);
+        keeper_ = program_in_process::Start(home_, "closing.prefs");
         ASSERT_NE(keeper_, nullptr);
         started_ = true;
     }
     static void TearDownTestSuite()
     {
-        if (started_) {
-            WindowList_CloseAll();
-            MethodQueue_Dispatch();
-            App_Cleanup();
-        }
-        App_StartupComplete = FALSE;
+        program_in_process::Stop(started_, home_);
         started_ = false;
         drip_.reset();
         nginx_.reset();
-        unsetenv("XDG_RUNTIME_DIR");
-        unsetenv("TREVANEDIR");
-        fs::remove_all(home_);
     }
     static void write(const std::string &path, const std::string &text)
     {
@@ -173,35 +114,13 @@ protected:
         (void)Prefs_SetInt(PREF_JS_ENABLE, 1);
         (void)Prefs_SetInt(PREF_GENERAL_ERRORREQUESTERS, 0);
     }
-    void TearDown() override { CloseAllBut(keeper_); }
+    void TearDown() override { program_in_process::CloseAllBut(keeper_, 0.1); }
 
-    static void CloseAllBut(Object *keep)
-    {
-        std::vector<Object *> windows;
-        for (ULONG i = 0; Object *browser = WindowList_Nth(i); ++i)
-            if (browser != keep)
-                windows.push_back(browser);
-        for (Object *browser : windows)
-            WindowList_MarkClosing(browser);
-        WindowList_CloseMarked();
-        RunFor(0.1);
-    }
-
-    // Runs the program's loop until done() holds, for at most `seconds`.
     static bool Run(const std::function<bool()> &done, double seconds)
     {
-        Ticker ticker;
-        MainLoopState state;
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done() && std::chrono::steady_clock::now() < end)
-            if (!App_MainLoopTurn(&state))
-                break;
-        return done();
+        return program_in_process::Run(done, seconds);
     }
-    static void RunFor(double seconds)
-    {
-        Run([] { return false; }, seconds);
-    }
+    static void RunFor(double seconds) { program_in_process::RunFor(seconds); }
 
     static Object *Open(const std::string &url) { return Browser_Open("New", url.c_str(), nullptr, nullptr, FALSE, FALSE); }
     static void Close(Object *browser)

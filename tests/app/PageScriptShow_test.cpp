@@ -58,6 +58,7 @@
 #include "platform/mui/ApplicationClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "script/JSValue.h"
+#include "tests/app/ProgramInProcess.h"
 #include "tests/support/NginxFixture.h"
 #include "ui/WindowList.h"
 
@@ -78,32 +79,6 @@ std::string text_attr(Object *obj, IPTR id)
     auto *text = reinterpret_cast<const char *>(attr(obj, id));
     return text ? text : "";
 }
-
-// Wakes the main task every 20 ms while the test runs the program's loop,
-// so a turn that has nothing to wait for still comes back.
-class Ticker {
-public:
-    Ticker() : task_(FindTask(nullptr)), thread_([this] {
-        for (int i = 0; i < 100000 && !stop_; ++i) {
-            Signal(task_, SIGBREAKF_CTRL_E);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    })
-    {
-    }
-    ~Ticker()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-    Ticker(const Ticker &) = delete;
-    Ticker &operator=(const Ticker &) = delete;
-
-private:
-    Task *task_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
 
 // Every element of a page, depth first, in document order.
 void collect(Object *group, std::vector<Object *> *out, int depth = 0)
@@ -127,45 +102,22 @@ protected:
 
     static void SetUpTestSuite()
     {
-        char pattern[] = "/tmp/trevane-show-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        home_ = pattern;
-        // The program drawer's plug-ins, copied: a linked drawer is refused.
-        fs::create_directory(home_ + "/Plugins");
-        for (const auto &entry : fs::directory_iterator(std::string(TREVANE_BINARY_DIR) + "/Plugins"))
-            if (entry.is_regular_file())
-                fs::copy_file(entry.path(), home_ + "/Plugins/" + entry.path().filename().string());
-        (void)Exec_Init(nullptr);
-        setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);
-        setenv("TREVANEDIR", home_.c_str(), 1);
-        std::string config = "CONFIG=" + home_ + "/show.prefs";
-        const char *argv[] = {"trevane", "NOSPLASHWIN", config.c_str(), nullptr};
-        Dos_SetCommandLine(3, argv);
+        home_ = program_in_process::MakeHome("/tmp/trevane-show-XXXXXX");
+        ASSERT_FALSE(home_.empty());
         NginxOptions options;
         options.https = false;
         nginx_ = std::make_unique<NginxFixture>(options);
         ASSERT_TRUE(nginx_->Start()) << nginx_->Error();
         copy_pages();
-        ASSERT_TRUE(App_Init());
-        App_StartupComplete = TRUE;
-        // The program ends when its last window closes: one stays open.
-        keeper_ = Browser_Open("New", "", nullptr, nullptr, FALSE, FALSE);
+        keeper_ = program_in_process::Start(home_, "show.prefs");
         ASSERT_NE(keeper_, nullptr);
         started_ = true;
     }
     static void TearDownTestSuite()
     {
-        if (started_) {
-            WindowList_CloseAll();
-            MethodQueue_Dispatch();
-            App_Cleanup();
-        }
-        App_StartupComplete = FALSE;
+        program_in_process::Stop(started_, home_);
         started_ = false;
         nginx_.reset();
-        unsetenv("XDG_RUNTIME_DIR");
-        unsetenv("TREVANEDIR");
-        fs::remove_all(home_);
     }
     static void copy_pages()
     {
@@ -192,35 +144,17 @@ protected:
     }
     void TearDown() override
     {
-        std::vector<Object *> windows;
-        for (ULONG i = 0; Object *browser = WindowList_Nth(i); ++i)
-            if (browser != keeper_)
-                windows.push_back(browser);
-        for (Object *browser : windows)
-            WindowList_MarkClosing(browser);
-        WindowList_CloseMarked();
-        RunFor(0.2);
+        program_in_process::CloseAllBut(keeper_, 0.2);
         Prefs_Remove(PREF_JS_TIMELIMIT);
     }
 
     static std::string URL(const std::string &page) { return nginx_->URL("/" + page); }
 
-    // Runs the program's loop until done() holds, for at most `seconds`.
     static bool Run(const std::function<bool()> &done, double seconds)
     {
-        Ticker ticker;
-        MainLoopState state;
-        auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done() && std::chrono::steady_clock::now() < end)
-            if (!App_MainLoopTurn(&state))
-                break;
-        return done();
+        return program_in_process::Run(done, seconds);
     }
-    // Runs the loop for the whole time.
-    static void RunFor(double seconds)
-    {
-        Run([] { return false; }, seconds);
-    }
+    static void RunFor(double seconds) { program_in_process::RunFor(seconds); }
 
     static BrowserData *Data(Object *browser) { return browser ? Browser_Data(browser) : nullptr; }
     // A frame's document has arrived (its status texts are its window's).
