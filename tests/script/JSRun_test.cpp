@@ -88,6 +88,8 @@ TEST(JSRun, MessagesOfEveryCode)
         {18, "function expected"},
         {19, "illegal comparision with objects"},
         {20, "Invalid RegExp: "},
+        {24, "function of a page no longer shown"},
+        {25, "a function of another window cannot be a handler here"},
         {666, "unknown error code 666"},
     };
     for (const auto &c : cases)
@@ -194,6 +196,28 @@ TEST(JSRun, ResultTextsAndCallStubs)
     ScriptRun::output().clear();
     (void)JSRun_Execute(run.window, run.document, run.document, nullptr, run.runtime, stub, nullptr);
     EXPECT_EQ(ScriptRun::output(), "x2\n");
+}
+
+// A window's next page gets a new runtime whose code reuses the positions:
+// a function kept from the page before (here on the window object) is
+// refused in each way it can be called, and the new page's code at its
+// position never runs.
+TEST(JSRun, AFunctionOfAnotherRuntimeIsRefused)
+{
+    ScriptRun run;
+    run.run("function add(a, b) { return a + b + 1 }");
+    JSVariable *add = JSRuntime_FindVariable(run.runtime, "add", 0, false);
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(JS_SetProperty(JSObject_PropertyList(run.window), "kept", add->object));
+    EXPECT_EQ(run.run("debug(kept(2, 3))"), "6\n");
+    JSRuntime_Free(run.runtime);
+    run.runtime = JSRuntime_Create();
+    ASSERT_NE(run.runtime, nullptr);
+    run.run("function add(a, b) { debug('new page'); return 0 }");
+    for (const char *code : {"kept(2, 3)", "x = kept; x(2, 3)", "[3, 1, 2].sort(kept)", "new kept(2, 3)",
+                             "o = new Object(); o.m = kept; o.m(2, 3)"})
+        EXPECT_EQ(run.run(code), "ERROR 1: function of a page no longer shown\n") << code;
+    EXPECT_EQ(run.run("debug(add(2, 3))"), "new page\n0\n");
 }
 
 TEST(JSRun, EvalCompilesEachTextOnce)
