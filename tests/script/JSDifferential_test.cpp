@@ -322,7 +322,8 @@ TEST(JSDifferential, RandomErrorsNameTheLineDuktapeNames)
 // objects whose methods are called through `this`, sorting with comparison
 // functions (keys kept distinct: Duktape's sort need not be stable), number
 // printing of fractions, huge and tiny numbers and radix texts, and escape
-// round trips of Latin-1 texts.
+// round trips of Latin-1 texts, and properties taking values of every kind in
+// turn.
 class FeatureMaker {
 public:
     explicit FeatureMaker(unsigned seed) : random_(seed) {}
@@ -340,6 +341,8 @@ public:
         int objects = 0;
         int count = 8 + int(pick(12));
         for (int i = 0; i < count; i++) {
+            if (pick(6) == 0)
+                text += property_values();
             switch (pick(objects ? 9 : 5)) {
             case 0: text += sort_numbers(); break;
             case 1: text += sort_objects(); break;
@@ -432,6 +435,42 @@ private:
         default:
             return "debug((" + std::to_string(n) + ").toString(" + std::to_string(2 + pick(35)) + "))\n";
         }
+    }
+
+    std::string value()
+    {
+        switch (pick(7)) {
+        case 0: return small();
+        case 1: return small() + " / 8";
+        case 2: return "'t" + std::to_string(pick(100)) + "'";  // short enough to be held in the node
+        case 3: return "'a longer text " + std::to_string(pick(1000)) + "'";
+        case 4: return pick(2) ? "true" : "false";
+        case 5: return "{k: " + small() + "}";
+        default: return "null";
+        }
+    }
+
+    // Writes, copies and deletes of properties; a copy is a value of its
+    // own, and what was deleted reads as undefined.
+    std::string property_values()
+    {
+        std::string text = "var pv = new Object(); var pw = new Object()\n";
+        unsigned writes = 1 + pick(8);
+        for (unsigned i = 0; i < writes; i++) {
+            std::string name = std::string("p") + char('a' + pick(4));
+            text += "pv." + name + " = " + value() + "\n";
+            if (pick(3) == 0)
+                text += "pw." + name + " = pv." + name + "\n";
+            if (pick(4) == 0)
+                text += "pv." + name + " = pv." + name + " + 1\n";
+            if (pick(5) == 0)
+                text += "delete pv." + name + "\n";
+        }
+        for (char c = 'a'; c < 'e'; c++) {
+            std::string v = std::string("pv.p") + c, w = std::string("pw.p") + c;
+            text += "debug(typeof " + v + " + ' ' + " + v + " + ' ' + typeof " + w + " + ' ' + " + w + ")\n";
+        }
+        return text;
     }
 
     std::string escape_texts()
