@@ -218,7 +218,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         if (data->generation != generation) {
             data->generation = generation;
             for (MinNode *n = list_of(data)->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
-                JSGC_MarkLater(reinterpret_cast<JSPropertyNode *>(n)->value, generation);
+                JSGC_MarkLater(JS_NodeValue(reinterpret_cast<JSPropertyNode *>(n)), generation);
         }
         return 1;
     }
@@ -265,7 +265,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
             store_compact(list, m->name, value))
             return 1;
         JSPropertyNode *old = owns_its_values(obj) ? JS_FindNode(list, m->name) : nullptr;
-        JSObject *replaced = old && old->value != value ? old->value : nullptr;
+        JSObject *replaced = old && JS_NodeValue(old) != value ? JS_NodeValue(old) : nullptr;
         if (!JS_SetProperty(list, m->name, value))
             return 0;
         JSRuntime_ReleaseVariableObject(replaced);  // only a wrapper nothing else sees
@@ -322,7 +322,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         JSPropertyList *list = list_of(static_cast<JSObjectData *>(INST_DATA(cl, obj)));
         const char *name = reinterpret_cast<MP_JsDeleteProperty *>(msg)->name;
         JSPropertyNode *node = JS_FindNode(list, name);
-        JSObject *value = node && owns_its_values(obj) ? node->value : nullptr;
+        JSObject *value = node && owns_its_values(obj) ? JS_NodeValue(node) : nullptr;
         JS_DeleteProperty(list, name);
         JSRuntime_ReleaseVariableObject(value);
         return 1;
@@ -578,7 +578,7 @@ void free_held(JSPropertyList *list, JSPropertyNode *node)
 {
     if (!node->held)
         return;
-    if (node->held == JSVALUE_STRING && node->textLength > JSPROPERTY_SHORTTEXT)
+    if (node->held == JSVALUE_STRING && node->shortLength > JSPROPERTY_SHORTTEXT)
         std::free(node->chars);
     node->held = 0;
     list->heldValues--;
@@ -588,25 +588,27 @@ void free_held(JSPropertyList *list, JSPropertyNode *node)
 // memory is short, with the node as it was.
 bool hold(JSPropertyList *list, JSPropertyNode *node, const JSValue *value)
 {
+    // A longer text: its length, then the characters and a zero.
     char *chars = nullptr;
     if (value->type == JSVALUE_STRING && value->textLength > JSPROPERTY_SHORTTEXT) {
-        if (!(chars = static_cast<char *>(std::malloc(value->textLength + 1))))
+        if (!(chars = static_cast<char *>(std::malloc(sizeof(ULONG) + value->textLength + 1))))
             return false;
-        std::memcpy(chars, value->text, value->textLength);
-        chars[value->textLength] = 0;
+        std::memcpy(chars, &value->textLength, sizeof(ULONG));
+        std::memcpy(chars + sizeof(ULONG), value->text, value->textLength);
+        chars[sizeof(ULONG) + value->textLength] = 0;
     }
     free_held(list, node);
-    node->value = nullptr;
     switch (value->type) {
     case JSVALUE_NUMBER: node->number = value->number; break;
     case JSVALUE_BOOLEAN: node->boolean = value->boolean; break;
     default:
-        node->textLength = value->textLength;
         if (chars) {
             node->chars = chars;
+            node->shortLength = UBYTE(JSPROPERTY_SHORTTEXT + 1);
         } else {
             std::memcpy(node->shortText, value->text, value->textLength);
             node->shortText[value->textLength] = 0;
+            node->shortLength = UBYTE(value->textLength);
         }
         break;
     }
@@ -829,7 +831,7 @@ JSObject *JS_NodeObject(JSPropertyList *list, JSPropertyNode *node)
     switch (node->held) {
     case JSVALUE_NUMBER: object = JSNumber_New(node->number, true); break;
     case JSVALUE_BOOLEAN: object = JSBoolean_New(node->boolean, true); break;
-    case JSVALUE_STRING: object = JSString_New(JS_NodeText(node), node->textLength, true); break;
+    case JSVALUE_STRING: object = JSString_New(JS_NodeText(node), JS_NodeTextLength(node), true); break;
     default: break;
     }
     if (object) {
@@ -844,7 +846,7 @@ void JS_ReplyNode(JSReply *reply, const JSPropertyNode *node)
     switch (node->held) {
     case JSVALUE_NUMBER: JSReply_Number(reply, node->number); break;
     case JSVALUE_BOOLEAN: JSReply_Boolean(reply, node->boolean); break;
-    case JSVALUE_STRING: JSReply_StringLength(reply, JS_NodeText(node), node->textLength); break;
+    case JSVALUE_STRING: JSReply_StringLength(reply, JS_NodeText(node), JS_NodeTextLength(node)); break;
     default: JSReply_Object(reply, node->value); break;
     }
 }
@@ -992,7 +994,7 @@ bool JSObject_HoldValue(JSObject *object, const char *name, const JSValue *value
     if (!list)
         return false;
     if (JSPropertyNode *old = JS_FindNode(list, name)) {
-        JSObject *replaced = old->value;
+        JSObject *replaced = JS_NodeValue(old);
         if (!hold(list, old, value))
             return false;
         if (old->node.mln_Succ->mln_Succ) {  // a write moves the property to the end

@@ -73,30 +73,42 @@ struct JSPropDesc {
 // One dynamic property; the name follows the node. The value is an object
 // (owned by the collector) in `value`, except that a plain Object keeps a
 // number, a truth value or a text the interpreter writes in the node itself
-// (`held` its JSValueType, `value` NULL), without a wrapper object each.
-// JS_FindProperty and JSObject_PropertyList give nodes whose value is an
-// object (a wrapper made then where the node held the value).
+// (`held` its JSValueType, in place of `value`), without a wrapper object
+// each. JS_FindProperty and JSObject_PropertyList give nodes whose value is
+// an object (a wrapper made then where the node held the value); a node
+// found otherwise has an object only when `held` is 0 (JS_NodeValue).
 struct JSPropertyNode {
     MinNode node;
-    JSObject *value;
     union {
+        JSObject *value;    // held 0
         double number;
         LONG boolean;
         char *chars;        // a text longer than JSPROPERTY_SHORTTEXT: own copy with a zero
         char shortText[8];  // a shorter one, with its zero
     };
     ULONG nameLength;
-    ULONG textLength;
     UBYTE held;             // 0, or the JSValueType of the value held in the node
+    UBYTE shortLength;      // the length of a text in shortText
     char name[1];
 };
 
 constexpr ULONG JSPROPERTY_SHORTTEXT = 7;
 
+// A held text: its characters (with a zero after them) and their count.
 inline const char *JS_NodeText(const JSPropertyNode *node)
 {
-    return node->textLength <= JSPROPERTY_SHORTTEXT ? node->shortText : node->chars;
+    return node->shortLength <= JSPROPERTY_SHORTTEXT ? node->shortText : node->chars + sizeof(ULONG);
 }
+inline ULONG JS_NodeTextLength(const JSPropertyNode *node)
+{
+    if (node->shortLength <= JSPROPERTY_SHORTTEXT)
+        return node->shortLength;
+    ULONG length;
+    __builtin_memcpy(&length, node->chars, sizeof length);
+    return length;
+}
+// The node's value object; NULL while the node holds its value itself.
+inline JSObject *JS_NodeValue(const JSPropertyNode *node) { return node->held ? nullptr : node->value; }
 
 // The parts of a property list only element names need, made with the
 // first of them, so a plain object's list stays small.

@@ -44,7 +44,7 @@ void read_property(JSContext *context, JSObject *base, std::string_view name_vie
         switch (node->held) {
         case JSVALUE_NUMBER: return JSStack_PushNumber(context, node->number);
         case JSVALUE_BOOLEAN: return JSStack_PushBoolean(context, node->boolean);
-        case JSVALUE_STRING: return JSStack_PushString(context, JS_NodeText(node), node->textLength);
+        case JSVALUE_STRING: return JSStack_PushString(context, JS_NodeText(node), JS_NodeTextLength(node));
         default: JSReply_Object(&reply, node->value); break;
         }
     } else if (!base || !JS_Do(base, reinterpret_cast<Msg>(&m))) {
@@ -235,7 +235,7 @@ bool write_in_place(JSContext *context, JSObject *target, const char *name)
     if (!data || !data->properties)
         return false;
     JSPropertyNode *node = JS_FindNode(data->properties, name);
-    if (!node || !update_in_place(context, node->value))
+    if (!node || !update_in_place(context, JS_NodeValue(node)))
         return false;
     return JS_SetProperty(data->properties, name, node->value);
 }

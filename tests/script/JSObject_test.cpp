@@ -86,7 +86,7 @@ TEST(JSObject, HeldValuesAreObjectsToThoseWhoAskForNodes)
     JSPropertyNode *held = JS_FindNode(raw, "t");
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->held, JSVALUE_STRING);
-    EXPECT_EQ(held->value, nullptr);
+    EXPECT_EQ(JS_NodeValue(held), nullptr);
     EXPECT_EQ(raw->heldValues, 4u);
 
     JSPropertyNode *n = JS_FindProperty(raw, "n");
