@@ -5,11 +5,31 @@
 #include "script/JSMimeType.h"
 #include "script/JSNavigator.h"
 #include "script/JSPlugin.h"
-#include "script/JSScreen.h"
+
+#include <new>
+#include <vector>
+
+namespace {
+
+std::vector<void (*)()> later_deletions;
+
+}  // namespace
+
+void JSClasses_DeleteLater(void (*deleteClass)())
+{
+    try {
+        later_deletions.push_back(deleteClass);
+    } catch (const std::bad_alloc &) {
+        // The class then stays until the program ends.
+    }
+}
 
 void JSClasses_Delete()
 {
     // Subclasses first: a class with subclasses cannot be freed.
+    for (void (*deleteClass)() : later_deletions)
+        deleteClass();
+    later_deletions.clear();
     JSPlugin_DeleteClass();
     JSNavigator_DeleteClass();
     JSMimeType_DeleteClass();
@@ -24,6 +44,5 @@ void JSClasses_Delete()
     JSMath_DeleteClass();
     JSDate_DeleteClass();
     JSRegExp_DeleteClass();
-    JSScreen_DeleteClass();
 }
 

@@ -39,6 +39,10 @@ std::string JSRegExp_Translate(const std::string &source);
 IClass *JSDate_GetClass();
 IClass *JSMath_GetClass();
 void JSClasses_Delete();
+// A class made on first need hands its deletion to JSClasses_Delete this
+// way, so that nothing but its own maker links it (the screen's class, whose
+// answers need the display layer, only for runtimes that have a screen).
+void JSClasses_DeleteLater(void (*deleteClass)());
 void JSArray_DeleteClass();
 void JSFunction_DeleteClass();
 void JSObjRef_DeleteClass();

@@ -16,7 +16,6 @@
 #include "script/JSPlugin.h"
 #include "script/JSGC.h"
 #include "script/JSList.h"
-#include "script/JSScreen.h"
 #include "script/JSRuntime.h"
 #include "script/JSStack.h"
 
@@ -423,7 +422,7 @@ bool JS_Init()
         !JSNumber_CreateClass() || !JSBoolean_CreateClass() || !JSString_CreateClass() ||
         !JSMath_CreateClass() || !JSDate_CreateClass() || !JSRegExp_CreateClass() ||
         !JSNavigator_CreateClass() || !JSPlugin_CreateClass() || !JSMimeType_CreateClass() ||
-        !JSEvent_CreateClass() || !JSLink_CreateClass() || !JSScreen_CreateClass()) {
+        !JSEvent_CreateClass() || !JSLink_CreateClass()) {
         JSClasses_Delete();
         FreeClass(object_class);
         object_class = nullptr;

@@ -4,6 +4,7 @@
 
 #include "platform/intuition/RootClass.h"
 #include "platform/intuition/Screen.h"
+#include "script/JSClasses.h"
 #include "script/JSObject.h"
 
 namespace {
@@ -71,10 +72,14 @@ IClass *JSScreen_GetClass() { return screen_class; }
 
 bool JSScreen_CreateClass()
 {
-    screen_class = MakeClass(nullptr, nullptr, JSObject_GetClass(), 0, 0);
     if (screen_class)
-        SetClassDispatcher(screen_class, screen_dispatch);
-    return screen_class != nullptr;
+        return true;
+    screen_class = MakeClass(nullptr, nullptr, JSObject_GetClass(), 0, 0);
+    if (!screen_class)
+        return false;
+    SetClassDispatcher(screen_class, screen_dispatch);
+    JSClasses_DeleteLater(JSScreen_DeleteClass);
+    return true;
 }
 
 void JSScreen_DeleteClass()
@@ -83,4 +88,6 @@ void JSScreen_DeleteClass()
         screen_class = nullptr;
 }
 
-JSObject *JSScreen_New() { return screen_class ? JS_NewObject(screen_class, nullptr) : nullptr; }
+// The class is made with the first screen: JS_Init does not make it, so a
+// program without screens (the script runner) links no display code.
+JSObject *JSScreen_New() { return JSScreen_CreateClass() ? JS_NewObject(screen_class, nullptr) : nullptr; }

@@ -7,6 +7,7 @@
 #include "platform/intuition/IClass.h"
 #include "script/JSValue.h"
 
+// Made by the first JSScreen_New (not by JS_Init); deleted by JSClasses_Delete.
 [[nodiscard]] bool JSScreen_CreateClass();
 void JSScreen_DeleteClass();
 [[nodiscard]] IClass *JSScreen_GetClass();
