@@ -230,10 +230,11 @@ bool may_join(const NetConnection *conn, const NetRequest *request)
         return false;
     if (conn->nc_State == CONN_FAILED)
         return false;
-    // A finished answer that is no memory-cache entry (a redirect, a page
-    // not to be cached) is fetched anew: a redirect to the URL itself must
-    // reach the server again, not get the same redirect back.
-    if (conn->nc_State == CONN_DONE && !conn->nc_KeepAsCache.load())
+    // A redirect is fetched anew, also while its link is still open (its
+    // header known, its body coming): a redirect to the URL itself must
+    // reach the server again, not get the same redirect back. So is a
+    // finished answer that is no memory-cache entry (a page not to be cached).
+    if (!conn->nc_FinalURL.empty() || (conn->nc_State == CONN_DONE && !conn->nc_KeepAsCache.load()))
         return false;
     return conn->nc_KeepInMemory || conn->nc_State < CONN_DATA;
 }

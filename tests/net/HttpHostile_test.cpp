@@ -553,6 +553,29 @@ TEST_F(HttpHostileTest, ALinkWhoseAnswerIsHeldWholeServesTheNextTransferBeforeTh
     EXPECT_EQ(server.Links(), 1);
 }
 
+// A redirect to the URL itself, its header known and its owner not yet
+// decided: the next request for the URL goes to the server again instead of
+// joining the transfer and getting the same redirect back (a redirect chain
+// through one URL saw fewer requests than hops).
+TEST_F(HttpHostileTest, ARedirectStillArrivingIsNotSharedWithTheNextRequestForItsURL)
+{
+    const std::string redirect = "HTTP/1.1 302 Found\r\nLocation: /self\r\nContent-Type: text/html\r\n"
+                                 "Content-Length: 400\r\n\r\n";
+    ScriptedServer server({{ScriptStep::ExpectRequest(), ScriptStep::SendText(redirect),
+                            ScriptStep::DripText(std::string(400, 'r'), 40, 100)},
+                           Script_Answer(answer_with_length(4, "done"))});
+    ASSERT_TRUE(server.Start());
+    Owner &first = NewOwner(Answer::Wait);
+    NetRequest *request = Open(first, server.URL("/self"));
+    ASSERT_TRUE(Serve([&] { return !first.events.empty(); }));
+    ASSERT_NE(NetRequest_GetFinalURL(request), nullptr);
+    Owner &second = Fetch(server.URL("/self"));
+    EXPECT_EQ(second.doneState, 1) << second.errorText;
+    EXPECT_EQ(second.data, "done");
+    EXPECT_EQ(server.Links(), 2);
+    NetRequest_Close(request);
+}
+
 TEST_F(HttpHostileTest, TheProxySeesAbsoluteRequestsAndTunnelsHttps)
 {
     NginxFixture nginx;

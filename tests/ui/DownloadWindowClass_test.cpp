@@ -656,10 +656,10 @@ TEST_F(DownloadTest, RedirectsAreFollowedAtMostTwentyTimes)
             count++;
         return count;
     };
-    // The loop's requests for one URL may join a transfer of it still in
-    // memory, so the server sees at most the first and twenty more.
-    EXPECT_GE(asked("/loop"), 1u);
-    EXPECT_LE(asked("/loop"), 21u);
+    // The first request and twenty redirections, each to the server: a
+    // redirect still arriving is never shared with the next request for its
+    // URL (that one got the same redirect back now and then).
+    EXPECT_EQ(asked("/loop"), 21u) << log;
     // A chain of URLs of their own: the first request and twenty
     // redirections, each once, and the twenty-first not followed.
     for (int hop = 0; hop <= 20; ++hop)
