@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/intuition/RootClass.h"
@@ -93,15 +91,21 @@ void report(int kind, LONG line, const char *url, const char *message)
     std::fprintf(stderr, "%s:%ld: %s\n", url ? url : "(no file)", long(line), message);
 }
 
+// Read with stdio: the C++ streams would bring their locale tables into
+// every run (a third of an empty run's own memory).
 bool read_file(const char *path, std::string *text)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    std::FILE *file = std::fopen(path, "rb");
+    if (!file)
         return false;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    *text = buffer.str();
-    return true;
+    char chunk[65536];
+    size_t n;
+    text->clear();
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text->append(chunk, n);
+    bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
 }
 
 }  // namespace
