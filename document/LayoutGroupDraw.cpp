@@ -110,6 +110,14 @@ void draw_piece(LayoutGroupData *data, RastPort *rp, LineFragment *f, LONG left,
     }
 }
 
+// The elements drawn after the text share its RastPort and draw in their
+// own fonts, but do not set the soft style: it goes back to plain.
+void end_pieces(RastPort *rp, const TextState &state)
+{
+    if (state.style != 0x100 && state.style != 0)
+        SetSoftStyle(rp, 0, 7);
+}
+
 // The dotted focus mark around a piece's text cell; drawn twice it is gone.
 void draw_focus(RastPort *rp, const LineFragment *f, LONG left, LONG top)
 {
@@ -366,6 +374,7 @@ IPTR LayoutGroup_Backfill(LayoutGroupData *data, Object *obj, const MUIP_Backfil
             continue;
         draw_piece(data, rp, f, originX, originY, &state, underline, false);
     }
+    end_pieces(rp, state);
     return 0;
 }
 
@@ -415,6 +424,7 @@ IPTR LayoutGroup_DrawOwn(LayoutGroupData *data, Object *obj, ULONG flags)
             if (f->highlighted)
                 draw_focus(rp, f, originX, originY);
         }
+        end_pieces(rp, state);
     }
     return 0;
 }

@@ -1,7 +1,8 @@
 // Layout groups drawn headless: background colour, text, strike-through and
 // link underlines (solid, dotted for visited links, none when switched
 // off), the border; and links pressed and released through the group's
-// events, with their onclick run once.
+// events, with their onclick run once; the RastPort left plain after styled
+// text.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -100,6 +101,14 @@ TEST_F(GroupDrawing, BackgroundAndText)
             dark += pixel(x, y) != white;
     EXPECT_GT(dark, 10) << "the text is drawn at its piece";
     EXPECT_EQ(pixel(f->x + f->width + 2, f->y - 2), white);
+}
+
+TEST_F(GroupDrawing, StyledTextLeavesTheRastPortPlainForTheElementsDrawnAfterIt)
+{
+    // A form field beside a bold label drew its own text bold.
+    text("Label:", 0x000000, LAYOUT_STYLE_BOLD | LAYOUT_STYLE_ITALIC | LAYOUT_STYLE_UNDERLINE);
+    show();
+    EXPECT_EQ(rp_.AlgoStyle & (FSF_BOLD | FSF_ITALIC | FSF_UNDERLINED), 0u);
 }
 
 TEST_F(GroupDrawing, LinkUnderlinesSolidDottedOrNone)
