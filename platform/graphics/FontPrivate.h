@@ -44,6 +44,9 @@ struct FontPrivate {
     int32_t underline_offset = 1;    // rows below the baseline
     int32_t underline_thickness = 1;
     std::atomic<Glyph *> glyphs[glyph_variants][256] = {};
+    // FT_Glyph: the hinted outline of a character whose plain or soft bold
+    // glyph was rendered and the other not yet (lock held).
+    void *outlines[256] = {};
 };
 
 // The glyph of character c in a variant, rendered on first use; never NULL.

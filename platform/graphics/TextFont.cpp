@@ -17,6 +17,7 @@
 #include FT_ADVANCES_H
 #include FT_OUTLINE_H
 #include FT_SIZES_H
+#include FT_GLYPH_H
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -256,6 +257,30 @@ void open_italic_face(FontPrivate *p)
     }
 }
 
+// The coverage of a rendered bitmap, placed at left, top.
+void take_bitmap(Glyph *glyph, const FT_Bitmap &bm, int left, int top)
+{
+    glyph->left = left;
+    glyph->top = top;
+    glyph->width = static_cast<int32_t>(bm.width);
+    glyph->height = static_cast<int32_t>(bm.rows);
+    if (glyph->width > 0 && glyph->height > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        glyph->coverage.reset(new uint8_t[static_cast<size_t>(glyph->width) * glyph->height]);
+        for (int y = 0; y < glyph->height; ++y)
+            std::copy_n(bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch, glyph->width,
+                        glyph->coverage.get() + static_cast<size_t>(y) * glyph->width);
+    } else {
+        glyph->width = glyph->height = 0;
+    }
+}
+
+// The soft bold of a kept outline, as a loaded glyph gets it.
+void embolden(FT_Glyph outline, int variant)
+{
+    if ((variant & glyph_soft_bold) && outline->format == FT_GLYPH_FORMAT_OUTLINE)
+        FT_Outline_EmboldenXY(&reinterpret_cast<FT_OutlineGlyph>(outline)->outline, 64, 0);
+}
+
 Glyph *render(FontPrivate *p, int variant, UBYTE c)
 {
     auto *glyph = new Glyph;
@@ -273,30 +298,37 @@ Glyph *render(FontPrivate *p, int variant, UBYTE c)
         FT_Matrix slant{0x10000, 0x0366A, 0, 0x10000};  // about 12 degrees
         FT_Set_Transform(face, &slant, nullptr);
     }
+    // The plain and the soft bold glyph come from one hinted outline: the
+    // first of them keeps a copy for the other (hinting is most of the cost).
+    bool upright = !soft_italic;
+    auto &kept = p->outlines[c];
+    if (upright && kept) {
+        auto *outline = static_cast<FT_Glyph>(kept);
+        kept = nullptr;
+        embolden(outline, variant);
+        if (FT_Glyph_To_Bitmap(&outline, FT_RENDER_MODE_LIGHT, nullptr, 1) == 0)
+            take_bitmap(glyph, reinterpret_cast<FT_BitmapGlyph>(outline)->bitmap,
+                        reinterpret_cast<FT_BitmapGlyph>(outline)->left, reinterpret_cast<FT_BitmapGlyph>(outline)->top);
+        FT_Done_Glyph(outline);
+        return glyph;
+    }
     bool ok = FT_Load_Glyph(face, index, load_flags | FT_LOAD_NO_BITMAP) == 0;
     if (shear)
         FT_Set_Transform(face, nullptr, nullptr);
     if (!ok)
         return glyph;
     FT_GlyphSlot slot = face->glyph;
+    if (upright && slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_Glyph copy = nullptr;
+        if (FT_Get_Glyph(slot, &copy) == 0)
+            kept = copy;
+    }
     // The soft bold thickens by one pixel to the right and keeps the advance.
     if ((variant & glyph_soft_bold) && slot->format == FT_GLYPH_FORMAT_OUTLINE)
         FT_Outline_EmboldenXY(&slot->outline, 64, 0);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0)
         return glyph;
-    const FT_Bitmap &bm = slot->bitmap;
-    glyph->left = slot->bitmap_left;
-    glyph->top = slot->bitmap_top;
-    glyph->width = static_cast<int32_t>(bm.width);
-    glyph->height = static_cast<int32_t>(bm.rows);
-    if (glyph->width > 0 && glyph->height > 0 && bm.pixel_mode == FT_PIXEL_MODE_GRAY) {
-        glyph->coverage.reset(new uint8_t[static_cast<size_t>(glyph->width) * glyph->height]);
-        for (int y = 0; y < glyph->height; ++y)
-            std::copy_n(bm.buffer + static_cast<ptrdiff_t>(y) * bm.pitch, glyph->width,
-                        glyph->coverage.get() + static_cast<size_t>(y) * glyph->width);
-    } else {
-        glyph->width = glyph->height = 0;
-    }
+    take_bitmap(glyph, slot->bitmap, slot->bitmap_left, slot->bitmap_top);
     return glyph;
 }
 
