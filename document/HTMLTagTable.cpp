@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-// Ordered by ascending name length, so a look-up only walks the rows of
-// the name's own length.
+// Ordered by ascending name length.
 const HTMLTagRow HTMLTagTable[81] = {
     {"b", 1, 263},
     {"i", 1, 264},
@@ -91,8 +90,39 @@ const HTMLTagRow HTMLTagTable[81] = {
 namespace {
 
 constexpr ULONG longest_name = 10;
-// Index of the first row of each name length 0..longest_name + 1.
-constexpr UBYTE first_row_of_length[longest_name + 2] = {0, 0, 6, 25, 37, 49, 58, 67, 73, 79, 79, 80};
+
+}  // namespace
+
+namespace {
+
+// The rows by a hash of the name, open addressing over a table three times
+// the rows: a look-up costs the hash and mostly one compare.
+constexpr ULONG index_slots = 256;
+
+ULONG hash_of(const UBYTE *name, ULONG length)
+{
+    return (length * 37u + name[0] * 11u + name[length - 1] * 5u + (length > 2 ? name[1] : 0u)) & (index_slots - 1);
+}
+
+struct TagIndex {
+    UBYTE rows[index_slots] = {};  // row + 1; 0: free
+
+    TagIndex()
+    {
+        for (ULONG row = 0; HTMLTagTable[row].name; ++row) {
+            ULONG slot = hash_of(reinterpret_cast<const UBYTE *>(HTMLTagTable[row].name), HTMLTagTable[row].length);
+            while (rows[slot])
+                slot = (slot + 1) & (index_slots - 1);
+            rows[slot] = static_cast<UBYTE>(row + 1);
+        }
+    }
+};
+
+const TagIndex &tag_index()
+{
+    static const TagIndex index;
+    return index;
+}
 
 }  // namespace
 
@@ -100,10 +130,11 @@ LONG HTMLTagTable_Lookup(const UBYTE *name, ULONG length)
 {
     if (length == 0 || length > longest_name)
         return HTMLTAG_UNKNOWN;
-    for (ULONG row = first_row_of_length[length]; row < first_row_of_length[length + 1]; ++row) {
-        // The first letter sorts most rows out without a call.
-        if (HTMLTagTable[row].name[0] == name[0] && std::memcmp(HTMLTagTable[row].name, name, length) == 0)
-            return HTMLTagTable[row].id;
+    const TagIndex &index = tag_index();
+    for (ULONG slot = hash_of(name, length); index.rows[slot]; slot = (slot + 1) & (index_slots - 1)) {
+        const HTMLTagRow &row = HTMLTagTable[index.rows[slot] - 1];
+        if (row.length == length && std::memcmp(row.name, name, length) == 0)
+            return row.id;
     }
     return HTMLTAG_UNKNOWN;
 }

@@ -4,7 +4,6 @@
 
 #include "document/HTMLCharMap.h"
 #include "document/HTMLEntityTable.h"
-#include "platform/base/Latin1.h"
 
 namespace {
 
@@ -137,9 +136,10 @@ LONG read_tag(HTMLTokState *tok, const UBYTE *p, CONST_STRPTR *cursor, LONG *lin
     if (!behind)
         return 0;
 
+    // Every known name is ASCII: other letters need no folding to miss.
     UBYTE lower[longest_tag_name];
     for (ULONG i = 0; i < length; ++i)
-        lower[i] = static_cast<UBYTE>(ToLower(name[i]));
+        lower[i] = name[i] >= 'A' && name[i] <= 'Z' ? static_cast<UBYTE>(name[i] | 0x20) : name[i];
     LONG id = HTMLTagTable_Lookup(lower, length);
     if (id != HTMLTAG_UNKNOWN && endTag)
         id += HTMLTAG_END;

@@ -1,21 +1,5 @@
 #include "platform/base/Latin1.h"
 
-ULONG ToLower(ULONG c)
-{
-    c &= 0xff;
-    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-        return c + 0x20;
-    return c;
-}
-
-ULONG ToUpper(ULONG c)
-{
-    c &= 0xff;
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
-        return c - 0x20;
-    return c;
-}
-
 LONG Strnicmp(CONST_STRPTR a, CONST_STRPTR b, LONG n)
 {
     if (!a || !b)

@@ -9,8 +9,21 @@
 
 #include "platform/base/Types.h"
 
-ULONG ToLower(ULONG c);
-ULONG ToUpper(ULONG c);
+inline ULONG ToLower(ULONG c)
+{
+    c &= 0xff;
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
+        return c + 0x20;
+    return c;
+}
+
+inline ULONG ToUpper(ULONG c)
+{
+    c &= 0xff;
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+        return c - 0x20;
+    return c;
+}
 
 // Case-insensitive compare: <0, 0 or >0 as strcmp. NULL sorts before all.
 LONG Stricmp(CONST_STRPTR a, CONST_STRPTR b);

@@ -1,6 +1,6 @@
 #include "platform/base/TagItem.h"
 
-TagItem *NextTagItem(const TagItem **state)
+TagItem *TagItem_Next(const TagItem **state)
 {
     const TagItem *item = *state;
     while (item) {

@@ -22,9 +22,22 @@ constexpr Tag TAG_SKIP = 0x12;
 // tag list's own control items.
 constexpr Tag TAG_USER = static_cast<Tag>(0x80000000u);
 
+// The whole walk of NextTagItem, control items included.
+TagItem *TagItem_Next(const TagItem **state);
+
 // Returns the next user item after *state and advances it; NULL at the end.
 // Start with *state pointing at the first item of the list (or NULL).
-TagItem *NextTagItem(const TagItem **state);
+// Inline for the common case, a user item next: every object creation and
+// attribute change walks its tag lists through here.
+inline TagItem *NextTagItem(const TagItem **state)
+{
+    const TagItem *item = *state;
+    if (item && item->ti_Tag > TAG_SKIP) {
+        *state = item + 1;
+        return const_cast<TagItem *>(item);
+    }
+    return TagItem_Next(state);
+}
 
 // The first user item with this tag, or NULL.
 TagItem *FindTagItem(Tag tag, const TagItem *list);
