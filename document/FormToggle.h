@@ -6,7 +6,9 @@
 // A radio being selected sends MM_Radio_Selected {form, name, itself}
 // synchronously to the document's body, which passes it to every element:
 // the other radios of the same form whose name equals its own ignoring case
-// (an absent name counts as "") turn off. A change of the state with an
+// (an absent name counts as "") turn off; a radio made selected sends it
+// only when its form already has a radio of that name (Form_HasRadio),
+// since none other can be on. A change of the state with an
 // onclick handler queues the handler, so it runs after the state changed.
 // Space on the active control presses it (a radio turns on, a checkbox
 // toggles).
