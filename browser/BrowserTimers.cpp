@@ -129,6 +129,11 @@ IPTR BrowserTimers_Add(Object *obj, BrowserData *data, MP_JsCallMethod *msg)
         for (; *msg->argc > 0; --*msg->argc) {
             JSObject *argument = nullptr;
             JSStack_PopObject(context, &argument);
+            // A page element may go before the timer runs: the timer keeps
+            // a reference the element's disposal clears, not the element.
+            if (argument && !JSGC_IsRegistered(argument) &&
+                !(argument = JS_NewObjectTags(JSObjRef_GetClass(), MA_JsObjRef_Target, argument)))
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
             timer->arguments.push_back(argument);
         }
     BrowserScriptState *state = BrowserScript_State(data);

@@ -17,6 +17,7 @@
 #include "platform/mui/GroupClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/NotifyClass.h"
+#include "script/JSGC.h"
 #include "script/JSObject.h"
 
 namespace {
@@ -197,6 +198,8 @@ void HTMLDoc_Dispose(HTMLDoc *doc)
 {
     if (!doc)
         return;
+    // Scripts of other windows may still hold the elements.
+    JSGC_BeginForget();
     HTMLDoc_Detach(doc);
     HTMLDoc_ReleasePens(doc);
     for (MinNode *node = MinListFirst(&doc->externalScripts); node; node = MinListNext(node)) {
@@ -217,6 +220,7 @@ void HTMLDoc_Dispose(HTMLDoc *doc)
     }
     delete doc->tokenizer;
     DeletePool(doc->pool);
+    JSGC_EndForget();
 }
 
 APTR HTMLDoc_ElementPool(HTMLDoc *doc) { return doc ? doc->pool : nullptr; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/App.h"
@@ -11,6 +12,7 @@
 #include "platform/intuition/IClass.h"
 #include "platform/intuition/Object.h"
 #include "script/JSBlock.h"
+#include "script/JSClasses.h"
 #include "script/JSContext.h"
 #include "script/JSGCHeap.h"
 #include "script/JSObject.h"
@@ -150,6 +152,13 @@ void JSGC_Unregister(JSObject *object)
     free_place(place);
 }
 
+bool JSGC_IsRegistered(JSObject *object)
+{
+    if (JSObjectData *data = JSObject_Data(object))
+        return data->gcPlace >= 0;
+    return object && heap->places.count(object);
+}
+
 LONG JSGC_Generation() { return heap->generation; }
 
 void JSGC_MarkLater(JSObject *object, LONG gen)
@@ -158,6 +167,10 @@ void JSGC_MarkLater(JSObject *object, LONG gen)
     if (object)
         heap->pending.push_back(object);
 }
+
+namespace {
+void unnote(JSObject *object);
+}  // namespace
 
 ULONG JSGC_Collect()
 {
@@ -177,6 +190,9 @@ ULONG JSGC_Collect()
     drain(gen);
 
     // Sweep: dispose what no root reached. Disposing takes the entry out.
+    // What goes with an object (a frame's page view, its elements) may
+    // still be held by what lives on.
+    JSGC_BeginForget();
     heap->sweeping = true;
     ULONG disposed = 0;
     for (size_t i = 0; i < heap->table.size(); i++) {
@@ -185,10 +201,12 @@ ULONG JSGC_Collect()
             // Out of the table first: the object's memory is gone after the dispose.
             JSGC_Unregister(object);
             DisposeObject(static_cast<Object *>(object));
+            unnote(object);  // nothing that lives on reached it
             disposed++;
         }
     }
     heap->sweeping = false;
+    JSGC_EndForget();
     return disposed;
 }
 
@@ -277,3 +295,128 @@ void JSGC_AddContext(JSContext *context) { heap->contexts.push_back(context); }
 void JSGC_RemoveContext(JSContext *context) { remove_from(heap->contexts, context); }
 
 ULONG JSGC_Count() { return heap->registered; }
+
+namespace {
+
+IPTR note_disposed(Hook *hook, APTR object, APTR message);
+
+// The objects disposed since the outermost JSGC_BeginForget (their
+// addresses only: nothing is read through them).
+struct ForgetState {
+    int depth = 0;
+    std::unordered_set<const void *> gone;
+    Hook hook{note_disposed, nullptr};
+    Hook *previous = nullptr;
+};
+
+ForgetState &forget_state()
+{
+    static ForgetState state;
+    return state;
+}
+
+IPTR note_disposed(Hook *hook, APTR object, APTR message)
+{
+    ForgetState &state = forget_state();
+    try {
+        state.gone.insert(object);
+    } catch (const std::bad_alloc &) {
+        App_InternalError("Out of mem for GC (forget)");
+    }
+    (void)hook;
+    return state.previous ? CallHookPkt(state.previous, object, message) : 0;
+}
+
+void unnote(JSObject *object)
+{
+    ForgetState &state = forget_state();
+    if (state.depth > 0)
+        state.gone.erase(object);
+}
+
+bool is_gone(const ForgetState &state, const JSObject *object) { return object && state.gone.count(object); }
+
+void forget_in_object(const ForgetState &state, JSObject *object)
+{
+    if (JSObject *target = JSObjRef_Target(object); target != object && is_gone(state, target))
+        JSObjRef_SetTarget(object, nullptr);
+    if (JS_IsInstance(object, JSFunction_GetClass())) {
+        IPTR owner = 0, scope = 0;
+        auto *obj = static_cast<Object *>(object);
+        if (GetAttr(MA_JsFunction_This, obj, &owner) && is_gone(state, reinterpret_cast<JSObject *>(owner)))
+            SetAttrs(obj, MA_JsFunction_This, IPTR(0), TAG_DONE);
+        if (GetAttr(MA_JsFunction_Scope, obj, &scope) && is_gone(state, reinterpret_cast<JSObject *>(scope)))
+            SetAttrs(obj, MA_JsFunction_Scope, IPTR(0), TAG_DONE);
+    }
+    JSObjectData *data = JSObject_Data(object);
+    if (!data || !data->properties)
+        return;
+    for (MinNode *n = data->properties->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+        auto *node = reinterpret_cast<JSPropertyNode *>(n);
+        if (!node->held && is_gone(state, node->value))
+            node->value = nullptr;
+    }
+}
+
+void forget_in_function(const ForgetState &state, JSFunctionValue &function)
+{
+    if (is_gone(state, function.owner)) {
+        function.owner = nullptr;
+        function.method = 0;
+    }
+    if (is_gone(state, function.scope))
+        function.scope = nullptr;
+}
+
+void forget_in_context(const ForgetState &state, JSContext *context)
+{
+    for (MinNode *n = context->stack.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+        auto *value = reinterpret_cast<JSValue *>(n);
+        if (value->type == JSVALUE_OBJECT && is_gone(state, value->object))
+            value->object = nullptr;
+        else if (value->type == JSVALUE_FUNCTION)
+            forget_in_function(state, value->function);
+    }
+    for (JSObject **held : {&context->withObject, &context->errorObject})
+        if (is_gone(state, *held))
+            *held = nullptr;
+    if (is_gone(state, context->thisObject))
+        context->thisObject = context->window;
+}
+
+void forget_all(const ForgetState &state)
+{
+    // The heap's table holds only live objects; the noted ones are out of it.
+    for (JSObject *object : heap->table)
+        if (object)
+            forget_in_object(state, object);
+    for (JSRuntime *runtime : heap->runtimes)
+        std::erase_if(runtime->remembered, [&](JSObject *object) { return is_gone(state, object); });
+    for (JSContext *context : heap->contexts)
+        forget_in_context(state, context);
+    std::erase_if(heap->roots, [&](JSObject *object) { return is_gone(state, object); });
+}
+
+}  // namespace
+
+void JSGC_BeginForget()
+{
+    ForgetState &state = forget_state();
+    if (state.depth++ > 0)
+        return;
+    state.previous = Intuition_SetDisposeHook(&state.hook);
+}
+
+void JSGC_EndForget()
+{
+    ForgetState &state = forget_state();
+    if (state.depth <= 0 || --state.depth > 0)
+        return;
+    Hook *current = Intuition_SetDisposeHook(state.previous);
+    if (current != &state.hook)
+        Intuition_SetDisposeHook(current);  // someone else's since: left in place
+    state.previous = nullptr;
+    if (!state.gone.empty())
+        forget_all(state);
+    state.gone.clear();
+}

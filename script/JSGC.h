@@ -56,6 +56,19 @@ void JSGC_RemoveRuntime(JSRuntime *runtime);
 void JSGC_AddContext(JSContext *context);
 void JSGC_RemoveContext(JSContext *context);
 
+// Page elements go with their document while script values elsewhere may
+// still hold them (another frame's variables, arrays, timers' arguments,
+// new Image objects). Between JSGC_BeginForget and the matching
+// JSGC_EndForget every object disposed is noted; the outermost end clears
+// each reference the collector knows of to a noted one: a variable, an
+// array element or a property then reads as null, a function taken from
+// one loses it as its owner. Nothing reads or marks through freed memory.
+void JSGC_BeginForget();
+void JSGC_EndForget();
+
+// Whether the collector owns the object (page elements it does not).
+bool JSGC_IsRegistered(JSObject *object);
+
 // Registered objects (for tests).
 ULONG JSGC_Count();
 

@@ -5,7 +5,8 @@
 // with scripted answers, element event answers, window.open with its
 // features, a frame navigating another, calls into another frame, a frame
 // of another site refused, functions kept from a page no longer shown
-// refused, and frames of two hosts that meet on document.domain.
+// refused, elements kept from a page that went reading as null, and frames
+// of two hosts that meet on document.domain.
 
 #include "browser/BrowserScript.h"
 
@@ -28,6 +29,7 @@
 #include "core/Prefs.h"
 #include "document/EmptyFrameClass.h"
 #include "document/HTMLParse.h"
+#include "document/ImageClass.h"
 #include "include/PrefIds.h"
 #include "include/ScriptIds.h"
 #include "net/NetRequest.h"
@@ -93,6 +95,13 @@ void write_pages(const std::string &root, const std::string &otherSite)
                          "</SCRIPT><A HREF=\"/d/a.html\">R2</A></BODY></HTML>"},
         {"/mixed.html", "<HTML><FRAMESET COLS=\"50%,50%\"><FRAME NAME=left SRC=\"/d/a.html\">"
                         "<FRAME NAME=right SRC=\"" + otherSite + "/right.html\"></FRAMESET></HTML>"},
+        // One element of each kind a script can take from a document, and
+        // a frameset around it.
+        {"/elems.html", "<HTML><BODY><A NAME=mark>M</A><A HREF=\"/d/a.html\">L</A>"
+                        "<IMG SRC=\"/d/pic.gif\" NAME=pic WIDTH=4 HEIGHT=4><FORM NAME=f ACTION=\"/d/b.html\">"
+                        "<INPUT NAME=t VALUE=typed><SELECT NAME=s><OPTION VALUE=v1>One</SELECT></FORM></BODY></HTML>"},
+        {"/elframes.html", "<HTML><FRAMESET COLS=\"50%,50%\"><FRAME NAME=left SRC=\"/d/a.html\">"
+                           "<FRAME NAME=right SRC=\"/elems.html\"></FRAMESET></HTML>"},
         // A status-bar scroller of the usual kind.
         {"/scroller.html", "<HTML><BODY><SCRIPT>var text = 'News of the day ... ';"
                            "function scroll() { text = text.substring(1) + text.charAt(0); window.status = text;"
@@ -124,6 +133,9 @@ protected:
         ASSERT_TRUE(pageview_test::EnsureHost());
         ASSERT_TRUE(SessionURLs_Init());
         ASSERT_TRUE(BrowserClass_Create());
+        // Images without a decoder: their elements, showing placeholders.
+        ASSERT_TRUE(Image_CreateClass());
+        HTMLParse_SetFactory(HTMLFACTORY_IMAGE, Image_New);
         // Frames are browser objects here, as in the program.
         HTMLParse_SetFactory(HTMLFACTORY_FRAME, Browser_NewFrame);
         NginxOptions options;
@@ -141,6 +153,7 @@ protected:
         nginx_.reset();
         other_.reset();
         HTMLParse_SetFactory(HTMLFACTORY_FRAME, EmptyFrame_New);
+        HTMLParse_SetFactory(HTMLFACTORY_IMAGE, nullptr);
         BrowserClass_Delete();
         Intuition_Close();
         Display_Close();
@@ -782,5 +795,107 @@ TEST_F(WindowScript, FramesMeetOnTheDomainBothPagesSet)
         MethodQueue_Dispatch();
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Elements of a page kept by another window's script (in variables, an
+// array, a collection, properties of an Object and of an Image, a timer's
+// argument): once their page goes, each reference reads as null, and
+// neither a read nor a collection touches the element that went with it.
+// A window or document kept by a script keeps its page, so the closed
+// window is let go.
+enum class PageGoes { Reloaded, LeavesForAnother, FrameRemoved, WindowClosed };
+
+class KeptElements : public WindowScript, public ::testing::WithParamInterface<PageGoes> {};
+
+TEST_P(KeptElements, ReadAsNullOnceTheirPageIsGone)
+{
+    Object *keeper = Open(URL("/d/a.html"));
+    Run(keeper, "w = window.open('/elframes.html', 'pop'); 0");
+    Object *pop = find_window(reinterpret_cast<CONST_STRPTR>("pop"));
+    ASSERT_NE(pop, nullptr);
+    ASSERT_TRUE(Until([&] { return Settled(pop) && FramesLoaded(pop); }));
+    Object *right = Frame(pop, "right");
+    Run(keeper, "d = w.right.document; kLink = d.links[1]; kAnchor = d.anchors[0]; kImage = d.images[0];"
+                "kForm = d.forms[0]; kField = kForm.elements[0]; kOption = kForm.s.options[0]; kLinks = d.links;"
+                "kept = [kLink, kAnchor, kImage, kForm, kField, kOption]; o = new Object(); o.image = kImage;"
+                "im = new Image(); im.form = kForm; function see(x) { seen = x == null }"
+                "setTimeout(see, 0, kField); 0");
+    const std::pair<const char *, std::string> before[] = {
+        {"kLink.href", URL("/d/a.html")},
+        {"kImage.src", URL("/d/pic.gif")},
+        {"kForm.action", "/d/b.html"},
+        {"kField.value", "typed"},
+        {"kOption.text", "One"},
+        {"kLinks.length + ' ' + kLinks[1].href", "2 " + URL("/d/a.html")},
+        {"kept[5].text + ' ' + o.image.src + ' ' + im.form.action", "One " + URL("/d/pic.gif") + " /d/b.html"},
+        {"kAnchor == null", "false"},
+    };
+    for (const auto &[code, value] : before)
+        EXPECT_EQ(Run(keeper, code), value) << code;
+    ASSERT_TRUE(g_errors.empty()) << g_errors.front();
+
+    BrowserData *rightData = Browser_Data(right);
+    NetRequest *shown = rightData->current;
+    switch (GetParam()) {
+    case PageGoes::Reloaded:
+        Run(keeper, "w.right.location.reload()");
+        ASSERT_TRUE(Until([&] { return rightData->current != shown && FramesLoaded(pop); }));
+        break;
+    case PageGoes::LeavesForAnother:
+        Run(keeper, "w.right.location = '/d/b.html'");
+        ASSERT_TRUE(Until([&] { return FramesLoaded(pop) && Shown(right) == URL("/d/b.html"); }));
+        break;
+    case PageGoes::FrameRemoved:
+        Run(keeper, "w.location = '/d/c.html'");
+        ASSERT_TRUE(Until([&] { return Settled(pop) && Shown(pop) == URL("/d/c.html"); }));
+        break;
+    case PageGoes::WindowClosed:
+        // Nothing else keeps the window (a kept window keeps its page).
+        Run(keeper, "w = d = null");
+        DoMethod(pop, MM_Browser_Close);
+        // Detached as the window registry does when it closes the window.
+        DoMethod(pop, MM_Browser_Detach);
+        break;
+    }
+    // The frame and window objects that went are disposed by the collector,
+    // their documents with them; a second collection marks through what the
+    // keeper still holds.
+    MethodQueue_Dispatch();
+    JSGC_Collect();
+    JSGC_Collect();
+    const std::pair<const char *, const char *> after[] = {
+        {"kLink == null", "true"},
+        {"kAnchor == null", "true"},
+        {"kImage == null", "true"},
+        {"kForm == null", "true"},
+        {"kField == null", "true"},
+        {"kLinks[1] == null", "true"},
+        {"kept[0] == null && kept[4] == null", "true"},
+        {"o.image == null", "true"},
+        {"im.form == null", "true"},
+        {"typeof kLink.href", "undefined"},
+        // An option is the script's own object: it keeps its text.
+        {"kOption.text + ' ' + kept[5].text", "One One"},
+    };
+    for (const auto &[code, value] : after)
+        EXPECT_EQ(Run(keeper, code), value) << code;
+    Tick(keeper, 1);
+    EXPECT_EQ(Run(keeper, "seen"), "true");
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+std::string page_goes_name(const ::testing::TestParamInfo<PageGoes> &info)
+{
+    const char *names[] = {"Reloaded", "LeavesForAnother", "FrameRemoved", "WindowClosed"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(, KeptElements,
+                         ::testing::Values(PageGoes::Reloaded, PageGoes::LeavesForAnother, PageGoes::FrameRemoved,
+                                           PageGoes::WindowClosed),
+                         page_goes_name);
 
 }  // namespace
