@@ -1,6 +1,7 @@
 // `new`: the built-in constructors by name; any other name is a script
 // constructor, for which a new Object becomes `this`.
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -39,6 +40,46 @@ JSObject *check(JSContext *context, JSObject *object)
     if (!object)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
     return object;
+}
+
+// The Image stand-in outlives the run whose base URL it is given (a window
+// keeps it from page to page), so it keeps a copy of its own.
+IClass *image_class = nullptr;
+
+IPTR image_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    if (msg->MethodID == OM_NEW) {
+        auto *made = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, msg));
+        JSObjectData *data = made ? JSObject_Data(made) : nullptr;
+        if (data && data->baseURL && !(data->baseURL = strdup(data->baseURL))) {
+            CoerceMethod(cl, made, OM_DISPOSE);
+            return 0;
+        }
+        return reinterpret_cast<IPTR>(made);
+    }
+    if (msg->MethodID == OM_DISPOSE) {
+        JSObjectData *data = JSObject_Data(obj);
+        char *own = data ? const_cast<char *>(data->baseURL) : nullptr;
+        IPTR done = DoSuperMethodA(cl, obj, msg);
+        std::free(own);
+        return done;
+    }
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+void delete_image_class()
+{
+    if (image_class && FreeClass(image_class))
+        image_class = nullptr;
+}
+
+IClass *get_image_class()
+{
+    if (!image_class && (image_class = MakeClass(nullptr, nullptr, JSObject_GetClass(), 0, 0)) != nullptr) {
+        SetClassDispatcher(image_class, image_dispatch);
+        JSClasses_DeleteLater(delete_image_class);
+    }
+    return image_class;
 }
 
 }  // namespace
@@ -93,8 +134,9 @@ JSObject *JSRun_Construct(JSContext *context, const char *name, bool *scriptCons
             (void)JSStack_PopNumber(context);
         drop_to_marker(context);
         // A stand-in until page image elements exist.
-        return check(context, JS_NewObjectTags(JSObject_GetClass(), MA_JsClassName, "Image", MA_JsBaseURL,
-                                               context->baseURL));
+        IClass *cl = get_image_class();
+        return check(context, cl ? JS_NewObjectTags(cl, MA_JsClassName, "Image", MA_JsBaseURL, context->baseURL)
+                                 : nullptr);
     }
     if (std::strcmp(name, "RegExp") == 0) {
         JSStack_UnwindToMarker(context, false);

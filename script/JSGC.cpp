@@ -169,7 +169,7 @@ void JSGC_MarkLater(JSObject *object, LONG gen)
 }
 
 namespace {
-void unnote(JSObject *object);
+void skip_note(JSObject *object);
 }  // namespace
 
 ULONG JSGC_Collect()
@@ -200,8 +200,10 @@ ULONG JSGC_Collect()
         if (object && object_generation(object) != gen) {
             // Out of the table first: the object's memory is gone after the dispose.
             JSGC_Unregister(object);
+            // Nothing that lives on reached it: only what goes with it is noted.
+            skip_note(object);
             DisposeObject(static_cast<Object *>(object));
-            unnote(object);  // nothing that lives on reached it
+            skip_note(nullptr);
             disposed++;
         }
     }
@@ -307,6 +309,7 @@ struct ForgetState {
     std::unordered_set<const void *> gone;
     Hook hook{note_disposed, nullptr};
     Hook *previous = nullptr;
+    const void *skipped = nullptr;  // the object a sweep disposes of itself
 };
 
 ForgetState &forget_state()
@@ -319,7 +322,8 @@ IPTR note_disposed(Hook *hook, APTR object, APTR message)
 {
     ForgetState &state = forget_state();
     try {
-        state.gone.insert(object);
+        if (object != state.skipped)
+            state.gone.insert(object);
     } catch (const std::bad_alloc &) {
         App_InternalError("Out of mem for GC (forget)");
     }
@@ -327,12 +331,7 @@ IPTR note_disposed(Hook *hook, APTR object, APTR message)
     return state.previous ? CallHookPkt(state.previous, object, message) : 0;
 }
 
-void unnote(JSObject *object)
-{
-    ForgetState &state = forget_state();
-    if (state.depth > 0)
-        state.gone.erase(object);
-}
+void skip_note(JSObject *object) { forget_state().skipped = object; }
 
 bool is_gone(const ForgetState &state, const JSObject *object) { return object && state.gone.count(object); }
 

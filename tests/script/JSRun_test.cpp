@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -196,6 +197,27 @@ TEST(JSRun, ResultTextsAndCallStubs)
     ScriptRun::output().clear();
     (void)JSRun_Execute(run.window, run.document, run.document, nullptr, run.runtime, stub, nullptr);
     EXPECT_EQ(ScriptRun::output(), "x2\n");
+}
+
+// An Image outlives the run that made it (a window keeps it from page to
+// page), so it keeps a copy of the run's base URL, not the run's text.
+TEST(JSRun, AnImageKeepsItsOwnCopyOfTheBaseURL)
+{
+    ScriptRun run;
+    const std::string code = "kept = new Image()";
+    LONG start = JSCode_Compile(run.window, run.runtime, code.data(), ULONG(code.size()), 1, "test.js");
+    ASSERT_GT(start, 0);
+    auto base = std::make_unique<std::string>("http://host/page/");
+    std::string text;
+    (void)JSRun_ExecuteToText(run.window, run.document, run.document, base->c_str(), run.runtime, start, &text,
+                              "test.js");
+    base.reset();
+    JSVariable *kept = JSRuntime_FindVariable(run.runtime, "kept", 0, false);
+    ASSERT_NE(kept, nullptr);
+    IPTR url = 0;
+    ASSERT_TRUE(GetAttr(MA_JsBaseURL, static_cast<Object *>(JSObjRef_Target(kept->object)), &url));
+    EXPECT_STREQ(reinterpret_cast<const char *>(url), "http://host/page/");
+    EXPECT_EQ(run.run("debug(String(kept))"), "[object Image]\n");
 }
 
 // A window's next page gets a new runtime whose code reuses the positions:
