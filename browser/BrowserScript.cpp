@@ -28,6 +28,7 @@
 #include "platform/mui/Requester.h"
 #include "script/JSClasses.h"
 #include "script/JSGC.h"
+#include "script/JSHandlerStamp.h"
 #include "script/JSObject.h"
 #include "script/JSRun.h"
 #include "script/JSRuntime.h"
@@ -716,6 +717,11 @@ IPTR BrowserScript_RunScriptEvent(IClass *cl, Object *obj, Msg msg)
     BrowserData *data = data_of(obj);
     // Queued for a page no longer shown: its element and code went with it.
     if (serial && (!data->runtime || data->runtime->serial != serial))
+        return 0;
+    // A handler written for another runtime (another window's function)
+    // would run whatever this one's code holds at its position.
+    if (ULONG stamp = start > 0 ? JSHandlerStamp_Get(self, start) : 0;
+        stamp && (!data->runtime || data->runtime->serial != stamp))
         return 0;
     JSRuntime *runtime = start > 0 ? BrowserScript_Runtime(data) : nullptr;
     if (!runtime)

@@ -11,6 +11,7 @@
 #include "net/NetRequest.h"
 #include "platform/base/Latin1.h"
 #include "platform/exec/Memory.h"
+#include "script/JSHandlerStamp.h"
 #include "script/JSObject.h"
 #include "script/JSRun.h"
 
@@ -192,6 +193,7 @@ void HTMLParse_AttachEventHandlers(HTMLDoc *doc, Object *object)
                                        doc->line, doc->baseURL);
         if (position < 0)
             continue;
-        DoMethod(object, MM_JsSetProperty, lower, &position, 4, JSVALUE_FUNCTION);
+        if (DoMethod(object, MM_JsSetProperty, lower, &position, 4, JSVALUE_FUNCTION))
+            JSHandlerStamp_Set(object, position, runtime->serial);
     }
 }

@@ -15,6 +15,7 @@
 #include "script/JSClasses.h"
 #include "script/JSContext.h"
 #include "script/JSGCHeap.h"
+#include "script/JSHandlerStamp.h"
 #include "script/JSObject.h"
 #include "script/JSRuntime.h"
 #include "script/JSScope.h"
@@ -321,6 +322,7 @@ ForgetState &forget_state()
 IPTR note_disposed(Hook *hook, APTR object, APTR message)
 {
     ForgetState &state = forget_state();
+    JSHandlerStamp_Forget(object);
     try {
         if (object != state.skipped)
             state.gone.insert(object);

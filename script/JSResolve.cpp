@@ -8,6 +8,7 @@
 
 #include "platform/base/BigEndian.h"
 #include "script/JSClasses.h"
+#include "script/JSHandlerStamp.h"
 #include "script/JSObject.h"
 #include "script/JSRuntime.h"
 #include "script/JSStack.h"
@@ -79,7 +80,12 @@ void read_property(JSContext *context, JSObject *base, std::string_view name_vie
         break;
     }
     case JSVALUE_FUNCTION:
-        JSStack_PushFunction(context, LONG(reply.value), base, context->window);
+        // A handler read back belongs to the runtime it was written for,
+        // not to the reader's.
+        if (ULONG stamp = LONG(reply.value) > 0 ? JSHandlerStamp_Get(JSObjRef_Target(base), LONG(reply.value)) : 0)
+            JSStack_PushFunctionValue(context, JSFunctionValue{LONG(reply.value), 0, stamp, base, context->window});
+        else
+            JSStack_PushFunction(context, LONG(reply.value), base, context->window);
         break;
     case JSVALUE_UNDEFINED:
         JSStack_PushUndefined(context);
@@ -297,6 +303,8 @@ void write_property(JSContext *context, JSObject *target, const char *name, ULON
         context->errorObject = target;
         JSContext_Raise(context, JSERR_READONLY);
     }
+    if (type == JSVALUE_FUNCTION && word > 0)
+        JSHandlerStamp_Set(JSObjRef_Target(target), word, context->runtime->serial);
 }
 
 }  // namespace

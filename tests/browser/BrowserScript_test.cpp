@@ -30,6 +30,7 @@
 #include "document/EmptyFrameClass.h"
 #include "document/HTMLParse.h"
 #include "document/ImageClass.h"
+#include "document/LinkAreaClass.h"
 #include "include/PrefIds.h"
 #include "include/ScriptIds.h"
 #include "net/NetRequest.h"
@@ -43,6 +44,7 @@
 #include "platform/mui/MUIClass.h"
 #include "platform/mui/MUIIdentifiers.h"
 #include "platform/mui/Requester.h"
+#include "script/JSClasses.h"
 #include "script/JSError.h"
 #include "script/JSGC.h"
 #include "script/JSObject.h"
@@ -685,6 +687,31 @@ TEST_F(WindowScript, AFunctionOfAPageNoLongerShownIsRefused)
     g_errors.clear();
     EXPECT_EQ(Run(left, "k(2, 3) + ' ' + w.add(2, 3)"), "0 0");
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+}
+
+// A handler a window writes with a function of its own onto an element of
+// another window of its site keeps the runtime of the function: a click
+// there runs nothing in that window's runtime, whose code at the same
+// position is something else.
+TEST_F(WindowScript, AHandlerWrittenFromAnotherWindowRunsNoCodeOfThisOne)
+{
+    Object *top = Open(URL("/frames.html"));
+    ASSERT_TRUE(Until([&] { return FramesLoaded(top); }));
+    Object *left = Frame(top, "left"), *right = Frame(top, "right");
+    Run(left, "parent.right.location = '/right2.html'");
+    ASSERT_TRUE(Until([&] { return FramesLoaded(top) && Shown(right) == URL("/right2.html"); }));
+    // The right page's code, so left's add sits where right's does.
+    Run(left, "var kept = 'right'; function add(a, b) { ran = 1; return 0 }");
+    Run(left, "el = parent.right.document.links[0]; el.onclick = add; 0");
+    ASSERT_TRUE(g_errors.empty()) << g_errors.front();
+    JSVariable *kept = JSRuntime_FindVariable(BrowserScript_Runtime(Browser_Data(left)), "el", 0, false);
+    ASSERT_NE(kept, nullptr);
+    auto *link = static_cast<Object *>(JSObjRef_Target(kept->object));
+    ASSERT_NE(link, nullptr);
+    DoMethod(link, MM_Link_FireEvent, LINK_EVENT_CLICK, 0, 0);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+    EXPECT_EQ(Run(right, "typeof ran"), "undefined");
+    EXPECT_EQ(Run(left, "typeof ran"), "undefined");
 }
 
 // An element event queued for a page that is gone by the time it runs (the
