@@ -1,15 +1,19 @@
 #include "script/JSHandlerStamp.h"
 
-#include <climits>
-#include <map>
 #include <new>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
-std::map<std::pair<const void *, LONG>, ULONG> &stamps()
+// By element (every disposal during a sweep asks, so a hash, not a tree):
+// (position, serial) of each handler written on it.
+using Stamps = std::unordered_map<const void *, std::vector<std::pair<LONG, ULONG>>>;
+
+Stamps &stamps()
 {
-    static std::map<std::pair<const void *, LONG>, ULONG> table;
+    static Stamps table;
     return table;
 }
 
@@ -20,7 +24,13 @@ void JSHandlerStamp_Set(JSObject *element, LONG position, ULONG serial)
     if (!element || position <= 0 || !serial)
         return;
     try {
-        stamps()[{element, position}] = serial;
+        auto &handlers = stamps()[element];
+        for (auto &handler : handlers)
+            if (handler.first == position) {
+                handler.second = serial;
+                return;
+            }
+        handlers.emplace_back(position, serial);
     } catch (const std::bad_alloc &) {
         // Unstamped, the handler runs in its element's window as before.
     }
@@ -28,19 +38,21 @@ void JSHandlerStamp_Set(JSObject *element, LONG position, ULONG serial)
 
 ULONG JSHandlerStamp_Get(JSObject *element, LONG position)
 {
-    auto &table = stamps();
+    const Stamps &table = stamps();
     if (table.empty())
         return 0;
-    auto it = table.find({element, position});
-    return it == table.end() ? 0 : it->second;
+    auto it = table.find(element);
+    if (it == table.end())
+        return 0;
+    for (const auto &handler : it->second)
+        if (handler.first == position)
+            return handler.second;
+    return 0;
 }
 
 void JSHandlerStamp_Forget(const void *element)
 {
-    auto &table = stamps();
-    if (table.empty())
-        return;
-    auto first = table.lower_bound({element, LONG_MIN});
-    auto last = table.upper_bound({element, LONG_MAX});
-    table.erase(first, last);
+    Stamps &table = stamps();
+    if (!table.empty())
+        table.erase(element);
 }
