@@ -27,7 +27,8 @@ int read_bytes(GifFileType *gif, GifByteType *buffer, int count)
     auto *reader = static_cast<Reader *>(gif->UserData);
     size_t left = reader->size - reader->at;
     size_t n = count < 0 ? 0 : size_t(count) < left ? size_t(count) : left;
-    std::memcpy(buffer, reader->data + reader->at, n);
+    if (n)  // an empty file has no data pointer at all
+        std::memcpy(buffer, reader->data + reader->at, n);
     reader->at += n;
     return int(n);
 }

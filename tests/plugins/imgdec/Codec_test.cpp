@@ -229,6 +229,20 @@ TEST_P(BadPicture, FailsWithAReasonAndAllocatesNothingTooLarge)
 INSTANTIATE_TEST_SUITE_P(Fixtures, BadPicture, ::testing::ValuesIn(kBad),
                          [](const ::testing::TestParamInfo<BadCase> &info) { return row_name(info.param.file); });
 
+// A server may answer an image request with an empty body: the decoder
+// chosen by its type then sees no byte at all.
+TEST(Codec, AnEmptyFileFailsWithAReason)
+{
+    for (CodecKind kind : {CodecKind::PNG, CodecKind::JPEG, CodecKind::GIF, CodecKind::ILBM}) {
+        RecordingSink sink;
+        auto decoder = Codec_Create(kind, sink, CodecOptions{});
+        ASSERT_TRUE(decoder);
+        EXPECT_EQ(decoder->Feed(nullptr, 0, true), CodecStatus::Failed) << int(kind);
+        EXPECT_FALSE(decoder->Error().empty()) << int(kind);
+        EXPECT_TRUE(sink.frames.empty()) << int(kind);
+    }
+}
+
 TEST(Codec, SniffsTheFormatFromTheFirstBytesOnly)
 {
     EXPECT_EQ(Codec_Sniff(fixture("rgb.png").data(), 8), CodecKind::PNG);
