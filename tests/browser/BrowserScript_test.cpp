@@ -601,6 +601,8 @@ TEST_F(WindowScript, AFrameOfAnotherSiteIsRefusedButMayBeNavigated)
     EXPECT_EQ(Run(right, "kept"), "right");
     Run(left, "parent.right.location = '" + URL("/d/b.html") + "'");
     ASSERT_TRUE(Until([&] { return FramesLoaded(top) && Shown(right) == URL("/d/b.html"); }));
+    // The transfer may end a turn of the loop before its data are shown.
+    ASSERT_TRUE(Until([&] { return Run(right, "document.title") == "B"; }));
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
     // Now of the same site, it is open to the other frame.
     EXPECT_EQ(Run(left, "parent.right.location.pathname"), "/d/b.html");
