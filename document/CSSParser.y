@@ -16,6 +16,15 @@ struct CSSParseState {
 #define YYMAXDEPTH 10000
 %}
 
+%code top {
+// The parser's own types take the grammar's name: the script grammar's
+// parser has types of the same names, which must stay apart when the
+// program is optimised across files.
+#define yyalloc cssparser_alloc
+#define yypcontext_t cssparser_pcontext_t
+#define yysymbol_kind_t cssparser_symbol_kind_t
+}
+
 %define api.pure full
 %define api.prefix {cssparser_}
 %define parse.error custom
