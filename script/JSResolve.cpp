@@ -10,6 +10,7 @@
 #include "script/JSClasses.h"
 #include "script/JSHandlerStamp.h"
 #include "script/JSObject.h"
+#include "script/JSRun.h"
 #include "script/JSRuntime.h"
 #include "script/JSStack.h"
 
@@ -246,6 +247,25 @@ bool write_in_place(JSContext *context, JSObject *target, const char *name)
     return JS_SetProperty(data->properties, name, node->value);
 }
 
+// The code that calls the function at position, which an element runs
+// from its start as it runs a handler of its page's attributes.
+LONG handler_call(JSContext *context, LONG position)
+{
+    JSRuntime *runtime = context->runtime;
+    try {
+        if (auto found = runtime->handlerCalls.find(position); found != runtime->handlerCalls.end())
+            return found->second;
+        LONG start = JSCode_EmitCall(runtime, position, 0, nullptr);
+        if (start <= 0)
+            JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        runtime->handlerCalls.emplace(position, start);
+        return start;
+    } catch (const std::bad_alloc &) {
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    }
+    return 0;
+}
+
 void write_property(JSContext *context, JSObject *target, const char *name, ULONG type)
 {
     JSValue *value = JSStack_Peek(context, 0);
@@ -292,6 +312,8 @@ void write_property(JSContext *context, JSObject *target, const char *name, ULON
             JSContext_Raise(context, JSERR_FOREIGNHANDLER);
         if (word > 0 && serial && serial != context->runtime->serial)
             JSContext_Raise(context, JSERR_STALEFUNCTION);
+        if (word > 0)
+            word = handler_call(context, word);
         m.value = &word;
         m.length = 4;
         break;

@@ -69,6 +69,10 @@ struct JSRuntime {
     // FUNC_CALL, END: where native methods call script functions (0 until
     // the first such call).
     ULONG callStub = 0;
+    // A script function written as an element's handler is run through a
+    // call of it, made once per function (a handler is run as code from its
+    // start, and a function's start is not).
+    std::unordered_map<LONG, LONG> handlerCalls;
     // Never 0, never given to another runtime (function values carry it).
     ULONG serial = 0;
 };

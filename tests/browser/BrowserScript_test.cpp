@@ -716,6 +716,26 @@ TEST_F(WindowScript, AHandlerWrittenFromAnotherWindowRunsNoCodeOfThisOne)
     EXPECT_EQ(Run(left, "typeof ran"), "undefined");
 }
 
+// A page's own function written as a handler of its own link runs on a
+// click, as the same code in the link's attribute would.
+TEST_F(WindowScript, AHandlerWrittenByThePageRunsOnAClick)
+{
+    Object *browser = Open(URL("/right2.html"));
+    ASSERT_TRUE(Until([&] { return Settled(browser); }));
+    Run(browser, "function mark() { ran = this.href; return false } el = document.links[0]; el.onclick = mark; "
+                 "document.links[0].onclick = mark; 0");
+    ASSERT_TRUE(g_errors.empty()) << g_errors.front();
+    JSVariable *kept = JSRuntime_FindVariable(BrowserScript_Runtime(Browser_Data(browser)), "el", 0, false);
+    ASSERT_NE(kept, nullptr);
+    auto *link = static_cast<Object *>(JSObjRef_Target(kept->object));
+    ASSERT_NE(link, nullptr);
+    // The function's answer false cancels the link's action; the element is
+    // its `this`.
+    EXPECT_NE(DoMethod(link, MM_Link_FireEvent, LINK_EVENT_CLICK, 0, 0), 0u);
+    EXPECT_TRUE(g_errors.empty()) << g_errors.front();
+    EXPECT_EQ(Run(browser, "ran == document.links[0].href"), "true");
+}
+
 // An element event queued for a page that is gone by the time it runs (the
 // queue names the runtime of its handler) runs nothing: its element and its
 // code went with the page.
