@@ -45,6 +45,7 @@ struct FormData {
     BOOL secret;                     // a password field was collected
     BOOL stopped;                    // a control could not give its value
     std::unordered_set<std::string> *radioNames;  // of the radios made so far, lower case; NULL: none
+    BOOL radioNamesLost;                           // a name could not be noted: answer every radio
 };
 
 constexpr LONG member_action = 211;
@@ -459,16 +460,21 @@ std::string folded_name(const char *name)
 
 }  // namespace
 
-BOOL Form_NoteRadio(Object *form, const char *name)
+void Form_NoteRadio(Object *form, const char *name)
 {
     if (!g_class || !form || OCLASS(form) != g_class->mcc_Class)
-        return TRUE;
+        return;
     FormData *data = data_of(g_class->mcc_Class, form);
-    if (!data->radioNames)
-        data->radioNames = new (std::nothrow) std::unordered_set<std::string>;
-    if (!data->radioNames)
-        return TRUE;
-    return data->radioNames->insert(folded_name(name)).second ? FALSE : TRUE;
+    if (data->radioNamesLost)
+        return;
+    try {
+        if (!data->radioNames)
+            data->radioNames = new std::unordered_set<std::string>;
+        data->radioNames->insert(folded_name(name));
+    } catch (const std::bad_alloc &) {
+        // A name not noted: from now on every radio of the form walks.
+        data->radioNamesLost = TRUE;
+    }
 }
 
 BOOL Form_HasRadio(Object *form, const char *name)
@@ -476,5 +482,11 @@ BOOL Form_HasRadio(Object *form, const char *name)
     if (!g_class || !form || OCLASS(form) != g_class->mcc_Class)
         return TRUE;
     const FormData *data = data_of(g_class->mcc_Class, form);
-    return data->radioNames && data->radioNames->count(folded_name(name)) ? TRUE : FALSE;
+    if (data->radioNamesLost)
+        return TRUE;
+    try {
+        return data->radioNames && data->radioNames->count(folded_name(name)) ? TRUE : FALSE;
+    } catch (const std::bad_alloc &) {
+        return TRUE;
+    }
 }

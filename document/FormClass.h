@@ -52,8 +52,8 @@ void Form_SetConfirmHook(FormConfirmHook hook);
 
 /// The names (case ignored) of the radio buttons made for a form, so that
 /// a radio made selected asks the page to turn others off only when one of
-/// its name can be there. Form_NoteRadio notes a name (TRUE: it was noted
-/// before); Form_HasRadio asks. Anything but a form (or no memory) answers
-/// TRUE, which keeps the full walk.
-BOOL Form_NoteRadio(Object *form, const char *name);
+/// its name can be there. Form_NoteRadio notes a name; Form_HasRadio asks.
+/// Anything but a form, or a form that could not note a name, answers TRUE,
+/// which keeps the full walk.
+void Form_NoteRadio(Object *form, const char *name);
 [[nodiscard]] BOOL Form_HasRadio(Object *form, const char *name);

@@ -76,7 +76,8 @@ void set_attributes(Object *obj, FormToggle *data, const TagItem *tags, bool cre
         default: break;
         }
     }
-    if (data->radio && data->form)
+    // Name and form are given when the radio is made and never change.
+    if (creating && data->radio && data->form)
         Form_NoteRadio(data->form, data->name);
 }
 
