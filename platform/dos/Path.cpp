@@ -171,8 +171,11 @@ void go_up(std::string &path)
     if (path == "/")
         return;
     // Behind a volume name a run of "/" means parents already: add one more.
-    size_t colon = path.find(':');
-    if (colon != std::string::npos && path.find_first_not_of('/', colon + 1) == std::string::npos) {
+    // Searched by hand: GCC 12 under LTO warns falsely about find(char) here.
+    size_t colon = 0;
+    while (colon < path.size() && path[colon] != ':')
+        ++colon;
+    if (colon < path.size() && path.find_first_not_of('/', colon + 1) == std::string::npos) {
         path += '/';
         return;
     }
