@@ -4,8 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include <openssl/crypto.h>
-
 #include "net/AuthQuestion.h"
 #include "net/Base64.h"
 #include "platform/exec/Signal.h"
@@ -50,7 +48,7 @@ BOOL Auth_FindCredentials(const URLParts *urlParts, CONST_STRPTR scheme, CONST_S
         char plain[2 * kURLFieldMax + 2];
         snprintf(plain, sizeof plain, "%.*s:%.*s", kURLFieldMax, urlParts->user, kURLFieldMax, urlParts->password);
         Base64_Encode(plain, output);
-        OPENSSL_cleanse(plain, sizeof plain);
+        explicit_bzero(plain, sizeof plain);
         return TRUE;
     }
     return AuthCache_Lookup(scheme, server, port, realm, output, ftp) ? TRUE : FALSE;

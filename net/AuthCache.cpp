@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include <openssl/crypto.h>
-
 #include "core/DamagedFile.h"
 #include "core/ErrorLog.h"
 #include "core/PrefsGlobals.h"
@@ -55,12 +53,12 @@ void make_credentials(AuthCacheEntry *entry)
 {
     std::string plain = std::string(entry->ace_User) + ":" + entry->ace_Password;
     Base64_Encode(plain.c_str(), entry->ace_Credentials);
-    OPENSSL_cleanse(plain.data(), plain.size());
+    explicit_bzero(plain.data(), plain.size());
 }
 
 void free_entry(AuthCacheEntry *entry)
 {
-    OPENSSL_cleanse(entry, sizeof *entry);
+    explicit_bzero(entry, sizeof *entry);
     free(entry);
 }
 
@@ -235,7 +233,7 @@ AuthCacheEntry *AuthCache_Store(CONST_STRPTR scheme, CONST_STRPTR server, LONG p
     AuthCacheEntry *entry = find(scheme, server, port, realm);
     if (entry) {
         copy_field(entry->ace_User, user, AUTH_USER_SIZE);
-        OPENSSL_cleanse(entry->ace_Password, AUTH_PASSWORD_SIZE);
+        explicit_bzero(entry->ace_Password, AUTH_PASSWORD_SIZE);
         copy_field(entry->ace_Password, password, AUTH_PASSWORD_SIZE);
         make_credentials(entry);
     } else if ((entry = new_entry(scheme, server, port, realm, user, password))) {
@@ -312,8 +310,8 @@ AuthCacheLoadResult AuthCache_LoadFile(CONST_STRPTR path)
             if (!entry)
                 result = AUTHCACHE_LOAD_NO_MEMORY;
         }
-        OPENSSL_cleanse(password.data(), password.size());
-        OPENSSL_cleanse(lines[3].data(), lines[3].size());
+        explicit_bzero(password.data(), password.size());
+        explicit_bzero(lines[3].data(), lines[3].size());
         if (why) {
             damage = "entry " + std::to_string(group + 1) + " (" + why + ") and those after it were not loaded";
             result = AUTHCACHE_LOAD_DAMAGED;
@@ -324,7 +322,7 @@ AuthCacheLoadResult AuthCache_LoadFile(CONST_STRPTR path)
         AddTailMinList(&AuthCache_List, &entry->ace_Node);
     }
     ReleaseSemaphore(&AuthCache_Semaphore);
-    OPENSSL_cleanse(key, sizeof key);
+    explicit_bzero(key, sizeof key);
     BufferedFile_Close(file);
     // The next save writes only what was loaded (or removes the file when
     // nothing was): the file goes aside first, so the entries after the
@@ -366,7 +364,7 @@ BOOL AuthCache_SaveFile(CONST_STRPTR path)
     BufferedFile *file = BufferedFile_Open(fresh.c_str(), BUFFEREDFILE_PRIVATE, 0);
     bool ok = file && write_entries(file, key);
     ReleaseSemaphore(&AuthCache_Semaphore);
-    OPENSSL_cleanse(key, sizeof key);
+    explicit_bzero(key, sizeof key);
     if (!file)
         return FALSE;
     if (!BufferedFile_Close(file) || !ok) {

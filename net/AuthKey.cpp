@@ -7,12 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include "net/Base64.h"
 #include "platform/dos/Path.h"
+#include "platform/tls/TlsLibrary.h"
 
 namespace {
 
@@ -53,8 +50,12 @@ bool write_all(int fd, const UBYTE *buffer, size_t size)
 }
 
 struct CipherContext {
-    EVP_CIPHER_CTX *ctx = EVP_CIPHER_CTX_new();
-    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+    explicit CipherContext(const TlsLibrary &lib) : lib(lib), ctx(lib.EVP_CIPHER_CTX_new()) {}
+    ~CipherContext() { lib.EVP_CIPHER_CTX_free(ctx); }
+    CipherContext(const CipherContext &) = delete;
+    CipherContext &operator=(const CipherContext &) = delete;
+    const TlsLibrary &lib;
+    EVP_CIPHER_CTX *ctx;
 };
 
 }  // namespace
@@ -83,7 +84,8 @@ BOOL AuthKey_Load(CONST_STRPTR keyPath, BOOL create, UBYTE key[AUTHKEY_SIZE])
     }
     if (errno != ENOENT || !create)
         return FALSE;
-    if (RAND_bytes(key, AUTHKEY_SIZE) != 1)
+    const TlsLibrary *lib = TlsLibrary_Get();
+    if (!lib || lib->RAND_bytes(key, AUTHKEY_SIZE) != 1)
         return FALSE;
     // O_EXCL: a key another instance just made is read, never replaced.
     fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -93,7 +95,7 @@ BOOL AuthKey_Load(CONST_STRPTR keyPath, BOOL create, UBYTE key[AUTHKEY_SIZE])
     ok = close(fd) == 0 && ok;
     if (!ok) {
         unlink(path.c_str());
-        OPENSSL_cleanse(key, AUTHKEY_SIZE);
+        explicit_bzero(key, AUTHKEY_SIZE);
     }
     return ok ? TRUE : FALSE;
 }
@@ -103,23 +105,24 @@ BOOL AuthKey_Seal(const UBYTE key[AUTHKEY_SIZE], const std::string &plain, const
 {
     std::string raw(size_t(kNonceSize) + plain.size() + kTagSize, '\0');
     auto *nonce = reinterpret_cast<unsigned char *>(raw.data());
-    if (RAND_bytes(nonce, kNonceSize) != 1)
+    const TlsLibrary *lib = TlsLibrary_Get();
+    if (!lib || lib->RAND_bytes(nonce, kNonceSize) != 1)
         return FALSE;
-    CipherContext c;
+    CipherContext c(*lib);
     int length = 0;
     unsigned char *out = nonce + kNonceSize;
-    bool ok = c.ctx && EVP_EncryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
-              EVP_EncryptUpdate(c.ctx, nullptr, &length, reinterpret_cast<const unsigned char *>(associated.data()),
+    bool ok = c.ctx && lib->EVP_EncryptInit_ex(c.ctx, lib->EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
+              lib->EVP_EncryptUpdate(c.ctx, nullptr, &length, reinterpret_cast<const unsigned char *>(associated.data()),
                                 int(associated.size())) == 1 &&
-              EVP_EncryptUpdate(c.ctx, out, &length, reinterpret_cast<const unsigned char *>(plain.data()),
+              lib->EVP_EncryptUpdate(c.ctx, out, &length, reinterpret_cast<const unsigned char *>(plain.data()),
                                 int(plain.size())) == 1;
     int tail = 0;
-    ok = ok && EVP_EncryptFinal_ex(c.ctx, out + length, &tail) == 1 &&
-         EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, out + plain.size()) == 1;
+    ok = ok && lib->EVP_EncryptFinal_ex(c.ctx, out + length, &tail) == 1 &&
+         lib->EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, out + plain.size()) == 1;
     if (!ok)
         return FALSE;
     sealed = AUTHKEY_TAG + Base64_EncodeBytes(raw.data(), raw.size());
-    OPENSSL_cleanse(raw.data(), raw.size());
+    explicit_bzero(raw.data(), raw.size());
     return TRUE;
 }
 
@@ -139,19 +142,22 @@ BOOL AuthKey_Open(const UBYTE key[AUTHKEY_SIZE], CONST_STRPTR sealed, const std:
     size_t cipherLength = raw.size() - kNonceSize - kTagSize;
     auto *nonce = reinterpret_cast<unsigned char *>(raw.data());
     unsigned char *cipher = nonce + kNonceSize;
+    const TlsLibrary *lib = TlsLibrary_Get();
+    if (!lib)
+        return FALSE;
     std::string out(cipherLength, '\0');
-    CipherContext c;
+    CipherContext c(*lib);
     int length = 0;
     int tail = 0;
-    bool ok = c.ctx && EVP_DecryptInit_ex(c.ctx, EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
-              EVP_DecryptUpdate(c.ctx, nullptr, &length, reinterpret_cast<const unsigned char *>(associated.data()),
+    bool ok = c.ctx && lib->EVP_DecryptInit_ex(c.ctx, lib->EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
+              lib->EVP_DecryptUpdate(c.ctx, nullptr, &length, reinterpret_cast<const unsigned char *>(associated.data()),
                                 int(associated.size())) == 1 &&
-              EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(out.data()), &length, cipher,
+              lib->EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(out.data()), &length, cipher,
                                 int(cipherLength)) == 1 &&
-              EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, cipher + cipherLength) == 1 &&
-              EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(out.data()) + length, &tail) == 1;
+              lib->EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, cipher + cipherLength) == 1 &&
+              lib->EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(out.data()) + length, &tail) == 1;
     if (!ok) {
-        OPENSSL_cleanse(out.data(), out.size());
+        explicit_bzero(out.data(), out.size());
         return FALSE;
     }
     plain = std::move(out);

@@ -29,11 +29,12 @@ constexpr CONST_STRPTR AUTHKEY_FILE_NAME = "Trevane.key";
 // exist and create is TRUE a new random key is made and written (mode
 // 0600). An existing file readable by others is made private again. FALSE
 // when there is no key (missing and not created, or the file is not a key:
-// wrong size) or the system's random source or the disk failed.
+// wrong size) or the system's random source, the disk or the loading of
+// the crypto library (platform/tls) failed.
 [[nodiscard]] BOOL AuthKey_Load(CONST_STRPTR keyPath, BOOL create, UBYTE key[AUTHKEY_SIZE]);
 
 // The protected form of plain (bound to associated). FALSE when the cipher
-// failed.
+// failed or the crypto library cannot be loaded.
 [[nodiscard]] BOOL AuthKey_Seal(const UBYTE key[AUTHKEY_SIZE], const std::string &plain,
                                 const std::string &associated, std::string &sealed);
 
@@ -41,6 +42,7 @@ constexpr CONST_STRPTR AUTHKEY_FILE_NAME = "Trevane.key";
 [[nodiscard]] BOOL AuthKey_IsSealed(CONST_STRPTR text);
 
 // Opens a protected text into plain. FALSE when it is not well formed, or
-// the key or associated data do not match (damaged or moved).
+// the key or associated data do not match (damaged or moved), or the crypto
+// library cannot be loaded.
 [[nodiscard]] BOOL AuthKey_Open(const UBYTE key[AUTHKEY_SIZE], CONST_STRPTR sealed, const std::string &associated,
                                 std::string &plain);

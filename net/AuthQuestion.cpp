@@ -4,8 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include <openssl/crypto.h>
-
 #include "core/Prefs.h"
 #include "include/PrefIds.h"
 #include "net/Base64.h"
@@ -126,7 +124,7 @@ void AuthQuestion_Answer(AuthQuestion *question, BOOL ok, CONST_STRPTR user, CON
         } else {
             std::string plain = std::string(cutUser) + ":" + cutPassword;
             Base64_Encode(plain.c_str(), answer);
-            OPENSSL_cleanse(plain.data(), plain.size());
+            explicit_bzero(plain.data(), plain.size());
             (void)Prefs_SetInt(PREF_GENERAL_REMEMBERPASSWORD, remember ? 1 : 0);
         }
         // A failed entry keeps the answer but caches nothing.
@@ -142,8 +140,8 @@ void AuthQuestion_Answer(AuthQuestion *question, BOOL ok, CONST_STRPTR user, CON
         }
         GUIRequest_Reply(&request->cr_Header);
     }
-    OPENSSL_cleanse(answer, sizeof answer);
-    OPENSSL_cleanse(cutPassword, sizeof cutPassword);
+    explicit_bzero(answer, sizeof answer);
+    explicit_bzero(cutPassword, sizeof cutPassword);
 }
 
 void AuthQuestion_Dispose(AuthQuestion *question)

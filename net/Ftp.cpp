@@ -12,8 +12,6 @@
 #include <memory>
 #include <new>
 
-#include <openssl/crypto.h>
-
 #include "core/CatalogStrings.h"
 #include "core/Prefs.h"
 #include "core/Time.h"
@@ -130,7 +128,7 @@ bool send_command(NetConnection *conn, CONST_STRPTR format, ...)
     std::vsnprintf(command, sizeof command, format, args);
     va_end(args);
     bool sent = Conn_Send(conn, command, -1) > 0;
-    OPENSSL_cleanse(command, sizeof command);  // it may have held the password
+    explicit_bzero(command, sizeof command);  // it may have held the password
     if (!sent)
         Http_LinkBroken(conn, Errno());
     return sent;
@@ -265,7 +263,7 @@ void ask_password(NetConnection *conn)
     GUIRequest_Release(conn->nc_Question);
     conn->nc_Question = nullptr;
     std::string password = answer;
-    OPENSSL_cleanse(answer, sizeof answer);
+    explicit_bzero(answer, sizeof answer);
     if (state != GUIREQUEST_ANSWERED || !ok || password.size() > FTP_LOGIN_MAX ||
         password.find_first_of("\r\n") != std::string::npos) {
         fail_local(conn, NO_PASSWORD);

@@ -781,7 +781,6 @@ LONG server_main()
 
 BOOL NetServer_Start()
 {
-    Tls_InitLibrary();
     ServerState &s = server();
     if (s.running.load())
         return TRUE;

@@ -27,5 +27,6 @@ struct TlsCertificateInfo {
 std::string Tls_CertificateText(const TlsCertificateInfo &info);
 
 // Reads the first certificate of a file (PEM or DER; a dos name) into info
-// (reason left empty). FALSE when the file cannot be read or holds none.
+// (reason left empty). FALSE when the file cannot be read or holds none, or the TLS library
+// cannot be loaded.
 [[nodiscard]] bool Tls_ReadCertificateFile(CONST_STRPTR name, TlsCertificateInfo &info);

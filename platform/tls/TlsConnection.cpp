@@ -56,17 +56,17 @@ TlsResult fail(TlsConnection *c, std::string text)
 TlsResult classify(TlsConnection *c, int ret, const char *during)
 {
   int saved = errno;
-  int error = SSL_get_error(c->ssl, ret);
+  int error = Tls_Lib().SSL_get_error(c->ssl, ret);
   switch (error) {
     case SSL_ERROR_WANT_READ: return TLS_WANT_READ;
     case SSL_ERROR_WANT_WRITE: return TLS_WANT_WRITE;
     case SSL_ERROR_ZERO_RETURN:
-      ERR_clear_error();
+      Tls_Lib().ERR_clear_error();
       c->state = State::Closed;
       c->errorText = "The server closed the secure connection";
       return TLS_CLOSED;
     case SSL_ERROR_SSL: {
-      unsigned long first = ERR_peek_error();
+      unsigned long first = Tls_Lib().ERR_peek_error();
       std::string queue = Tls_TakeErrorQueue();
       if (ERR_GET_LIB(first) == ERR_LIB_SSL && ERR_GET_REASON(first) == SSL_R_UNEXPECTED_EOF_WHILE_READING) {
         c->state = State::Failed;
@@ -86,7 +86,7 @@ TlsResult classify(TlsConnection *c, int ret, const char *during)
       const char *text = strerror_r(saved, buffer, sizeof buffer);  // the GNU form
       return fail(c, std::string("Socket error ") + during + ": " + text);
     }
-    default: ERR_clear_error(); return fail(c, std::string("Secure connection failed ") + during);
+    default: Tls_Lib().ERR_clear_error(); return fail(c, std::string("Secure connection failed ") + during);
   }
 }
 
@@ -95,8 +95,8 @@ TlsResult open_on(TlsConnection *c, X509 *peer)
 {
   c->state = State::Open;
   if (peer && peer != c->trusted) {
-    X509_free(c->trusted);
-    X509_up_ref(peer);
+    Tls_Lib().X509_free(c->trusted);
+    Tls_Lib().X509_up_ref(peer);
     c->trusted = peer;
   }
   return TLS_OK;
@@ -106,8 +106,8 @@ TlsResult open_on(TlsConnection *c, X509 *peer)
 // handshake (a second handshake brought another) fails closed.
 bool still_trusted(TlsConnection *c)
 {
-  X509 *peer = SSL_get0_peer_certificate(c->ssl);
-  if (peer == c->trusted || (peer && c->trusted && X509_cmp(peer, c->trusted) == 0)) return true;
+  X509 *peer = Tls_Lib().SSL_get0_peer_certificate(c->ssl);
+  if (peer == c->trusted || (peer && c->trusted && Tls_Lib().X509_cmp(peer, c->trusted) == 0)) return true;
   c->state = State::Failed;
   c->errorText = "The server changed its certificate on an open secure connection";
   return false;
@@ -116,12 +116,12 @@ bool still_trusted(TlsConnection *c)
 // The handshake has ended: is the certificate trusted, or excepted?
 TlsResult decide_trust(TlsConnection *c)
 {
-  X509 *peer = SSL_get0_peer_certificate(c->ssl);
-  long result = peer ? SSL_get_verify_result(c->ssl) : static_cast<long>(X509_V_ERR_UNSPECIFIED);
+  X509 *peer = Tls_Lib().SSL_get0_peer_certificate(c->ssl);
+  long result = peer ? Tls_Lib().SSL_get_verify_result(c->ssl) : static_cast<long>(X509_V_ERR_UNSPECIFIED);
   c->verifyDetail = result;
   c->verifyError = peer ? Tls_MapVerifyResult(result) : static_cast<long>(TLS_VERIFY_NO_CERTIFICATE);
   if (c->verifyError == TLS_VERIFY_OK) {
-    if (SSL_session_reused(c->ssl)) c->context->sessions.note_reuse(c->key);
+    if (Tls_Lib().SSL_session_reused(c->ssl)) c->context->sessions.note_reuse(c->key);
     return open_on(c, peer);
   }
   if (peer) {
@@ -136,7 +136,7 @@ TlsResult decide_trust(TlsConnection *c)
   c->errorText = Tls_VerifyErrorText(c->verifyError);
   if (peer && c->verifyError == TLS_VERIFY_OTHER) {
     c->errorText += " (";
-    c->errorText += X509_verify_cert_error_string(result);
+    c->errorText += Tls_Lib().X509_verify_cert_error_string(result);
     c->errorText += ")";
   }
   return TLS_VERIFY_FAILED;
@@ -167,37 +167,37 @@ TlsConnection *Tls_Open(TlsContext *context, int fd, CONST_STRPTR host, UWORD po
   c->host = h;
   c->port = port;
   c->key = Tls_SessionKey(h, port);
-  c->ssl = SSL_new(context->ssl);
+  c->ssl = Tls_Lib().SSL_new(context->ssl);
   BIO *bio = c->ssl ? TlsSocketBio_Create(fd) : nullptr;
   if (!bio) {
     Tls_Close(c);
-    ERR_clear_error();
+    Tls_Lib().ERR_clear_error();
     return nullptr;
   }
-  SSL_set_bio(c->ssl, bio, bio);
-  SSL_set_connect_state(c->ssl);
-  SSL_set_app_data(c->ssl, const_cast<char *>(c->key.c_str()));
+  Tls_Lib().SSL_set_bio(c->ssl, bio, bio);
+  Tls_Lib().SSL_set_connect_state(c->ssl);
+  Tls_Lib().SSL_set_ex_data(c->ssl, 0, const_cast<char *>(c->key.c_str()));  // its app data
 
-  X509_VERIFY_PARAM *param = SSL_get0_param(c->ssl);
+  X509_VERIFY_PARAM *param = Tls_Lib().SSL_get0_param(c->ssl);
   bool ok;
   if (is_address(h)) {
     // Addresses are checked against the certificate's IP entries and are
     // never sent as a server name.
-    ok = X509_VERIFY_PARAM_set1_ip_asc(param, h.c_str()) == 1;
+    ok = Tls_Lib().X509_VERIFY_PARAM_set1_ip_asc(param, h.c_str()) == 1;
   } else {
-    X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
-    ok = X509_VERIFY_PARAM_set1_host(param, h.c_str(), h.size()) == 1 &&
-         SSL_set_tlsext_host_name(c->ssl, h.c_str()) == 1;
+    Tls_Lib().X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+    ok = Tls_Lib().X509_VERIFY_PARAM_set1_host(param, h.c_str(), h.size()) == 1 &&
+         Tls_Lib().SSL_set_tlsext_host_name(c->ssl, h.c_str()) == 1;
   }
   if (!ok) {
     Tls_Close(c);
-    ERR_clear_error();
+    Tls_Lib().ERR_clear_error();
     return nullptr;
   }
   if (SSL_SESSION *session = context->sessions.find(c->key)) {
-    if (SSL_set_session(c->ssl, session) == 1) c->offeredSession = true;
-    SSL_SESSION_free(session);
-    ERR_clear_error();
+    if (Tls_Lib().SSL_set_session(c->ssl, session) == 1) c->offeredSession = true;
+    Tls_Lib().SSL_SESSION_free(session);
+    Tls_Lib().ERR_clear_error();
   }
   return c;
 }
@@ -212,9 +212,9 @@ TlsResult Tls_Handshake(TlsConnection *c)
     case State::Failed: return TLS_ERROR;
     case State::Handshake: break;
   }
-  ERR_clear_error();
+  Tls_Lib().ERR_clear_error();
   errno = 0;
-  int ret = SSL_do_handshake(c->ssl);
+  int ret = Tls_Lib().SSL_do_handshake(c->ssl);
   if (ret == 1) return decide_trust(c);
   TlsResult result = classify(c, ret, "during the handshake");
   if (result == TLS_WANT_READ || result == TLS_WANT_WRITE) return result;
@@ -232,10 +232,10 @@ TlsResult Tls_Read(TlsConnection *c, APTR buffer, ULONG length, ULONG *got)
   if (c->state == State::Closed) return TLS_CLOSED;
   if (!usable(c)) return TLS_ERROR;
   if (length == 0) return TLS_OK;
-  ERR_clear_error();
+  Tls_Lib().ERR_clear_error();
   errno = 0;
   size_t n = 0;
-  int ret = SSL_read_ex(c->ssl, buffer, length, &n);
+  int ret = Tls_Lib().SSL_read_ex(c->ssl, buffer, length, &n);
   // A read may run a handshake the server started; what it brought is
   // only delivered while the certificate is the judged one.
   if (ret == 1 && !still_trusted(c)) {
@@ -255,10 +255,10 @@ TlsResult Tls_Write(TlsConnection *c, CONST_APTR buffer, ULONG length, ULONG *wr
   if (!c || !written || (!buffer && length)) return TLS_ERROR;
   if (!usable(c)) return TLS_ERROR;
   if (length == 0) return TLS_OK;
-  ERR_clear_error();
+  Tls_Lib().ERR_clear_error();
   errno = 0;
   size_t n = 0;
-  int ret = SSL_write_ex(c->ssl, buffer, length, &n);
+  int ret = Tls_Lib().SSL_write_ex(c->ssl, buffer, length, &n);
   if (ret == 1) {
     *written = static_cast<ULONG>(n);
     return TLS_OK;
@@ -271,7 +271,7 @@ TlsResult Tls_Write(TlsConnection *c, CONST_APTR buffer, ULONG length, ULONG *wr
 ULONG Tls_Pending(const TlsConnection *c)
 {
   if (!c || c->state != State::Open) return 0;
-  int n = SSL_pending(c->ssl);
+  int n = Tls_Lib().SSL_pending(c->ssl);
   return n > 0 ? static_cast<ULONG>(n) : 0;
 }
 
@@ -279,14 +279,14 @@ TlsResult Tls_Shutdown(TlsConnection *c)
 {
   if (!c) return TLS_ERROR;
   if (c->state != State::Open && c->state != State::Closed && c->state != State::Untrusted) return TLS_OK;
-  ERR_clear_error();
+  Tls_Lib().ERR_clear_error();
   errno = 0;
-  int ret = SSL_shutdown(c->ssl);
+  int ret = Tls_Lib().SSL_shutdown(c->ssl);
   if (ret >= 0) return TLS_OK;  // 0: ours is out; the server's answer is not awaited
-  int error = SSL_get_error(c->ssl, ret);
+  int error = Tls_Lib().SSL_get_error(c->ssl, ret);
   if (error == SSL_ERROR_WANT_WRITE) return TLS_WANT_WRITE;
   if (error == SSL_ERROR_WANT_READ) return TLS_WANT_READ;
-  ERR_clear_error();
+  Tls_Lib().ERR_clear_error();
   c->state = State::Failed;
   return TLS_OK;  // the socket is gone: nothing more can be said
 }
@@ -294,8 +294,8 @@ TlsResult Tls_Shutdown(TlsConnection *c)
 void Tls_Close(TlsConnection *c)
 {
   if (!c) return;
-  X509_free(c->trusted);
-  SSL_free(c->ssl);
+  Tls_Lib().X509_free(c->trusted);
+  Tls_Lib().SSL_free(c->ssl);
   delete c;
 }
 
@@ -310,14 +310,14 @@ bool Tls_AcceptedByException(const TlsConnection *c) { return c && c->byExceptio
 bool Tls_GetPeerCertificate(const TlsConnection *c, TlsCertificateInfo &info)
 {
   if (!c || c->state == State::Handshake) return false;
-  X509 *peer = SSL_get0_peer_certificate(c->ssl);
+  X509 *peer = Tls_Lib().SSL_get0_peer_certificate(c->ssl);
   if (!peer) return false;
   Tls_DescribeCertificate(peer, info);
   if (c->verifyError != TLS_VERIFY_OK) {
     info.reason = Tls_VerifyErrorText(static_cast<LONG>(c->verifyError));
     if (c->verifyError == TLS_VERIFY_OTHER) {
       info.reason += " (";
-      info.reason += X509_verify_cert_error_string(c->verifyDetail);
+      info.reason += Tls_Lib().X509_verify_cert_error_string(c->verifyDetail);
       info.reason += ")";
     }
   }
@@ -327,17 +327,17 @@ bool Tls_GetPeerCertificate(const TlsConnection *c, TlsCertificateInfo &info)
 CONST_STRPTR Tls_GetProtocol(const TlsConnection *c)
 {
   if (!c || c->state == State::Handshake || c->state == State::Failed) return "";
-  return SSL_get_version(c->ssl);
+  return Tls_Lib().SSL_get_version(c->ssl);
 }
 
 CONST_STRPTR Tls_GetCipher(const TlsConnection *c)
 {
   if (!c || c->state == State::Handshake || c->state == State::Failed) return "";
-  const char *name = SSL_get_cipher_name(c->ssl);
+  const char *name = Tls_Lib().SSL_CIPHER_get_name(Tls_Lib().SSL_get_current_cipher(c->ssl));
   return name ? name : "";
 }
 
-bool Tls_SessionReused(const TlsConnection *c) { return c && c->ssl && SSL_session_reused(c->ssl) == 1; }
+bool Tls_SessionReused(const TlsConnection *c) { return c && c->ssl && Tls_Lib().SSL_session_reused(c->ssl) == 1; }
 
 CONST_STRPTR Tls_GetHost(const TlsConnection *c) { return c ? c->host.c_str() : ""; }
 

@@ -52,21 +52,21 @@ unsigned add_file(X509_STORE *store, int dir, const char *name)
   if (bytes.empty()) return 0;
 
   unsigned added = 0;
-  BIO *bio = BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size()));
+  BIO *bio = Tls_Lib().BIO_new_mem_buf(bytes.data(), static_cast<int>(bytes.size()));
   if (!bio) return 0;
-  while (X509 *certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-    if (X509_STORE_add_cert(store, certificate) == 1) ++added;
-    X509_free(certificate);
+  while (X509 *certificate = Tls_Lib().PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    if (Tls_Lib().X509_STORE_add_cert(store, certificate) == 1) ++added;
+    Tls_Lib().X509_free(certificate);
   }
-  BIO_free(bio);
+  Tls_Lib().BIO_free(bio);
   if (added == 0) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    if (X509 *certificate = d2i_X509(nullptr, &p, static_cast<long>(bytes.size()))) {
-      if (X509_STORE_add_cert(store, certificate) == 1) ++added;
-      X509_free(certificate);
+    if (X509 *certificate = Tls_Lib().d2i_X509(nullptr, &p, static_cast<long>(bytes.size()))) {
+      if (Tls_Lib().X509_STORE_add_cert(store, certificate) == 1) ++added;
+      Tls_Lib().X509_free(certificate);
     }
   }
-  ERR_clear_error();  // files that are no certificates leave their errors behind
+  Tls_Lib().ERR_clear_error();  // files that are no certificates leave their errors behind
   return added;
 }
 
@@ -105,14 +105,15 @@ TlsContext *Tls_CreateContext(const TlsContextOptions *options)
   TlsContextOptions defaults;
   const TlsContextOptions &o = options ? *options : defaults;
 
-  // The configuration is read at the first context, not at the start: a
-  // program that never speaks TLS never pays for it (1.5 MB resident).
-  (void)OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
+  // The library is loaded, and its configuration read, at the first
+  // context: a program that never speaks TLS never maps it.
+  if (!TlsLibrary_Get()) return nullptr;
+  (void)Tls_Lib().OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
   auto *context = new TlsContext(o.sessionCacheSize ? o.sessionCacheSize : kDefaultSessions);
-  context->ssl = SSL_CTX_new(TLS_client_method());
+  context->ssl = Tls_Lib().SSL_CTX_new(Tls_Lib().TLS_client_method());
   if (!context->ssl) {
     delete context;
-    ERR_clear_error();
+    Tls_Lib().ERR_clear_error();
     return nullptr;
   }
   SSL_CTX *ssl = context->ssl;
@@ -122,37 +123,37 @@ TlsContext *Tls_CreateContext(const TlsContextOptions *options)
   if (context->maximumVersion && context->maximumVersion < context->minimumVersion)
     context->maximumVersion = context->minimumVersion;
   if (context->maximumVersion > TLS_VERSION_1_3) context->maximumVersion = 0;
-  SSL_CTX_set_min_proto_version(ssl, static_cast<int>(context->minimumVersion));
-  SSL_CTX_set_max_proto_version(ssl, static_cast<int>(context->maximumVersion));
+  Tls_Lib().SSL_CTX_set_min_proto_version(ssl, static_cast<int>(context->minimumVersion));
+  Tls_Lib().SSL_CTX_set_max_proto_version(ssl, static_cast<int>(context->maximumVersion));
 
   // The chain is checked in the handshake, but a failure does not end it:
   // the connection looks at the result afterwards, so that it can show the
   // certificate and let an exception through.
-  SSL_CTX_set_verify(ssl, SSL_VERIFY_NONE, nullptr);
-  SSL_CTX_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+  Tls_Lib().SSL_CTX_set_verify(ssl, SSL_VERIFY_NONE, nullptr);
+  Tls_Lib().SSL_CTX_set_mode(ssl, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
   // Compression leaks secrets through lengths (CRIME).
-  SSL_CTX_set_options(ssl, SSL_OP_NO_COMPRESSION);
+  Tls_Lib().SSL_CTX_set_options(ssl, SSL_OP_NO_COMPRESSION);
   // A server's request to renegotiate is refused: the certificate was
   // judged once, after the first handshake, and a second one could bring
   // another (TLS 1.3 has no renegotiation at all).
-  SSL_CTX_set_options(ssl, SSL_OP_NO_RENEGOTIATION);
+  Tls_Lib().SSL_CTX_set_options(ssl, SSL_OP_NO_RENEGOTIATION);
 
-  if (SSL_CTX_set_default_verify_paths(ssl) != 1) ERR_clear_error();
+  if (Tls_Lib().SSL_CTX_set_default_verify_paths(ssl) != 1) Tls_Lib().ERR_clear_error();
   const char *drawer = o.certificateDrawer ? o.certificateDrawer : TLS_CERTIFICATE_DRAWER;
-  if (*drawer) context->drawerCertificates = add_drawer(SSL_CTX_get_cert_store(ssl), drawer);
+  if (*drawer) context->drawerCertificates = add_drawer(Tls_Lib().SSL_CTX_get_cert_store(ssl), drawer);
 
   // Sessions live in our own cache (keyed by host and port), not in the
   // library's, which clients cannot look up by server.
-  SSL_CTX_set_session_cache_mode(ssl, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
-  SSL_CTX_sess_set_new_cb(ssl, on_new_session);
-  SSL_CTX_set_app_data(ssl, context);
+  Tls_Lib().SSL_CTX_set_session_cache_mode(ssl, SSL_SESS_CACHE_CLIENT | SSL_SESS_CACHE_NO_INTERNAL_STORE);
+  Tls_Lib().SSL_CTX_sess_set_new_cb(ssl, on_new_session);
+  Tls_Lib().SSL_CTX_set_ex_data(ssl, 0, context);  // its app data
   return context;
 }
 
 void Tls_DeleteContext(TlsContext *context)
 {
   if (!context) return;
-  SSL_CTX_free(context->ssl);
+  Tls_Lib().SSL_CTX_free(context->ssl);
   delete context;
 }
 
@@ -166,11 +167,11 @@ namespace {
 
 int on_new_session(SSL *ssl, SSL_SESSION *session)
 {
-  auto *context = static_cast<TlsContext *>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
-  const char *key = static_cast<const char *>(SSL_get_app_data(ssl));
+  auto *context = static_cast<TlsContext *>(Tls_Lib().SSL_CTX_get_ex_data(Tls_Lib().SSL_get_SSL_CTX(ssl), 0));
+  const char *key = static_cast<const char *>(Tls_Lib().SSL_get_ex_data(ssl, 0));
   // Only a verified server's session may shorten a later handshake: a
   // resumed session skips the certificate.
-  if (!context || !key || SSL_get_verify_result(ssl) != X509_V_OK || !SSL_get0_peer_certificate(ssl)) return 0;
+  if (!context || !key || Tls_Lib().SSL_get_verify_result(ssl) != X509_V_OK || !Tls_Lib().SSL_get0_peer_certificate(ssl)) return 0;
   std::string k(key);
   size_t colon = k.rfind(':');
   if (colon == std::string::npos) return 0;
@@ -181,6 +182,7 @@ int on_new_session(SSL *ssl, SSL_SESSION *session)
 
 }  // namespace
 
-void Tls_InitLibrary() { (void)OPENSSL_init_crypto(0, nullptr); }
-
-void Tls_ThreadEnd() { OPENSSL_thread_stop(); }
+void Tls_ThreadEnd()
+{
+  if (const TlsLibrary *lib = TlsLibrary_IfLoaded()) lib->OPENSSL_thread_stop();
+}

@@ -34,8 +34,9 @@ struct TlsContextOptions {
 constexpr CONST_STRPTR TLS_CERTIFICATE_DRAWER = "PROGDIR:Certificates";
 constexpr CONST_STRPTR TLS_INACTIVE_CERTIFICATE_DRAWER = "PROGDIR:Certificates/Inactive";
 
-// Makes a context; NULL options take every default. NULL when the library
-// cannot make one. A missing or unreadable drawer is no error (nothing is
+// Makes a context; NULL options take every default. NULL when the TLS
+// library cannot be loaded (the reason went to standard error) or cannot
+// make one. A missing or unreadable drawer is no error (nothing is
 // added from it); files in it that hold no certificate are skipped.
 [[nodiscard]] TlsContext *Tls_CreateContext(const TlsContextOptions *options);
 
@@ -50,13 +51,7 @@ ULONG Tls_DrawerCertificateCount(const TlsContext *context);
 LONG Tls_MinimumVersion(const TlsContext *context);
 LONG Tls_MaximumVersion(const TlsContext *context);
 
-// Starts the crypto library in the calling task, the main task, before
-// other tasks use TLS: what that start keeps then belongs to the main task
-// and goes at the program's exit. Its configuration is read only when the
-// first context is made.
-void Tls_InitLibrary();
-
 // Frees what the crypto library keeps for the calling thread (its error
-// queue among it). A task that used TLS or the digests calls it last, before
-// it ends.
+// queue among it), if the library has been loaded. A task that used TLS
+// calls it last, before it ends.
 void Tls_ThreadEnd();

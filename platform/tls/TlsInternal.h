@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/tls/TlsCertificate.h"
+#include "platform/tls/TlsLibrary.h"
 #include "platform/tls/TlsSessionCache.h"
 
 // Sessions by "host:port"; every call takes the cache's own lock.
@@ -69,6 +70,10 @@ struct TlsContext {
   long maximumVersion = 0;
   explicit TlsContext(size_t sessionCapacity) : sessions(sessionCapacity) {}
 };
+
+// The loaded library, for code reached through a context, a connection or
+// a session: none of them exists before TlsLibrary_Get has loaded it.
+inline const TlsLibrary &Tls_Lib() { return *TlsLibrary_IfLoaded(); }
 
 // "host:port" as the session cache keys it.
 std::string Tls_SessionKey(const std::string &host, uint16_t port);

@@ -41,11 +41,11 @@ long Tls_MapVerifyResult(long result)
 std::string Tls_TakeErrorQueue()
 {
   std::string text;
-  while (unsigned long error = ERR_get_error()) {
-    const char *reason = ERR_reason_error_string(error);
+  while (unsigned long error = Tls_Lib().ERR_get_error()) {
+    const char *reason = Tls_Lib().ERR_reason_error_string(error);
     char fallback[128];
     if (!reason) {
-      ERR_error_string_n(error, fallback, sizeof fallback);
+      Tls_Lib().ERR_error_string_n(error, fallback, sizeof fallback);
       reason = fallback;
     }
     if (!text.empty()) text += "; ";

@@ -14,7 +14,7 @@ int64_t now() { return static_cast<int64_t>(time(nullptr)); }
 
 bool expired(SSL_SESSION *session)
 {
-  return static_cast<int64_t>(SSL_SESSION_get_time(session)) + static_cast<int64_t>(SSL_SESSION_get_timeout(session)) <
+  return static_cast<int64_t>(Tls_Lib().SSL_SESSION_get_time(session)) + static_cast<int64_t>(Tls_Lib().SSL_SESSION_get_timeout(session)) <
          now();
 }
 
@@ -32,7 +32,7 @@ std::string Tls_SessionKey(const std::string &host, uint16_t port) { return host
 
 TlsSessionCache::~TlsSessionCache()
 {
-  for (auto &slot : slots_) SSL_SESSION_free(slot.second.session);
+  for (auto &slot : slots_) Tls_Lib().SSL_SESSION_free(slot.second.session);
 }
 
 SSL_SESSION *TlsSessionCache::find(const std::string &key)
@@ -41,30 +41,30 @@ SSL_SESSION *TlsSessionCache::find(const std::string &key)
   auto it = slots_.find(key);
   if (it == slots_.end()) return nullptr;
   if (expired(it->second.session)) {
-    SSL_SESSION_free(it->second.session);
+    Tls_Lib().SSL_SESSION_free(it->second.session);
     slots_.erase(it);
     return nullptr;
   }
-  SSL_SESSION_up_ref(it->second.session);
+  Tls_Lib().SSL_SESSION_up_ref(it->second.session);
   return it->second.session;
 }
 
 void TlsSessionCache::store(const std::string &key, const std::string &host, uint16_t port, SSL_SESSION *session)
 {
-  const SSL_CIPHER *cipher = SSL_SESSION_get0_cipher(session);
-  int version = SSL_SESSION_get_protocol_version(session);
+  const SSL_CIPHER *cipher = Tls_Lib().SSL_SESSION_get0_cipher(session);
+  int version = Tls_Lib().SSL_SESSION_get_protocol_version(session);
   const char *protocol = version == TLS1_3_VERSION   ? "TLSv1.3"
                          : version == TLS1_2_VERSION ? "TLSv1.2"
                                                      : "unknown";
   std::lock_guard<std::mutex> guard(lock_);
   Slot &slot = slots_[key];
   ULONG reuses = slot.entry.reuses;
-  if (slot.session) SSL_SESSION_free(slot.session);
+  if (slot.session) Tls_Lib().SSL_SESSION_free(slot.session);
   slot.session = session;
   slot.entry.host = host;
   slot.entry.port = port;
   slot.entry.protocol = protocol;
-  slot.entry.cipher = cipher ? SSL_CIPHER_get_name(cipher) : "";
+  slot.entry.cipher = cipher ? Tls_Lib().SSL_CIPHER_get_name(cipher) : "";
   slot.entry.time = now();
   slot.entry.reuses = reuses;  // a resumed session brings a fresh ticket: keep counting
   slot.sequence = ++sequence_;
@@ -73,7 +73,7 @@ void TlsSessionCache::store(const std::string &key, const std::string &host, uin
     auto oldest = std::min_element(slots_.begin(), slots_.end(), [](const auto &a, const auto &b) {
       return a.second.sequence < b.second.sequence;
     });
-    SSL_SESSION_free(oldest->second.session);
+    Tls_Lib().SSL_SESSION_free(oldest->second.session);
     slots_.erase(oldest);
   }
 }
@@ -93,7 +93,7 @@ void TlsSessionCache::remove(const std::string &key)
   std::lock_guard<std::mutex> guard(lock_);
   auto it = slots_.find(key);
   if (it == slots_.end()) return;
-  SSL_SESSION_free(it->second.session);
+  Tls_Lib().SSL_SESSION_free(it->second.session);
   slots_.erase(it);
 }
 
@@ -116,7 +116,7 @@ void TlsSessionCache::flush(const std::string *host, uint16_t port)
   std::lock_guard<std::mutex> guard(lock_);
   for (auto it = slots_.begin(); it != slots_.end();) {
     if (!host || (it->second.entry.host == *host && it->second.entry.port == port)) {
-      SSL_SESSION_free(it->second.session);
+      Tls_Lib().SSL_SESSION_free(it->second.session);
       it = slots_.erase(it);
     } else {
       ++it;

@@ -20,29 +20,29 @@ bool is_retry(int error) { return error == EAGAIN || error == EWOULDBLOCK || err
 
 int socket_write(BIO *bio, const char *data, size_t length, size_t *written)
 {
-  int fd = static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
-  BIO_clear_retry_flags(bio);
+  int fd = static_cast<int>(reinterpret_cast<intptr_t>(Tls_Lib().BIO_get_data(bio)));
+  Tls_Lib().BIO_clear_retry_flags(bio);
   ssize_t n = send(fd, data, length, MSG_NOSIGNAL);
   if (n >= 0) {
     *written = static_cast<size_t>(n);
     return 1;
   }
-  if (is_retry(errno)) BIO_set_retry_write(bio);
+  if (is_retry(errno)) Tls_Lib().BIO_set_retry_write(bio);
   *written = 0;
   return 0;
 }
 
 int socket_read(BIO *bio, char *data, size_t length, size_t *got)
 {
-  int fd = static_cast<int>(reinterpret_cast<intptr_t>(BIO_get_data(bio)));
-  BIO_clear_retry_flags(bio);
+  int fd = static_cast<int>(reinterpret_cast<intptr_t>(Tls_Lib().BIO_get_data(bio)));
+  Tls_Lib().BIO_clear_retry_flags(bio);
   ssize_t n = recv(fd, data, length, 0);
   if (n > 0) {
     *got = static_cast<size_t>(n);
     return 1;
   }
   *got = 0;
-  if (n < 0 && is_retry(errno)) BIO_set_retry_read(bio);
+  if (n < 0 && is_retry(errno)) Tls_Lib().BIO_set_retry_read(bio);
   // n == 0 is the end of the stream: no retry flag, so the library sees EOF.
   return 0;
 }
@@ -57,7 +57,7 @@ long socket_ctrl(BIO *, int command, long, void *)
 
 int socket_create(BIO *bio)
 {
-  BIO_set_init(bio, 1);
+  Tls_Lib().BIO_set_init(bio, 1);
   return 1;
 }
 
@@ -65,13 +65,13 @@ int socket_destroy(BIO *) { return 1; }
 
 void make_method()
 {
-  BIO_METHOD *method = BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "trevane socket");
+  BIO_METHOD *method = Tls_Lib().BIO_meth_new(Tls_Lib().BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "trevane socket");
   if (!method) return;
-  BIO_meth_set_write_ex(method, socket_write);
-  BIO_meth_set_read_ex(method, socket_read);
-  BIO_meth_set_ctrl(method, socket_ctrl);
-  BIO_meth_set_create(method, socket_create);
-  BIO_meth_set_destroy(method, socket_destroy);
+  Tls_Lib().BIO_meth_set_write_ex(method, socket_write);
+  Tls_Lib().BIO_meth_set_read_ex(method, socket_read);
+  Tls_Lib().BIO_meth_set_ctrl(method, socket_ctrl);
+  Tls_Lib().BIO_meth_set_create(method, socket_create);
+  Tls_Lib().BIO_meth_set_destroy(method, socket_destroy);
   socket_method = method;
 }
 
@@ -81,8 +81,8 @@ BIO *TlsSocketBio_Create(int fd)
 {
   std::call_once(socket_method_once, make_method);
   if (!socket_method) return nullptr;
-  BIO *bio = BIO_new(socket_method);
+  BIO *bio = Tls_Lib().BIO_new(socket_method);
   if (!bio) return nullptr;
-  BIO_set_data(bio, reinterpret_cast<void *>(static_cast<intptr_t>(fd)));
+  Tls_Lib().BIO_set_data(bio, reinterpret_cast<void *>(static_cast<intptr_t>(fd)));
   return bio;
 }

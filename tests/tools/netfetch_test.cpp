@@ -149,4 +149,32 @@ TEST_F(NetfetchTest, TheSettingsFileIsReadAndTheOptionsHold)
         EXPECT_EQ(Run(b.args), 10) << b.args[0] << " " << b.args[1] << ": " << output_;
 }
 
+TEST_F(NetfetchTest, TheTlsLibraryIsLoadedOnlyWhenATlsContextIsMade)
+{
+    // The dynamic loader's own log names every library it maps.
+    std::string env = ChildProcess_Find("env");
+    ASSERT_FALSE(env.empty());
+    ScriptedServer server({Script_Answer(document("one")), Script_Answer(document("two"))});
+    ASSERT_TRUE(server.Start());
+    struct Case {
+        const char *what;
+        std::vector<std::string> args;
+        bool loads;
+    } cases[] = {{"plain http", {}, false}, {"a certificate drawer makes a context at start", {"-c", dir_}, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> argv = {env, "LD_DEBUG=files", program(), "-n"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        argv.push_back(server.URL("/page"));
+        std::string log = dir_ + "/loader.log";
+        std::error_code ignored;
+        fs::remove(log, ignored);
+        EXPECT_EQ(ChildProcess_Run(argv, RUN_LIMIT_MS, log), 0);
+        std::string output = ChildProcess_ReadFile(log);
+        EXPECT_NE(output.find("file=libfreetype.so"), std::string::npos) << "no loader log";
+        EXPECT_EQ(output.find("file=libssl.so") != std::string::npos, c.loads);
+        EXPECT_EQ(output.find("file=libcrypto.so") != std::string::npos, c.loads);
+    }
+}
+
 }  // namespace
