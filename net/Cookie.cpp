@@ -17,6 +17,7 @@
 #include "net/Cookies.h"
 #include "platform/base/Latin1.h"
 #include "platform/exec/Memory.h"
+#include "platform/library/SystemLibrary.h"
 
 namespace {
 
@@ -76,26 +77,48 @@ bool labels_whole(std::string_view domain)
            domain.find("..") == std::string_view::npos;
 }
 
-// The system's public suffix list, loaded once; NULL when there is none.
-const psl_ctx_t *suffixes()
+// libpsl (with libidn2 and libunistring behind it) is loaded at the first
+// cookie domain to check rather than linked: a page that sets no cookie
+// never maps the three.
+constexpr const char *kPslFile = "libpsl.so.5";
+
+struct SuffixList {
+    const psl_ctx_t *list = nullptr;
+    decltype(&::psl_is_public_suffix2) isPublicSuffix = nullptr;
+};
+
+// The system's public suffix list, loaded once; its list NULL when there is
+// none (or no library: the reason went to standard error).
+const SuffixList &suffixes()
 {
-    static const psl_ctx_t *list = nullptr;
+    static SuffixList found;
     static std::once_flag once;
     std::call_once(once, [] {
-        list = psl_latest(nullptr);
-        if (!list)
-            list = psl_builtin();
+        std::string error;
+        void *library = SystemLibrary_Open(kPslFile, error);
+        decltype(&::psl_latest) latest = nullptr;
+        decltype(&::psl_builtin) builtin = nullptr;
+        if (!library || !SystemLibrary_Find(library, kPslFile, "psl_latest", latest, error) ||
+            !SystemLibrary_Find(library, kPslFile, "psl_builtin", builtin, error) ||
+            !SystemLibrary_Find(library, kPslFile, "psl_is_public_suffix2", found.isPublicSuffix, error)) {
+            std::fprintf(stderr, "cookies: %s\n", error.c_str());
+            found.isPublicSuffix = nullptr;
+            return;
+        }
+        found.list = latest(nullptr);
+        if (!found.list)
+            found.list = builtin();
     });
-    return list;
+    return found;
 }
 
 bool is_public_suffix(const std::string &domain)
 {
-    const psl_ctx_t *list = suffixes();
+    const SuffixList &suffix = suffixes();
     // Without a list a single label is all that is known to be one.
-    if (!list)
+    if (!suffix.list)
         return domain.find('.') == std::string::npos;
-    return psl_is_public_suffix2(list, domain.c_str(), PSL_TYPE_ANY) != 0;
+    return suffix.isPublicSuffix(suffix.list, domain.c_str(), PSL_TYPE_ANY) != 0;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

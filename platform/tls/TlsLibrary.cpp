@@ -1,19 +1,11 @@
 #include "platform/tls/TlsLibrary.h"
 
-#include <dlfcn.h>
-
 #include <atomic>
 #include <cstdio>
 
-namespace {
+#include "platform/library/SystemLibrary.h"
 
-template <typename Pointer>
-bool resolve(void *library, const char *file, const char *name, Pointer &out, std::string &error)
-{
-  out = reinterpret_cast<Pointer>(dlsym(library, name));
-  if (!out && error.empty()) error = std::string(file) + " lacks " + name;
-  return out != nullptr;
-}
+namespace {
 
 std::atomic<const TlsLibrary *> g_loaded{nullptr};
 
@@ -23,17 +15,15 @@ bool TlsLibrary_Load(const char *sslFile, const char *cryptoFile, TlsLibrary &li
 {
   error.clear();
   lib = TlsLibrary{};
-  void *crypto = dlopen(cryptoFile, RTLD_NOW | RTLD_LOCAL);
-  void *ssl = crypto ? dlopen(sslFile, RTLD_NOW | RTLD_LOCAL) : nullptr;
+  void *crypto = SystemLibrary_Open(cryptoFile, error);
+  void *ssl = crypto ? SystemLibrary_Open(sslFile, error) : nullptr;
   if (!ssl) {
-    const char *why = dlerror();
-    error = std::string("cannot load ") + (crypto ? sslFile : cryptoFile) + ": " + (why ? why : "unknown error");
     if (crypto) dlclose(crypto);
     return false;
   }
   bool ok = true;
-#define TREVANE_SSL_RESOLVE(name) ok = resolve(ssl, sslFile, #name, lib.name, error) && ok;
-#define TREVANE_CRYPTO_RESOLVE(name) ok = resolve(crypto, cryptoFile, #name, lib.name, error) && ok;
+#define TREVANE_SSL_RESOLVE(name) ok = SystemLibrary_Find(ssl, sslFile, #name, lib.name, error) && ok;
+#define TREVANE_CRYPTO_RESOLVE(name) ok = SystemLibrary_Find(crypto, cryptoFile, #name, lib.name, error) && ok;
   TREVANE_SSL_FUNCTIONS(TREVANE_SSL_RESOLVE)
   TREVANE_CRYPTO_FUNCTIONS(TREVANE_CRYPTO_RESOLVE)
 #undef TREVANE_SSL_RESOLVE

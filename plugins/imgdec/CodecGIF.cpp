@@ -3,12 +3,11 @@
 // disposal from the graphic control extension before it, transparency from
 // its transparent index, and the loop count from a NETSCAPE2.0 block.
 
-#include <gif_lib.h>
-
 #include <cstring>
 #include <vector>
 
 #include "plugins/imgdec/Codec.h"
+#include "plugins/imgdec/CodecLibrary.h"
 
 namespace {
 
@@ -54,6 +53,7 @@ private:
     void read_extension(int code, GifByteType *block, bool first);
 
     PictureSink &m_sink;
+    const GifLibrary *m_lib = GifLibrary_Get();
     uint32_t m_width = 0, m_height = 0;
     uint32_t m_frames = 0;
     uint32_t m_records = 0;
@@ -89,7 +89,7 @@ void GIFDecoder::read_extension(int code, GifByteType *block, bool first)
 
 CodecStatus GIFDecoder::read_image(GifFileType *gif)
 {
-    if (DGifGetImageDesc(gif) == GIF_ERROR)
+    if (m_lib->DGifGetImageDesc(gif) == GIF_ERROR)
         return fail("damaged image descriptor");
     if (m_frames >= CODEC_MAX_FRAMES)
         return fail("too many frames");
@@ -122,7 +122,7 @@ CodecStatus GIFDecoder::read_image(GifFileType *gif)
     uint32_t passes = desc.Interlace ? 4 : 1;
     for (uint32_t pass = 0; pass < passes; ++pass) {
         for (uint32_t y = desc.Interlace ? start[pass] : 0; y < height; y += desc.Interlace ? step[pass] : 1) {
-            if (DGifGetLine(gif, m_line.data(), int(width)) == GIF_ERROR)
+            if (m_lib->DGifGetLine(gif, m_line.data(), int(width)) == GIF_ERROR)
                 return fail("the picture data end early");
             if (!pixels || y >= shownH)
                 continue;
@@ -143,9 +143,11 @@ CodecStatus GIFDecoder::read_image(GifFileType *gif)
 
 CodecStatus GIFDecoder::DecodeWhole(const uint8_t *data, size_t size)
 {
+    if (!m_lib)
+        return fail(std::string("the GIF library (") + CODEC_GIF_FILE + ") cannot be loaded");
     Reader reader{data, size, 0};
     int error = 0;
-    GifFileType *gif = DGifOpen(&reader, read_bytes, &error);
+    GifFileType *gif = m_lib->DGifOpen(&reader, read_bytes, &error);
     if (!gif)
         return fail("not a complete GIF file");
     m_width = uint32_t(gif->SWidth);
@@ -161,7 +163,7 @@ CodecStatus GIFDecoder::DecodeWhole(const uint8_t *data, size_t size)
             break;
         }
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR) {
+        if (m_lib->DGifGetRecordType(gif, &type) == GIF_ERROR) {
             // A file cut right after a whole image only lacks its trailer.
             status = lastComplete && m_frames ? CodecStatus::Done : fail("the picture data end early");
             break;
@@ -173,7 +175,7 @@ CodecStatus GIFDecoder::DecodeWhole(const uint8_t *data, size_t size)
         } else if (type == EXTENSION_RECORD_TYPE) {
             int code = 0;
             GifByteType *block = nullptr;
-            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) {
+            if (m_lib->DGifGetExtension(gif, &code, &block) == GIF_ERROR) {
                 status = fail("damaged extension block");
                 break;
             }
@@ -183,7 +185,7 @@ CodecStatus GIFDecoder::DecodeWhole(const uint8_t *data, size_t size)
                     status = fail("too many blocks");
                     break;
                 }
-                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) {
+                if (m_lib->DGifGetExtensionNext(gif, &block) == GIF_ERROR) {
                     status = fail("damaged extension block");
                     break;
                 }
@@ -195,7 +197,7 @@ CodecStatus GIFDecoder::DecodeWhole(const uint8_t *data, size_t size)
             status = fail("damaged GIF file");
         }
     }
-    DGifCloseFile(gif, &error);
+    m_lib->DGifCloseFile(gif, &error);
     return status;
 }
 

@@ -5,16 +5,15 @@
 // is drawn over the picture, coarse first. CMYK (as Adobe writes it) is
 // turned to RGB.
 
-#include <cstdio>
-// jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
-#include <jerror.h>
-
 #include <csetjmp>
 #include <cstring>
 #include <vector>
 
 #include "plugins/imgdec/Codec.h"
+#include "plugins/imgdec/CodecLibrary.h"
+
+// jerror.h needs jpeglib.h (through CodecLibrary.h) first.
+#include <jerror.h>
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "pixels are written as BGRA bytes");
 
@@ -32,7 +31,7 @@ public:
     ~JPEGDecoder() override
     {
         if (m_created)
-            jpeg_destroy_decompress(&m_cinfo);
+            m_lib->jpeg_destroy_decompress(&m_cinfo);
     }
 
     CodecStatus Feed(const uint8_t *data, size_t size, bool final) override;
@@ -62,6 +61,7 @@ private:
     jpeg_decompress_struct m_cinfo{};
     ErrorManager m_error{};
     jpeg_source_mgr m_source{};
+    const JpegLibrary *m_lib = JpegLibrary_Get();
     bool m_created = false;
     std::vector<uint8_t> m_data;
     size_t m_skip = 0;       // bytes libjpeg asked to skip that have not arrived
@@ -117,7 +117,7 @@ bool JPEGDecoder::setup_output()
 {
     m_width = m_cinfo.image_width;
     m_height = m_cinfo.image_height;
-    m_progressive = jpeg_has_multiple_scans(&m_cinfo);
+    m_progressive = m_lib->jpeg_has_multiple_scans(&m_cinfo);
     m_grey = m_cinfo.jpeg_color_space == JCS_GRAYSCALE;
     m_cmyk = m_cinfo.jpeg_color_space == JCS_CMYK || m_cinfo.jpeg_color_space == JCS_YCCK;
     if (!m_sink.Sink_Size(m_width, m_height)) {
@@ -150,7 +150,7 @@ bool JPEGDecoder::read_rows()
     while (m_cinfo.output_scanline < m_height) {
         uint32_t y = m_cinfo.output_scanline;
         JSAMPROW row = m_cmyk ? m_cmykRow.data() : reinterpret_cast<JSAMPROW>(m_pixels + size_t(y) * m_width);
-        if (jpeg_read_scanlines(&m_cinfo, &row, 1) != 1)
+        if (m_lib->jpeg_read_scanlines(&m_cinfo, &row, 1) != 1)
             break;
         if (m_cmyk)
             convert_cmyk(y);
@@ -176,14 +176,14 @@ int JPEGDecoder::step()
 {
     switch (m_stage) {
     case 0:
-        if (jpeg_read_header(&m_cinfo, TRUE) == JPEG_SUSPENDED)
+        if (m_lib->jpeg_read_header(&m_cinfo, TRUE) == JPEG_SUSPENDED)
             return 0;
         if (!setup_output())
             longjmp(m_error.jump, 2);
         m_stage = 1;
         return 1;
     case 1:
-        if (!jpeg_start_decompress(&m_cinfo))
+        if (!m_lib->jpeg_start_decompress(&m_cinfo))
             return 0;
         if (m_cinfo.output_width != m_width || m_cinfo.output_height != m_height ||
             m_cinfo.output_components != 4) {
@@ -200,9 +200,9 @@ int JPEGDecoder::step()
     case 5: {
         int result;
         do
-            result = jpeg_consume_input(&m_cinfo);
+            result = m_lib->jpeg_consume_input(&m_cinfo);
         while (result != JPEG_SUSPENDED && result != JPEG_REACHED_EOI);
-        bool complete = jpeg_input_complete(&m_cinfo);
+        bool complete = m_lib->jpeg_input_complete(&m_cinfo);
         // The scan being read is not whole yet unless the file is.
         int ready = complete ? m_cinfo.input_scan_number : m_cinfo.input_scan_number - 1;
         if (ready > m_shownScan) {
@@ -216,7 +216,7 @@ int JPEGDecoder::step()
         return 1;
     }
     case 6:
-        if (!jpeg_start_output(&m_cinfo, m_pendingScan))
+        if (!m_lib->jpeg_start_output(&m_cinfo, m_pendingScan))
             return 0;
         m_stage = 7;
         return 1;
@@ -226,13 +226,13 @@ int JPEGDecoder::step()
         m_stage = 8;
         return 1;
     case 8:
-        if (!jpeg_finish_output(&m_cinfo))
+        if (!m_lib->jpeg_finish_output(&m_cinfo))
             return 0;
         m_shownScan = m_pendingScan;
         m_stage = 5;
         return 1;
     case 3:
-        if (!jpeg_finish_decompress(&m_cinfo))
+        if (!m_lib->jpeg_finish_decompress(&m_cinfo))
             return 0;
         m_stage = 4;
         return 2;
@@ -243,16 +243,18 @@ int JPEGDecoder::step()
 
 CodecStatus JPEGDecoder::Feed(const uint8_t *data, size_t size, bool final)
 {
+    if (!m_lib)
+        return fail(std::string("the JPEG library (") + CODEC_JPEG_FILE + ") cannot be loaded");
     if (!m_created) {
-        m_cinfo.err = jpeg_std_error(&m_error.pub);
+        m_cinfo.err = m_lib->jpeg_std_error(&m_error.pub);
         m_error.pub.error_exit = on_error;
-        jpeg_create_decompress(&m_cinfo);
+        m_lib->jpeg_create_decompress(&m_cinfo);
         m_created = true;
         m_cinfo.client_data = this;
         m_source.init_source = on_init;
         m_source.fill_input_buffer = on_fill;
         m_source.skip_input_data = on_skip;
-        m_source.resync_to_restart = jpeg_resync_to_restart;
+        m_source.resync_to_restart = m_lib->jpeg_resync_to_restart;
         m_source.term_source = on_term;
         m_cinfo.src = &m_source;
         // A marker may not make libjpeg allocate without bound.

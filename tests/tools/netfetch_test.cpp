@@ -159,7 +159,7 @@ TEST_F(NetfetchTest, TheTlsLibraryIsLoadedOnlyWhenATlsContextIsMade)
     struct Case {
         const char *what;
         std::vector<std::string> args;
-        bool loads;
+        bool tls;  // libssl and libcrypto
     } cases[] = {{"plain http", {}, false}, {"a certificate drawer makes a context at start", {"-c", dir_}, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,8 +172,10 @@ TEST_F(NetfetchTest, TheTlsLibraryIsLoadedOnlyWhenATlsContextIsMade)
         EXPECT_EQ(ChildProcess_Run(argv, RUN_LIMIT_MS, log), 0);
         std::string output = ChildProcess_ReadFile(log);
         EXPECT_NE(output.find("file=libfreetype.so"), std::string::npos) << "no loader log";
-        EXPECT_EQ(output.find("file=libssl.so") != std::string::npos, c.loads);
-        EXPECT_EQ(output.find("file=libcrypto.so") != std::string::npos, c.loads);
+        EXPECT_EQ(output.find("file=libssl.so") != std::string::npos, c.tls);
+        EXPECT_EQ(output.find("file=libcrypto.so") != std::string::npos, c.tls);
+        // No cookie was set: the public suffix list was never needed.
+        EXPECT_EQ(output.find("file=libpsl.so"), std::string::npos);
     }
 }
 

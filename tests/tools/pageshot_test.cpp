@@ -104,4 +104,42 @@ TEST(PageshotArguments, BadArgumentsAndMissingPagesAreRefused)
         EXPECT_EQ(run(row.args).status, row.status) << testing::PrintToString(row.args);
 }
 
+// The libraries a page needs only for some of its content are loaded when
+// that content comes: the dynamic loader's own log names every one it maps.
+TEST(PageshotLibraries, TheDecodersAndTheTlsLibraryAreLoadedOnlyWhenNeeded)
+{
+    std::string env = ChildProcess_Find("env");
+    ASSERT_FALSE(env.empty());
+    struct Row {
+        const char *page;
+        bool decoders;  // libjpeg and giflib
+    };
+    const Row rows[] = {{"text.html", false}, {"images.html", true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.page);
+        char out[] = "/tmp/trevane-shot-XXXXXX";
+        int fd = mkstemp(out);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        std::vector<std::string> args = {"LD_DEBUG=files", program(), "--width", "400", "--height", "300",
+                                         fixture(row.page), out};
+        args.insert(args.begin(), env);
+        char log[] = "/tmp/trevane-pageshot-log-XXXXXX";
+        fd = mkstemp(log);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        EXPECT_EQ(ChildProcess_Run(args, RUN_LIMIT_MS, log), 0);
+        std::string output = ChildProcess_ReadFile(log);
+        unlink(log);
+        unlink(out);
+        ASSERT_NE(output.find("file=libfreetype.so"), std::string::npos) << "no loader log";
+        EXPECT_NE(output.find("timgdec_"), std::string::npos);
+        EXPECT_EQ(output.find("file=libjpeg.so") != std::string::npos, row.decoders);
+        EXPECT_EQ(output.find("file=libgif.so") != std::string::npos, row.decoders);
+        // Neither page sets a cookie or speaks TLS.
+        for (const char *library : {"file=libssl.so", "file=libcrypto.so", "file=libpsl.so"})
+            EXPECT_EQ(output.find(library), std::string::npos) << library;
+    }
+}
+
 }  // namespace
