@@ -2,9 +2,10 @@
 
 #include "document/FormFactory.h"
 
+#include <array>
 #include <cstring>
+#include <initializer_list>
 #include <string>
-#include <vector>
 
 #include "document/ButtonGroupClass.h"
 #include "document/CheckboxClass.h"
@@ -31,7 +32,34 @@ namespace {
 constexpr LONG default_size = 20;
 constexpr LONG default_maxlength = 256;
 
-using Tags = std::vector<TagItem>;
+// The tags of one control: a fixed record on the stack (a control takes at
+// most 15 with the end), so making one allocates nothing for them.
+class Tags {
+public:
+    Tags(std::initializer_list<TagItem> items)
+    {
+        for (const TagItem &item : items)
+            push_back(item);
+    }
+    void push_back(const TagItem &item)
+    {
+        if (count_ < items_.size() - 1)
+            items_[count_++] = item;
+        else
+            overflow_ = true;
+    }
+    // The list ended by TAG_DONE, or NULL when a tag did not fit.
+    const TagItem *done()
+    {
+        items_[count_] = {TAG_DONE, 0};
+        return overflow_ ? nullptr : items_.data();
+    }
+
+private:
+    std::array<TagItem, 16> items_{};
+    size_t count_ = 0;
+    bool overflow_ = false;
+};
 
 CONST_STRPTR attr(HTMLDoc *doc, CONST_STRPTR name) { return HTMLTok_GetAttrString(doc->tokenizer, name); }
 bool has(HTMLDoc *doc, CONST_STRPTR name) { return attr(doc, name) != nullptr; }
@@ -43,10 +71,10 @@ TextFont *font_of(HTMLDoc *doc) { return doc->currentFont ? doc->currentFont->fo
 
 Object *make(MUI_CustomClass *mcc, Tags tags)
 {
-    if (!mcc)
+    const TagItem *list = tags.done();
+    if (!mcc || !list)
         return nullptr;
-    tags.push_back({TAG_DONE, 0});
-    return NewObjectA(mcc->mcc_Class, nullptr, tags.data());
+    return NewObjectA(mcc->mcc_Class, nullptr, list);
 }
 
 // What every INPUT but a hidden one gets first.
@@ -77,7 +105,7 @@ const char *remembered_text(CONST_APTR value, ULONG length)
     return text && length > 0 && text[length - 1] == '\0' ? text : nullptr;
 }
 
-Object *text_field(HTMLDoc *doc, Tags tags, CONST_STRPTR value, bool password)
+Object *text_field(HTMLDoc *doc, Tags &tags, CONST_STRPTR value, bool password)
 {
     LONG maxLength = HTMLTok_GetAttrUInt(doc->tokenizer, "MAXLENGTH", default_maxlength);
     ULONG length = 0;
@@ -92,7 +120,7 @@ Object *text_field(HTMLDoc *doc, Tags tags, CONST_STRPTR value, bool password)
     return make(TextFieldClass_Get(), tags);
 }
 
-Object *toggle(HTMLDoc *doc, Tags tags, bool radio)
+Object *toggle(HTMLDoc *doc, Tags &tags, bool radio)
 {
     bool checked = has(doc, "CHECKED");
     tags.push_back({MA_FormElement_Value, word(attr(doc, "VALUE"))});

@@ -32,9 +32,12 @@
 
 namespace {
 
+// Texts are offsets of terminated strings in SelectState::chars, so an
+// option costs one small record and its bytes, not three strings.
 struct SelectOption {
-    std::string text;
-    std::string value;
+    ULONG text;
+    ULONG value;
+    ULONG shown;  // the text as the list shows it (the text itself without escapes)
     bool hasValue;
     bool selected;
     JSObject *script;  // its JSOptionClass object once a script read it; a collector root
@@ -43,10 +46,12 @@ struct SelectOption {
 // What the group keeps beside its placeholder or gadget.
 struct SelectState {
     std::vector<SelectOption> options;
-    std::vector<std::string> shown;        // the texts as the list shows them
-    std::vector<const char *> texts;       // the list's source array
+    std::string chars;                     // the options' texts and values
+    std::vector<const char *> texts;       // the list's source array (into chars; made once at the end)
     Hook windowHook;
     JSPropertyList properties;             // names scripts set; their objects are collector roots
+
+    const char *at(ULONG offset) const { return chars.c_str() + offset; }
 };
 
 struct SelectData {
@@ -61,6 +66,7 @@ struct SelectData {
     Object *popupList;
     Object *popupText;
     Object *popupButton;
+    LONG choice;  // the pop-up's choice while its list is not built (-1 none)
     SelectState *state;
     LONG formIndex;
     LONG index;
@@ -70,6 +76,8 @@ struct SelectData {
 MUI_CustomClass *g_class = nullptr;
 
 constexpr ULONG script_object_flag = 0x80;
+
+constexpr char escape = 27;  // what GUI_StripEscapesInto marks
 
 const JSPropDesc select_properties[] = {
     {"onblur", JSVALUE_FUNCTION, FORM_MEMBER_ONBLUR},
@@ -93,6 +101,8 @@ Object *choice_list(const SelectData *data) { return data->kind == 1 ? data->pop
 
 LONG active_of(const SelectData *data)
 {
+    if (data->kind == 1 && !data->popupList)
+        return data->choice;
     IPTR active = MUIV_List_Active_Off;
     Object *list = choice_list(data);
     if (!list || !GetAttr(MUIA_List_Active, list, &active))
@@ -103,8 +113,20 @@ LONG active_of(const SelectData *data)
 void show_choice(SelectData *data)
 {
     LONG active = active_of(data);
-    if (data->popupText && active >= 0 && size_t(active) < data->state->shown.size())
-        SetAttrs(data->popupText, MUIA_Text_Contents, data->state->shown[size_t(active)].c_str(), TAG_DONE);
+    if (data->popupText && active >= 0 && size_t(active) + 1 < data->state->texts.size())
+        SetAttrs(data->popupText, MUIA_Text_Contents, data->state->texts[size_t(active)], TAG_DONE);
+}
+
+// A new choice of the pop-up: on its list once built (which shows it through
+// its notification), else kept, as the list would keep it.
+void set_choice(SelectData *data, LONG choice)
+{
+    if (data->popupList) {
+        SetAttrs(data->popupList, MUIA_List_Active, choice, TAG_DONE);
+        return;
+    }
+    data->choice = choice >= 0 && size_t(choice) < data->state->options.size() ? choice : -1;
+    show_choice(data);
 }
 
 // The positions chosen now, in list order.
@@ -162,8 +184,9 @@ LONG widest_text(Object *obj, const SelectState *state)
     InitRastPort(&rp);
     if (font)
         SetFont(&rp, font);
-    for (const std::string &text : state->shown)
-        widest = std::max(widest, LONG(TextLength(&rp, text.c_str(), ULONG(text.size()))));
+    for (const char *text : state->texts)
+        if (text)
+            widest = std::max(widest, LONG(TextLength(&rp, text, ULONG(std::strlen(text)))));
     return widest;
 }
 
@@ -175,7 +198,7 @@ void apply_marks(SelectData *data, const UBYTE *remembered, ULONG length)
         bool on = remembered ? (i < length && remembered[i]) : options[i].selected;
         if (data->kind == 1) {
             if (on)
-                SetAttrs(data->popupList, MUIA_List_Active, LONG(i), TAG_DONE);
+                set_choice(data, LONG(i));
         } else if (data->multiple || !remembered) {
             if (data->multiple)
                 DoMethod(data->gadget, MUIM_List_Select, LONG(i), on ? MUIV_List_Select_On : MUIV_List_Select_Off, nullptr);
@@ -187,38 +210,55 @@ void apply_marks(SelectData *data, const UBYTE *remembered, ULONG length)
     }
 }
 
+// The pop-up's list, made when it first opens (or a caller asks for it):
+// most pop-ups on a page are never opened.
+Object *popup_list(Object *obj, SelectData *data)
+{
+    if (data->kind != 1 || data->popupList)
+        return data->popupList;
+    Object *list = MUI_NewObject("List.mui", MUIA_Frame, MUIV_Frame_InputList, MUIA_List_SourceArray,
+                                 data->state->texts.data(), TAG_DONE);
+    Object *view = list ? MUI_NewObject("Listview.mui", MUIA_CycleChain, TRUE, MUIA_Listview_List, list, TAG_DONE)
+                        : nullptr;
+    if (!view) {
+        MUI_DisposeObject(list);
+        return nullptr;
+    }
+    if (data->choice >= 0)
+        SetAttrs(view, MUIA_List_Active, data->choice, TAG_DONE);
+    data->popupList = view;
+    SetAttrs(data->gadget, MUIA_Popobject_Object, view, TAG_DONE);
+    DoMethod(view, MUIM_Notify, MUIA_List_Active, MUIV_EveryTime, obj, 1, MM_Select_ShowChoice);
+    DoMethod(view, MUIM_Notify, MUIA_Listview_DoubleClick, TRUE, data->gadget, 2, MUIM_Popstring_Close, TRUE);
+    DoMethod(view, MUIM_Notify, MUIA_Listview_DoubleClick, TRUE, obj, 1, MM_Select_Changed);
+    return view;
+}
+
 Object *build_popup(Object *obj, SelectData *data, LONG widest, LONG last)
 {
     SelectState *state = data->state;
     data->popupText = MUI_NewObject("Text.mui", MUIA_Frame, MUIV_Frame_Text, MUIA_FixWidth, widest + 8,
                                     MUIA_Text_SetMin, FALSE, MUIA_Text_SetMax, FALSE, MUIA_Background, MUII_TextBack,
                                     MUIA_Text_Literal, TRUE, TAG_DONE);
-    Object *list = MUI_NewObject("List.mui", MUIA_Frame, MUIV_Frame_InputList, MUIA_List_SourceArray,
-                                 state->texts.data(), TAG_DONE);
-    data->popupList = list ? MUI_NewObject("Listview.mui", MUIA_CycleChain, TRUE, MUIA_Listview_List, list, TAG_DONE)
-                           : nullptr;
     data->popupButton = MUI_MakeObject(MUIO_PopButton, MUII_PopUp);
-    if (!data->popupText || !data->popupList || !data->popupButton) {
+    if (!data->popupText || !data->popupButton) {
         MUI_DisposeObject(data->popupText);
-        MUI_DisposeObject(data->popupList ? data->popupList : list);
         MUI_DisposeObject(data->popupButton);
-        data->popupText = data->popupList = data->popupButton = nullptr;
+        data->popupText = data->popupButton = nullptr;
         return nullptr;
     }
+    // Before the pop-up's own notification on the button, which opens it.
+    DoMethod(data->popupButton, MUIM_Notify, MUIA_Pressed, FALSE, obj, 1, MM_Select_BuildList);
     state->windowHook.h_Entry = window_hook;
     Object *popup = MUI_NewObject("Popobject.mui", MUIA_Popstring_Button, data->popupButton, MUIA_Popstring_String,
-                                  data->popupText, MUIA_Popobject_WindowHook, &state->windowHook,
-                                  MUIA_Popobject_Object, data->popupList, TAG_DONE);
+                                  data->popupText, MUIA_Popobject_WindowHook, &state->windowHook, TAG_DONE);
     if (!popup) {
-        data->popupText = data->popupList = data->popupButton = nullptr;
+        data->popupText = data->popupButton = nullptr;
         return nullptr;
     }
     SetAttrs(data->popupButton, MUIA_CycleChain, TRUE, TAG_DONE);
-    DoMethod(data->popupList, MUIM_Notify, MUIA_List_Active, MUIV_EveryTime, obj, 1, MM_Select_ShowChoice);
     data->kind = 1;
-    SetAttrs(data->popupList, MUIA_List_Active, last >= 0 ? last : 0, TAG_DONE);
-    DoMethod(data->popupList, MUIM_Notify, MUIA_Listview_DoubleClick, TRUE, popup, 2, MUIM_Popstring_Close, TRUE);
-    DoMethod(data->popupList, MUIM_Notify, MUIA_Listview_DoubleClick, TRUE, obj, 1, MM_Select_Changed);
+    set_choice(data, last >= 0 ? last : 0);
     return popup;
 }
 
@@ -246,20 +286,24 @@ IPTR on_Finish(Object *obj, SelectData *data)
     if (data->kind)
         return 0;
     SelectState *state = data->state;
-    state->shown.clear();
     LONG last = -1;
     for (size_t i = 0; i < state->options.size(); ++i) {
-        const std::string &text = state->options[i].text;
-        std::string shown(text.size() + 1, '\0');
-        GUI_StripEscapesInto(text.c_str(), shown.data(), ULONG(shown.size()));
-        shown.resize(std::strlen(shown.c_str()));
-        state->shown.push_back(shown);
-        if (state->options[i].selected)
+        SelectOption &option = state->options[i];
+        option.shown = option.text;
+        if (std::strchr(state->at(option.text), escape)) {
+            // The same length: an escape becomes a mark.
+            size_t length = std::strlen(state->at(option.text));
+            option.shown = ULONG(state->chars.size());
+            state->chars.resize(state->chars.size() + length + 1);
+            GUI_StripEscapesInto(state->at(option.text), state->chars.data() + option.shown, ULONG(length + 1));
+        }
+        if (option.selected)
             last = LONG(i);
     }
     state->texts.clear();
-    for (const std::string &text : state->shown)
-        state->texts.push_back(text.c_str());
+    state->texts.reserve(state->options.size() + 1);
+    for (const SelectOption &option : state->options)
+        state->texts.push_back(state->at(option.shown));
     state->texts.push_back(nullptr);
     LONG widest = widest_text(obj, state);
     Object *placeholder = data->gadget;
@@ -354,8 +398,9 @@ JSObject *option_object(Object *obj, SelectData *data, LONG n)
 {
     SelectOption &option = data->state->options[size_t(n)];
     if (!option.script && JSOption_GetClass()) {
-        option.script = JS_NewObjectTags(JSOption_GetClass(), MA_JsOption_Text, option.text.c_str(), MA_JsOption_Value,
-                                         option.hasValue ? option.value.c_str() : nullptr, MA_JsOption_Selected,
+        const SelectState *state = data->state;
+        option.script = JS_NewObjectTags(JSOption_GetClass(), MA_JsOption_Text, state->at(option.text), MA_JsOption_Value,
+                                         option.hasValue ? state->at(option.value) : nullptr, MA_JsOption_Selected,
                                          option.selected ? 1 : 0, MA_JsOption_Owner, obj, MA_JsOption_Index, n, TAG_DONE);
         JSGC_AddRoot(option.script);
     }
@@ -416,12 +461,14 @@ IPTR on_SetProperty(IClass *cl, Object *obj, MP_JsSetProperty *msg)
     case FORM_MEMBER_ONFOCUS: return FormElement_HandlerOf(msg->value, msg->type, &data->onFocus);
     case FORM_MEMBER_ONCHANGE: return FormElement_HandlerOf(msg->value, msg->type, &data->onChange);
     case FORM_MEMBER_SELECTEDINDEX: {
-        Object *list = choice_list(data);
-        if (msg->type != JSVALUE_NUMBER || !msg->value || !list)
+        if (msg->type != JSVALUE_NUMBER || !msg->value || !data->kind)
             return 0;
         double number = 0;
         std::memcpy(&number, msg->value, sizeof number);
-        SetAttrs(list, MUIA_List_Active, LONG(number), TAG_DONE);
+        if (data->kind == 1)
+            set_choice(data, LONG(number));
+        else
+            SetAttrs(data->gadget, MUIA_List_Active, LONG(number), TAG_DONE);
         return 1;
     }
     default: return 0;
@@ -436,7 +483,8 @@ IPTR on_CollectValue(Object *obj, SelectData *data, MP_Form_Element *msg)
         if (pos < 0 || size_t(pos) >= data->state->options.size())
             continue;
         const SelectOption &option = data->state->options[size_t(pos)];
-        DoMethod(data->form, MM_Form_AddField, data->name, (option.hasValue ? option.value : option.text).c_str(), -1, 0);
+        DoMethod(data->form, MM_Form_AddField, data->name, data->state->at(option.hasValue ? option.value : option.text),
+                 -1, 0);
     }
     return 0;
 }
@@ -454,12 +502,24 @@ IPTR on_RememberValue(SelectData *data)
     return 0;
 }
 
+// The offset of a terminated copy of text in the state's characters.
+ULONG append(SelectState *state, const char *text)
+{
+    auto offset = ULONG(state->chars.size());
+    state->chars.append(text ? text : "");
+    state->chars.push_back('\0');
+    return offset;
+}
+
 IPTR on_AddOption(SelectData *data, MP_Select_AddOption *msg)
 {
     if (data->kind)
         return 0;
-    data->state->options.push_back(
-        {msg->text ? msg->text : "", msg->value ? msg->value : "", msg->value != nullptr, msg->selected != 0, nullptr});
+    SelectState *state = data->state;
+    SelectOption option{0, 0, 0, msg->value != nullptr, msg->selected != 0, nullptr};
+    option.text = append(state, msg->text);
+    option.value = msg->value ? append(state, msg->value) : option.text;
+    state->options.push_back(option);
     return 0;
 }
 
@@ -508,6 +568,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case MM_Select_AddOption: return on_AddOption(data, reinterpret_cast<MP_Select_AddOption *>(msg));
     case MM_Select_Finish: return on_Finish(obj, data);
     case MM_Select_ShowChoice: show_choice(data); return 0;
+    case MM_Select_BuildList: popup_list(obj, data); return 0;
     case MM_Select_Changed: FormElement_QueueEvent(data->doc, FORM_EVENT_CHANGE, data->onChange, obj); return 0;
     default: return DoSuperMethodA(cl, obj, msg);
     }
@@ -541,5 +602,6 @@ Object *Select_ListView(Object *select)
 {
     if (!Select_Kind(select))
         return nullptr;
-    return choice_list(data_of(g_class->mcc_Class, select));
+    SelectData *data = data_of(g_class->mcc_Class, select);
+    return data->kind == 1 ? popup_list(select, data) : choice_list(data);
 }

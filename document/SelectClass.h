@@ -4,8 +4,9 @@
 // to build its gadget (MM_Select_Finish); until then it holds an empty
 // placeholder, answers the form protocol with nothing and shows nothing.
 // Without SIZE above 1 and MULTIPLE it becomes a pop-up (a text showing the
-// choice, a pop-up button and a list in a pop-up window), else a list view
-// (MULTIPLE: shifted multi-select). Option texts are shown literally.
+// choice, a pop-up button and a list in a pop-up window, the list made when
+// it first opens), else a list view (MULTIPLE: shifted multi-select). Option
+// texts are shown literally.
 //
 // The pop-up shows the last option marked SELECTED, or the first; a double
 // click closes it and runs onchange. In a list every change of the active
@@ -37,6 +38,7 @@ struct MP_Select_AddOption {
 void SelectClass_Delete();
 [[nodiscard]] MUI_CustomClass *SelectClass_Get();
 
-/// The gadget's kind: 0 not built, 1 pop-up, 2 list; and its list view.
+/// The gadget's kind: 0 not built, 1 pop-up, 2 list; and its list view (a
+/// pop-up's is made on this first need; NULL when it cannot be made).
 LONG Select_Kind(Object *select);
 Object *Select_ListView(Object *select);

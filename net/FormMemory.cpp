@@ -44,7 +44,8 @@ BOOL FormMemory_Store(CONST_STRPTR pageURL, ULONG elementNumber, ULONG formNumbe
 
 CONST_APTR FormMemory_Lookup(CONST_STRPTR pageURL, ULONG elementNumber, ULONG formNumber, ULONG *length)
 {
-    if (!pageURL)
+    // Every control of a page asks as it is made: without a key to build.
+    if (!pageURL || g_values.empty())
         return nullptr;
     auto it = g_values.find(make_key(pageURL, elementNumber, formNumber));
     if (it == g_values.end())

@@ -1,6 +1,7 @@
 // Form controls of a parsed page in a real headless window: Tab walks the
 // cycle chain, Space presses the active button or checkbox, Return in a
-// text field submits its form after the input event.
+// text field submits its form after the input event; a pop-up select opens
+// with its choice.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "platform/intuition/Window.h"
 #include "platform/mui/AreaClass.h"
 #include "platform/mui/MUIIdentifiers.h"
+#include "platform/mui/NotifyClass.h"
 #include "platform/mui/WindowClass.h"
 
 namespace {
@@ -68,10 +70,7 @@ protected:
         ASSERT_NE(browserClass_, nullptr);
         SetClassDispatcher(browserClass_, browser_dispatch);
         browser_ = NewObject(browserClass_, nullptr, TAG_DONE);
-        page_ = std::make_unique<pagehost::Page>(
-            "<form action=http://127.0.0.1:9/k><input name=t value=v><input type=checkbox name=c>"
-            "<input type=radio name=r value=1><input type=radio name=r value=2 checked>"
-            "<input type=submit name=s value=S><input name=gone disabled></form>");
+        page_ = std::make_unique<pagehost::Page>(Html());
         doc_ = page_->doc();
         ASSERT_NE(doc_, nullptr);
         doc_->browser = browser_;
@@ -127,6 +126,12 @@ protected:
         }
     }
     Object *active() { return reinterpret_cast<Object *>(attr(window_, MUIA_Window_ActiveObject)); }
+    virtual const char *Html() const
+    {
+        return "<form action=http://127.0.0.1:9/k><input name=t value=v><input type=checkbox name=c>"
+               "<input type=radio name=r value=1><input type=radio name=r value=2 checked>"
+               "<input type=submit name=s value=S><input name=gone disabled></form>";
+    }
 
     IClass *browserClass_ = nullptr;
     Object *browser_ = nullptr;
@@ -180,6 +185,55 @@ TEST_F(FormKeyboard, ReturnInATextFieldSubmitsAfterTheEvent)
     MethodQueue_Dispatch();
     ASSERT_EQ(g_urls.size(), 1u);
     EXPECT_EQ(g_urls[0], "http://127.0.0.1:9/k?t=vx+y&r=2");
+}
+
+// A pop-up select: its list is made when the pop-up first opens, and the
+// choice is the same before and after.
+class FormPopup : public FormKeyboard {
+protected:
+    const char *Html() const override
+    {
+        return "<form action=http://127.0.0.1:9/p><select name=s><option value=a>Apple<option value=b selected>"
+               "Banana<option>Cherry</select></form>";
+    }
+    Object *popup()
+    {
+        IPTR list = attr(control("s"), MUIA_Group_ChildList);
+        APTR state = list ? reinterpret_cast<MinList *>(list)->mlh_Head : nullptr;
+        return state ? NextObject(&state) : nullptr;
+    }
+    std::string shown()
+    {
+        IPTR text = attr(reinterpret_cast<Object *>(attr(popup(), MUIA_Popstring_String)), MUIA_Text_Contents);
+        return text ? reinterpret_cast<const char *>(text) : "";
+    }
+    void submit()
+    {
+        DoMethod(FormElement_FormOf(control("s")), MM_Form_Submit, nullptr);
+        MethodQueue_Dispatch();
+    }
+};
+
+TEST_F(FormPopup, TheChoiceHoldsBeforeAndAfterTheListIsMade)
+{
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(shown(), "Banana");
+    submit();
+    Object *button = reinterpret_cast<Object *>(attr(popup(), MUIA_Popstring_Button));
+    ASSERT_NE(button, nullptr);
+    SetAttrs(button, MUIA_Pressed, FALSE, TAG_DONE);
+    auto *list = reinterpret_cast<Object *>(attr(popup(), MUIA_Popobject_Object));
+    ASSERT_NE(list, nullptr) << "made as the pop-up opens";
+    auto *window = reinterpret_cast<Object *>(attr(popup(), MUIA_Popobject_Window));
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(attr(window, MUIA_Window_Open));
+    EXPECT_EQ(LONG(attr(list, MUIA_List_Active)), 1);
+    SetAttrs(list, MUIA_List_Active, 2, TAG_DONE);
+    SetAttrs(list, MUIA_Listview_DoubleClick, TRUE, TAG_DONE);
+    EXPECT_FALSE(attr(window, MUIA_Window_Open)) << "a double click closes it";
+    EXPECT_EQ(shown(), "Cherry");
+    submit();
+    EXPECT_EQ(g_urls, (std::vector<std::string>{"http://127.0.0.1:9/p?s=b", "http://127.0.0.1:9/p?s=Cherry"}));
 }
 
 }  // namespace
