@@ -3,6 +3,7 @@
 #include "document/LayoutGroupClass.h"
 
 #include <cstring>
+#include <vector>
 
 #include "core/App.h"
 #include "core/MethodQueue.h"
@@ -339,6 +340,49 @@ IPTR on_QueryDirty(IClass *cl, Object *obj, MP_Layout_QueryDirty *msg)
     return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
 }
 
+// The group's range is its hook's fixed one (MUILM_MINMAX below), which
+// reads nothing of the children. Only children that lay out children of
+// their own from these ranges (controls, frames) need the toolkit's pass;
+// the groups within groups of a page (a table's cells) are walked without
+// a method each, their own ranges never read.
+IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
+{
+    // The area's part (the frame) and the hook's range, as the group class
+    // would add them, without its pass over the children.
+    DoSuperMethodA(cl->cl_Super, obj, reinterpret_cast<Msg>(msg));
+    MUI_LayoutMsg lm{};
+    lm.lm_Type = MUILM_MINMAX;
+    layout_hook(nullptr, obj, &lm);
+    MUI_MinMax *mm = msg->MinMaxInfo;
+    mm->MinWidth += lm.lm_MinMax.MinWidth;
+    mm->MinHeight += lm.lm_MinMax.MinHeight;
+    mm->DefWidth += lm.lm_MinMax.DefWidth;
+    mm->DefHeight += lm.lm_MinMax.DefHeight;
+    mm->MaxWidth += lm.lm_MinMax.MaxWidth;
+    mm->MaxHeight += lm.lm_MinMax.MaxHeight;
+    // Deep nesting walks a list, not the stack.
+    std::vector<const LayoutItem *> pending;
+    const LayoutItem *item = LayoutGroup_FirstItem(obj);
+    while (item || !pending.empty()) {
+        if (!item) {
+            item = pending.back();
+            pending.pop_back();
+        }
+        const LayoutItem *next = LayoutGroup_NextItem(item);
+        if (Object *child = item->child) {
+            if (const LayoutItem *first = LayoutGroup_Is(child) ? LayoutGroup_FirstItem(child) : nullptr) {
+                if (next)
+                    pending.push_back(next);
+                next = first;
+            } else if (!LayoutGroup_Is(child)) {
+                MUI_AskMinMax(child, nullptr);
+            }
+        }
+        item = next;
+    }
+    return TRUE;
+}
+
 // A child is shown only when its laid-out box meets the visible rectangle
 // (with none given: every child with a box); the filler never.
 bool child_in_view(Object *child, const MUI_LongRect *clip)
@@ -383,13 +427,15 @@ IPTR on_Show(IClass *cl, Object *obj, Msg msg)
     return TRUE;
 }
 
-// The filler comes first among the children; it is made only when the group
-// is about to be shown, as most groups of a page (table cells) never are
-// before they go again.
+// The filler comes first among the children of a page's outer group; it is
+// made only when the group is about to be shown. A group inside another
+// group (a table's cells, a block) gets none: this toolkit lays a group out
+// without children, the hook never shows the filler, and a page's thousands
+// of cells would each keep an object for nothing.
 IPTR on_Setup(IClass *cl, Object *obj, Msg msg)
 {
     LayoutGroupData *data = data_of(cl, obj);
-    if (!data->filler) {
+    if (!data->filler && !LayoutGroup_Is(_parent(obj))) {
         data->filler = NewObject(FillerClass_Get()->mcc_Class, nullptr, TAG_DONE);
         if (!data->filler || !DoMethod(obj, MUIM_Group_AddHead, data->filler)) {
             DisposeObject(data->filler);
@@ -471,6 +517,7 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
         return LayoutGroup_HandleEvent(cl, data_of(cl, obj), obj, reinterpret_cast<MUIP_HandleEvent *>(msg));
     case MUIM_Draw: return on_Draw(cl, obj, reinterpret_cast<MUIP_Draw *>(msg));
     case MUIM_Backfill: return LayoutGroup_Backfill(data_of(cl, obj), obj, reinterpret_cast<MUIP_Backfill *>(msg));
+    case MUIM_AskMinMax: return on_AskMinMax(cl, obj, reinterpret_cast<MUIP_AskMinMax *>(msg));
     case MUIM_Setup: return on_Setup(cl, obj, msg);
     case MUIM_Show: return on_Show(cl, obj, msg);
     case MUIM_Cleanup: return on_Cleanup(cl, obj, msg);
@@ -579,6 +626,14 @@ BOOL LayoutGroup_GetInfo(Object *group, LayoutGroupInfo *info)
                             data->column,
                             data->vOffset};
     return TRUE;
+}
+
+void LayoutGroup_SetVOffset(Object *group, LONG offset)
+{
+    if (LayoutGroupData *data = group_data(group))
+        data->vOffset = page_size(offset);
+    else if (group)
+        SetAttrs(group, MA_Layout_VOffset, IPTR(SIPTR(offset)), TAG_DONE);
 }
 
 IPTR Layout_Group_AddObject(Object *group, Object *object)

@@ -7,8 +7,8 @@
 // are read back in document order with LayoutGroup_FirstItem/NextItem.
 //
 // Its first child is a FillerClass object, made when the group is first
-// set up for showing (a page's many cells cost no filler while parsed); every
-// element added follows it. The group's items live in its document's pool
+// set up for showing, unless the group lies inside another layout group
+// (a table's cells): every element added follows it. The group's items live in its document's pool
 // (a group without a document has a pool of its own), and, as a group, it
 // disposes of its children with itself.
 //
@@ -148,6 +148,10 @@ struct LayoutGroupInfo {
     LONG vOffset;  // MA_Layout_VOffset: set by the table layout
 };
 BOOL LayoutGroup_GetInfo(Object *group, LayoutGroupInfo *info);
+
+/// MA_Layout_VOffset set as OM_SET would, for the table layout, which sets
+/// it on every cell at every layout.
+void LayoutGroup_SetVOffset(Object *group, LONG offset);
 
 /// The function behind MM_Layout_AddObject {object}, for callers without a
 /// message: 1, or 0 (and an internal error) for a NULL object.

@@ -3,10 +3,12 @@
 // class's files (TableClass.cpp: attributes, dispatcher, factory;
 // TableLayout.cpp: the two passes). Nothing outside the class reads it.
 
+#include <cstdint>
+
 #include "document/Layout.h"
 #include "document/TableClass.h"
 
-// One cell of the current layout (from the table's pool, zeroed).
+// One cell of the current layout (zeroed).
 struct TableCell {
     Object *cell;
     LONG rowSpan, colSpan;   // in the grid's rows and columns (after compaction)
@@ -23,18 +25,25 @@ struct TableCell {
     BYTE vDone;              // vertical position given
 };
 
+// The records of one layout live from a MinMax to the end of the Place
+// after it, in two blocks of exactly the size they need (a page's many
+// small nested tables would each hold a puddle of a pool that long): the
+// cells, and the column and row arrays.
 struct TableData {
-    TableCell *cells;   // in document order, which is row by row, left to right
+    TableCell *cells;   // in document order, which is row by row, left to right; its own block
     LONG cellCount;
     LONG *colMax;       // natural width of each column; negative while a fixed pixel width
     LONG *colMin;       // minimum width of each column
     double *colPct;     // percentage of each column; TABLE_NO_PERCENT when it has none
+    int64_t *colX;      // Place: left edges of the columns (columns + 1)
+    int64_t *rowY;      // Place: tops of the rows (rows + 1)
+    LONG *rowHeight;    // Place: height of each row
     LONG sumMaxAll;
     LONG sumMaxNoPct;
     double percentLeft;
     LONG columns, rows;
     LONG maxRowSpan, maxColSpan;
-    APTR pool;          // everything above; made by MinMax, deleted at the end of Place
+    APTR lines;         // the block of colMax ... rowHeight
     LONG cellPadding;
     LONG cellSpacing;
     LONG border;
@@ -45,5 +54,5 @@ constexpr double TABLE_NO_PERCENT = -99999.0;
 /// The two passes (TableLayout.cpp); both answer the table's box.
 IPTR Table_MinMax(TableData *data, Object *obj, const LayoutMsg *msg);
 IPTR Table_Place(TableData *data, Object *obj, const LayoutMsg *msg);
-/// Frees the layout records (the pool) and forgets them.
+/// Frees the layout records and forgets them.
 void Table_FreeLayout(TableData *data);

@@ -11,7 +11,6 @@
 #include "document/LayoutGroupClass.h"
 #include "document/TableData.h"
 #include "platform/exec/Memory.h"
-#include "platform/exec/Pool.h"
 
 namespace {
 
@@ -89,10 +88,24 @@ bool table_width(const char *text, LONG containerWidth, LONG *width)
     return true;
 }
 
-template <typename T>
-T *pool_array(APTR pool, LONG count)
+// The column and row arrays of one layout, in one zeroed block: the 8-byte
+// arrays first, so that every array is aligned.
+bool alloc_lines(TableData *data)
 {
-    return static_cast<T *>(AllocPooled(pool, IPTR(std::max<LONG>(count, 1)) * sizeof(T)));
+    const IPTR columns = IPTR(data->columns), rows = IPTR(data->rows);
+    const IPTR wide = columns * sizeof(double) + (columns + 1 + rows + 1) * sizeof(int64_t);
+    const IPTR size = wide + (2 * columns + rows) * sizeof(LONG);
+    auto *block = static_cast<UBYTE *>(AllocVec(size, MEMF_CLEAR));
+    if (!block)
+        return false;
+    data->lines = block;
+    data->colPct = reinterpret_cast<double *>(block);
+    data->colX = reinterpret_cast<int64_t *>(data->colPct + columns);
+    data->rowY = data->colX + columns + 1;
+    data->colMax = reinterpret_cast<LONG *>(data->rowY + rows + 1);
+    data->colMin = data->colMax + columns;
+    data->rowHeight = data->colMin + columns;
+    return true;
 }
 
 // A slot range taken by a cell of an earlier row that spans down.
@@ -115,7 +128,7 @@ bool build_grid(TableData *data, Object *obj, const LayoutMsg *msg)
             if (LayoutGroup_GetInfo(item->child, &info))
                 lastRowNumber = std::max(lastRowNumber, info.column);
         }
-    data->cells = count ? pool_array<TableCell>(data->pool, count) : nullptr;
+    data->cells = count ? static_cast<TableCell *>(AllocVec(IPTR(count) * sizeof(TableCell), MEMF_CLEAR)) : nullptr;
     if (count && !data->cells)
         return false;
 
@@ -420,11 +433,13 @@ void column_widths(TableData *data, LONG avail)
 
 void Table_FreeLayout(TableData *data)
 {
-    DeletePool(data->pool);
-    data->pool = nullptr;
+    FreeVec(data->cells);
+    FreeVec(data->lines);
     data->cells = nullptr;
-    data->colMax = data->colMin = nullptr;
+    data->lines = nullptr;
+    data->colMax = data->colMin = data->rowHeight = nullptr;
     data->colPct = nullptr;
+    data->colX = data->rowY = nullptr;
     data->cellCount = data->columns = data->rows = 0;
     data->maxRowSpan = data->maxColSpan = 0;
 }
@@ -433,17 +448,13 @@ IPTR Table_MinMax(TableData *data, Object *obj, const LayoutMsg *msg)
 {
     LayoutBox *box = Layout_GetBox(obj);
     Table_FreeLayout(data);
-    data->pool = CreatePool(MEMF_CLEAR, 4096, 1024);
-    if (!data->pool || !build_grid(data, obj, msg)) {
+    if (!build_grid(data, obj, msg)) {
         Table_FreeLayout(data);
         return reinterpret_cast<IPTR>(box);
     }
     if (!data->columns)
         return reinterpret_cast<IPTR>(box);
-    data->colMax = pool_array<LONG>(data->pool, data->columns);
-    data->colMin = pool_array<LONG>(data->pool, data->columns);
-    data->colPct = pool_array<double>(data->pool, data->columns);
-    if (!data->colMax || !data->colMin || !data->colPct) {
+    if (!alloc_lines(data)) {
         Table_FreeLayout(data);
         return reinterpret_cast<IPTR>(box);
     }
@@ -516,13 +527,8 @@ IPTR Table_Place(TableData *data, Object *obj, const LayoutMsg *msg)
     column_widths(data, room);
 
     // Left edges of the columns, and the cells' widths.
-    auto *colX = pool_array<int64_t>(data->pool, data->columns + 1);
-    auto *rowHeight = pool_array<LONG>(data->pool, data->rows);
-    auto *rowY = pool_array<int64_t>(data->pool, data->rows + 1);
-    if (!colX || !rowHeight || !rowY) {
-        Table_FreeLayout(data);
-        return reinterpret_cast<IPTR>(box);
-    }
+    int64_t *colX = data->colX, *rowY = data->rowY;
+    LONG *rowHeight = data->rowHeight;
     colX[0] = m.left + spacing;
     for (LONG c = 0; c < data->columns; ++c)
         colX[c + 1] = colX[c] + data->colMax[c] + spacing;
@@ -577,7 +583,7 @@ IPTR Table_Place(TableData *data, Object *obj, const LayoutMsg *msg)
                       : cell.box->vAlign == LAYOUT_VALIGN_MIDDLE ? spare / 2
                                                                   : spare;
         cell.box->y = LONG(rowY[cell.row]);
-        SetAttrs(cell.cell, MA_Layout_VOffset, IPTR(SIPTR(offset)), TAG_DONE);
+        LayoutGroup_SetVOffset(cell.cell, offset);
         cell.box->height = height;
         cell.vDone = 1;
     }

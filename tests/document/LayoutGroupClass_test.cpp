@@ -241,6 +241,47 @@ TEST_F(LayoutGroup, TheToolkitLayoutMovesChildrenToTheirBoxes)
     DisposeObject(group);
 }
 
+// The toolkit's size pass over a page: the groups answer their hook's fixed
+// range without asking the groups inside them, but a toolkit object deep in
+// nested groups still gets its own range (controls lay their parts out by
+// it); only the outer group gets a filler.
+TEST_F(LayoutGroup, TheToolkitSizePassReachesObjectsInsideNestedGroups)
+{
+    Object *outer = make(LayoutGroupClass_Get());
+    Object *cell = make(LayoutGroupClass_Get());
+    Object *inner = make(LayoutGroupClass_Get());
+    Object *control = MUI_NewObject("Rectangle.mui", MUIA_FixWidth, 37, MUIA_FixHeight, 11, TAG_DONE);
+    ASSERT_NE(control, nullptr);
+    Layout_Group_AddObject(outer, cell);
+    Layout_Group_AddObject(cell, inner);
+    add_text(inner, "x");
+    Layout_Group_AddObject(inner, control);
+    MUI_RenderInfo ri{};
+    ri.mri_Pens = MUI_DefaultPens();
+    ASSERT_TRUE(MUI_LayoutInto(outer, &ri, 0, 0, 300, 90));
+    EXPECT_EQ(_minwidth(control), 37);
+    EXPECT_EQ(_minheight(control), 11);
+    EXPECT_EQ(_minwidth(outer), 1);
+    EXPECT_EQ(_defwidth(outer), 512);
+    EXPECT_EQ(_maxheight(outer), 10000);
+    auto children = [](Object *group) {
+        IPTR list = 0;
+        GetAttr(MUIA_Group_ChildList, group, &list);
+        std::vector<Object *> out;
+        APTR state = reinterpret_cast<MinList *>(list)->mlh_Head;
+        while (Object *child = NextObject(&state))
+            out.push_back(child);
+        return out;
+    };
+    std::vector<Object *> top = children(outer);
+    ASSERT_EQ(top.size(), 2u);
+    EXPECT_NE(top[0], cell) << "the outer group's filler comes first";
+    EXPECT_EQ(children(cell), std::vector<Object *>{inner}) << "a group inside a group has no filler";
+    EXPECT_EQ(children(inner), std::vector<Object *>{control});
+    MUI_Unlayout(outer);
+    DisposeObject(outer);
+}
+
 // The page engine's identifiers are unique among the program's lists they
 // are sent next to.
 TEST(DocumentIdentifiers, UniqueAmongTheProgramsLists)
