@@ -13,6 +13,7 @@
 #include "include/BrowserIds.h"
 #include "document/Font.h"
 #include "include/ImageIds.h"
+#include "platform/exec/Memory.h"
 #include "platform/exec/Pool.h"
 #include "platform/intuition/IClass.h"
 #include "platform/intuition/RootClass.h"
@@ -96,6 +97,28 @@ bool set_attributes(LayoutGroupData *data, const TagItem *tags, const char **bgI
     return background;
 }
 
+// TRUE when the list holds an attribute that is not the group's own (the
+// attributes set_attributes reads): only then does the superclass get the
+// list, as a cell's dozen attributes would else be read again by every
+// class level below.
+bool has_foreign(const TagItem *tags)
+{
+    const TagItem *state = tags;
+    while (const TagItem *tag = NextTagItem(&state)) {
+        switch (tag->ti_Tag) {
+        case MA_Layout_Doc: case MA_Layout_BgColor: case MA_Layout_BgImage: case MA_Layout_BgImageURL:
+        case MA_Layout_VAlign: case MA_Layout_FlowKind: case MA_Layout_Align: case MA_Layout_LineAlign:
+        case MA_Layout_Width: case MA_Layout_Height: case MA_Layout_DarkBorderColor:
+        case MA_Layout_LightBorderColor: case MA_Layout_VOffset: case MA_Layout_LeftMargin:
+        case MA_Layout_TopMargin: case MA_Layout_RightMargin: case MA_Layout_BottomMargin:
+        case MA_Layout_RowSpan: case MA_Layout_ColSpan: case MA_Layout_Border: case MA_Layout_Column:
+        case MA_Layout_CellAlign: case MA_Layout_IsButton: break;
+        default: return true;
+        }
+    }
+    return false;
+}
+
 // The toolkit's layout of the group: the filler at the top left, every
 // other child at the position its box holds. One hook serves every group.
 IPTR layout_hook(Hook *hook, APTR object, APTR message)
@@ -169,7 +192,7 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
         {MUIA_Group_LayoutHook, reinterpret_cast<IPTR>(&g_layoutHook)},
         // The group builds its own context menu.
         {MUIA_ContextMenu, 1},
-        {TAG_MORE, reinterpret_cast<IPTR>(msg->ops_AttrList)},
+        {has_foreign(msg->ops_AttrList) ? IPTR(TAG_MORE) : IPTR(TAG_DONE), reinterpret_cast<IPTR>(msg->ops_AttrList)},
     };
     opSet super = {OM_NEW, tags, msg->ops_GInfo};
     obj = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&super)));
@@ -217,8 +240,7 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
     NewMinList(&data->fragments);
     LayoutGroup_FreeBackground(data);
     Layout_FreeString(&data->bgImageURL);
-    Layout_FreeString(&data->lastStatus);
-    LayoutGroup_FreeMenu(data);
+    LayoutGroup_FreeInput(data);
     Layout_FreeString(&data->widthText);
     Layout_FreeString(&data->heightText);
     MethodQueue_Forget(obj);
@@ -232,7 +254,7 @@ IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
         MUI_Redraw(obj, MADF_DRAWOBJECT);
     if (bgImage)
         LayoutGroup_LoadBackground(data_of(cl, obj), obj, bgImage);
-    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
+    return has_foreign(msg->ops_AttrList) ? DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg)) : 0;
 }
 
 IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
@@ -242,7 +264,7 @@ IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
     auto word = [](LONG value) { return IPTR(SIPTR(value)); };
     switch (msg->opg_AttrID) {
     case MA_Layout_Box: *store = reinterpret_cast<IPTR>(&data->box); return TRUE;
-    case MA_Layout_BgImage: *store = reinterpret_cast<IPTR>(data->bgDecode); return TRUE;
+    case MA_Layout_BgImage: *store = reinterpret_cast<IPTR>(data->tile ? data->tile->decode : nullptr); return TRUE;
     case MA_Layout_Align: *store = word(data->align); return TRUE;
     case MA_Layout_LineAlign:
         if (data->lineAlign < 0)
@@ -415,14 +437,15 @@ IPTR on_Show(IClass *cl, Object *obj, Msg msg)
         if (!(_flags(child) & MADF_SHOWN) && child_in_view(child, clip))
             DoMethodA(child, msg);
     LayoutGroupData *data = data_of(cl, obj);
-    if (Object *window = _win(obj); window && !data->handlerAdded) {
-        data->handler = MUI_EventHandlerNode{};
-        data->handler.ehn_Priority = 1;
-        data->handler.ehn_Flags = MUI_EHF_GUIMODE;
-        data->handler.ehn_Object = obj;
-        data->handler.ehn_Class = cl;
-        data->handler.ehn_Events = IDCMP_MOUSEBUTTONS | IDCMP_RAWKEY | IDCMP_INTUITICKS;
-        data->handlerAdded = DoMethod(window, MUIM_Window_AddEventHandler, &data->handler) ? TRUE : FALSE;
+    LayoutGroupInput *in = _win(obj) ? LayoutGroup_Input(data) : nullptr;
+    if (in && !in->handlerAdded) {
+        in->handler = MUI_EventHandlerNode{};
+        in->handler.ehn_Priority = 1;
+        in->handler.ehn_Flags = MUI_EHF_GUIMODE;
+        in->handler.ehn_Object = obj;
+        in->handler.ehn_Class = cl;
+        in->handler.ehn_Events = IDCMP_MOUSEBUTTONS | IDCMP_RAWKEY | IDCMP_INTUITICKS;
+        in->handlerAdded = DoMethod(_win(obj), MUIM_Window_AddEventHandler, &in->handler) ? TRUE : FALSE;
     }
     return TRUE;
 }
@@ -449,9 +472,11 @@ IPTR on_Setup(IClass *cl, Object *obj, Msg msg)
 IPTR on_Hide(IClass *cl, Object *obj, Msg msg)
 {
     LayoutGroupData *data = data_of(cl, obj);
-    if (data->handlerAdded && _win(obj))
-        DoMethod(_win(obj), MUIM_Window_RemEventHandler, &data->handler);
-    data->handlerAdded = FALSE;
+    if (LayoutGroupInput *in = data->input) {
+        if (in->handlerAdded && _win(obj))
+            DoMethod(_win(obj), MUIM_Window_RemEventHandler, &in->handler);
+        in->handlerAdded = FALSE;
+    }
     return DoSuperMethodA(cl, obj, msg);
 }
 
@@ -462,7 +487,8 @@ IPTR on_Cleanup(IClass *cl, Object *obj, Msg msg)
     data->bgPen = data->darkBorderPen = data->lightBorderPen = -1;
     for (MinNode *node = data->fragments.mlh_Head; node->mln_Succ; node = node->mln_Succ)
         reinterpret_cast<LineFragment *>(node)->pen = -1;
-    data->hoveredLink = nullptr;
+    if (data->input)
+        data->input->hoveredLink = nullptr;
     return DoSuperMethodA(cl, obj, msg);
 }
 
@@ -621,11 +647,28 @@ BOOL LayoutGroup_GetInfo(Object *group, LayoutGroupInfo *info)
                             data->widthText,
                             data->heightText,
                             data->bgImageURL,
-                            data->bgBitmap ? data->bgWidth : 0,
-                            data->bgBitmap ? data->bgHeight : 0,
+                            data->tile && data->tile->bitmap ? data->tile->width : 0,
+                            data->tile && data->tile->bitmap ? data->tile->height : 0,
                             data->column,
                             data->vOffset};
     return TRUE;
+}
+
+LayoutGroupInput *LayoutGroup_Input(LayoutGroupData *data)
+{
+    if (!data->input)
+        data->input = static_cast<LayoutGroupInput *>(AllocVec(sizeof(LayoutGroupInput), MEMF_CLEAR));
+    return data->input;
+}
+
+void LayoutGroup_FreeInput(LayoutGroupData *data)
+{
+    if (!data->input)
+        return;
+    LayoutGroup_FreeMenu(data);
+    Layout_FreeString(&data->input->lastStatus);
+    FreeVec(data->input);
+    data->input = nullptr;
 }
 
 void LayoutGroup_SetVOffset(Object *group, LONG offset)

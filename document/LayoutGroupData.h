@@ -11,23 +11,50 @@
 struct BitMap;
 struct HTMLDoc;
 
+// The background tile (LayoutGroupDraw.cpp): its decode, the picture (or
+// the group's own enlarged copy), its mask (a plane, the alpha mark, or
+// NULL) and size. Made when a background image is loaded: a page's many
+// groups have none.
+struct LayoutGroupTile {
+    void *decode;
+    BitMap *bitmap;
+    BitMap *mask;
+    LONG width, height;
+    BYTE transparent;
+    BYTE ownCopy;
+};
+
+// What only a shown group or one under the pointer needs: its event
+// handler, the links under the pointer and pressed, the status and the
+// context menu. Made on first use (LayoutGroup_Input).
+struct LayoutGroupInput {
+    Object *pressedLink;  // the link the select button went down on
+    Object *hoveredLink;  // the link under the pointer at the last tick
+    char *lastStatus;     // the URL last shown in the status line for the pointer, or NULL
+    Object *contextMenu;  // the strip built for the last context menu
+    char *contextLinkURL; // the link under the pointer when it opened; NULL for the page menu
+    MUI_EventHandlerNode handler;
+    BOOL handlerAdded;
+};
+
 struct LayoutGroupData {
     LayoutBox box;
+    BYTE ownPool;         // nodePool is the group's (a group made without a document)
+    BYTE hasObjects;      // an element was added (so disposal looks for script objects)
+    BYTE isButton;
+    BYTE laidOut;         // a Place has completed: the fragments are a layout
+    BYTE redrawingLinks;  // a link's pieces are being redrawn: no backfill
+    BYTE clipDone;        // no child is cut out of the background fill
     APTR nodePool;      // items and fragments: the document's pool, else one of the group's own
-    BOOL ownPool;       // nodePool is the group's (a group made without a document)
     Object *filler;     // the first child, made when the group is first set up
-    BOOL hasObjects;    // an element was added (so disposal looks for script objects)
     MinList items;      // LayoutItem, in document order
     MinList fragments;  // LineFragment of the latest Place, in line order
     HTMLDoc *doc;
     LONG bgColor;
-    char *bgImageURL;
     LONG addedFlag;    // items added since the last Place (MM_Layout_QueryDirty)
     LONG changedFlag;  // anything added at all (MA_Layout_Valid answers its inverse)
     LONG align;
     LONG lineAlign;
-    char *widthText;
-    char *heightText;
     LONG rowSpan;
     LONG colSpan;
     LONG column;
@@ -40,30 +67,21 @@ struct LayoutGroupData {
     LONG rightMargin;
     LONG darkBorderColor;
     LONG lightBorderColor;
-    BYTE isButton;
-    BYTE laidOut;  // a Place has completed: the fragments are a layout
-    BYTE redrawingLinks;  // a link's pieces are being redrawn: no backfill
     LONG bgPen;           // pen of bgColor, -1 until obtained
     LONG darkBorderPen;   // -1 until obtained
     LONG lightBorderPen;
-    Object *pressedLink;  // the link the select button went down on
-    Object *hoveredLink;  // the link under the pointer at the last tick
-    char *lastStatus;     // the URL last shown in the status line for the pointer, or NULL
-    // The background tile (LayoutGroupDraw.cpp): its decode, the picture
-    // (or the group's own enlarged copy), its mask (a plane, the alpha
-    // mark, or NULL) and size; clipDone: no child is cut out of the fill.
-    void *bgDecode;
-    BitMap *bgBitmap;
-    BitMap *bgMask;
-    LONG bgWidth, bgHeight;
-    BYTE bgTransparent;
-    BYTE bgOwnCopy;
-    BYTE clipDone;
-    Object *contextMenu;  // the strip built for the last context menu
-    char *contextLinkURL; // the link under the pointer when it opened; NULL for the page menu
-    MUI_EventHandlerNode handler;
-    BOOL handlerAdded;
+    char *widthText;
+    char *heightText;
+    char *bgImageURL;
+    LayoutGroupTile *tile;    // NULL: no background image
+    LayoutGroupInput *input;  // NULL until first needed
 };
+
+/// The group's input record, made when first asked for; NULL when memory
+/// is out.
+LayoutGroupInput *LayoutGroup_Input(LayoutGroupData *data);
+/// Frees the input record (disposal).
+void LayoutGroup_FreeInput(LayoutGroupData *data);
 
 /// The two passes of the flow (LayoutGroupFlow.cpp); both answer the box.
 IPTR LayoutGroup_FlowMinMax(LayoutGroupData *data, const LayoutMsg *msg);

@@ -14,6 +14,7 @@
 #include "document/LinkAreaClass.h"
 #include "include/BrowserIds.h"
 #include "platform/display/RawKey.h"
+#include "platform/exec/Memory.h"
 #include "platform/graphics/BitMap.h"
 #include "platform/graphics/Blit.h"
 #include "platform/graphics/PixelArray.h"
@@ -147,6 +148,8 @@ bool underline_links() { return Prefs_GetInt(PREF_GENERAL_UNDERLINELINKS, 1) != 
 
 bool has_colour(const LayoutGroupData *data) { return data->bgColor != -1 && data->bgColor != -2; }
 
+bool has_tile(const LayoutGroupData *data) { return data->tile && data->tile->bitmap; }
+
 // Tiles narrower or lower than this are enlarged once, so that painting
 // takes fewer blits.
 constexpr LONG min_tile = 128;
@@ -156,18 +159,18 @@ constexpr LONG min_tile = 128;
 constexpr LONG min_cutout = 64;
 
 // One copy of the tile into a rectangle of the RastPort.
-void blit_tile(const LayoutGroupData *data, RastPort *rp, LONG sx, LONG sy, LONG dx, LONG dy, LONG w, LONG h)
+void blit_tile(const LayoutGroupTile *t, RastPort *rp, LONG sx, LONG sy, LONG dx, LONG dy, LONG w, LONG h)
 {
-    if (data->bgMask == IMGDEC_MASK_ALPHA) {
-        WritePixelArrayAlpha(data->bgBitmap->Planes[0], sx, sy, GetCyberMapAttr(data->bgBitmap, CYBRMATTR_XMOD), rp,
-                             dx, dy, w, h, 0xFFFFFFFF);
+    if (t->mask == IMGDEC_MASK_ALPHA) {
+        WritePixelArrayAlpha(t->bitmap->Planes[0], sx, sy, GetCyberMapAttr(t->bitmap, CYBRMATTR_XMOD), rp, dx, dy, w,
+                             h, 0xFFFFFFFF);
         return;
     }
-    BitMap *tile = ImageBuffer_GetChipBitMap(data->bgBitmap, data->bgMask ? 1 : 0);
+    BitMap *tile = ImageBuffer_GetChipBitMap(t->bitmap, t->mask ? 1 : 0);
     if (!tile)
         return;
-    if (data->bgMask) {
-        BitMap *mask = ImageBuffer_GetChipBitMap(data->bgMask, 1);
+    if (t->mask) {
+        BitMap *mask = ImageBuffer_GetChipBitMap(t->mask, 1);
         if (mask && mask->Planes[0])
             BltMaskBitMapRastPort(tile, sx, sy, rp, dx, dy, w, h, 0xE0, mask->Planes[0]);
         return;
@@ -181,15 +184,16 @@ void paint_rect(LayoutGroupData *data, Object *obj, RastPort *rp, LONG left, LON
 {
     if (right < left || bottom < top)
         return;
-    const bool tile = data->bgBitmap && data->bgWidth > 0 && data->bgHeight > 0;
-    if (has_colour(data) && (!tile || data->bgTransparent)) {
+    const LayoutGroupTile *t = data->tile;
+    const bool tile = t && t->bitmap && t->width > 0 && t->height > 0;
+    if (has_colour(data) && (!tile || t->transparent)) {
         use_colour(rp, data->doc, ULONG(data->bgColor), &data->bgPen);
         SetDrMd(rp, JAM1);
         RectFill(rp, left, top, right, bottom);
     }
     if (!tile)
         return;
-    const LONG w = data->bgWidth, h = data->bgHeight;
+    const LONG w = t->width, h = t->height;
     const LONG originX = _left(obj), originY = _top(obj);
     LONG startX = left - (((left - originX) % w) + w) % w;
     LONG startY = top - (((top - originY) % h) + h) % h;
@@ -197,7 +201,7 @@ void paint_rect(LayoutGroupData *data, Object *obj, RastPort *rp, LONG left, LON
         for (LONG tx = startX; tx <= right; tx += w) {
             LONG x0 = tx < left ? left : tx, y0 = ty < top ? top : ty;
             LONG x1 = tx + w - 1 > right ? right : tx + w - 1, y1 = ty + h - 1 > bottom ? bottom : ty + h - 1;
-            blit_tile(data, rp, x0 - tx, y0 - ty, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+            blit_tile(t, rp, x0 - tx, y0 - ty, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
         }
 }
 
@@ -236,35 +240,35 @@ void paint_background(LayoutGroupData *data, Object *obj, RastPort *rp, LONG lef
     DisposeRegion(region);
 }
 
-void free_own_tile(LayoutGroupData *data)
+void free_own_tile(LayoutGroupTile *t)
 {
-    if (!data->bgOwnCopy)
+    if (!t || !t->ownCopy)
         return;
-    if (data->bgBitmap) {
-        ImageBuffer_Forget(data->bgBitmap);
-        FreeBitMap(data->bgBitmap);
+    if (t->bitmap) {
+        ImageBuffer_Forget(t->bitmap);
+        FreeBitMap(t->bitmap);
     }
-    if (data->bgMask && data->bgMask != IMGDEC_MASK_ALPHA) {
-        ImageBuffer_Forget(data->bgMask);
-        FreeBitMap(data->bgMask);
+    if (t->mask && t->mask != IMGDEC_MASK_ALPHA) {
+        ImageBuffer_Forget(t->mask);
+        FreeBitMap(t->mask);
     }
-    data->bgBitmap = data->bgMask = nullptr;
-    data->bgOwnCopy = 0;
+    t->bitmap = t->mask = nullptr;
+    t->ownCopy = 0;
 }
 
 // A copy of a small tile repeated to at least min_tile in each direction
 // (doubling), with its mask; the original stays when memory is short.
-void enlarge_tile(LayoutGroupData *data)
+void enlarge_tile(LayoutGroupTile *t)
 {
-    LONG w = data->bgWidth, h = data->bgHeight;
+    LONG w = t->width, h = t->height;
     if (w >= min_tile && h >= min_tile)
         return;
     while (w < min_tile)
         w *= 2;
     while (h < min_tile)
         h *= 2;
-    const bool plane = data->bgMask && data->bgMask != IMGDEC_MASK_ALPHA;
-    BitMap *copy = AllocBitMap(ULONG(w), ULONG(h), GetBitMapAttr(data->bgBitmap, BMA_DEPTH), BMF_MINPLANES, nullptr);
+    const bool plane = t->mask && t->mask != IMGDEC_MASK_ALPHA;
+    BitMap *copy = AllocBitMap(ULONG(w), ULONG(h), GetBitMapAttr(t->bitmap, BMA_DEPTH), BMF_MINPLANES, nullptr);
     BitMap *mask = plane ? AllocBitMap(ULONG(w), ULONG(h), 1, BMF_MINPLANES, nullptr) : nullptr;
     if (!copy || (plane && !mask)) {
         FreeBitMap(copy);
@@ -272,31 +276,32 @@ void enlarge_tile(LayoutGroupData *data)
         return;
     }
     // Copies keep the source's alpha, so an alpha tile stays one.
-    for (LONG y = 0; y < h; y += data->bgHeight)
-        for (LONG x = 0; x < w; x += data->bgWidth) {
-            BltBitMap(data->bgBitmap, 0, 0, copy, x, y, data->bgWidth, data->bgHeight, 0xC0, 0xFF, nullptr);
+    for (LONG y = 0; y < h; y += t->height)
+        for (LONG x = 0; x < w; x += t->width) {
+            BltBitMap(t->bitmap, 0, 0, copy, x, y, t->width, t->height, 0xC0, 0xFF, nullptr);
             if (mask)
-                BltBitMap(data->bgMask, 0, 0, mask, x, y, data->bgWidth, data->bgHeight, 0xC0, 0xFF, nullptr);
+                BltBitMap(t->mask, 0, 0, mask, x, y, t->width, t->height, 0xC0, 0xFF, nullptr);
         }
-    data->bgBitmap = copy;
+    t->bitmap = copy;
     if (plane)
-        data->bgMask = mask;
-    data->bgWidth = w;
-    data->bgHeight = h;
-    data->bgOwnCopy = 1;
+        t->mask = mask;
+    t->width = w;
+    t->height = h;
+    t->ownCopy = 1;
 }
 
 }  // namespace
 
 void LayoutGroup_FreeBackground(LayoutGroupData *data)
 {
-    free_own_tile(data);
-    if (data->bgDecode)
-        ImgDec_ReleaseImage(data->bgDecode);
-    data->bgDecode = nullptr;
-    data->bgBitmap = data->bgMask = nullptr;
-    data->bgWidth = data->bgHeight = 0;
-    data->bgTransparent = 0;
+    LayoutGroupTile *t = data->tile;
+    if (!t)
+        return;
+    free_own_tile(t);
+    if (t->decode)
+        ImgDec_ReleaseImage(t->decode);
+    FreeVec(t);
+    data->tile = nullptr;
 }
 
 void LayoutGroup_LoadBackground(LayoutGroupData *data, Object *obj, const char *url)
@@ -304,34 +309,41 @@ void LayoutGroup_LoadBackground(LayoutGroupData *data, Object *obj, const char *
     LayoutGroup_FreeBackground(data);
     if (!url || !*url || Prefs_GetInt(PREF_GENERAL_NOBACKGROUNDS, 0))
         return;
-    data->bgDecode = ImgDec_OpenImage(url, obj, data->doc ? data->doc->baseURL : nullptr);
+    auto *t = static_cast<LayoutGroupTile *>(AllocVec(sizeof(LayoutGroupTile), MEMF_CLEAR));
+    if (!t)
+        return;  // no memory: the group goes without its picture
+    t->decode = ImgDec_OpenImage(url, obj, data->doc ? data->doc->baseURL : nullptr);
+    data->tile = t;
 }
 
 IPTR LayoutGroup_BackgroundDone(LayoutGroupData *data, Object *obj)
 {
-    free_own_tile(data);
-    data->bgBitmap = data->bgMask = nullptr;
-    if (!data->bgDecode)
+    LayoutGroupTile *t = data->tile;
+    if (!t)
+        return 0;
+    free_own_tile(t);
+    t->bitmap = t->mask = nullptr;
+    if (!t->decode)
         return 0;
     BitMap *bitmap = nullptr;
     LONG width = 0, height = 0;
-    if (!ImgDec_GetSize(data->bgDecode, &bitmap, &width, &height) || !bitmap || bitmap == IMGDEC_BITMAP_FAILED ||
+    if (!ImgDec_GetSize(t->decode, &bitmap, &width, &height) || !bitmap || bitmap == IMGDEC_BITMAP_FAILED ||
         width <= 0 || height <= 0)
         return 0;
-    BitMap *mask = ImgDec_GetMask(data->bgDecode);
-    if (mask && ImgDec_IsFullyTransparent(data->bgDecode)) {
+    BitMap *mask = ImgDec_GetMask(t->decode);
+    if (mask && ImgDec_IsFullyTransparent(t->decode)) {
         LayoutGroup_FreeBackground(data);
         return 0;
     }
-    if (mask && !ImgDec_UsesTransparency(data->bgDecode))
+    if (mask && !ImgDec_UsesTransparency(t->decode))
         mask = nullptr;
-    data->bgBitmap = bitmap;
-    data->bgMask = mask;
-    data->bgWidth = width;
-    data->bgHeight = height;
-    data->bgTransparent = mask ? 1 : 0;
-    enlarge_tile(data);
-    if (ImgDec_IsComplete(data->bgDecode)) {
+    t->bitmap = bitmap;
+    t->mask = mask;
+    t->width = width;
+    t->height = height;
+    t->transparent = mask ? 1 : 0;
+    enlarge_tile(t);
+    if (ImgDec_IsComplete(t->decode)) {
         data->box.flags |= LAYOUT_FLAG_OWNBACKGROUND;
         if (_flags(obj) & MADF_SHOWN)
             MUI_Redraw(obj, MADF_DRAWOBJECT);
@@ -363,7 +375,7 @@ IPTR LayoutGroup_Backfill(LayoutGroupData *data, Object *obj, const MUIP_Backfil
     top = clamp_coordinate(top);
     right = clamp_coordinate(right);
     bottom = clamp_coordinate(bottom);
-    if (!data->isButton && (has_colour(data) || data->bgBitmap) && right >= left && bottom >= top)
+    if (!data->isButton && (has_colour(data) || has_tile(data)) && right >= left && bottom >= top)
         paint_background(data, obj, rp, left, top, right, bottom);
     const LONG originX = _left(obj), originY = _top(obj) + data->vOffset;
     const bool underline = underline_links();
@@ -382,7 +394,7 @@ IPTR LayoutGroup_DrawBackground(LayoutGroupData *data, Object *obj, const MP_Lay
 {
     // Without a colour of its own the group's parent paints what shows
     // through it.
-    if (!(data->box.flags & LAYOUT_FLAG_OWNBACKGROUND) || (!has_colour(data) && !data->bgBitmap)) {
+    if (!(data->box.flags & LAYOUT_FLAG_OWNBACKGROUND) || (!has_colour(data) && !has_tile(data))) {
         if (Object *parent = _parent(obj))
             DoMethodA(parent, reinterpret_cast<Msg>(const_cast<MP_Layout_DrawBackground *>(msg)));
         return 0;
@@ -480,7 +492,8 @@ Object *link_at(LayoutGroupData *data, Object *obj, LONG x, LONG y) { return Lay
 
 void restore_status(LayoutGroupData *data)
 {
-    Layout_FreeString(&data->lastStatus);
+    if (data->input)
+        Layout_FreeString(&data->input->lastStatus);
     if (Object *browser = data->doc ? data->doc->browser : nullptr)
         DoMethod(browser, MM_Browser_RestoreStatus);
 }
@@ -496,8 +509,10 @@ void show_link_status(LayoutGroupData *data, Object *link)
         restore_status(data);
         return;
     }
-    Layout_FreeString(&data->lastStatus);
-    data->lastStatus = Layout_CopyString(url);
+    if (LayoutGroupInput *in = LayoutGroup_Input(data)) {
+        Layout_FreeString(&in->lastStatus);
+        in->lastStatus = Layout_CopyString(url);
+    }
     std::string text = "Goto \033b";
     for (const char *c = url; *c; ++c)
         text += *c == '\033' ? ' ' : *c;
@@ -518,22 +533,23 @@ Object *LayoutGroup_LinkAt(LayoutGroupData *data, Object *obj, LONG x, LONG y)
 IPTR LayoutGroup_HandleEvent(IClass *cl, LayoutGroupData *data, Object *obj, const MUIP_HandleEvent *msg)
 {
     const IntuiMessage *imsg = msg->imsg;
-    if (!imsg)
+    LayoutGroupInput *in = imsg ? LayoutGroup_Input(data) : nullptr;
+    if (!in)
         return 0;
     const LONG x = imsg->MouseX, y = imsg->MouseY;
     switch (imsg->Class) {
     case IDCMP_INTUITICKS: {
         Object *link = link_at(data, obj, x, y);
-        if (link != data->hoveredLink) {
-            if (data->hoveredLink)
-                DoMethod(data->hoveredLink, MM_Link_FireEvent, LINK_EVENT_OUT, SIPTR(x), SIPTR(y));
+        if (link != in->hoveredLink) {
+            if (in->hoveredLink)
+                DoMethod(in->hoveredLink, MM_Link_FireEvent, LINK_EVENT_OUT, SIPTR(x), SIPTR(y));
             // A mouse-over handler that answers non-zero keeps the status line.
             if (!link)
                 restore_status(data);
             else if (!DoMethod(link, MM_Link_FireEvent, LINK_EVENT_OVER, SIPTR(x), SIPTR(y)))
                 show_link_status(data, link);
-            data->hoveredLink = link;
-        } else if (!link && data->lastStatus) {
+            in->hoveredLink = link;
+        } else if (!link && in->lastStatus) {
             restore_status(data);
         }
         return 0;
@@ -546,12 +562,12 @@ IPTR LayoutGroup_HandleEvent(IClass *cl, LayoutGroupData *data, Object *obj, con
             SetAttrs(link, MA_Link_Flags, IPTR(imsg->Qualifier), TAG_DONE);
             SetAttrs(link, MUIA_Selected, TRUE, TAG_DONE);
             SetAttrs(link, MUIA_Pressed, TRUE, TAG_DONE);
-            data->pressedLink = link;
+            in->pressedLink = link;
             return MUI_EventHandlerRC_Eat;
         }
-        if (imsg->Code == SELECTUP && data->pressedLink) {
-            Object *link = data->pressedLink;
-            data->pressedLink = nullptr;
+        if (imsg->Code == SELECTUP && in->pressedLink) {
+            Object *link = in->pressedLink;
+            in->pressedLink = nullptr;
             // One click: the link runs its onclick once, when the press ends
             // over it; a release elsewhere only deselects.
             SetAttrs(link, MUIA_Selected, FALSE, TAG_DONE);

@@ -26,32 +26,41 @@ CONST_STRPTR text_attribute(Object *obj, ULONG attribute)
     return reinterpret_cast<CONST_STRPTR>(value);
 }
 
-bool on_link(const LayoutGroupData *data) { return data->contextLinkURL && *data->contextLinkURL; }
+const char *link_url(const LayoutGroupData *data) { return data->input ? data->input->contextLinkURL : nullptr; }
+
+bool on_link(const LayoutGroupData *data) { return link_url(data) && *link_url(data); }
+
+const char *last_status(const LayoutGroupData *data) { return data->input ? data->input->lastStatus : nullptr; }
 
 }  // namespace
 
 void LayoutGroup_FreeMenu(LayoutGroupData *data)
 {
-    MUI_DisposeObject(data->contextMenu);
-    data->contextMenu = nullptr;
-    Layout_FreeString(&data->contextLinkURL);
+    LayoutGroupInput *in = data->input;
+    if (!in)
+        return;
+    MUI_DisposeObject(in->contextMenu);
+    in->contextMenu = nullptr;
+    Layout_FreeString(&in->contextLinkURL);
 }
 
 IPTR LayoutGroup_ContextMenuBuild(LayoutGroupData *data, Object *obj, LONG x, LONG y)
 {
     LayoutGroup_FreeMenu(data);
-    data->contextMenu = MUI_NewObject("Menustrip.mui", TAG_DONE);
-    if (!data->contextMenu) {
+    LayoutGroupInput *in = LayoutGroup_Input(data);
+    if (in)
+        in->contextMenu = MUI_NewObject("Menustrip.mui", TAG_DONE);
+    if (!in || !in->contextMenu) {
         DisplayBeep(nullptr);
         return 0;
     }
     if (CONST_STRPTR href = text_attribute(LayoutGroup_LinkAt(data, obj, x, y), MA_Link_Href))
-        data->contextLinkURL = Layout_CopyString(href);
+        in->contextLinkURL = Layout_CopyString(href);
     const PageCommandHooks *hooks = PageCommands_GetHooks();
     if (!hooks->buildMenu ||
-        !hooks->buildMenu(data->contextMenu, on_link(data) ? PAGECOMMAND_MENU_LINK : PAGECOMMAND_MENU_PAGE, nullptr))
+        !hooks->buildMenu(in->contextMenu, on_link(data) ? PAGECOMMAND_MENU_LINK : PAGECOMMAND_MENU_PAGE, nullptr))
         return 0;
-    return reinterpret_cast<IPTR>(data->contextMenu);
+    return reinterpret_cast<IPTR>(in->contextMenu);
 }
 
 IPTR LayoutGroup_ContextMenuChoice(LayoutGroupData *data, Object *obj, Object *item)
@@ -64,7 +73,7 @@ IPTR LayoutGroup_ContextMenuChoice(LayoutGroupData *data, Object *obj, Object *i
     Object *current = link ? obj : (data->doc ? data->doc->pageView : nullptr);
     CONST_STRPTR pageURL = text_attribute(data->doc ? data->doc->browser : nullptr, MA_Browser_URL);
     // Copies: the action may replace this very page.
-    std::string linkURL = link ? data->contextLinkURL : "";
+    std::string linkURL = link ? link_url(data) : "";
     std::string page = pageURL ? pageURL : "";
     ULONG n = ULONG(entry);
     hooks->runMenuEntry((link ? PAGECOMMAND_LINKMENU_TYPE : PAGECOMMAND_PAGEMENU_TYPE) + n,
@@ -81,23 +90,23 @@ IPTR LayoutGroup_PageCommand(LayoutGroupData *data, Object *obj, Msg msg)
     case MM_Page_OpenNewWindow: {
         auto *open = reinterpret_cast<MP_Page_OpenNewWindow *>(msg);
         if (on_link(data) && open->newWindow && hooks->openWindow)
-            hooks->openWindow(data->contextLinkURL, nullptr, open->reload ? 1 : 0);
+            hooks->openWindow(link_url(data), nullptr, open->reload ? 1 : 0);
         return 0;
     }
     case MM_Page_CopyURL:
         if (on_link(data))
-            (void)Clipboard_WriteText(data->contextLinkURL);
+            (void)Clipboard_WriteText(link_url(data));
         return 0;
     case MM_Page_ViewSource: return 0;
     case MM_Page_Info: {
         CONST_STRPTR url = reinterpret_cast<MP_Page_Info *>(msg)->url;
         if (hooks->pageInfo)
-            hooks->pageInfo(url ? url : data->lastStatus ? data->lastStatus : "");
+            hooks->pageInfo(url ? url : last_status(data) ? last_status(data) : "");
         return 0;
     }
     case MM_Page_Download: {
         auto *download = reinterpret_cast<MP_Page_Download *>(msg);
-        CONST_STRPTR url = download->url ? download->url : data->lastStatus ? data->lastStatus : "";
+        CONST_STRPTR url = download->url ? download->url : last_status(data) ? last_status(data) : "";
         if (*url && hooks->download)
             hooks->download(url, nullptr, PAGECOMMAND_DOWNLOAD_MODE, download->flag);
         return 1;
