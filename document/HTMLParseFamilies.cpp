@@ -252,11 +252,16 @@ void on_table(HTMLParseCall *call)
     Object *table = factory(&made);
     if (!table)
         return;
-    auto *frame = static_cast<TableParseState *>(l_calloc(doc, sizeof(TableParseState)));
+    // The alignment stacks (4 kB) are written before they are read; the rest
+    // starts empty.
+    auto *frame = static_cast<TableParseState *>(l_malloc(doc, sizeof(TableParseState)));
     if (!frame) {
         DisposeObject(table);
         return;
     }
+    std::memset(static_cast<void *>(frame), 0, offsetof(TableParseState, alignStacks));
+    std::memset(static_cast<void *>(&frame->alignDepth), 0,
+                sizeof(TableParseState) - offsetof(TableParseState, alignDepth));
     NewMinList(&frame->fontStack);
     NewMinList(&frame->listStack);
     HTMLParse_AddObject(doc, table);

@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the files of the parse dispatcher (HTMLParse*.cpp) only.
 
+#include <algorithm>
 #include <cstring>
 
 #include "document/HTMLParse.h"
@@ -83,8 +84,11 @@ void HTMLParse_CopyBlockState(const From &from, To &to)
     to.currentLink = from.currentLink;
     to.currentLinkVisited = from.currentLinkVisited;
     to.blankPending = from.blankPending;
-    std::memcpy(to.alignStacks, from.alignStacks, sizeof to.alignStacks);
+    // Only the saved part of each alignment stack: nothing above it is read.
     std::memcpy(to.alignDepth, from.alignDepth, sizeof to.alignDepth);
+    for (size_t i = 0; i < HTMLALIGNSTACK_COUNT; ++i)
+        std::memcpy(to.alignStacks[i], from.alignStacks[i],
+                    std::min<size_t>(from.alignDepth[i], HTMLDOC_ALIGNDEPTH) * sizeof(LONG));
     to.currentAlign = from.currentAlign;
     to.paragraphOpen = from.paragraphOpen;
     to.divOpen = from.divOpen;
