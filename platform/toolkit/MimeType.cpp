@@ -114,14 +114,13 @@ std::string extension_of(CONST_STRPTR name)
     return lower(file.substr(dot + 1));
 }
 
-const char *find_type(const std::string &extension, const Table &table)
+const char *builtin_type(const std::string &extension)
 {
     for (const BuiltinType &entry : builtin_types) {
         if (extension == entry.extension)
             return entry.type;
     }
-    auto it = table.find(extension);
-    return it == table.end() ? nullptr : it->second.c_str();
+    return nullptr;
 }
 
 }  // namespace
@@ -133,11 +132,17 @@ bool MimeType_Lookup(CONST_STRPTR name, std::string &type)
     std::string extension = extension_of(name);
     if (extension.empty())
         return false;
+    // The built-in types win, so the system table (some thousand lines) is
+    // read only for a name they do not know: a page from file: needs none.
+    if (const char *found = builtin_type(extension)) {
+        type = found;
+        return true;
+    }
     std::shared_ptr<const Table> table = current_table();
-    const char *found = find_type(extension, *table);
-    if (!found)
+    auto it = table->find(extension);
+    if (it == table->end())
         return false;
-    type = found;
+    type = it->second;
     return true;
 }
 
