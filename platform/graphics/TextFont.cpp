@@ -33,12 +33,23 @@ namespace {
 
 constexpr FT_Int32 load_flags = FT_LOAD_TARGET_LIGHT;
 
+// A face file, opened once, with what all its sizes share: the glyph of
+// each of the 256 codes and its advance in font units, read at the first
+// size's width table.
+struct OpenFace {
+    FT_Face face = nullptr;
+    bool advances_read = false;
+    FT_UInt index[256] = {};
+    FT_Fixed units[256] = {};
+    bool has_units[256] = {};
+};
+
 struct FontCache {
     std::mutex lock;
     FT_Library library = nullptr;
     bool library_failed = false;
     std::unordered_map<std::string, TextFont *> fonts;
-    std::unordered_map<std::string, FT_Face> faces;  // by file and face index
+    std::unordered_map<std::string, OpenFace *> faces;  // by file and face index
 
     FT_Library lib()
     {
@@ -148,6 +159,7 @@ FT_Error open_file_face(FT_Library lib, const FaceChoice &choice, FT_Face *face)
 struct SizedFace {
     FT_Face face = nullptr;
     FT_Size size = nullptr;
+    OpenFace *shared = nullptr;
 };
 
 // The face of a file, opened on first use, with a new size of `height`
@@ -163,9 +175,15 @@ SizedFace open_face(FontCache &c, const FaceChoice &choice, int height)
         FT_Face face = nullptr;
         if (open_file_face(lib, choice, &face) != 0)
             return {};
-        it = c.faces.emplace(key, face).first;
+        auto *shared = new (std::nothrow) OpenFace;
+        if (!shared) {
+            FT_Done_Face(face);
+            return {};
+        }
+        shared->face = face;
+        it = c.faces.emplace(key, shared).first;
     }
-    SizedFace sized{it->second, nullptr};
+    SizedFace sized{it->second->face, nullptr, it->second};
     if (FT_New_Size(sized.face, &sized.size) != 0)
         return {};
     FT_Activate_Size(sized.size);
@@ -219,13 +237,22 @@ TextFont *make_font(FontCache &c, const std::string &key, const char *given_name
     // Widths from the metrics table, scaled and rounded as a light-hinted
     // load rounds them (that keeps horizontal metrics): loading and hinting
     // all 256 glyphs cost most of a font's opening.
+    // The glyphs and their advances in font units are the same at every
+    // size: they are read at the face's first size.
+    OpenFace &shared = *sized.shared;
+    if (!shared.advances_read) {
+        shared.advances_read = true;
+        for (unsigned ch = 0; ch < 256; ++ch) {
+            shared.index[ch] = FT_Get_Char_Index(ft, ch);
+            shared.has_units[ch] = FT_Get_Advance(ft, shared.index[ch], FT_LOAD_NO_SCALE, &shared.units[ch]) == 0;
+        }
+    }
     for (unsigned ch = 0; ch < 256; ++ch) {
-        FT_UInt index = FT_Get_Char_Index(ft, ch);
+        FT_UInt index = shared.index[ch];
         if (is_control(ch) && index == 0)
             continue;
-        FT_Fixed units = 0;
-        if (FT_Get_Advance(ft, index, FT_LOAD_NO_SCALE, &units) == 0)
-            p->space[ch] = static_cast<WORD>((FT_MulFix(units, ft->size->metrics.x_scale) + 32) >> 6);
+        if (shared.has_units[ch])
+            p->space[ch] = static_cast<WORD>((FT_MulFix(shared.units[ch], ft->size->metrics.x_scale) + 32) >> 6);
         else if (FT_Load_Glyph(ft, index, load_flags) == 0)
             p->space[ch] = static_cast<WORD>((ft->glyph->advance.x + 32) >> 6);
     }
