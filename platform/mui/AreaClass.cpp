@@ -43,6 +43,8 @@ struct AreaData {
     BOOL dropable;
     BOOL showMe;
     BOOL showSelState;
+    BOOL paintedWhole;  // the last full drawing came here (MUI_PaintsWholeBox)
+    BOOL fillCovered;   // MUI_CoverNextFill
 };
 
 IClass *g_class;
@@ -162,6 +164,15 @@ void set_background_pen(RastPort *rp, const AreaData *data, const LONG *pens)
         SetRPAttrs(rp, RPTAG_APenColor, data->backgroundColor, TAG_DONE);
     else
         SetAPen(rp, background_pen(data, pens));
+}
+
+// Whether the background fill of a full drawing covers the whole box.
+bool fills_whole_box(const AreaData *data)
+{
+    ULONG flags = data->pub.mad_Flags;
+    LONG border = MUI_FrameOf(data->frame)->border;
+    return (flags & MADF_FILLAREA) && !(flags & MADF_CUSTOMBACKFILL) && border == 0 &&
+           data->pub.mad_addtop == inner_of(data, 2);
 }
 
 void fill_background(Object *obj, AreaData *data, LONG left, LONG top, LONG right, LONG bottom)
@@ -369,7 +380,10 @@ IPTR on_Draw(Object *obj, MUIP_Draw *msg)
         return 0;
     LONG border = MUI_FrameOf(data->frame)->border;
     LONG titleShift = data->pub.mad_addtop - inner_of(data, 2) - border;
-    if (data->pub.mad_Flags & (MADF_FILLAREA | MADF_CUSTOMBACKFILL))
+    bool covered = data->fillCovered && fills_whole_box(data);
+    data->fillCovered = FALSE;
+    data->paintedWhole = TRUE;
+    if ((data->pub.mad_Flags & (MADF_FILLAREA | MADF_CUSTOMBACKFILL)) && !covered)
         fill_background(obj, data, _left(obj) + border, _top(obj) + border + titleShift, _right(obj) - border,
                         _bottom(obj) - border);
     if (border) {
@@ -495,6 +509,9 @@ void MUI_Redraw(Object *obj, ULONG flags)
     ULONG &bits = _flags(obj);
     ULONG before = bits & MADF_DRAWMASK;
     bits = (bits & ~MADF_DRAWMASK) | (flags & MADF_DRAWMASK);
+    // Set again only when this drawing comes to Area.mui's own.
+    if (flags & MADF_DRAWOBJECT)
+        data_of(obj)->paintedWhole = FALSE;
     DoMethod(obj, MUIM_Draw, flags);
     bits = (bits & ~MADF_DRAWMASK) | before;
     // Disabled objects are ghosted: a sparse dot pattern over what they drew.
@@ -509,6 +526,20 @@ void MUI_Redraw(Object *obj, ULONG flags)
     }
     if (MUI_RenderInfo *ri = muiRenderInfo(obj))
         ri->mri_Flags |= MUI_RI_DRAWN;
+}
+
+BOOL MUI_PaintsWholeBox(Object *obj)
+{
+    if (!obj)
+        return FALSE;
+    const AreaData *data = data_of(obj);
+    return data->paintedWhole && fills_whole_box(data) ? TRUE : FALSE;
+}
+
+void MUI_CoverNextFill(Object *obj)
+{
+    if (obj)
+        data_of(obj)->fillCovered = TRUE;
 }
 
 BOOL MUI_LayoutInto(Object *obj, MUI_RenderInfo *ri, LONG left, LONG top, LONG width, LONG height)

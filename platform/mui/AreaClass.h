@@ -239,6 +239,15 @@ BOOL MUI_Layout(Object *obj, LONG left, LONG top, LONG width, LONG height, ULONG
 // Sends MUIM_Draw {flags} when the object is shown.
 void MUI_Redraw(Object *obj, ULONG flags);
 
+// Whether a full drawing of obj paints every pixel of its box: its last one
+// came to Area.mui's drawing, and its own background (no frame, no custom
+// backfill) fills the whole box. What lies under such an object need not
+// be filled first.
+BOOL MUI_PaintsWholeBox(Object *obj);
+// The next full drawing of obj leaves its background fill out, since a
+// child paints over all of it (a group's drawing says so just before).
+void MUI_CoverNextFill(Object *obj);
+
 // Lays obj out without a window, for tests and off-screen use: MUIM_Setup
 // with ri (when not yet set up), MUI_AskMinMax, MUI_Layout in window
 // coordinates and MUIM_Show. FALSE when the setup failed.

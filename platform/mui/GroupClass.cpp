@@ -294,6 +294,23 @@ void hide_children(GroupData *data)
     }
 }
 
+// Whether a shown child paints over the whole box: filling it first would
+// be painted over (a page's group fills the window area it lies in).
+bool covered_by_child(Object *obj, GroupData *data)
+{
+    // A virtual group clips its children to the inner box.
+    if (data->isVirtual && (_mleft(obj) != _left(obj) || _mtop(obj) != _top(obj) || _mright(obj) != _right(obj) ||
+                            _mbottom(obj) != _bottom(obj)))
+        return false;
+    for (MinNode *node = data->children.mlh_Head; node->mln_Succ; node = node->mln_Succ) {
+        Object *child = MUI_LinkObject(node);
+        if ((_flags(child) & MADF_SHOWN) && _left(child) <= _left(obj) && _top(child) <= _top(obj) &&
+            _right(child) >= _right(obj) && _bottom(child) >= _bottom(obj) && MUI_PaintsWholeBox(child))
+            return true;
+    }
+    return false;
+}
+
 Object *top_area(Object *obj)
 {
     Object *top = obj;
@@ -801,11 +818,13 @@ IPTR on_Hide(IClass *cl, Object *obj, Msg msg)
 
 IPTR on_Draw(IClass *cl, Object *obj, MUIP_Draw *msg)
 {
+    GroupData *data = data_of(obj);
+    if ((msg->flags & MADF_DRAWOBJECT) && covered_by_child(obj, data))
+        MUI_CoverNextFill(obj);
     // Our frame and background first, so children draw on top of them.
     DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg));
     if (!(msg->flags & MADF_DRAWOBJECT))
         return 0;
-    GroupData *data = data_of(obj);
     // Children of a virtual group reach beyond its inner box.
     APTR clip = data->isVirtual ? MUI_AddClipping(muiRenderInfo(obj), _mleft(obj), _mtop(obj), _mwidth(obj), _mheight(obj))
                                 : nullptr;

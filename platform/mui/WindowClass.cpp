@@ -554,10 +554,18 @@ void draw_all(WindowData *data)
     if (!data->window || !data->root)
         return;
     RastPort *rp = data->window->RPort;
-    SetAPen(rp, data->ri.mri_Pens[MPEN_BACKGROUND]);
-    SetDrMd(rp, JAM1);
-    RectFill(rp, 0, 0, data->window->Width - 1, data->window->Height - 1);
-    MUI_Redraw(data->root, MADF_DRAWOBJECT);
+    // A root that paints all of the window below the menu bar (which
+    // draw_bar paints) needs nothing under it.
+    Object *root = data->root;
+    bool covered = (_flags(root) & MADF_SHOWN) && MUI_PaintsWholeBox(root) && _left(root) <= 0 &&
+                   _top(root) <= data->barHeight && _right(root) >= data->window->Width - 1 &&
+                   _bottom(root) >= data->window->Height - 1;
+    if (!covered) {
+        SetAPen(rp, data->ri.mri_Pens[MPEN_BACKGROUND]);
+        SetDrMd(rp, JAM1);
+        RectFill(rp, 0, 0, data->window->Width - 1, data->window->Height - 1);
+    }
+    MUI_Redraw(root, MADF_DRAWOBJECT);
     draw_bar(data);
     present(data);
 }

@@ -211,3 +211,77 @@ TEST_F(Drawing, FrameTitlesOnEveryBorderedKind)
 }
 
 }  // namespace
+
+namespace {
+
+// What a child finds under itself when its drawing starts: what its group
+// left there.
+ULONG g_under = 0;
+
+IPTR peeking_dispatch(IClass *cl, Object *obj, Msg msg)
+{
+    if (msg->MethodID == MUIM_Draw && (reinterpret_cast<MUIP_Draw *>(msg)->flags & MADF_DRAWOBJECT))
+        g_under = Graphics_ReadRGB(_rp(obj), _left(obj) + 2, _top(obj) + 2) & 0xFFFFFF;
+    return DoSuperMethodA(cl, obj, msg);
+}
+
+// A group leaves its background fill out under a child that paints all of
+// it (known from the child's last full drawing), and fills again as soon as
+// the child would leave anything of it unpainted.
+TEST_F(Drawing, GroupFillIsLeftOutUnderAChildThatPaintsItAll)
+{
+    MUI_CustomClass *peeker = MUI_CreateCustomClass(nullptr, "Rectangle.mui", nullptr, 0, peeking_dispatch);
+    ASSERT_NE(peeker, nullptr);
+    const LONG *pens = MUI_DefaultPens();
+    const ULONG group_colour = Graphics_PenColor(pens[MPEN_FILL]), child_colour = Graphics_PenColor(pens[MPEN_SHINE]);
+    const ULONG marker = Graphics_PenColor(pens[MPEN_TEXT]);
+    ASSERT_NE(group_colour, marker);
+    struct Case {
+        const char *name;
+        IPTR tag, value;  // set on the child before the second drawing
+        bool left_out;    // the group's fill is left out of that drawing
+    };
+    const Case cases[] = {
+        {"plain child", TAG_IGNORE, 0, true},
+        {"child fills nothing", MUIA_FillArea, FALSE, false},
+        {"child with a custom backfill", MUIA_CustomBackfill, TRUE, false},
+        {"child hidden", MUIA_ShowMe, FALSE, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Object *child = NewObject(peeker->mcc_Class, nullptr, MUIA_Background, MUII_Shine, TAG_DONE);
+        Object *group = MUI_NewObject("Group.mui", MUIA_Background, MUII_Fill, MUIA_InnerLeft, 0, MUIA_InnerRight, 0,
+                                      MUIA_InnerTop, 0, MUIA_InnerBottom, 0, MUIA_Group_Child, child, TAG_DONE);
+        ASSERT_TRUE(MUI_LayoutInto(group, &ri, 0, 0, 32, 32));
+        ASSERT_EQ(_width(child), 32);
+        MUI_Redraw(group, MADF_DRAWOBJECT);
+        EXPECT_EQ(g_under, group_colour);  // nothing known of the child yet
+        EXPECT_EQ(Graphics_ReadRGB(&rp, 20, 20) & 0xFFFFFF, child_colour);
+        SetAttrs(child, c.tag, c.value, TAG_DONE);
+        SetRast(&rp, pens[MPEN_TEXT]);
+        g_under = 0;
+        MUI_Redraw(group, MADF_DRAWOBJECT);
+        if (c.tag != MUIA_ShowMe) {
+            EXPECT_EQ(g_under, c.left_out ? marker : group_colour);
+        }
+        // Whatever was left out, nothing of the marker shows.
+        EXPECT_NE(Graphics_ReadRGB(&rp, 2, 2) & 0xFFFFFF, marker);
+        EXPECT_NE(Graphics_ReadRGB(&rp, 31, 31) & 0xFFFFFF, marker);
+        MUI_DisposeObject(group);
+    }
+    // A group with a frame or spacing around its child fills its own part.
+    Object *child = NewObject(peeker->mcc_Class, nullptr, MUIA_Background, MUII_Shine, TAG_DONE);
+    Object *group = MUI_NewObject("Group.mui", MUIA_Background, MUII_Fill, MUIA_InnerLeft, 3, MUIA_InnerTop, 3,
+                                  MUIA_Group_Child, child, TAG_DONE);
+    ASSERT_TRUE(MUI_LayoutInto(group, &ri, 0, 0, 32, 32));
+    ASSERT_GT(_left(child), 0);
+    MUI_Redraw(group, MADF_DRAWOBJECT);
+    SetRast(&rp, pens[MPEN_TEXT]);
+    MUI_Redraw(group, MADF_DRAWOBJECT);
+    EXPECT_EQ(g_under, group_colour);
+    EXPECT_EQ(Graphics_ReadRGB(&rp, 0, 0) & 0xFFFFFF, group_colour);
+    MUI_DisposeObject(group);
+    MUI_DeleteCustomClass(peeker);
+}
+
+}  // namespace
