@@ -282,6 +282,28 @@ TEST_F(LayoutGroup, TheToolkitSizePassReachesObjectsInsideNestedGroups)
     DisposeObject(outer);
 }
 
+// Attributes the group does not know itself still reach the toolkit's
+// classes below it, at creation and by OM_SET, also beside its own.
+TEST_F(LayoutGroup, ToolkitAttributesReachTheClassesBelow)
+{
+    Object *group = make(LayoutGroupClass_Get(), MA_Layout_LeftMargin, 4, MUIA_FixWidth, 55);
+    ASSERT_NE(group, nullptr);
+    MUI_RenderInfo ri{};
+    ri.mri_Pens = MUI_DefaultPens();
+    ASSERT_TRUE(MUI_LayoutInto(group, &ri, 0, 0, 300, 90));
+    EXPECT_EQ(_minwidth(group), 55) << "a fixed width given at creation";
+    EXPECT_EQ(element_test::get(group, MA_Layout_LeftMargin), 4);
+    SetAttrs(group, MA_Layout_TopMargin, 6, MUIA_ShowMe, FALSE, TAG_DONE);
+    IPTR shown = TRUE;
+    EXPECT_TRUE(GetAttr(MUIA_ShowMe, group, &shown));
+    EXPECT_EQ(shown, IPTR(FALSE)) << "a toolkit attribute set beside the group's own";
+    EXPECT_EQ(element_test::get(group, MA_Layout_TopMargin), 6);
+    SetAttrs(group, MA_Layout_RightMargin, 2, TAG_DONE);
+    EXPECT_EQ(element_test::get(group, MA_Layout_RightMargin), 2);
+    MUI_Unlayout(group);
+    DisposeObject(group);
+}
+
 // The page engine's identifiers are unique among the program's lists they
 // are sent next to.
 TEST(DocumentIdentifiers, UniqueAmongTheProgramsLists)
