@@ -119,6 +119,9 @@ bool has_foreign(const TagItem *tags)
     return false;
 }
 
+// The range the group's hook answers, whatever the children.
+constexpr LONG hook_min = 1, hook_default = 512, hook_max = 10000;
+
 // The toolkit's layout of the group: the filler at the top left, every
 // other child at the position its box holds. One hook serves every group.
 IPTR layout_hook(Hook *hook, APTR object, APTR message)
@@ -130,9 +133,9 @@ IPTR layout_hook(Hook *hook, APTR object, APTR message)
         return MUILM_UNKNOWN;
     switch (msg->lm_Type) {
     case MUILM_MINMAX:
-        msg->lm_MinMax.MinWidth = msg->lm_MinMax.MinHeight = 1;
-        msg->lm_MinMax.MaxWidth = msg->lm_MinMax.MaxHeight = 10000;
-        msg->lm_MinMax.DefWidth = msg->lm_MinMax.DefHeight = 512;
+        msg->lm_MinMax.MinWidth = msg->lm_MinMax.MinHeight = hook_min;
+        msg->lm_MinMax.MaxWidth = msg->lm_MinMax.MaxHeight = hook_max;
+        msg->lm_MinMax.DefWidth = msg->lm_MinMax.DefHeight = hook_default;
         return TRUE;
     case MUILM_LAYOUT: {
         APTR state = msg->lm_Children->mlh_Head;
@@ -372,16 +375,13 @@ IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
     // The area's part (the frame) and the hook's range, as the group class
     // would add them, without its pass over the children.
     DoSuperMethodA(cl->cl_Super, obj, reinterpret_cast<Msg>(msg));
-    MUI_LayoutMsg lm{};
-    lm.lm_Type = MUILM_MINMAX;
-    layout_hook(nullptr, obj, &lm);
     MUI_MinMax *mm = msg->MinMaxInfo;
-    mm->MinWidth += lm.lm_MinMax.MinWidth;
-    mm->MinHeight += lm.lm_MinMax.MinHeight;
-    mm->DefWidth += lm.lm_MinMax.DefWidth;
-    mm->DefHeight += lm.lm_MinMax.DefHeight;
-    mm->MaxWidth += lm.lm_MinMax.MaxWidth;
-    mm->MaxHeight += lm.lm_MinMax.MaxHeight;
+    mm->MinWidth += hook_min;
+    mm->MinHeight += hook_min;
+    mm->DefWidth += hook_default;
+    mm->DefHeight += hook_default;
+    mm->MaxWidth += hook_max;
+    mm->MaxHeight += hook_max;
     // Deep nesting walks a list, not the stack.
     std::vector<const LayoutItem *> pending;
     const LayoutItem *item = LayoutGroup_FirstItem(obj);
