@@ -80,11 +80,14 @@ TextEntry *entry_of(IClass *cl, Object *obj) { return static_cast<TextEntry *>(I
 
 IPTR TextEntry_New(IClass *cl, Object *obj, opSet *msg, bool area)
 {
+    // The value is the contents from the start: no change to notify of.
+    auto value = reinterpret_cast<const char *>(GetTagData(MA_FormElement_Value, 0, msg->ops_AttrList));
     TagItem tags[] = {
         {MUIA_Frame, MUIV_Frame_String},
         {MUIA_Background, MUII_TextBack},
         {area ? IPTR(MUIA_Font) : IPTR(TAG_IGNORE), MUIV_Font_Fixed},
         {area ? IPTR(MUIA_Inkline_Option0776) : IPTR(TAG_IGNORE), TRUE},
+        {value ? IPTR(MUIA_String_Contents) : IPTR(TAG_IGNORE), reinterpret_cast<IPTR>(value)},
         {TAG_MORE, reinterpret_cast<IPTR>(msg->ops_AttrList)},
     };
     opSet super = {OM_NEW, tags, msg->ops_GInfo};
@@ -95,8 +98,6 @@ IPTR TextEntry_New(IClass *cl, Object *obj, opSet *msg, bool area)
     TextEntry *entry = entry_of(cl, obj);
     entry->area = area ? TRUE : FALSE;
     TextEntry_SetAttrs(entry, msg->ops_AttrList);
-    if (const char *value = reinterpret_cast<const char *>(GetTagData(MA_FormElement_Value, 0, msg->ops_AttrList)))
-        SetAttrs(obj, MUIA_NoNotify, TRUE, MUIA_String_Contents, value, TAG_DONE);
     if (entry->form && !area)
         DoMethod(obj, MUIM_Notify, MUIA_String_Acknowledge, MUIV_EveryTime, entry->form, 1, MM_Form_QueueSubmit);
     return reinterpret_cast<IPTR>(obj);

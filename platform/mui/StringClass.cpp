@@ -31,8 +31,16 @@ int option_slot(Tag tag)
     return -1;
 }
 
+// The field's texts, made in one allocation.
+struct StringTexts {
+    std::string text;
+    std::string accept;
+    std::string reject;
+};
+
 struct StringData {
-    std::string *text;
+    StringTexts *texts;
+    std::string *text;    // into texts
     std::string *accept;
     std::string *reject;
     LONG maxLen;
@@ -227,13 +235,14 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     if (!obj)
         return 0;
     StringData *data = data_of(obj);
-    data->text = new (std::nothrow) std::string;
-    data->accept = new (std::nothrow) std::string;
-    data->reject = new (std::nothrow) std::string;
-    if (!data->text || !data->accept || !data->reject) {
+    data->texts = new (std::nothrow) StringTexts;
+    if (!data->texts) {
         CoerceMethod(cl, obj, OM_DISPOSE);
         return 0;
     }
+    data->text = &data->texts->text;
+    data->accept = &data->texts->accept;
+    data->reject = &data->texts->reject;
     data->maxLen = kDefaultMaxLen;
     apply_tags(data, msg->ops_AttrList);
     if (const TagItem *tag = contents_tag(msg->ops_AttrList))
@@ -244,9 +253,8 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
 IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
 {
     StringData *data = data_of(obj);
-    delete data->text;
-    delete data->accept;
-    delete data->reject;
+    delete data->texts;
+    data->texts = nullptr;
     data->text = data->accept = data->reject = nullptr;
     return DoSuperMethodA(cl, obj, msg);
 }
