@@ -51,7 +51,8 @@ IPTR image_dispatch(IClass *cl, Object *obj, Msg msg)
     if (msg->MethodID == OM_NEW) {
         auto *made = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, msg));
         JSObjectData *data = made ? JSObject_Data(made) : nullptr;
-        if (data && data->baseURL && !(data->baseURL = strdup(data->baseURL))) {
+        JSObjectExtra *extra = data ? data->extra : nullptr;
+        if (extra && extra->baseURL && !(extra->baseURL = strdup(extra->baseURL))) {
             CoerceMethod(cl, made, OM_DISPOSE);
             return 0;
         }
@@ -59,7 +60,7 @@ IPTR image_dispatch(IClass *cl, Object *obj, Msg msg)
     }
     if (msg->MethodID == OM_DISPOSE) {
         JSObjectData *data = JSObject_Data(obj);
-        char *own = data ? const_cast<char *>(data->baseURL) : nullptr;
+        char *own = data && data->extra ? const_cast<char *>(data->extra->baseURL) : nullptr;
         IPTR done = DoSuperMethodA(cl, obj, msg);
         std::free(own);
         return done;

@@ -181,7 +181,16 @@ ULONG JSGC_Collect()
     if (heap->generation < 0)
         heap->generation = 0;
     LONG gen = heap->generation;
+    // The queue holds at most about one entry per object: made to that size
+    // at once, it never stands in two copies while it grows (a collection
+    // at the end of a run is when memory peaks), and it goes after the
+    // marking instead of being kept between collections.
     heap->pending.clear();
+    try {
+        heap->pending.reserve(heap->registered + heap->roots.size() + 64);
+    } catch (const std::bad_alloc &) {
+        // It grows as it is filled.
+    }
     for (JSObject *root : heap->roots)
         JSGC_MarkLater(root, gen);
     for (JSRuntime *runtime : heap->runtimes)
@@ -189,6 +198,7 @@ ULONG JSGC_Collect()
     for (JSContext *context : heap->contexts)
         mark_context(context, gen);
     drain(gen);
+    std::vector<JSObject *>().swap(heap->pending);
 
     // Sweep: dispose what no root reached. Disposing takes the entry out.
     // What goes with an object (a frame's page view, its elements) may

@@ -17,6 +17,7 @@
 #include "script/JSGC.h"
 #include "script/JSList.h"
 #include "script/JSRuntime.h"
+#include "script/JSSlab.h"
 #include "script/JSStack.h"
 
 namespace {
@@ -40,6 +41,15 @@ char *copy_text(const char *text)
     return copy;
 }
 
+// The object's rarely set fields; made when `make` (NULL when memory is
+// short, or when there is none and none is asked for).
+JSObjectExtra *extra_of(JSObjectData *data, bool make)
+{
+    if (!data->extra && make)
+        data->extra = new (std::nothrow) JSObjectExtra;
+    return data->extra;
+}
+
 void parse_tags(JSObjectData *data, const TagItem *tags)
 {
     const TagItem *state = tags;
@@ -54,14 +64,17 @@ void parse_tags(JSObjectData *data, const TagItem *tags)
             break;
         }
         case MA_JsId:
-            std::free(data->id);
-            data->id = copy_text(reinterpret_cast<const char *>(tag->ti_Data));
+            if (JSObjectExtra *extra = extra_of(data, tag->ti_Data != 0)) {
+                std::free(extra->id);
+                extra->id = copy_text(reinterpret_cast<const char *>(tag->ti_Data));
+            }
             break;
         case MA_JsClassName:
             data->className = reinterpret_cast<const char *>(tag->ti_Data);
             break;
         case MA_JsBaseURL:
-            data->baseURL = reinterpret_cast<const char *>(tag->ti_Data);
+            if (JSObjectExtra *extra = extra_of(data, tag->ti_Data != 0))
+                extra->baseURL = reinterpret_cast<const char *>(tag->ti_Data);
             break;
         case MA_JsLevel:
             data->level = LONG(tag->ti_Data);
@@ -90,7 +103,8 @@ JSPropertyList *list_of(JSObjectData *data) { return data->properties ? data->pr
 JSPropertyList *ensure_list(JSObjectData *data)
 {
     if (!data->properties)
-        data->properties = new (std::nothrow) JSPropertyList();
+        if (void *block = JSSlab_Alloc(sizeof(JSPropertyList)))
+            data->properties = new (block) JSPropertyList();
     return data->properties;
 }
 
@@ -185,12 +199,17 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         JSGC_Unregister(obj);
         if (data->properties) {
             JS_FreePropertyList(data->properties);
-            delete data->properties;
+            data->properties->~JSPropertyList();
+            JSSlab_Free(data->properties, sizeof(JSPropertyList));
             data->properties = nullptr;
         }
         std::free(data->name);
-        std::free(data->id);
-        data->name = data->id = nullptr;
+        if (data->extra) {
+            std::free(data->extra->id);
+            delete data->extra;
+            data->extra = nullptr;
+        }
+        data->name = nullptr;
         return DoSuperMethodA(cl, obj, msg);
     }
     case OM_SET:
@@ -202,11 +221,13 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         switch (get->opg_AttrID) {
         case MA_JsLevel: *get->opg_Storage = IPTR(data->level); return 1;
         case MA_JsName: *get->opg_Storage = reinterpret_cast<IPTR>(data->name); return 1;
-        case MA_JsId: *get->opg_Storage = reinterpret_cast<IPTR>(data->id); return 1;
+        case MA_JsId: *get->opg_Storage = reinterpret_cast<IPTR>(data->extra ? data->extra->id : nullptr); return 1;
         case MA_JsClassName: *get->opg_Storage = reinterpret_cast<IPTR>(data->className); return 1;
         case MA_JsUndefined: *get->opg_Storage = data->undefinedMarker; return 1;
         case MA_JsPropertyList: *get->opg_Storage = reinterpret_cast<IPTR>(node_list(data)); return 1;
-        case MA_JsBaseURL: *get->opg_Storage = reinterpret_cast<IPTR>(data->baseURL); return 1;
+        case MA_JsBaseURL:
+            *get->opg_Storage = reinterpret_cast<IPTR>(data->extra ? data->extra->baseURL : nullptr);
+            return 1;
         case MA_JsImplicit: *get->opg_Storage = data->implicit; return 1;
         default: return DoSuperMethodA(cl, obj, msg);
         }
@@ -334,7 +355,8 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
     case MM_JsFindById: {
         auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
         const char *text = reinterpret_cast<MP_JsFind *>(msg)->text;
-        return data->id && text && std::strcmp(data->id, text) == 0 ? reinterpret_cast<IPTR>(obj) : 0;
+        const char *id = data->extra ? data->extra->id : nullptr;
+        return id && text && std::strcmp(id, text) == 0 ? reinterpret_cast<IPTR>(obj) : 0;
     }
     default:
         return DoSuperMethodA(cl, obj, msg);
@@ -571,6 +593,7 @@ constexpr ULONG index_threshold = 8;
 
 // The allocation of a node with a name of that length.
 size_t node_size(ULONG nameLength) { return offsetof(JSPropertyNode, name) + nameLength + 1; }
+void free_node(JSPropertyNode *node) { JSSlab_Free(node, node_size(node->nameLength)); }
 
 // The node no longer holds its value itself.
 void free_held(JSPropertyList *list, JSPropertyNode *node)
@@ -578,7 +601,7 @@ void free_held(JSPropertyList *list, JSPropertyNode *node)
     if (!node->held)
         return;
     if (node->held == JSVALUE_STRING && node->shortLength > JSPROPERTY_SHORTTEXT)
-        std::free(node->chars);
+        JSSlab_Free(node->chars, sizeof(ULONG) + JS_NodeTextLength(node) + 1);
     node->held = 0;
     list->heldValues--;
 }
@@ -590,7 +613,7 @@ bool hold(JSPropertyList *list, JSPropertyNode *node, const JSValue *value)
     // A longer text: its length, then the characters and a zero.
     char *chars = nullptr;
     if (value->type == JSVALUE_STRING && value->textLength > JSPROPERTY_SHORTTEXT) {
-        if (!(chars = static_cast<char *>(std::malloc(sizeof(ULONG) + value->textLength + 1))))
+        if (!(chars = static_cast<char *>(JSSlab_Alloc(sizeof(ULONG) + value->textLength + 1))))
             return false;
         std::memcpy(chars, &value->textLength, sizeof(ULONG));
         std::memcpy(chars + sizeof(ULONG), value->text, value->textLength);
@@ -932,7 +955,7 @@ void JS_RemovePropertyNode(JSPropertyList *list, JSPropertyNode *node)
     list->count--;
     note_removed(list, node);
     free_held(list, node);
-    std::free(node);
+    free_node(node);
 }
 
 void JS_DeleteProperty(JSPropertyList *list, const char *name)
@@ -945,7 +968,7 @@ bool JS_AppendPropertyNode(JSPropertyList *list, const char *name, ULONG nameLen
 {
     if (!JS_MakeElementNodes(list))
         return false;
-    auto *node = static_cast<JSPropertyNode *>(std::malloc(node_size(nameLength)));
+    auto *node = static_cast<JSPropertyNode *>(JSSlab_Alloc(node_size(nameLength)));
     if (!node)
         return false;
     node->value = object;
@@ -956,7 +979,7 @@ bool JS_AppendPropertyNode(JSPropertyList *list, const char *name, ULONG nameLen
     JSList_AddTail(&list->list, &node->node);
     if (!index_put(list, node)) {
         JSList_Remove(&node->node);
-        std::free(node);
+        free_node(node);
         return false;
     }
     list->count++;
@@ -1026,7 +1049,7 @@ void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *n
             pred = clash->node.mln_Pred;
         JS_RemovePropertyNode(list, clash);
     }
-    auto *fresh = static_cast<JSPropertyNode *>(std::malloc(node_size(length)));
+    auto *fresh = static_cast<JSPropertyNode *>(JSSlab_Alloc(node_size(length)));
     if (!fresh)
         return;
     fresh->value = value;
@@ -1040,7 +1063,7 @@ void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *n
     pred->mln_Succ = &fresh->node;
     if (!index_put(list, fresh)) {
         JSList_Remove(&fresh->node);
-        std::free(fresh);
+        free_node(fresh);
         return;
     }
     list->count++;
@@ -1072,7 +1095,7 @@ void JS_FreePropertyList(JSPropertyList *list)
     while (n->mln_Succ) {
         MinNode *next = n->mln_Succ;
         free_held(list, reinterpret_cast<JSPropertyNode *>(n));
-        std::free(n);
+        free_node(reinterpret_cast<JSPropertyNode *>(n));
         n = next;
     }
     NewMinList(&list->list);

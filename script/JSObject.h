@@ -155,12 +155,17 @@ struct JSPropertyList {
     JSPropertyList &operator=(const JSPropertyList &) = delete;
 };
 
+// What few objects have (made when one is set): kept out of every object.
+struct JSObjectExtra {
+    char *id = nullptr;               // own copy, may be NULL
+    const char *baseURL = nullptr;    // not copied
+};
+
 // The instance data of JSObjectClass.
 struct JSObjectData {
     char *name;             // own copy, may be NULL
-    char *id;               // own copy, may be NULL
+    JSObjectExtra *extra;   // NULL until an id or base URL is set
     const char *className;  // not copied
-    const char *baseURL;    // not copied
     LONG level;
     bool arrayLike;
     bool undefinedMarker;

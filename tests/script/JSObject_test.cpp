@@ -128,6 +128,38 @@ TEST(JSObject, Texts)
     EXPECT_STREQ(JSObject_ClassName(ref), "Array");
 }
 
+// An id is kept apart from the object (few objects have one): it is set,
+// read back, found, replaced and cleared, and objects without one answer
+// none.
+TEST(JSObject, IdsAreSetFoundAndCleared)
+{
+    ScriptRun run;
+    JSObject *plain = JS_NewObject(JSObject_GetClass(), nullptr);
+    JSObject *named = JS_NewObjectTags(JSObject_GetClass(), MA_JsId, "first");
+    auto id_of = [](JSObject *object) {
+        IPTR value = 1;
+        GetAttr(MA_JsId, static_cast<Object *>(object), &value);
+        return reinterpret_cast<const char *>(value);
+    };
+    auto found = [](JSObject *object, const char *id) {
+        MP_JsFind m{MM_JsFindById, id};
+        return JS_Do(object, reinterpret_cast<Msg>(&m)) == reinterpret_cast<IPTR>(object);
+    };
+    EXPECT_EQ(id_of(plain), nullptr);
+    EXPECT_FALSE(found(plain, "first"));
+    EXPECT_STREQ(id_of(named), "first");
+    EXPECT_TRUE(found(named, "first"));
+    EXPECT_FALSE(found(named, "firs"));
+    SetAttrs(static_cast<Object *>(named), MA_JsId, "second");
+    EXPECT_STREQ(id_of(named), "second");
+    EXPECT_FALSE(found(named, "first"));
+    SetAttrs(static_cast<Object *>(named), MA_JsId, nullptr);
+    EXPECT_EQ(id_of(named), nullptr);
+    EXPECT_FALSE(found(named, nullptr));
+    SetAttrs(static_cast<Object *>(plain), MA_JsId, nullptr);  // nothing to clear
+    EXPECT_EQ(id_of(plain), nullptr);
+}
+
 TEST(JSObject, TheTableKeepsEveryObject)
 {
     ScriptRun run;
