@@ -115,7 +115,9 @@ void JSGC_RegisterData(JSObject *object, JSObjectData *data)
         place = table.size();
         try {
             if (table.size() == table.capacity())
-                table.reserve(table.size() + std::max<size_t>(1024, table.size()));  // doubling keeps appends linear
+                // Growing by half keeps appends linear with less room unused
+                // than doubling (the table is a word an object).
+                table.reserve(table.size() + std::max<size_t>(1024, table.size() / 2));
             table.push_back(object);
         } catch (const std::bad_alloc &) {
             // The object stays unregistered (and is never disposed).

@@ -10,8 +10,11 @@
 // Instance data levels and the header are aligned to this.
 constexpr ULONG kInstanceAlign = 16;
 
+// The link is a MinNode (no type, priority or name, which no list of
+// objects uses), so the header takes 32 bytes, not 48, in front of every
+// object.
 struct alignas(16) ObjectHeader {
-    Node oh_Node;  // the link OM_ADDTAIL and OM_REMOVE use
+    MinNode oh_Node;  // the link OM_ADDTAIL and OM_REMOVE use
     IClass *oh_Class;
 };
 

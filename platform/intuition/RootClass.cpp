@@ -42,19 +42,20 @@ IPTR on_Dispose(Object *obj)
 IPTR on_AddTail(Object *obj, opAddTail *msg)
 {
     ObjectHeader *header = ObjectHeader_Of(obj);
-    if (!msg->opat_List || header->oh_Node.ln_Succ)
+    if (!msg->opat_List || header->oh_Node.mln_Succ)
         return 0;
-    AddTail(msg->opat_List, &header->oh_Node);
+    // A List starts as a MinList does; the link is only linked and unlinked.
+    AddTailMinList(reinterpret_cast<MinList *>(msg->opat_List), &header->oh_Node);
     return 1;
 }
 
 IPTR on_Remove(Object *obj)
 {
     ObjectHeader *header = ObjectHeader_Of(obj);
-    if (!header->oh_Node.ln_Succ)
+    if (!header->oh_Node.mln_Succ)
         return 0;
-    Remove(&header->oh_Node);
-    header->oh_Node.ln_Succ = header->oh_Node.ln_Pred = nullptr;
+    RemoveMinNode(&header->oh_Node);
+    header->oh_Node.mln_Succ = header->oh_Node.mln_Pred = nullptr;
     return 1;
 }
 

@@ -8,7 +8,8 @@
 //   each level's dispatcher calls its superclass first, then fills its part.
 // - OM_DISPOSE: calls the dispose hook (Object.h), then frees the memory.
 // - OM_ADDTAIL / OM_REMOVE: the object's own list link, for keeping objects
-//   in a List without extra memory.
+//   in a List without extra memory. The link is a MinNode: such a list is
+//   walked and changed through its links only (no names or priorities).
 // - OM_SET, OM_GET, OM_UPDATE, OM_NOTIFY, OM_ADDMEMBER, OM_REMMEMBER and
 //   every other method: nothing, answer 0 (OM_GET: attribute unknown).
 
