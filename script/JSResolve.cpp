@@ -169,11 +169,28 @@ inline JSVariable number_variable(JSContext *context, double number, LONG level)
     return JSVariable{nullptr, level, cell};
 }
 
+// Whether a local may hold the object itself instead of a reference object:
+// a plain Object or an Array reads back as itself (JSRun_PushRead), is never
+// changed in place by an assignment and is never given back by its variable,
+// so each call of a function taking objects makes no object per parameter.
+inline bool held_directly(const JSValue *value, LONG level)
+{
+    if (level < 1 || value->type != JSVALUE_OBJECT || !value->object)
+        return false;
+    IClass *cl = OCLASS(static_cast<Object *>(value->object));
+    if (cl != JSObject_GetClass() && cl != JSArray_GetClass())
+        return false;
+    auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(value->object)));
+    return !data->undefinedMarker && !data->implicit;
+}
+
 JSVariable new_variable(JSContext *context, std::string_view name, LONG level)
 {
     JSValue *value = JSStack_Peek(context, 0);
     if (value->type == JSVALUE_NUMBER)
         return number_variable(context, value->number, level);
+    if (held_directly(value, level))
+        return JSVariable{value->object, level, nullptr};
     JSObject *object = make_variable(context, name, level);
     return JSVariable{object, level, JSNumber_ImplicitSlot(object)};
 }

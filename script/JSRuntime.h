@@ -17,7 +17,8 @@
 struct JSContext;
 
 // One variable: its object (a value wrapper, a Function, an object
-// reference or the undefined marker) and its call level (0 = global).
+// reference or the undefined marker; for a local holding a plain Object or
+// an Array, that object itself) and its call level (0 = global).
 // `number` is where its number lives when it holds a number: the number slot
 // of a Number wrapper the engine made, or, with `object` NULL, a cell of the
 // runtime's `numberCells` (a plain number variable has no object at all).

@@ -236,6 +236,28 @@ TEST_F(Collector, NestedRunsKeepTheLocalsOfTheOuterRun)
     EXPECT_EQ(run.run(script), "2\nouter 1\n3\n");
 }
 
+TEST_F(Collector, LocalsHoldingObjectsMakeNoObjectsAndKeepThem)
+{
+    // A plain Object or an Array passed as a parameter or kept in a local
+    // is held by the variable itself: calls make no object each, and the
+    // value survives a collection while only the call's variables hold it.
+    run.run("o = new Object(); o.k = 1; a = new Array(); a[0] = 2\n"
+            "function f(x, y) { var t = x; return t.k + y[0] }");
+    ULONG before = JSGC_Count();
+    EXPECT_EQ(run.run("s = 0; for (i = 0; i < 2000; i++) s = s + f(o, a)\ndebug(s)"), "6000\n");
+    EXPECT_LT(JSGC_Count(), before + 20);
+    const char *script =
+        "function g(x) { var y = new Array(); y[0] = 'only local'; gc.collect(); return x.v + ' ' + y[0] }\n"
+        "function h() { var made = new Object(); made.v = 'only parameter'; return g(made) }\n"
+        "debug(h())\n";
+    EXPECT_EQ(run.run(script), "only parameter only local\n");
+    // Once the call is over, what only its locals held goes.
+    run.run("function drop() { var x = new Object(); x.v = 1; var y = new Array(); y[0] = x; return 0 } drop()");
+    before = JSGC_Count();
+    EXPECT_GE(JSGC_Collect(), 2u);
+    EXPECT_LE(JSGC_Count(), before - 2);
+}
+
 TEST(CollectorAlone, AllObjectsGoWithTheirRuntime)
 {
     ULONG before = JSGC_Count();
