@@ -187,11 +187,17 @@ IPTR FormElement_ListProperties(IClass *cl, Object *obj, Msg msg, const JSPropDe
     return DoSuperMethodA(cl, obj, msg);
 }
 
-IPTR FormElement_Focus(IClass *cl, Object *obj, Msg msg, const HTMLDoc *doc, LONG onFocus, LONG onBlur)
+IPTR FormElement_Focus(IClass *cl, Object *obj, Msg msg, const HTMLDoc *doc, LONG onFocus, LONG onBlur,
+                       FormKeyHandler *keys)
 {
-    if (msg->MethodID == MUIM_GoActive)
+    if (msg->MethodID == MUIM_GoActive) {
+        if (keys)
+            FormElement_AddKeyHandler(obj, cl, keys);
         FormElement_RunEvent(doc, FORM_EVENT_FOCUS, onFocus, obj);
-    else
+    } else {
+        if (keys)
+            FormElement_RemKeyHandler(obj, keys);
         FormElement_RunEvent(doc, FORM_EVENT_BLUR, onBlur, obj);
+    }
     return DoSuperMethodA(cl, obj, msg);
 }

@@ -140,9 +140,10 @@ void FormElement_Walk(Object *root, const std::function<bool(Object *)> &visit);
 [[nodiscard]] Object *FormElement_FormOf(Object *obj);
 
 /// The Space key of a control while it is the window's active object: an
-/// event handler added at MUIM_Setup and removed at MUIM_Cleanup (and at
-/// dispose). ehn_Class is the control's class, so MUIM_HandleEvent reaches
-/// its own dispatcher.
+/// event handler added at MUIM_GoActive and removed at MUIM_GoInactive,
+/// MUIM_Cleanup and dispose (so a page's many buttons and boxes do not all
+/// sit in the window's list). ehn_Class is the control's class, so
+/// MUIM_HandleEvent reaches its own dispatcher.
 struct FormKeyHandler {
     MUI_EventHandlerNode node;
     BOOL added;
@@ -160,7 +161,8 @@ struct JSPropDesc;
 /// The script rows every control answers the same way: the type of a row
 /// of its table (else the superclass), its table's names (then the
 /// superclass's), and MUIM_GoActive/GoInactive running onfocus/onblur
-/// before the superclass.
+/// before the superclass (and adding or removing keys, when given).
 IPTR FormElement_FindProperty(IClass *cl, Object *obj, Msg msg, const JSPropDesc *table);
 IPTR FormElement_ListProperties(IClass *cl, Object *obj, Msg msg, const JSPropDesc *table);
-IPTR FormElement_Focus(IClass *cl, Object *obj, Msg msg, const HTMLDoc *doc, LONG onFocus, LONG onBlur);
+IPTR FormElement_Focus(IClass *cl, Object *obj, Msg msg, const HTMLDoc *doc, LONG onFocus, LONG onBlur,
+                       FormKeyHandler *keys = nullptr);

@@ -213,13 +213,7 @@ IPTR FormToggle_Dispatch(IClass *cl, Object *obj, Msg msg)
         return DoSuperMethodA(cl, obj, msg);
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
     case MUIM_GoInactive:
-    case MUIM_GoActive: return FormElement_Focus(cl, obj, msg, data->doc, data->onFocus, data->onBlur);
-    case MUIM_Setup: {
-        IPTR done = DoSuperMethodA(cl, obj, msg);
-        if (done)
-            FormElement_AddKeyHandler(obj, cl, &data->keys);
-        return done;
-    }
+    case MUIM_GoActive: return FormElement_Focus(cl, obj, msg, data->doc, data->onFocus, data->onBlur, &data->keys);
     case MUIM_Cleanup:
         FormElement_RemKeyHandler(obj, &data->keys);
         return DoSuperMethodA(cl, obj, msg);

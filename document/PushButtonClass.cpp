@@ -229,13 +229,8 @@ IPTR dispatcher(IClass *cl, Object *obj, Msg msg)
     case OM_GET: return on_Get(cl, obj, reinterpret_cast<opGet *>(msg));
     case MUIM_GoInactive:
     case MUIM_GoActive:
-        return FormElement_Focus(cl, obj, msg, data_of(cl, obj)->doc, data_of(cl, obj)->onFocus, data_of(cl, obj)->onBlur);
-    case MUIM_Setup: {
-        IPTR done = DoSuperMethodA(cl, obj, msg);
-        if (done)
-            FormElement_AddKeyHandler(obj, cl, &data_of(cl, obj)->keys);
-        return done;
-    }
+        return FormElement_Focus(cl, obj, msg, data_of(cl, obj)->doc, data_of(cl, obj)->onFocus, data_of(cl, obj)->onBlur,
+                                 &data_of(cl, obj)->keys);
     case MUIM_Cleanup:
         FormElement_RemKeyHandler(obj, &data_of(cl, obj)->keys);
         return DoSuperMethodA(cl, obj, msg);
