@@ -75,19 +75,191 @@ JSObject *shareable(JSObject *value)
     return value;
 }
 
+// One element off its node: its object, or the number, truth value or text
+// the node held (the text copied, as the node may go).
+struct Entry {
+    JSObject *object = nullptr;
+    UBYTE held = 0;
+    double number = 0;
+    LONG boolean = 0;
+    std::string text;
+};
+
+Entry entry_of(const JSPropertyNode *node)
+{
+    Entry entry;
+    entry.held = node->held;
+    switch (node->held) {
+    case 0: entry.object = node->value; break;
+    case JSVALUE_NUMBER: entry.number = node->number; break;
+    case JSVALUE_BOOLEAN: entry.boolean = node->boolean; break;
+    default: entry.text.assign(JS_NodeText(node), JS_NodeTextLength(node)); break;
+    }
+    return entry;
+}
+
+JSHeldValue held_of(const Entry &entry)
+{
+    return JSHeldValue{entry.held, entry.number, entry.boolean, entry.text.c_str(), ULONG(entry.text.size())};
+}
+
+bool store_entry(JSPropertyList *list, const char *name, const Entry &entry)
+{
+    return entry.held ? JS_HoldProperty(list, name, held_of(entry)) : JS_SetProperty(list, name, entry.object);
+}
+
+void push_entry(JSContext *context, const Entry &entry)
+{
+    switch (entry.held) {
+    case 0: JSStack_PushObject(context, entry.object); break;
+    case JSVALUE_NUMBER: JSStack_PushNumber(context, entry.number); break;
+    case JSVALUE_BOOLEAN: JSStack_PushBoolean(context, entry.boolean); break;
+    default: JSStack_PushString(context, entry.text.data(), ULONG(entry.text.size())); break;
+    }
+}
+
+void reply_entry(JSReply *reply, Entry entry)
+{
+    switch (entry.held) {
+    case 0: JSReply_Object(reply, entry.object); break;
+    case JSVALUE_NUMBER: JSReply_Number(reply, entry.number); break;
+    case JSVALUE_BOOLEAN: JSReply_Boolean(reply, entry.boolean); break;
+    default: JSReply_Text(reply, std::move(entry.text)); break;
+    }
+}
+
+// The text of an element's value; false when an object does not answer.
+bool node_text(const JSPropertyNode *node, std::string *text)
+{
+    switch (node->held) {
+    case 0: return JSObject_ToText(node->value, text);
+    case JSVALUE_NUMBER: {
+        char buffer[JSVALUE_NUMBERTEXT];
+        text->assign(buffer, JSValue_NumberText(node->number, buffer));
+        return true;
+    }
+    case JSVALUE_BOOLEAN: *text = node->boolean ? "true" : "false"; return true;
+    default: text->assign(JS_NodeText(node), JS_NodeTextLength(node)); return true;
+    }
+}
+
 bool append(JSPropertyList *list, JSObject *value)
 {
     std::string name = index_name(JSArray_HighestIndex(list) + 1);
     return JS_SetProperty(list, name.c_str(), value);
 }
 
-// Takes the elements off into a table by position (reverse, sort).
-std::vector<JSObject *> take_table(JSContext *context, JSPropertyList *list, bool *present, std::vector<bool> *has)
+// Appends a number, truth value or text without a wrapper: a number into the
+// compact store while it can take it (not for arrays whose digit names also
+// stand for list positions), anything else held in its node.
+bool append_held(JSObject *array, JSPropertyList *list, const JSHeldValue &value)
+{
+    LONG next = JSArray_HighestIndex(list) + 1;
+    if (value.type == JSVALUE_NUMBER && !JSObject_Data(array)->arrayLike &&
+        JS_AppendCompactElement(list, ULONG(next), value.number))
+        return true;
+    return JS_HoldProperty(list, index_name(next).c_str(), value);
+}
+
+// Appends the top value of the stack and takes it off.
+void append_top(JSContext *context, JSObject *array, JSPropertyList *list)
+{
+    JSHeldValue held;
+    bool done;
+    if (JS_HeldOf(JSStack_Peek(context, 0), &held)) {
+        done = append_held(array, list, held);
+        JSStack_Drop(context);
+    } else {
+        JSObject *value;
+        JSStack_PopObject(context, &value);
+        done = append(list, value);
+    }
+    if (!done)
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+}
+
+// A stable merge sort, bottom up: `after(a, b)` tells that b goes before a.
+// Whatever the answers (a script's comparison need not be consistent), it
+// ends after at most n log n comparisons.
+template <class Item, class After>
+void merge_sort(std::vector<Item> &items, After after)
+{
+    std::vector<Item> merged(items.size());
+    for (size_t width = 1; width < items.size(); width *= 2) {
+        for (size_t lo = 0; lo < items.size(); lo += 2 * width) {
+            size_t mid = std::min(lo + width, items.size()), hi = std::min(lo + 2 * width, items.size());
+            size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi)
+                merged[k++] = after(items[i], items[j]) ? std::move(items[j++]) : std::move(items[i++]);
+            while (i < mid)
+                merged[k++] = std::move(items[i++]);
+            while (j < hi)
+                merged[k++] = std::move(items[j++]);
+        }
+        items.swap(merged);
+    }
+}
+
+// The comparison function of sort, taken off the stack.
+struct Comparison {
+    JSContext *context;
+    bool isValue = false;  // a function value, else a Function object
+    JSFunctionValue value{};
+    JSObject *object = nullptr;
+};
+
+// The element forms of reverse and sort: the objects of a list that holds
+// no value in its nodes, or entries.
+JSObject *item_of(const JSPropertyNode *node, JSObject *) { return node->value; }
+Entry item_of(const JSPropertyNode *node, const Entry &) { return entry_of(node); }
+
+bool store_item(JSObject *array, JSPropertyList *list, LONG index, JSObject *object)
+{
+    return JS_SetProperty(list, index_name(index).c_str(), object);
+}
+
+bool store_item(JSObject *array, JSPropertyList *list, LONG index, const Entry &entry)
+{
+    // Numbers go back into the compact store while it can take them.
+    if (entry.held == JSVALUE_NUMBER && !JSObject_Data(array)->arrayLike &&
+        JS_AppendCompactElement(list, ULONG(index), entry.number))
+        return true;
+    return store_entry(list, index_name(index).c_str(), entry);
+}
+
+// The text sort orders a value by.
+std::string item_text(JSObject *object)
+{
+    std::string text;
+    if (!JSObject_ToText(object, &text))
+        text = JS_FormatObjectText(JSObject_ClassName(object));
+    return text;
+}
+
+std::string item_text(const Entry &entry)
+{
+    switch (entry.held) {
+    case 0: return item_text(entry.object);
+    case JSVALUE_NUMBER: {
+        char buffer[JSVALUE_NUMBERTEXT];
+        return std::string(buffer, JSValue_NumberText(entry.number, buffer));
+    }
+    case JSVALUE_BOOLEAN: return entry.boolean ? "true" : "false";
+    default: return entry.text;
+    }
+}
+
+void push_item(JSContext *context, JSObject *object) { JSStack_PushObject(context, object); }
+void push_item(JSContext *context, const Entry &entry) { push_entry(context, entry); }
+
+// Takes the elements off into a table by position.
+template <class Item>
+std::vector<Item> take_table(JSContext *context, JSPropertyList *list, std::vector<bool> *has)
 {
     LONG length = JSArray_HighestIndex(list) + 1;
     if (ULONG(length) > list->count * 4 + 1024)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);  // a table of places this sparse would not fit
-    std::vector<JSObject *> table(size_t(length), nullptr);
+    std::vector<Item> table(static_cast<size_t>(length));
     has->assign(size_t(length), false);
     LONG position = -1;
     for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
@@ -95,65 +267,71 @@ std::vector<JSObject *> take_table(JSContext *context, JSPropertyList *list, boo
         position = JS_IsIndexName(node->name) && node->nameLength ? LONG(std::strtol(node->name, nullptr, 10))
                                                                  : position + 1;
         if (position >= 0 && position < length) {
-            table[size_t(position)] = node->value;
+            table[size_t(position)] = item_of(node, Item{});
             (*has)[size_t(position)] = true;
         }
     }
     JS_FreePropertyList(list);
-    *present = length > 0;
     return table;
 }
 
-void store_table(JSPropertyList *list, const std::vector<JSObject *> &table, const std::vector<bool> &has)
+template <class Item>
+void store_table(JSObject *array, JSPropertyList *list, const std::vector<Item> &table, const std::vector<bool> &has)
 {
     for (size_t i = 0; i < table.size(); i++)
         if (has[i])
-            (void)JS_SetProperty(list, index_name(LONG(i)).c_str(), table[i]);
+            (void)store_item(array, list, LONG(i), table[i]);
 }
 
-// A stable merge sort, bottom up: `after(a, b)` tells that b goes before a.
-// Whatever the answers (a script's comparison need not be consistent), it
-// ends after at most n log n comparisons.
-template <class After>
-void merge_sort(std::vector<JSObject *> &items, After after)
+// reverse, or sort (by the comparison function when there is one, else by
+// the values' texts): the elements are taken off by position and stored
+// again under their new places, empty places first.
+template <class Item>
+void order_elements(JSContext *context, JSObject *array, JSPropertyList *list, bool reverse, const Comparison &compare)
 {
-    std::vector<JSObject *> merged(items.size());
-    for (size_t width = 1; width < items.size(); width *= 2) {
-        for (size_t lo = 0; lo < items.size(); lo += 2 * width) {
-            size_t mid = std::min(lo + width, items.size()), hi = std::min(lo + 2 * width, items.size());
-            size_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi)
-                merged[k++] = after(items[i], items[j]) ? items[j++] : items[i++];
-            while (i < mid)
-                merged[k++] = items[i++];
-            while (j < hi)
-                merged[k++] = items[j++];
+    std::vector<bool> has;
+    std::vector<Item> table = take_table<Item>(context, list, &has);
+    if (reverse) {
+        std::reverse(table.begin(), table.end());
+        std::reverse(has.begin(), has.end());
+        store_table(array, list, table, has);
+        return;
+    }
+    std::vector<ULONG> order;  // the present places, sorted
+    for (size_t i = 0; i < table.size(); i++)
+        if (has[i])
+            order.push_back(ULONG(i));
+    if (compare.isValue || compare.object) {
+        try {
+            merge_sort(order, [&](ULONG a, ULONG b) {
+                if (compare.isValue)
+                    JSStack_PushFunctionValue(context, compare.value);
+                else
+                    JSStack_PushObject(context, compare.object);
+                JSStack_PushMarker(context);
+                push_item(context, table[a]);
+                push_item(context, table[b]);
+                JSRun_CallOnStack(context);
+                return JSStack_PopNumber(context) > 0;
+            });
+        } catch (...) {
+            store_table(array, list, table, has);  // a failed comparison loses no element
+            throw;
         }
-        items.swap(merged);
+    } else {
+        std::vector<std::string> keys(table.size());
+        for (ULONG i : order)
+            keys[i] = item_text(table[i]);
+        std::stable_sort(order.begin(), order.end(), [&keys](ULONG a, ULONG b) { return keys[a] < keys[b]; });
     }
+    std::vector<Item> sorted(table.size());
+    size_t empty = table.size() - order.size();
+    for (size_t i = 0; i < order.size(); i++)
+        sorted[empty + i] = std::move(table[order[i]]);
+    for (size_t i = 0; i < has.size(); i++)
+        has[i] = i >= empty;
+    store_table(array, list, sorted, has);
 }
-
-// The comparison function of sort, taken off the stack, and its calls.
-struct Comparison {
-    JSContext *context;
-    bool isValue = false;  // a function value, else a Function object
-    JSFunctionValue value{};
-    JSObject *object = nullptr;
-
-    // b goes before a when the function answers more than 0.
-    bool operator()(JSObject *a, JSObject *b) const
-    {
-        if (isValue)
-            JSStack_PushFunctionValue(context, value);
-        else
-            JSStack_PushObject(context, object);
-        JSStack_PushMarker(context);
-        JSStack_PushObject(context, a);
-        JSStack_PushObject(context, b);
-        JSRun_CallOnStack(context);
-        return JSStack_PopNumber(context) > 0;
-    }
-};
 
 // Truncates the elements to `length` (a.length = n); a longer length adds
 // nothing, as no element is there to hold it.
@@ -187,8 +365,9 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
 {
     JSContext *context = m->context;
     JSPropertyList *list = data->elements;
-    // The methods walk nodes: compact numbers become nodes first.
-    if (m->member >= 106 && m->member <= 115 && !JS_MakeElementNodes(list))
+    // The methods walk nodes: compact numbers become nodes first (join reads
+    // them as they are, push appends to them).
+    if (m->member >= 106 && m->member <= 115 && m->member != 107 && m->member != 109 && !JS_MakeElementNodes(list))
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
     switch (m->member) {
     case 106: {  // concat: the elements of Arrays, other values as they are
@@ -196,19 +375,34 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
         if (!result)
             JSContext_Raise(context, JSERR_OUTOFMEMORY);
         JSPropertyList *target = JSObject_PropertyList(result);
+        if (!target)
+            JSContext_Raise(context, JSERR_OUTOFMEMORY);
         auto append_all = [&](JSPropertyList *from) {
-            for (MinNode *n = from->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
-                if (!append(target, shareable(reinterpret_cast<JSPropertyNode *>(n)->value)))
+            if (!from)
+                return;
+            if (!JS_MakeElementNodes(from))
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
+            for (MinNode *n = from->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+                auto *node = reinterpret_cast<JSPropertyNode *>(n);
+                if (node->held ? !append_held(result, target, JS_NodeHeld(node))
+                               : !append(target, shareable(node->value)))
                     JSContext_Raise(context, JSERR_OUTOFMEMORY);
+            }
         };
         append_all(list);
         while (*m->argc > 0) {
+            JSValue *top = JSStack_Peek(context, 0);
+            if (top->type != JSVALUE_OBJECT && top->type != JSVALUE_FUNCTION) {
+                append_top(context, result, target);  // values as they are; undefined as null
+                --*m->argc;
+                continue;
+            }
             JSObject *other;
             JSStack_PopObject(context, &other);
             --*m->argc;
             other = JSObjRef_Target(other);
             if (JS_IsInstance(other, array_class))
-                append_all(JSObject_PropertyList(other));
+                append_all(JSObject_Data(other)->properties);  // as they are: no wrappers made
             else if (!append(target, other ? shareable(other) : nullptr))
                 JSContext_Raise(context, JSERR_OUTOFMEMORY);
         }
@@ -231,32 +425,34 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
             m->reply->type = JSVALUE_UNDEFINED;
             return 1;
         }
-        JSObject *value = node->value;
+        Entry value = entry_of(node);
         JS_RemovePropertyNode(list, node);
         if (m->member == 111)
             JSArray_Renumber(list, -1);
-        JSReply_Object(m->reply, value);
+        reply_entry(m->reply, std::move(value));
         return 1;
     }
     case 109: {  // push
         while (*m->argc > 0) {
-            JSObject *value;
-            JSStack_PopObject(context, &value);
+            append_top(context, obj, list);
             --*m->argc;
-            if (!append(list, value))
-                JSContext_Raise(context, JSERR_OUTOFMEMORY);
         }
         JSReply_Integer(m->reply, JSArray_HighestIndex(list) + 1);
         return 1;
     }
     case 115: {  // unshift
         while (*m->argc > 0) {
-            JSObject *value;
-            JSStack_PopObject(context, &value);
-            --*m->argc;
+            JSHeldValue held;
+            bool holds = JS_HeldOf(JSStack_Peek(context, 0), &held);
+            JSObject *value = nullptr;
+            if (!holds)
+                JSStack_PopObject(context, &value);
             JSArray_Renumber(list, 1);
-            if (!JS_AppendPropertyNode(list, "0", 1, value))
+            if (holds ? !JS_HoldProperty(list, "0", held) : !JS_AppendPropertyNode(list, "0", 1, value))
                 JSContext_Raise(context, JSERR_OUTOFMEMORY);
+            if (holds)
+                JSStack_Drop(context);
+            --*m->argc;
             // to the front of the list
             JSPropertyNode *node = last_node(list);
             RemoveMinNode(&node->node);
@@ -283,51 +479,11 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
             JSStack_Drop(context);
             --*m->argc;
         }
-        bool present;
-        std::vector<bool> has;
-        std::vector<JSObject *> table = take_table(context, list, &present, &has);
-        if (m->member == 114 && (compare.isValue || compare.object)) {
-            // Empty places first, then the values in the function's order.
-            std::vector<JSObject *> values;
-            for (size_t i = 0; i < table.size(); i++)
-                if (has[i])
-                    values.push_back(table[i]);
-            try {
-                merge_sort(values, compare);
-            } catch (...) {
-                store_table(list, table, has);  // a failed comparison loses no element
-                throw;
-            }
-            size_t empty = table.size() - values.size();
-            for (size_t i = 0; i < table.size(); i++) {
-                has[i] = i >= empty;
-                table[i] = i >= empty ? values[i - empty] : nullptr;
-            }
-        } else if (m->member == 110) {
-            std::reverse(table.begin(), table.end());
-            std::reverse(has.begin(), has.end());
-        } else {
-            // Empty places first, then the values by their texts.
-            std::vector<std::pair<std::string, JSObject *>> keyed;
-            size_t empty = 0;
-            for (size_t i = 0; i < table.size(); i++) {
-                if (!has[i]) {
-                    empty++;
-                    continue;
-                }
-                std::string text;
-                if (!JSObject_ToText(table[i], &text))
-                    text = JS_FormatObjectText(JSObject_ClassName(table[i]));
-                keyed.emplace_back(std::move(text), table[i]);
-            }
-            std::stable_sort(keyed.begin(), keyed.end(),
-                             [](const auto &a, const auto &b) { return a.first < b.first; });
-            for (size_t i = 0; i < table.size(); i++) {
-                has[i] = i >= empty;
-                table[i] = i >= empty ? keyed[i - empty].second : nullptr;
-            }
-        }
-        store_table(list, table, has);
+        // Lists without held values move their objects only.
+        if (list->heldValues)
+            order_elements<Entry>(context, obj, list, m->member == 110, compare);
+        else
+            order_elements<JSObject *>(context, obj, list, m->member == 110, compare);
         JSReply_Object(m->reply, obj);
         return 1;
     }
@@ -501,18 +657,18 @@ std::string JSArray_Join(JSObject *array, const char *separator)
             if (!first)
                 result += separator;
             std::string text;
-            if (node->value)
-                result += JSObject_ToText(node->value, &text) ? text : std::string("(unnamed)");
+            if (node->held || node->value)
+                result += node_text(node, &text) ? text : std::string("(unnamed)");
         }
     }
     for (size_t i = 0; i < places.size(); i++) {
         if (i)
             result += separator;
         JSPropertyNode *node = places[i];
-        if (!node || !node->value)
+        if (!node || (!node->held && !node->value))
             continue;
         std::string text;
-        if (JSObject_ToText(node->value, &text))
+        if (node_text(node, &text))
             result += text;
         else
             result += "(unnamed)";

@@ -307,7 +307,8 @@ inline JSPropertyNode *JSInterp::element_in(JSObject *object, double index, JSPr
     *list = data->properties;
     if ((*number = JS_CompactElement(data->properties, ULONG(index))))
         return nullptr;
-    return JS_FindElement(data->properties, ULONG(index));
+    JSPropertyNode *node = JS_FindElement(data->properties, ULONG(index));
+    return node && !node->held ? node : nullptr;  // a value held in the node: the general path
 }
 
 // ASSIGN (or, `declare`, ASSIGNLOCAL) of a number to a variable slot

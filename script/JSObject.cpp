@@ -608,36 +608,50 @@ void free_held(JSPropertyList *list, JSPropertyNode *node)
 
 // Makes the node hold the value (a number, truth value or text); false when
 // memory is short, with the node as it was.
-bool hold(JSPropertyList *list, JSPropertyNode *node, const JSValue *value)
+bool hold(JSPropertyList *list, JSPropertyNode *node, const JSHeldValue &value)
 {
     // A longer text: its length, then the characters and a zero.
     char *chars = nullptr;
-    if (value->type == JSVALUE_STRING && value->textLength > JSPROPERTY_SHORTTEXT) {
-        if (!(chars = static_cast<char *>(JSSlab_Alloc(sizeof(ULONG) + value->textLength + 1))))
+    if (value.type == JSVALUE_STRING && value.length > JSPROPERTY_SHORTTEXT) {
+        if (!(chars = static_cast<char *>(JSSlab_Alloc(sizeof(ULONG) + value.length + 1))))
             return false;
-        std::memcpy(chars, &value->textLength, sizeof(ULONG));
-        std::memcpy(chars + sizeof(ULONG), value->text, value->textLength);
-        chars[sizeof(ULONG) + value->textLength] = 0;
+        std::memcpy(chars, &value.length, sizeof(ULONG));
+        std::memcpy(chars + sizeof(ULONG), value.chars, value.length);
+        chars[sizeof(ULONG) + value.length] = 0;
     }
     free_held(list, node);
-    switch (value->type) {
-    case JSVALUE_NUMBER: node->number = value->number; break;
-    case JSVALUE_BOOLEAN: node->boolean = value->boolean; break;
+    switch (value.type) {
+    case JSVALUE_NUMBER: node->number = value.number; break;
+    case JSVALUE_BOOLEAN: node->boolean = value.boolean; break;
     default:
         if (chars) {
             node->chars = chars;
             node->shortLength = UBYTE(JSPROPERTY_SHORTTEXT + 1);
         } else {
-            std::memcpy(node->shortText, value->text, value->textLength);
-            node->shortText[value->textLength] = 0;
-            node->shortLength = UBYTE(value->textLength);
+            std::memmove(node->shortText, value.chars, value.length);
+            node->shortText[value.length] = 0;
+            node->shortLength = UBYTE(value.length);
         }
         break;
     }
-    node->held = UBYTE(value->type);
+    node->held = value.type;
     list->heldValues++;
     return true;
 }
+
+}  // namespace
+
+bool JS_HeldOf(const JSValue *value, JSHeldValue *held)
+{
+    switch (value->type) {
+    case JSVALUE_NUMBER: *held = JSHeldValue{JSVALUE_NUMBER, value->number}; return true;
+    case JSVALUE_BOOLEAN: *held = JSHeldValue{JSVALUE_BOOLEAN, 0, value->boolean}; return true;
+    case JSVALUE_STRING: *held = JSHeldValue{JSVALUE_STRING, 0, 0, value->text, value->textLength}; return true;
+    default: return false;
+    }
+}
+
+namespace {
 
 // The number of a plain decimal index name ("0", "17"; not "017"), or -1.
 LONG dense_index(std::string_view name)
@@ -935,9 +949,10 @@ bool JS_MakeElementNodes(JSPropertyList *list)
     for (ULONG index : order) {
         char name[16];
         int length = std::snprintf(name, sizeof name, "%lu", static_cast<unsigned long>(index));
-        JSObject *value = JSNumber_New(numbers[index], true);
-        if (!value || !JS_AppendPropertyNode(list, name, ULONG(length), value)) {
-            JS_FreePropertyList(list);  // back to the numbers; the wrappers are the collector's
+        if (!JS_AppendPropertyNode(list, name, ULONG(length), nullptr) ||
+            !hold(list, reinterpret_cast<JSPropertyNode *>(list->list.mlh_TailPred),
+                  JSHeldValue{JSVALUE_NUMBER, numbers[index]})) {
+            JS_FreePropertyList(list);  // back to the numbers
             store->numbers.swap(numbers);
             store->stamps.swap(stamps);
             store->nextStamp = nextStamp;
@@ -1006,24 +1021,51 @@ bool JS_SetProperty(JSPropertyList *list, const char *name, JSObject *object)
 bool JSObject_HoldValue(JSObject *object, const char *name, const JSValue *value)
 {
     auto *obj = static_cast<Object *>(object);
-    if (!obj || OCLASS(obj) != object_class || (value->type != JSVALUE_NUMBER && value->type != JSVALUE_BOOLEAN &&
-                                        value->type != JSVALUE_STRING))
+    JSHeldValue held;
+    if (!obj || !JS_HeldOf(value, &held))
+        return false;
+    IClass *cl = OCLASS(obj);
+    bool array = cl == JSArray_GetClass();
+    if (cl != object_class && !array)
         return false;
     auto *data = static_cast<JSObjectData *>(INST_DATA(object_class, obj));
-    if (data->arrayLike || data->undefinedMarker || std::strcmp(name, "valueOf") == 0)
+    // Arrays whose digit names also stand for list positions hold values too;
+    // other objects of that kind do not.
+    if ((data->arrayLike && !array) || data->undefinedMarker || std::strcmp(name, "valueOf") == 0)
         return false;
+    if (array && !(*name && JS_IsIndexName(name)))
+        return false;  // other names may be the class's own (length)
     JSPropertyList *list = ensure_list(data);
     if (!list)
         return false;
+    if (array && !data->arrayLike && held.type == JSVALUE_NUMBER) {
+        // Over a compact number element, or as the next one.
+        LONG index = JS_ElementIndex(name);
+        if (double *slot = index >= 0 ? JS_CompactElement(list, ULONG(index)) : nullptr) {
+            *slot = held.number;
+            JS_TouchElement(list, ULONG(index));
+            return true;
+        }
+        if (index >= 0 && JS_AppendCompactElement(list, ULONG(index), held.number))
+            return true;
+    }
+    JSPropertyNode *old = JS_FindNode(list, name);
+    JSObject *replaced = old ? JS_NodeValue(old) : nullptr;
+    if (!JS_HoldProperty(list, name, held))
+        return false;
+    JSRuntime_ReleaseVariableObject(replaced);  // only a wrapper nothing else sees
+    return true;
+}
+
+bool JS_HoldProperty(JSPropertyList *list, const char *name, const JSHeldValue &value)
+{
     if (JSPropertyNode *old = JS_FindNode(list, name)) {
-        JSObject *replaced = JS_NodeValue(old);
         if (!hold(list, old, value))
             return false;
         if (old->node.mln_Succ->mln_Succ) {  // a write moves the property to the end
             JSList_Remove(&old->node);
             JSList_AddTail(&list->list, &old->node);
         }
-        JSRuntime_ReleaseVariableObject(replaced);  // only a wrapper nothing else sees
         return true;
     }
     if (!JS_AppendPropertyNode(list, name, ULONG(std::strlen(name)), nullptr))
@@ -1038,10 +1080,13 @@ bool JSObject_HoldValue(JSObject *object, const char *name, const JSValue *value
 void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *name)
 {
     ULONG length = ULONG(std::strlen(name));
-    // Made a wrapper first: the value then moves with the one pointer.
-    JSObject *value = JS_NodeObject(list, node);
-    if (node->held)
-        return;  // memory is short: the node stays as it was
+    // The value moves as it is: a held one (a long text's block too) goes
+    // with the node's value word.
+    JSPropertyNode moved = *node;
+    if (node->held) {
+        node->held = 0;  // the block is the new node's now
+        list->heldValues--;
+    }
     MinNode *pred = node->node.mln_Pred;
     JS_RemovePropertyNode(list, node);
     if (JSPropertyNode *clash = JS_FindNode(list, name)) {
@@ -1050,10 +1095,12 @@ void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *n
         JS_RemovePropertyNode(list, clash);
     }
     auto *fresh = static_cast<JSPropertyNode *>(JSSlab_Alloc(node_size(length)));
-    if (!fresh)
+    if (!fresh) {
+        if (moved.held == JSVALUE_STRING && moved.shortLength > JSPROPERTY_SHORTTEXT)
+            JSSlab_Free(moved.chars, sizeof(ULONG) + JS_NodeTextLength(&moved) + 1);
         return;
-    fresh->value = value;
-    fresh->held = 0;
+    }
+    std::memcpy(static_cast<void *>(fresh), &moved, offsetof(JSPropertyNode, name));
     fresh->nameLength = length;
     std::memcpy(fresh->name, name, length + 1);
     // Back into the same place of the list.
@@ -1063,10 +1110,14 @@ void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *n
     pred->mln_Succ = &fresh->node;
     if (!index_put(list, fresh)) {
         JSList_Remove(&fresh->node);
+        if (fresh->held == JSVALUE_STRING && fresh->shortLength > JSPROPERTY_SHORTTEXT)
+            JSSlab_Free(fresh->chars, sizeof(ULONG) + JS_NodeTextLength(fresh) + 1);
         free_node(fresh);
         return;
     }
     list->count++;
+    if (fresh->held)
+        list->heldValues++;
     note_added(list, fresh);
 }
 

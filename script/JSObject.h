@@ -110,6 +110,30 @@ inline ULONG JS_NodeTextLength(const JSPropertyNode *node)
 // The node's value object; NULL while the node holds its value itself.
 inline JSObject *JS_NodeValue(const JSPropertyNode *node) { return node->held ? nullptr : node->value; }
 
+// A number, truth value or text as a node holds it; `chars` (with a zero
+// after its `length` characters) belongs to whoever made the description.
+struct JSHeldValue {
+    UBYTE type;  // JSVALUE_NUMBER, JSVALUE_BOOLEAN or JSVALUE_STRING
+    double number = 0;
+    LONG boolean = 0;
+    const char *chars = "";
+    ULONG length = 0;
+};
+// What a node holds (node->held is not 0); a text points into the node.
+inline JSHeldValue JS_NodeHeld(const JSPropertyNode *node)
+{
+    JSHeldValue value{node->held};
+    if (node->held == JSVALUE_NUMBER)
+        value.number = node->number;
+    else if (node->held == JSVALUE_BOOLEAN)
+        value.boolean = node->boolean;
+    else {
+        value.chars = JS_NodeText(node);
+        value.length = JS_NodeTextLength(node);
+    }
+    return value;
+}
+
 // The parts of a property list only element names need, made with the
 // first of them, so a plain object's list stays small.
 struct JSElementStore {
@@ -245,6 +269,18 @@ void JS_ReplyNode(JSReply *reply, const JSPropertyNode *node);
 // (another class, another kind of value, valueOf) or memory is short, with
 // nothing changed.
 bool JSObject_HoldValue(JSObject *object, const char *name, const JSValue *value);
+// The held form of a stack value; false for values no node holds.
+bool JS_HeldOf(const JSValue *value, JSHeldValue *held);
+// Sets the property to a value its node holds (replacing it and moving it to
+// the end, as JS_SetProperty does); false when memory is short, with nothing
+// changed. Only for the lists of classes that read nodes with JS_NodeValue
+// or JS_ReplyNode (plain Objects, Arrays); a replaced object is the caller's.
+bool JS_HoldProperty(JSPropertyList *list, const char *name, const JSHeldValue &value);
+// A text held in its node (JS_HoldProperty).
+inline bool JS_HoldText(JSPropertyList *list, const char *name, const char *chars, ULONG length)
+{
+    return JS_HoldProperty(list, name, JSHeldValue{JSVALUE_STRING, 0, 0, chars, length});
+}
 // The node of element `index` when the element table has it (what
 // JS_FindProperty finds first for that index's name); NULL says nothing
 // (the name may still be in the list).
@@ -270,8 +306,8 @@ inline void JS_TouchElement(JSPropertyList *list, ULONG index)
 // Appends element `index` to the compact store when it is the next one and
 // the list has no node; false (nothing done) otherwise or when memory is short.
 bool JS_AppendCompactElement(JSPropertyList *list, ULONG index, double value);
-// Turns the compact store into nodes holding Number wrappers, in listing
-// order; false (nothing changed) when memory is short.
+// Turns the compact store into nodes holding their numbers (no wrappers), in
+// listing order; false (nothing changed) when memory is short.
 bool JS_MakeElementNodes(JSPropertyList *list);
 // The element number of a name as the element table takes it ("0", "17";
 // not "017", at most 8 digits), or -1.
@@ -280,6 +316,8 @@ void JS_DeleteProperty(JSPropertyList *list, const char *name);
 // Replaces a property of that name by a new node at the end; false when
 // memory is short (the old node then stays).
 bool JS_SetProperty(JSPropertyList *list, const char *name, JSObject *object);
+// A text or number as an implicit wrapper (JS_HoldProperty holds them in
+// the node instead).
 bool JS_SetStringProperty(JSPropertyList *list, const char *name, const char *text, LONG length);
 bool JS_SetNumberProperty(JSPropertyList *list, const char *name, double value);
 void JS_FreePropertyList(JSPropertyList *list);

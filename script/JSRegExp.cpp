@@ -177,13 +177,13 @@ JSObject *groups_array(JSContext *context, RegExpData *data, bool withInput)
     JSPropertyList *list = JSObject_PropertyList(array);
     bool ok = true;
     if (withInput) {
-        ok = JS_SetStringProperty(list, "input", data->input->data(), LONG(data->input->size())) &&
-             JS_SetNumberProperty(list, "index", double(data->groups[0].rm_so));
+        ok = list && JS_HoldText(list, "input", data->input->data(), ULONG(data->input->size())) &&
+             JS_HoldProperty(list, "index", JSHeldValue{JSVALUE_NUMBER, double(data->groups[0].rm_so)});
     }
     for (int i = 0; ok && i < GROUPS; i++)
         if (data->groups[i].rm_so >= 0) {
             std::string text = group_text(data, i);
-            ok = JS_SetStringProperty(list, std::to_string(i).c_str(), text.data(), LONG(text.size()));
+            ok = list && JS_HoldText(list, std::to_string(i).c_str(), text.data(), ULONG(text.size()));
         }
     if (!ok)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
@@ -525,14 +525,15 @@ IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULO
             return 1;
         }
         JSObject *array = nullptr;
+        JSPropertyList *list = nullptr;
         LONG count = 0;
         regmatch_t last[GROUPS];
         for (size_t position = 0; position <= text.size() && run(context, data, *data->input, position);) {
-            if (!array && !(array = JS_NewObjectTags(JSArray_GetClass(), MA_JsArrayLike, TRUE)))
+            if (!array && (!(array = JS_NewObjectTags(JSArray_GetClass(), MA_JsArrayLike, TRUE)) ||
+                           !(list = JSObject_PropertyList(array))))
                 JSContext_Raise(context, JSERR_OUTOFMEMORY);
             std::string whole = group_text(data, 0);
-            if (!JS_SetStringProperty(JSObject_PropertyList(array), std::to_string(count++).c_str(), whole.data(),
-                                      LONG(whole.size())))
+            if (!JS_HoldText(list, std::to_string(count++).c_str(), whole.data(), ULONG(whole.size())))
                 JSContext_Raise(context, JSERR_OUTOFMEMORY);
             std::copy(std::begin(data->groups), std::end(data->groups), std::begin(last));
             size_t start = size_t(data->groups[0].rm_so), end = size_t(data->groups[0].rm_eo);
@@ -590,7 +591,7 @@ void JSRegExp_Split(JSContext *context, JSObject *pattern, std::string_view text
     auto add = [&](const std::string &field) {
         if (count >= limit)
             return false;
-        if (!JS_SetStringProperty(fields, std::to_string(count++).c_str(), field.data(), LONG(field.size())))
+        if (!JS_HoldText(fields, std::to_string(count++).c_str(), field.data(), ULONG(field.size())))
             JSContext_Raise(context, JSERR_OUTOFMEMORY);
         return true;
     };

@@ -587,16 +587,14 @@ void JSRun_Assign(JSContext *context, int mode)
                     return;
             }
             JSPropertyNode *node = index >= 0 ? JS_FindElement(list, ULONG(index)) : nullptr;
-            if (node && update_in_place(context, node->value) && JS_SetProperty(list, name, node->value))
+            if (node && update_in_place(context, JS_NodeValue(node)) && JS_SetProperty(list, name, node->value))
                 return;
             // A new element past the end (the table would know it otherwise):
-            // the wrapper the general write makes, stored without the messages.
+            // its number held in its node, stored without the messages.
             if (!node && index >= 0 && ULONG(index) >= list->count && list->hashedIndexNames == 0 &&
-                JSStack_Peek(context, 0)->type == JSVALUE_NUMBER) {
-                JSObject *value = JSStack_PeekObject(context, 0);
-                if (value && JS_AppendPropertyNode(list, name, ULONG(std::strlen(name)), value))
-                    return;
-            }
+                JSStack_Peek(context, 0)->type == JSVALUE_NUMBER &&
+                JS_HoldProperty(list, name, JSHeldValue{JSVALUE_NUMBER, JSStack_Peek(context, 0)->number}))
+                return;
         }
         if (JSObject_HoldValue(target, name, JSStack_Peek(context, 0)))
             return;

@@ -156,7 +156,7 @@ IPTR JSString_CallMethod(JSObject *object, const char *chars, ULONG length, MP_J
         LONG count = 0;
         auto add = [&](std::string_view field) {
             std::string name = std::to_string(count++);
-            if (!JS_SetStringProperty(list, name.c_str(), field.data(), LONG(field.size())))
+            if (!list || !JS_HoldText(list, name.c_str(), field.data(), ULONG(field.size())))
                 JSContext_Raise(m->context, JSERR_OUTOFMEMORY);
         };
         if (limit == 0) {
