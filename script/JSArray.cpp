@@ -572,6 +572,15 @@ void JSArray_DeleteClass()
 
 JSObject *JSArray_New() { return JS_NewObject(array_class, nullptr); }
 
+bool JSArray_AppendTop(JSContext *context, JSObject *array)
+{
+    JSHeldValue held;
+    if (!array || OCLASS(static_cast<Object *>(array)) != array_class || !JS_HeldOf(JSStack_Peek(context, 0), &held))
+        return false;
+    append_top(context, array, static_cast<ArrayData *>(INST_DATA(array_class, static_cast<Object *>(array)))->elements);
+    return true;
+}
+
 LONG JSArray_HighestIndex(JSPropertyList *list)
 {
     if (list->elements && !list->elements->numbers.empty())

@@ -107,6 +107,10 @@ JSObject *JSObjRef_TargetOf(JSObject *object);
 
 // Array helpers.
 LONG JSArray_HighestIndex(JSPropertyList *list);
+// Appends the top of the stack to an Array (of that class, not a subclass)
+// and takes it off when it is a number, truth value or text, held without a
+// wrapper; false, nothing done, for anything else.
+bool JSArray_AppendTop(JSContext *context, JSObject *array);
 void JSArray_Renumber(JSPropertyList *list, LONG offset);
 // The elements' texts joined with the separator.
 std::string JSArray_Join(JSObject *array, const char *separator);

@@ -218,6 +218,8 @@ void JSInterp::assign_initialiser()
 // ASSIGNARRAY: the next element of the array being initialised.
 void JSInterp::assign_element()
 {
+    if (JSArray_AppendTop(context, context->withObject))
+        return;  // held in its node, no wrapper
     JSObject *value;
     JSStack_PopObject(context, &value);
     MP_JsArrayAppend m{MM_JsArrayAppend, value};

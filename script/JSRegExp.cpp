@@ -573,11 +573,8 @@ IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULO
     }
     if (position < text.size())
         result.append(text, position, std::string::npos);
-    *data->input = saved;
-    JSObject *string = JSString_New(result.data(), ULONG(result.size()), true);
-    if (!string)
-        JSContext_Raise(context, JSERR_OUTOFMEMORY);
-    JSReply_Object(m->reply, string);
+    data->input->swap(saved);  // the subject's copy goes now, not with the object
+    JSReply_Text(m->reply, std::move(result));  // a text: no wrapper left for the collector
     return 1;
 }
 

@@ -171,17 +171,37 @@ TEST_F(Collector, PropertyValuesNeedNoObjectsOfTheirOwn)
 TEST_F(Collector, NumberElementsAreObjectsOnlyOnceSomethingElseJoinsThem)
 {
     // Numbers written into an array's elements make no wrapper each; once a
-    // text joins them every element holds one, and a collection keeps them.
+    // text joins them every element is a node that still holds its value
+    // (no wrapper either), and a collection keeps them.
     ULONG before = JSGC_Count();
     EXPECT_EQ(run.run("a = []; for (i = 0; i < 1000; i++) a[i] = i\nfor (i = 0; i < 1000; i += 3) a[i] = a[i] + 1\n"
                       "debug(a[999] + a.length)"),
               "2000\n");
     EXPECT_LT(JSGC_Count(), before + 20);
     run.run("a[500] = 'x'");
-    EXPECT_GT(JSGC_Count(), before + 1000);
+    EXPECT_LT(JSGC_Count(), before + 20);
     JSGC_Collect();
     EXPECT_EQ(run.run("gc.collect(); debug(a[499] + a[500] + a[999] + a.length)"), "499x10001000\n");
     EXPECT_EQ(run.run("n = 0; for (k in a) n++\ndebug(n)"), "1000\n");
+}
+
+TEST_F(Collector, ElementsHeldInTheirNodesSurviveCollectionsInTheirMethods)
+{
+    // Texts, numbers and objects side by side in one array: a collection in
+    // a sort's comparison or after the methods that move elements keeps
+    // every element, and the texts make no wrapper objects.
+    ULONG before = JSGC_Count();
+    EXPECT_EQ(run.run("a = 'pear,fig,a long name of a fruit,kiwi'.split(',')\n"
+                      "o = new Object(); o.v = 'obj'; a.push(o, 7, true)\n"
+                      "a.sort(function (x, y) { gc.collect(); return ('' + x).length - ('' + y).length })\n"
+                      "debug(a.join('|'))"),
+              "7|fig|pear|kiwi|true|[object Object]|a long name of a fruit\n");
+    EXPECT_LT(JSGC_Count(), before + 20);
+    EXPECT_EQ(run.run("a.unshift('first of all', 0); b = a.concat(['c'], 'd'); a.shift(); a.reverse(); gc.collect()\n"
+                      "debug(a[1] + ' ' + a[1].v + ' ' + a.join('|')); debug(b.length + ' ' + b[0] + b[7].v + b[10])"),
+              "[object Object] obj a long name of a fruit|[object Object]|true|kiwi|pear|fig|7|first of all\n"
+              "11 0objd\n");
+    EXPECT_LT(JSGC_Count(), before + 30);
 }
 
 TEST_F(Collector, PropertiesOfTextsLeaveNothingBehind)

@@ -109,6 +109,34 @@ TEST(JSObject, HeldValuesAreObjectsToThoseWhoAskForNodes)
     EXPECT_EQ(JS_FindNode(list, "n")->held, JSVALUE_NUMBER);  // written again, held again
 }
 
+TEST(JSObject, ArrayElementsHoldTheirValuesUntilSomethingAsksForObjects)
+{
+    // Split fields and literal texts are held in the element nodes; the host
+    // objects, which walk lists or look elements up as nodes, get wrappers
+    // of the same values, and the script reads the values either way.
+    ScriptRun run;
+    run.run("this.p = 'a,b,a field of some length'.split(','); this.q = ['x', 2, true]");
+    JSPropertyList *document = JSObject_Data(run.document)->properties;
+    ASSERT_NE(document, nullptr);
+    JSObject *p = JS_FindNode(document, "p")->value, *q = JS_FindNode(document, "q")->value;
+    JSPropertyList *raw = JSObject_Data(p)->properties;
+    EXPECT_EQ(raw->heldValues, 3u);
+    EXPECT_EQ(JS_FindNode(raw, "2")->held, JSVALUE_STRING);
+    EXPECT_EQ(JSObject_Data(q)->properties->heldValues, 3u);
+
+    JSPropertyNode *field = JS_FindProperty(raw, "2");
+    const char *chars = nullptr;
+    ULONG length = 0;
+    ASSERT_TRUE(JSString_Value(field->value, &chars, &length));
+    EXPECT_EQ(std::string(chars, length), "a field of some length");
+    JSPropertyList *list = JSObject_PropertyList(q);
+    EXPECT_EQ(list->heldValues, 0u);
+    double number = 0;
+    ASSERT_TRUE(JSNumber_Value(JS_FindNode(list, "1")->value, &number));
+    EXPECT_EQ(number, 2);
+    EXPECT_EQ(run.run("debug(p[2] + p.length + q.join() + typeof q[1])"), "a field of some length3x,2,truenumber\n");
+}
+
 TEST(JSObject, Texts)
 {
     EXPECT_EQ(JS_FormatObjectText(nullptr), "[object [UNKNOWN]]");
