@@ -143,22 +143,46 @@ bool node_text(const JSPropertyNode *node, std::string *text)
     }
 }
 
+// The element nodes by index (a name that is no index takes the place after
+// the one before); empty when the array is empty or far too sparse for a
+// table of places (the caller then goes in list order).
+std::vector<JSPropertyNode *> index_places(JSPropertyList *list)
+{
+    LONG length = JSArray_HighestIndex(list) + 1;
+    if (ULONG(length) > list->count * 4 + 1024)
+        length = 0;
+    std::vector<JSPropertyNode *> places(size_t(length > 0 ? length : 0), nullptr);
+    LONG position = -1;
+    for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+        auto *node = reinterpret_cast<JSPropertyNode *>(n);
+        position = node->nameLength && JS_IsIndexName(node->name) ? LONG(std::strtol(node->name, nullptr, 10))
+                                                                 : position + 1;
+        if (position >= 0 && position < length)
+            places[size_t(position)] = node;
+    }
+    return places;
+}
+
 bool append(JSPropertyList *list, JSObject *value)
 {
     std::string name = index_name(JSArray_HighestIndex(list) + 1);
     return JS_SetProperty(list, name.c_str(), value);
 }
 
-// Appends a number, truth value or text without a wrapper: a number into the
-// compact store while it can take it (not for arrays whose digit names also
-// stand for list positions), anything else held in its node.
+// Stores (or appends) a number, truth value or text without a wrapper: a
+// number into the compact store while it can take it (not for arrays whose
+// digit names also stand for list positions), anything else held in its node.
+bool store_held(JSObject *array, JSPropertyList *list, LONG index, const JSHeldValue &value)
+{
+    if (value.type == JSVALUE_NUMBER && !JSObject_Data(array)->arrayLike &&
+        JS_AppendCompactElement(list, ULONG(index), value.number))
+        return true;
+    return JS_HoldProperty(list, index_name(index).c_str(), value);
+}
+
 bool append_held(JSObject *array, JSPropertyList *list, const JSHeldValue &value)
 {
-    LONG next = JSArray_HighestIndex(list) + 1;
-    if (value.type == JSVALUE_NUMBER && !JSObject_Data(array)->arrayLike &&
-        JS_AppendCompactElement(list, ULONG(next), value.number))
-        return true;
-    return JS_HoldProperty(list, index_name(next).c_str(), value);
+    return store_held(array, list, JSArray_HighestIndex(list) + 1, value);
 }
 
 // Appends the top value of the stack and takes it off.
@@ -377,17 +401,26 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
         JSPropertyList *target = JSObject_PropertyList(result);
         if (!target)
             JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        auto copy = [&](const JSPropertyNode *node, LONG index) {
+            if (node->held ? !store_held(result, target, index, JS_NodeHeld(node))
+                           : !JS_SetProperty(target, index_name(index).c_str(), shareable(node->value)))
+                JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        };
+        // In index order, each in its place after what is there, as join
+        // reads them (a write moves an element to the end of the list).
         auto append_all = [&](JSPropertyList *from) {
             if (!from)
                 return;
             if (!JS_MakeElementNodes(from))
                 JSContext_Raise(context, JSERR_OUTOFMEMORY);
-            for (MinNode *n = from->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
-                auto *node = reinterpret_cast<JSPropertyNode *>(n);
-                if (node->held ? !append_held(result, target, JS_NodeHeld(node))
-                               : !append(target, shareable(node->value)))
-                    JSContext_Raise(context, JSERR_OUTOFMEMORY);
-            }
+            LONG base = JSArray_HighestIndex(target) + 1;
+            std::vector<JSPropertyNode *> places = index_places(from);
+            for (size_t i = 0; i < places.size(); i++)
+                if (places[i])
+                    copy(places[i], base + LONG(i));
+            if (places.empty())
+                for (MinNode *n = from->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
+                    copy(reinterpret_cast<JSPropertyNode *>(n), JSArray_HighestIndex(target) + 1);
         };
         append_all(list);
         while (*m->argc > 0) {
@@ -420,7 +453,12 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
     }
     case 108:    // pop
     case 111: {  // shift
-        JSPropertyNode *node = m->member == 108 ? last_node(list) : first_node(list);
+        // The element of the highest index or index 0, wherever a write moved
+        // it in the list; the list's last or first node when there is none.
+        LONG index = m->member == 108 ? JSArray_HighestIndex(list) : 0;
+        JSPropertyNode *node = index >= 0 ? JS_FindNode(list, index_name(index)) : nullptr;
+        if (!node)
+            node = m->member == 108 ? last_node(list) : first_node(list);
         if (!node) {
             m->reply->type = JSVALUE_UNDEFINED;
             return 1;
@@ -646,18 +684,7 @@ std::string JSArray_Join(JSObject *array, const char *separator)
         data->joining = false;
         return result;
     }
-    LONG length = JSArray_HighestIndex(list) + 1;
-    if (ULONG(length) > list->count * 4 + 1024)
-        length = 0;  // far too sparse for a table of places: joined in list order below
-    std::vector<JSPropertyNode *> places(size_t(length > 0 ? length : 0), nullptr);
-    LONG position = -1;
-    for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
-        auto *node = reinterpret_cast<JSPropertyNode *>(n);
-        position = node->nameLength && JS_IsIndexName(node->name) ? LONG(std::strtol(node->name, nullptr, 10))
-                                                                 : position + 1;
-        if (position >= 0 && position < length)
-            places[size_t(position)] = node;
-    }
+    std::vector<JSPropertyNode *> places = index_places(list);  // none: joined in list order below
     std::string result;
     if (places.empty() && list->count) {
         bool first = true;

@@ -13,8 +13,11 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -343,6 +346,8 @@ public:
         for (int i = 0; i < count; i++) {
             if (pick(6) == 0)
                 text += property_values();
+            if (pick(6) == 0)
+                text += array_values();
             switch (pick(objects ? 9 : 5)) {
             case 0: text += sort_numbers(); break;
             case 1: text += sort_objects(); break;
@@ -422,11 +427,47 @@ private:
     // Powers of ten up to 1e22 are exact doubles; larger literals Duktape
     // does not always read to the nearest double, so the big and small
     // numbers are made by multiplying and dividing by exact ones.
+    // True when the number lies exactly halfway between the two closest
+    // texts of its shortest length: ECMA-262 then takes the even digit,
+    // Duktape the higher one (-877036 / 12 * 1e10 ends in .25; it prints .3).
+    static bool halfway(double value)
+    {
+        char shortest[64], exact[512];
+        auto [end, error] = std::to_chars(shortest, shortest + sizeof shortest, value, std::chars_format::scientific);
+        std::string digits(shortest, std::find(shortest, end, 'e'));
+        digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+        digits.erase(std::remove(digits.begin(), digits.end(), '-'), digits.end());
+        std::snprintf(exact, sizeof exact, "%.400e", value);  // every digit of the double
+        std::string all(exact, std::strchr(exact, 'e'));
+        all.erase(std::remove(all.begin(), all.end(), '.'), all.end());
+        all.erase(std::remove(all.begin(), all.end(), '-'), all.end());
+        all.erase(all.find_last_not_of('0') + 1);
+        return error == std::errc() && all.size() == digits.size() + 1 && all.back() == '5';
+    }
+
     std::string number_texts()
     {
+        for (int tries = 0; tries < 20; tries++) {
+            std::string text = number_text();
+            if (!text.empty())
+                return text;
+        }
+        return "";
+    }
+
+    // One number printed, or "" for a number halfway between two texts.
+    std::string number_text()
+    {
         int n = int(pick(2000001)) - 1000000, d = 1 + int(pick(997));
-        std::string power = "1e" + std::to_string(pick(23));
-        switch (pick(6)) {
+        unsigned exponent = pick(23);
+        std::string power = "1e" + std::to_string(exponent);
+        double scale = std::pow(10.0, double(exponent));  // exact up to 1e22
+        unsigned form = pick(6);
+        double values[] = {double(n) / d, double(n) / d * scale, double(n) / d / scale, double(n) * 1e22 * scale,
+                           0.1 * n + 0.2};
+        if (form < 5 && halfway(values[form]))
+            return "";
+        switch (form) {
         case 0: return "debug(" + std::to_string(n) + " / " + std::to_string(d) + ")\n";
         case 1: return "debug(" + std::to_string(n) + " / " + std::to_string(d) + " * " + power + ")\n";
         case 2: return "debug(" + std::to_string(n) + " / " + std::to_string(d) + " / " + power + ")\n";
@@ -470,6 +511,42 @@ private:
             std::string v = std::string("pv.p") + c, w = std::string("pw.p") + c;
             text += "debug(typeof " + v + " + ' ' + " + v + " + ' ' + typeof " + w + " + ' ' + " + w + ")\n";
         }
+        return text;
+    }
+
+    // Arrays of texts, numbers, truth values and objects through the methods
+    // that move, copy and cut elements. unshift takes one value (this
+    // dialect puts several in the other order); sorted arrays hold no
+    // objects or null, whose texts this dialect gives otherwise.
+    std::string array_values()
+    {
+        bool sortable = pick(2);
+        auto element = [&] {
+            std::string v = value();
+            return sortable && (v[0] == '{' || v == "null") ? "'t" + std::to_string(pick(100)) + "'" : v;
+        };
+        std::string text = "var av = [";
+        unsigned count = pick(6);
+        for (unsigned i = 0; i < count; i++)
+            text += (i ? ", " : "") + element();
+        text += "]\n";
+        unsigned steps = 1 + pick(8);
+        for (unsigned i = 0; i < steps; i++) {
+            switch (pick(10)) {
+            case 0: text += "av.push(" + element() + ", " + element() + ")\n"; break;
+            case 1: text += "debug(typeof av.pop())\n"; break;
+            case 2: text += "var sh = av.shift(); debug(typeof sh + ' ' + sh)\n"; break;
+            case 3: text += "av.unshift(" + element() + ")\n"; break;
+            case 4: text += "av.reverse()\n"; break;
+            case 5: text += "av = av.concat([" + element() + "], " + element() + ")\n"; break;
+            case 6: text += "av[av.length] = " + element() + "\n"; break;
+            case 7: text += "if (av.length > 1) av.length = av.length - 1\n"; break;
+            case 8: text += sortable ? "av.sort()\n" : "av[0] = " + element() + "\n"; break;
+            default: text += "av = av.join('/').split('/')\n"; break;
+            }
+        }
+        text += "debug(av.length + ' ' + av.join('|'))\n"
+                "for (var ai = 0; ai < av.length; ai++) debug(ai + ' ' + typeof av[ai] + ' ' + av[ai])\n";
         return text;
     }
 
