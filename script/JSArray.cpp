@@ -7,6 +7,7 @@
 
 #include "platform/intuition/RootClass.h"
 #include "script/JSClasses.h"
+#include "script/JSGC.h"
 #include "script/JSRun.h"
 #include "script/JSStack.h"
 
@@ -17,6 +18,10 @@ IClass *array_class = nullptr;
 struct ArrayData {
     JSPropertyList *elements;  // the base class's dynamic properties
     bool joining;              // guards arrays that contain themselves
+    // While sort's comparison runs script, the elements are off the list in
+    // a table the collector must still mark through the array.
+    const void *sortTable;
+    void (*markTable)(const void *table, LONG generation);
 };
 
 const JSPropDesc array_table[] = {
@@ -273,6 +278,9 @@ std::string item_text(const Entry &entry)
     }
 }
 
+JSObject *object_of(JSObject *object) { return object; }
+JSObject *object_of(const Entry &entry) { return entry.object; }
+
 void push_item(JSContext *context, JSObject *object) { JSStack_PushObject(context, object); }
 void push_item(JSContext *context, const Entry &entry) { push_entry(context, entry); }
 
@@ -311,8 +319,16 @@ void store_table(JSObject *array, JSPropertyList *list, const std::vector<Item> 
 // the values' texts): the elements are taken off by position and stored
 // again under their new places, empty places first.
 template <class Item>
-void order_elements(JSContext *context, JSObject *array, JSPropertyList *list, bool reverse, const Comparison &compare)
+void mark_table(const void *table, LONG generation)
 {
+    for (const Item &item : *static_cast<const std::vector<Item> *>(table))
+        JSGC_MarkLater(object_of(item), generation);
+}
+
+template <class Item>
+void order_elements(JSContext *context, JSObject *array, ArrayData *data, bool reverse, const Comparison &compare)
+{
+    JSPropertyList *list = data->elements;
     std::vector<bool> has;
     std::vector<Item> table = take_table<Item>(context, list, &has);
     if (reverse) {
@@ -326,6 +342,12 @@ void order_elements(JSContext *context, JSObject *array, JSPropertyList *list, b
         if (has[i])
             order.push_back(ULONG(i));
     if (compare.isValue || compare.object) {
+        data->sortTable = &table;
+        data->markTable = mark_table<Item>;
+        struct Unmark {
+            ArrayData *data;
+            ~Unmark() { data->sortTable = nullptr; }
+        } unmark{data};
         try {
             merge_sort(order, [&](ULONG a, ULONG b) {
                 if (compare.isValue)
@@ -519,9 +541,9 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
         }
         // Lists without held values move their objects only.
         if (list->heldValues)
-            order_elements<Entry>(context, obj, list, m->member == 110, compare);
+            order_elements<Entry>(context, obj, data, m->member == 110, compare);
         else
-            order_elements<JSObject *>(context, obj, list, m->member == 110, compare);
+            order_elements<JSObject *>(context, obj, data, m->member == 110, compare);
         JSReply_Object(m->reply, obj);
         return 1;
     }
@@ -580,6 +602,10 @@ IPTR array_dispatch(IClass *cl, Object *obj, Msg msg)
     }
     case MM_JsCallMethod:
         return call_method(cl, obj, data, reinterpret_cast<MP_JsCallMethod *>(msg));
+    case MM_JsSetContext:
+        if (data->sortTable)
+            data->markTable(data->sortTable, LONG(reinterpret_cast<MP_JsSetContext *>(msg)->generation));
+        return DoSuperMethodA(cl, obj, msg);
     case MM_JsToString:
         *reinterpret_cast<MP_JsToString *>(msg)->text = JSArray_Join(obj, ",");
         return 1;

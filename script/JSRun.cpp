@@ -234,7 +234,7 @@ LONG JSCode_EmitCall(JSRuntime *runtime, LONG position, ULONG count, JSObject *c
 void JSRun_CallOnStack(JSContext *context)
 {
     JSRuntime *runtime = context->runtime;
-    if (!runtime->callStub) {
+    if (!runtime->callStub || runtime->callStub + 2 != runtime->used) {  // at the code's end: all code before it
         JSCodeWriter writer{};
         writer.runtime = runtime;
         writer.lastLine = -1;

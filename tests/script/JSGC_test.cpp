@@ -202,6 +202,11 @@ TEST_F(Collector, ElementsHeldInTheirNodesSurviveCollectionsInTheirMethods)
               "[object Object] obj a long name of a fruit|[object Object]|true|kiwi|pear|fig|7|first of all\n"
               "11 0objd\n");
     EXPECT_LT(JSGC_Count(), before + 30);
+    // Objects only the array holds, sorted with a collection in every comparison.
+    EXPECT_EQ(run.run("s = []; for (i = 0; i < 6; i++) { s[i] = new Object(); s[i].v = 'v' + (i * 5 % 6) }\n"
+                      "s.sort(function (x, y) { gc.collect(); return x.v < y.v ? -1 : 1 })\n"
+                      "t = ''; for (i = 0; i < 6; i++) t = t + s[i].v\ndebug(t)"),
+              "v0v1v2v3v4v5\n");
 }
 
 TEST_F(Collector, PropertiesOfTextsLeaveNothingBehind)

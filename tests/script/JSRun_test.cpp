@@ -45,6 +45,19 @@ TEST(JSRun, TimeBudgetStopsEndlessLoops)
     JSRun_SetTimeBudget(saved);
 }
 
+// Native methods that call script (sort's comparison) reach functions of
+// every script a page's runtime has compiled, also those compiled after the
+// first such call: each script of a page is a compile of its own.
+TEST(JSRun, ComparisonFunctionsOfLaterScriptsAreCalled)
+{
+    ScriptRun run;
+    EXPECT_EQ(run.run("a = [2, 1]; a.sort(function (x, y) { return x - y }); debug(a)"), "1,2\n");
+    EXPECT_EQ(run.run("b = [4, 3, 5]; b.sort(function (x, y) { return y - x }); debug(b)"), "5,4,3\n");
+    EXPECT_EQ(run.run("function up(x, y) { return x - y }\nb.sort(up); a.sort(function (x, y) { return y - x })\n"
+                      "debug(b + ' ' + a)"),
+              "3,4,5 2,1\n");
+}
+
 TEST(JSRun, TimeLimitSettingReplacesTheBudget)
 {
     ASSERT_NE(Prefs_Init(), nullptr);
