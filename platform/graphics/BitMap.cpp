@@ -34,14 +34,15 @@ BitMap *AllocBitMap(ULONG width, ULONG height, ULONG depth, ULONG flags, const B
     bm->BytesPerRow = surface ? width * 4 : plane_bytes_per_row(width);
     bm->Flags = (flags & (BMF_DISPLAYABLE | BMF_STANDARD | BMF_MINPLANES)) | (surface ? BMF_SURFACE : 0);
     size_t bytes = static_cast<size_t>(bm->BytesPerRow) * height;
-    auto *memory = static_cast<UBYTE *>(std::malloc(bytes));
+    // New surfaces are transparent black: an alpha picture composed into
+    // one keeps its own alpha. Drawing makes pixels opaque. A large block
+    // comes zeroed from the system, so calloc writes nothing and its pages
+    // are first touched by the drawing (an off-screen page buffer is 3 MB).
+    auto *memory = static_cast<UBYTE *>(std::calloc(1, bytes));
     if (!memory) {
         delete bm;
         return nullptr;
     }
-    // New surfaces are transparent black: an alpha picture composed into
-    // one keeps its own alpha. Drawing makes pixels opaque.
-    std::memset(memory, 0, bytes);
     bm->Planes[0] = memory;
     return bm;
 }

@@ -536,6 +536,12 @@ BOOL MUI_PaintsWholeBox(Object *obj)
     return data->paintedWhole && fills_whole_box(data) ? TRUE : FALSE;
 }
 
+void MUI_DrawsAsArea(Object *obj)
+{
+    if (obj)
+        data_of(obj)->paintedWhole = TRUE;
+}
+
 void MUI_CoverNextFill(Object *obj)
 {
     if (obj)

@@ -244,6 +244,11 @@ void MUI_Redraw(Object *obj, ULONG flags);
 // backfill) fills the whole box. What lies under such an object need not
 // be filled first.
 BOOL MUI_PaintsWholeBox(Object *obj);
+// obj's class draws through Area.mui's own drawing (a toolkit class that
+// adds nothing to it but its children), so MUI_PaintsWholeBox can answer
+// before its first drawing. Said by such a class when it makes an object
+// of its own, not of a subclass.
+void MUI_DrawsAsArea(Object *obj);
 // The next full drawing of obj leaves its background fill out, since a
 // child paints over all of it (a group's drawing says so just before).
 void MUI_CoverNextFill(Object *obj);

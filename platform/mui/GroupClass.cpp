@@ -492,6 +492,8 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     if (!obj)
         return 0;
     MUI_SetRole(obj, MUI_ROLE_GROUP);
+    if (OCLASS(obj) == cl)
+        MUI_DrawsAsArea(obj);
     GroupData *data = data_of(obj);
     NewMinList(&data->children);
     data->horizSpacing = data->vertSpacing = MUI_GROUP_DEFAULT_SPACING;

@@ -73,6 +73,8 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     obj = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&copy)));
     if (!obj)
         return 0;  // the group disposed of the children it was given
+    if (OCLASS(obj) == cl)
+        MUI_DrawsAsArea(obj);
     ScrollgroupData *data = data_of(obj);
     data->contents = contents;
     data->vbar = vbar;

@@ -9,7 +9,10 @@ IPTR on_New(IClass *cl, Object *obj, opSet *msg)
     // Our switch first; the caller's tags follow.
     TagItem tags[] = {{MUIA_Group_Virtual, TRUE}, {TAG_MORE, reinterpret_cast<IPTR>(msg->ops_AttrList)}};
     opSet copy{OM_NEW, tags, msg->ops_GInfo};
-    return DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&copy));
+    auto made = reinterpret_cast<Object *>(DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(&copy)));
+    if (made && OCLASS(made) == cl)
+        MUI_DrawsAsArea(made);
+    return reinterpret_cast<IPTR>(made);
 }
 
 IPTR dispatch(IClass *cl, Object *obj, Msg msg)
