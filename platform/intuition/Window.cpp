@@ -29,6 +29,7 @@ struct WindowTags {
     ULONG idcmp = 0;
     bool activate = false;
     bool autoAdjust = true;
+    bool clear = true;
     bool badScreen = false;
     LONG minWidth = 1, minHeight = 1, maxWidth = kMaxSize, maxHeight = kMaxSize;
     MsgPort *userPort = nullptr;
@@ -83,6 +84,7 @@ WindowTags read_tags(const TagItem *tags)
             break;
         case WA_UserPort: t.userPort = reinterpret_cast<MsgPort *>(d); break;
         case WA_AutoAdjust: t.autoAdjust = d != 0; break;
+        case WA_NoBackFill: t.clear = d == 0; break;
         default: break;
         }
     }
@@ -251,7 +253,8 @@ Window *OpenWindowTagList(const TagItem *tags)
     }
     w->IDCMPFlags = t.idcmp;
 
-    SetRast(w->RPort, 0);
+    if (t.clear)
+        SetRast(w->RPort, 0);
     st.windows.insert(st.windows.begin(), w);
     Window **last = &st.screen.FirstWindow;
     while (*last)

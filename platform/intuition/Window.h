@@ -80,6 +80,8 @@ constexpr Tag WA_PubScreenName = WA_Dummy + 30; // CONST_STRPTR: must name "Work
 constexpr Tag WA_UserPort = WA_Dummy + 31;      // MsgPort *: share this port (it stays the caller's)
 constexpr Tag WA_Hidden = WA_Dummy + 32;        // BOOL: open without showing
 constexpr Tag WA_AutoAdjust = WA_Dummy + 33;    // BOOL: keep the box on the screen (default TRUE)
+constexpr Tag WA_NoBackFill = WA_Dummy + 34;    // BOOL: do not clear the contents at opening (an owner
+                                                // that draws all of them at once; default FALSE)
 
 struct Window {
     Window *NextWindow;  // the next window on the screen

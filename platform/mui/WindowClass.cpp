@@ -723,7 +723,9 @@ BOOL open_window(Object *obj, WindowData *data)
         std::max<LONG>(1, mm.MinWidth), WA_MinHeight, std::max<LONG>(1, mm.MinHeight), WA_MaxWidth,
         std::max<LONG>(1, mm.MaxWidth), WA_MaxHeight, std::max<LONG>(1, mm.MaxHeight), WA_CloseGadget,
         data->closeGadget, WA_DepthGadget, data->depthGadget, WA_DragBar, data->dragBar, WA_SizeGadget,
-        data->sizeGadget, WA_Borderless, data->borderless, WA_Activate, data->activate, WA_ReportMouse, TRUE, TAG_DONE);
+        data->sizeGadget, WA_Borderless, data->borderless, WA_Activate, data->activate, WA_ReportMouse, TRUE,
+        // layout_root draws all of it at once.
+        WA_NoBackFill, TRUE, TAG_DONE);
     if (!data->window) {
         DoMethod(data->root, MUIM_Cleanup);
         MUI_FreeRenderInfo(&data->ri);
