@@ -312,20 +312,23 @@ LONG RexxPort_Send(CONST_STRPTR portName, CONST_STRPTR line, LONG *rc, std::stri
     std::string answer;
     LONG status = REXXPORT_SEND_FAILED;
     const std::string sent = text + "\n";
-    if (LocalSocket_WriteAll(fd, sent.data(), sent.size(), end)) {
-        if (read_line(fd, &answer, end)) {
-            char *after = nullptr;
-            long value = std::strtol(answer.c_str(), &after, 10);
-            if (after != answer.c_str()) {
-                if (rc)
-                    *rc = LONG(value);
-                if (result)
-                    *result = *after == ' ' ? std::string(after + 1) : std::string();
-                status = REXXPORT_SEND_OK;
-            }
-        } else if (answer.empty() && LocalSocket_RemainingMs(end) > 0) {
+    // A port that refuses the sender closes at once: before the line went
+    // out (the write fails) or after it (the read ends without an answer).
+    if (!LocalSocket_WriteAll(fd, sent.data(), sent.size(), end)) {
+        if (LocalSocket_RemainingMs(end) > 0)
             status = REXXPORT_SEND_REFUSED;
+    } else if (read_line(fd, &answer, end)) {
+        char *after = nullptr;
+        long value = std::strtol(answer.c_str(), &after, 10);
+        if (after != answer.c_str()) {
+            if (rc)
+                *rc = LONG(value);
+            if (result)
+                *result = *after == ' ' ? std::string(after + 1) : std::string();
+            status = REXXPORT_SEND_OK;
         }
+    } else if (answer.empty() && LocalSocket_RemainingMs(end) > 0) {
+        status = REXXPORT_SEND_REFUSED;
     }
     close(fd);
     return status;

@@ -74,7 +74,7 @@ void RexxPort_SetAllowedUid(ULONG uid);
 // Results of RexxPort_Send.
 constexpr LONG REXXPORT_SEND_OK = 0;       // answered: *rc and *result set
 constexpr LONG REXXPORT_SEND_NOPORT = 1;   // no such port
-constexpr LONG REXXPORT_SEND_REFUSED = 2;  // closed without an answer
-constexpr LONG REXXPORT_SEND_FAILED = 3;   // line too long, write failed, no answer in time
+constexpr LONG REXXPORT_SEND_REFUSED = 2;  // closed without an answer, before or after the line
+constexpr LONG REXXPORT_SEND_FAILED = 3;   // line too long, no answer in time
 // Sends one command line and waits at most timeoutMs for the answer.
 LONG RexxPort_Send(CONST_STRPTR portName, CONST_STRPTR line, LONG *rc, std::string *result, int timeoutMs);
