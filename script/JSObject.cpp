@@ -639,6 +639,8 @@ bool hold(JSPropertyList *list, JSPropertyNode *node, const JSHeldValue &value)
     return true;
 }
 
+bool hold_property(JSPropertyList *list, const char *name, const JSHeldValue &value, JSPropertyNode *old);
+
 }  // namespace
 
 bool JS_HeldOf(const JSValue *value, JSHeldValue *held)
@@ -1051,7 +1053,7 @@ bool JSObject_HoldValue(JSObject *object, const char *name, const JSValue *value
     }
     JSPropertyNode *old = JS_FindNode(list, name);
     JSObject *replaced = old ? JS_NodeValue(old) : nullptr;
-    if (!JS_HoldProperty(list, name, held))
+    if (!hold_property(list, name, held, old))
         return false;
     JSRuntime_ReleaseVariableObject(replaced);  // only a wrapper nothing else sees
     return true;
@@ -1059,7 +1061,15 @@ bool JSObject_HoldValue(JSObject *object, const char *name, const JSValue *value
 
 bool JS_HoldProperty(JSPropertyList *list, const char *name, const JSHeldValue &value)
 {
-    if (JSPropertyNode *old = JS_FindNode(list, name)) {
+    return hold_property(list, name, value, JS_FindNode(list, name));
+}
+
+namespace {
+
+// JS_HoldProperty with the node of that name already looked up (NULL: none).
+bool hold_property(JSPropertyList *list, const char *name, const JSHeldValue &value, JSPropertyNode *old)
+{
+    if (old) {
         if (!hold(list, old, value))
             return false;
         if (old->node.mln_Succ->mln_Succ) {  // a write moves the property to the end
@@ -1076,6 +1086,8 @@ bool JS_HoldProperty(JSPropertyList *list, const char *name, const JSHeldValue &
     JS_RemovePropertyNode(list, node);
     return false;
 }
+
+}  // namespace
 
 void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *name)
 {
