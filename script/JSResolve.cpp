@@ -265,22 +265,14 @@ bool write_in_place(JSContext *context, JSObject *target, const char *name)
 }
 
 // The code that calls the function at position, which an element runs
-// from its start as it runs a handler of its page's attributes.
+// from its start as it runs a handler of its page's attributes (a
+// function's start is not such code).
 LONG handler_call(JSContext *context, LONG position)
 {
-    JSRuntime *runtime = context->runtime;
-    try {
-        if (auto found = runtime->handlerCalls.find(position); found != runtime->handlerCalls.end())
-            return found->second;
-        LONG start = JSCode_EmitCall(runtime, position, 0, nullptr);
-        if (start <= 0)
-            JSContext_Raise(context, JSERR_OUTOFMEMORY);
-        runtime->handlerCalls.emplace(position, start);
-        return start;
-    } catch (const std::bad_alloc &) {
+    LONG start = JSCode_EmitCall(context->runtime, position, 0, nullptr);
+    if (start <= 0)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
-    }
-    return 0;
+    return start;
 }
 
 void write_property(JSContext *context, JSObject *target, const char *name, ULONG type)

@@ -210,6 +210,10 @@ void JS_EvalText(JSObject *window, JSObject *document, const char *baseURL, JSRu
 
 LONG JSCode_EmitCall(JSRuntime *runtime, LONG position, ULONG count, JSObject *const *arguments)
 {
+    if (count == 0) {
+        if (auto found = runtime->calls.find(position); found != runtime->calls.end())
+            return found->second;
+    }
     current_runtime = runtime;
     JSCodeWriter writer{};
     writer.runtime = runtime;
@@ -227,6 +231,13 @@ LONG JSCode_EmitCall(JSRuntime *runtime, LONG position, ULONG count, JSObject *c
     if (!ok) {
         JSCode_Truncate(&writer, mark);
         return -1;
+    }
+    if (count == 0) {
+        try {
+            runtime->calls.emplace(position, start);
+        } catch (const std::bad_alloc &) {
+            // Not kept: the next call makes another.
+        }
     }
     return start;
 }

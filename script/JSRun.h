@@ -49,7 +49,8 @@ void JS_EvalText(JSObject *window, JSObject *document, const char *baseURL, JSRu
 // A call stub: PUSH_FUNCPTR position, FUNC_BEGINPARMS, one PUSH_OBJECT per
 // argument, FUNC_CALL, END. Its start position, or -1 when the code buffer
 // cannot grow. Run it with JSRun_Execute at once (the objects are not
-// marked through the code).
+// marked through the code). A stub without arguments is made once per
+// function and given again.
 [[nodiscard]] LONG JSCode_EmitCall(JSRuntime *runtime, LONG position, ULONG count, JSObject *const *arguments);
 
 // MM_Browser_CallFunction, sent to the window object a called function

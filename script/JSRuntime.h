@@ -70,10 +70,10 @@ struct JSRuntime {
     // FUNC_CALL, END: where native methods call script functions (0 until
     // the first such call).
     ULONG callStub = 0;
-    // A script function written as an element's handler is run through a
-    // call of it, made once per function (a handler is run as code from its
-    // start, and a function's start is not).
-    std::unordered_map<LONG, LONG> handlerCalls;
+    // The call stubs without arguments, one per function: a timer that sets
+    // itself again, a handler or a call from another window runs the same
+    // code each time instead of adding a stub to the buffer every time.
+    std::unordered_map<LONG, LONG> calls;
     // Never 0, never given to another runtime (function values carry it).
     ULONG serial = 0;
 };

@@ -357,6 +357,17 @@ TEST_F(WindowScript, TimersRunOnTheTicksTheirDelaysGive)
     }
     EXPECT_TRUE(g_errors.empty()) << g_errors.front();
 
+    // A function that sets itself again (a clock) runs the same code each
+    // round: the window's code does not grow with the rounds.
+    DoMethod(browser, MM_Browser_StopTimers);
+    Run(browser, "var n = 0; function tick() { n++; setTimeout(tick, 0) } setTimeout(tick, 0)");
+    Tick(browser, 2);
+    JSRuntime *runtime = BrowserScript_Runtime(Browser_Data(browser));
+    ULONG used = runtime->used;
+    Tick(browser, 20);
+    EXPECT_EQ(runtime->used, used) << "code words added by 20 rounds";
+    EXPECT_EQ(Run(browser, "n"), "22");
+
     // Ids count from 1 across both kinds; the tick's handler is added only
     // while there are timers.
     DoMethod(browser, MM_Browser_StopTimers);
