@@ -112,10 +112,11 @@ BOOL AuthKey_Seal(const UBYTE key[AUTHKEY_SIZE], const std::string &plain, const
     int length = 0;
     unsigned char *out = nonce + kNonceSize;
     bool ok = c.ctx && lib->EVP_EncryptInit_ex(c.ctx, lib->EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
-              lib->EVP_EncryptUpdate(c.ctx, nullptr, &length, reinterpret_cast<const unsigned char *>(associated.data()),
-                                int(associated.size())) == 1 &&
+              lib->EVP_EncryptUpdate(c.ctx, nullptr, &length,
+                                     reinterpret_cast<const unsigned char *>(associated.data()),
+                                     int(associated.size())) == 1 &&
               lib->EVP_EncryptUpdate(c.ctx, out, &length, reinterpret_cast<const unsigned char *>(plain.data()),
-                                int(plain.size())) == 1;
+                                     int(plain.size())) == 1;
     int tail = 0;
     ok = ok && lib->EVP_EncryptFinal_ex(c.ctx, out + length, &tail) == 1 &&
          lib->EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, out + plain.size()) == 1;
@@ -150,10 +151,11 @@ BOOL AuthKey_Open(const UBYTE key[AUTHKEY_SIZE], CONST_STRPTR sealed, const std:
     int length = 0;
     int tail = 0;
     bool ok = c.ctx && lib->EVP_DecryptInit_ex(c.ctx, lib->EVP_aes_256_gcm(), nullptr, key, nonce) == 1 &&
-              lib->EVP_DecryptUpdate(c.ctx, nullptr, &length, reinterpret_cast<const unsigned char *>(associated.data()),
-                                int(associated.size())) == 1 &&
+              lib->EVP_DecryptUpdate(c.ctx, nullptr, &length,
+                                     reinterpret_cast<const unsigned char *>(associated.data()),
+                                     int(associated.size())) == 1 &&
               lib->EVP_DecryptUpdate(c.ctx, reinterpret_cast<unsigned char *>(out.data()), &length, cipher,
-                                int(cipherLength)) == 1 &&
+                                     int(cipherLength)) == 1 &&
               lib->EVP_CIPHER_CTX_ctrl(c.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, cipher + cipherLength) == 1 &&
               lib->EVP_DecryptFinal_ex(c.ctx, reinterpret_cast<unsigned char *>(out.data()) + length, &tail) == 1;
     if (!ok) {

@@ -167,11 +167,12 @@ namespace {
 
 int on_new_session(SSL *ssl, SSL_SESSION *session)
 {
-  auto *context = static_cast<TlsContext *>(Tls_Lib().SSL_CTX_get_ex_data(Tls_Lib().SSL_get_SSL_CTX(ssl), 0));
-  const char *key = static_cast<const char *>(Tls_Lib().SSL_get_ex_data(ssl, 0));
+  const TlsLibrary &lib = Tls_Lib();
+  auto *context = static_cast<TlsContext *>(lib.SSL_CTX_get_ex_data(lib.SSL_get_SSL_CTX(ssl), 0));
+  const char *key = static_cast<const char *>(lib.SSL_get_ex_data(ssl, 0));
   // Only a verified server's session may shorten a later handshake: a
   // resumed session skips the certificate.
-  if (!context || !key || Tls_Lib().SSL_get_verify_result(ssl) != X509_V_OK || !Tls_Lib().SSL_get0_peer_certificate(ssl)) return 0;
+  if (!context || !key || lib.SSL_get_verify_result(ssl) != X509_V_OK || !lib.SSL_get0_peer_certificate(ssl)) return 0;
   std::string k(key);
   size_t colon = k.rfind(':');
   if (colon == std::string::npos) return 0;

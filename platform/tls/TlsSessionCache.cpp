@@ -14,7 +14,8 @@ int64_t now() { return static_cast<int64_t>(time(nullptr)); }
 
 bool expired(SSL_SESSION *session)
 {
-  return static_cast<int64_t>(Tls_Lib().SSL_SESSION_get_time(session)) + static_cast<int64_t>(Tls_Lib().SSL_SESSION_get_timeout(session)) <
+  const TlsLibrary &lib = Tls_Lib();
+  return static_cast<int64_t>(lib.SSL_SESSION_get_time(session)) + static_cast<int64_t>(lib.SSL_SESSION_get_timeout(session)) <
          now();
 }
 

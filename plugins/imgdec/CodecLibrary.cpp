@@ -7,46 +7,42 @@
 
 namespace {
 
-void report(const std::string &error) { std::fprintf(stderr, "imgdec: %s\n", error.c_str()); }
+#define TREVANE_CODEC_RESOLVE(name) ok = ok && SystemLibrary_Find(library, file, #name, lib.name, error);
 
-bool load(JpegLibrary &lib)
+bool fill(void *library, const char *file, JpegLibrary &lib, std::string &error)
 {
-    std::string error;
-    void *library = SystemLibrary_Open(CODEC_JPEG_FILE, error);
-    bool ok = library != nullptr;
-#define TREVANE_CODEC_RESOLVE(name) ok = ok && SystemLibrary_Find(library, CODEC_JPEG_FILE, #name, lib.name, error);
+    bool ok = true;
     TREVANE_JPEG_FUNCTIONS(TREVANE_CODEC_RESOLVE)
-#undef TREVANE_CODEC_RESOLVE
-    if (!ok)
-        report(error);
     return ok;
 }
 
-bool load(GifLibrary &lib)
+bool fill(void *library, const char *file, GifLibrary &lib, std::string &error)
 {
-    std::string error;
-    void *library = SystemLibrary_Open(CODEC_GIF_FILE, error);
-    bool ok = library != nullptr;
-#define TREVANE_CODEC_RESOLVE(name) ok = ok && SystemLibrary_Find(library, CODEC_GIF_FILE, #name, lib.name, error);
+    bool ok = true;
     TREVANE_GIF_FUNCTIONS(TREVANE_CODEC_RESOLVE)
-#undef TREVANE_CODEC_RESOLVE
-    if (!ok)
-        report(error);
     return ok;
+}
+
+#undef TREVANE_CODEC_RESOLVE
+
+// The table of one library, loaded on the first call.
+template <typename Table>
+const Table *loaded(const char *file)
+{
+    static Table lib{};
+    static const bool ok = [&] {
+        std::string error;
+        void *library = SystemLibrary_Open(file, error);
+        bool done = library && fill(library, file, lib, error);
+        if (!done)
+            std::fprintf(stderr, "imgdec: %s\n", error.c_str());
+        return done;
+    }();
+    return ok ? &lib : nullptr;
 }
 
 }  // namespace
 
-const JpegLibrary *JpegLibrary_Get()
-{
-    static JpegLibrary lib{};
-    static const bool loaded = load(lib);
-    return loaded ? &lib : nullptr;
-}
+const JpegLibrary *JpegLibrary_Get() { return loaded<JpegLibrary>(CODEC_JPEG_FILE); }
 
-const GifLibrary *GifLibrary_Get()
-{
-    static GifLibrary lib{};
-    static const bool loaded = load(lib);
-    return loaded ? &lib : nullptr;
-}
+const GifLibrary *GifLibrary_Get() { return loaded<GifLibrary>(CODEC_GIF_FILE); }
