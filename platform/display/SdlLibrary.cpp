@@ -1,8 +1,7 @@
 #include "platform/display/SdlLibrary.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -10,30 +9,20 @@ namespace {
 constexpr const char *sdl_file = "libSDL2-2.0.so.0";
 constexpr const char *x11_file = "libX11.so.6";
 
-template <typename Pointer>
-bool resolve(void *library, const char *name, Pointer &out)
-{
-    out = reinterpret_cast<Pointer>(dlsym(library, name));
-    if (!out)
-        std::fprintf(stderr, "display: the SDL or X11 library lacks %s\n", name);
-    return out != nullptr;
-}
-
 bool load(SdlLibrary &lib)
 {
-    void *sdl = dlopen(sdl_file, RTLD_NOW | RTLD_GLOBAL);
-    void *x11 = sdl ? dlopen(x11_file, RTLD_NOW | RTLD_GLOBAL) : nullptr;
-    if (!sdl || !x11) {
-        std::fprintf(stderr, "display: cannot load %s: %s\n", sdl ? x11_file : sdl_file, dlerror());
-        return false;
-    }
-    bool ok = true;
-#define TREVANE_SDL_RESOLVE(name) ok = resolve(sdl, #name, lib.name) && ok;
-#define TREVANE_X11_RESOLVE(name) ok = resolve(x11, #name, lib.name) && ok;
+    std::string error;
+    void *sdl = SystemLibrary_Open(sdl_file, error, true);
+    void *x11 = sdl ? SystemLibrary_Open(x11_file, error, true) : nullptr;
+    bool ok = x11 != nullptr;
+#define TREVANE_SDL_RESOLVE(name) ok = ok && SystemLibrary_Find(sdl, sdl_file, #name, lib.name, error);
+#define TREVANE_X11_RESOLVE(name) ok = ok && SystemLibrary_Find(x11, x11_file, #name, lib.name, error);
     TREVANE_SDL_FUNCTIONS(TREVANE_SDL_RESOLVE)
     TREVANE_X11_FUNCTIONS(TREVANE_X11_RESOLVE)
 #undef TREVANE_SDL_RESOLVE
 #undef TREVANE_X11_RESOLVE
+    if (!ok)
+        std::fprintf(stderr, "display: %s\n", error.c_str());
     return ok;
 }
 

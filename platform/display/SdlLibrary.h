@@ -10,6 +10,8 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include "platform/library/SystemLibrary.h"
+
 #define TREVANE_SDL_FUNCTIONS(F)                                                                                  \
     F(SDL_ConvertPixels) F(SDL_CreateSystemCursor) F(SDL_CreateWindow) F(SDL_DestroyWindow) F(SDL_FreeCursor)     \
     F(SDL_GetClipboardText) F(SDL_GetDesktopDisplayMode) F(SDL_GetModState) F(SDL_GetMouseFocus)                  \
@@ -22,10 +24,8 @@
 #define TREVANE_X11_FUNCTIONS(F) F(XBell) F(XFlush) F(XGetImage) F(XLowerWindow) F(XSetErrorHandler) F(XSync)
 
 struct SdlLibrary {
-#define TREVANE_SDL_MEMBER(name) decltype(&::name) name;
-    TREVANE_SDL_FUNCTIONS(TREVANE_SDL_MEMBER)
-    TREVANE_X11_FUNCTIONS(TREVANE_SDL_MEMBER)
-#undef TREVANE_SDL_MEMBER
+    TREVANE_SDL_FUNCTIONS(SYSTEMLIBRARY_MEMBER)
+    TREVANE_X11_FUNCTIONS(SYSTEMLIBRARY_MEMBER)
 };
 
 // Loads both libraries on the first call; NULL when either is missing or

@@ -10,11 +10,16 @@
 
 #include <string>
 
-// Opens file ("libssl.so.3": the loader's search path) with RTLD_NOW |
-// RTLD_LOCAL. NULL with "cannot load FILE: reason" in error.
-inline void *SystemLibrary_Open(const char *file, std::string &error)
+// A member of a function table: TABLE_FUNCTIONS(SYSTEMLIBRARY_MEMBER)
+// inside the struct declares one pointer of each function's own type.
+#define SYSTEMLIBRARY_MEMBER(name) decltype(&::name) name;
+
+// Opens file ("libssl.so.3": the loader's search path) with RTLD_NOW and
+// RTLD_LOCAL, or RTLD_GLOBAL with `global` (a library whose own plug-ins
+// must find the same copy). NULL with "cannot load FILE: reason" in error.
+inline void *SystemLibrary_Open(const char *file, std::string &error, bool global = false)
 {
-  void *library = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  void *library = dlopen(file, RTLD_NOW | (global ? RTLD_GLOBAL : RTLD_LOCAL));
   if (!library) {
     const char *why = dlerror();
     error = std::string("cannot load ") + file + ": " + (why ? why : "unknown error");

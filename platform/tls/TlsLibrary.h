@@ -22,6 +22,8 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include "platform/library/SystemLibrary.h"
+
 #define TREVANE_SSL_FUNCTIONS(F)                                                                                 \
   F(SSL_CIPHER_get_name) F(SSL_CTX_ctrl) F(SSL_CTX_free) F(SSL_CTX_get_cert_store) F(SSL_CTX_get_ex_data)      \
   F(SSL_CTX_new) F(SSL_CTX_sess_set_new_cb) F(SSL_CTX_set_default_verify_paths) F(SSL_CTX_set_ex_data)         \
@@ -48,10 +50,8 @@
   F(d2i_X509) F(d2i_X509_bio)
 
 struct TlsLibrary {
-#define TREVANE_TLS_MEMBER(name) decltype(&::name) name;
-  TREVANE_SSL_FUNCTIONS(TREVANE_TLS_MEMBER)
-  TREVANE_CRYPTO_FUNCTIONS(TREVANE_TLS_MEMBER)
-#undef TREVANE_TLS_MEMBER
+  TREVANE_SSL_FUNCTIONS(SYSTEMLIBRARY_MEMBER)
+  TREVANE_CRYPTO_FUNCTIONS(SYSTEMLIBRARY_MEMBER)
 };
 
 // The shared objects TlsLibrary_Get loads.

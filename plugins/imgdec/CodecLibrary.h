@@ -13,6 +13,8 @@
 
 #include <gif_lib.h>
 
+#include "platform/library/SystemLibrary.h"
+
 #define TREVANE_JPEG_FUNCTIONS(F)                                                                             \
     F(jpeg_CreateDecompress) F(jpeg_consume_input) F(jpeg_destroy_decompress) F(jpeg_finish_decompress)       \
     F(jpeg_finish_output) F(jpeg_has_multiple_scans) F(jpeg_input_complete) F(jpeg_read_header)               \
@@ -23,14 +25,12 @@
     F(DGifCloseFile) F(DGifGetExtension) F(DGifGetExtensionNext) F(DGifGetImageDesc) F(DGifGetLine)           \
     F(DGifGetRecordType) F(DGifOpen)
 
-#define TREVANE_CODEC_MEMBER(name) decltype(&::name) name;
 struct JpegLibrary {
-    TREVANE_JPEG_FUNCTIONS(TREVANE_CODEC_MEMBER)
+    TREVANE_JPEG_FUNCTIONS(SYSTEMLIBRARY_MEMBER)
 };
 struct GifLibrary {
-    TREVANE_GIF_FUNCTIONS(TREVANE_CODEC_MEMBER)
+    TREVANE_GIF_FUNCTIONS(SYSTEMLIBRARY_MEMBER)
 };
-#undef TREVANE_CODEC_MEMBER
 
 // The shared objects loaded.
 constexpr const char *CODEC_JPEG_FILE = "libjpeg.so.62";
