@@ -108,11 +108,6 @@ JSHeldValue held_of(const Entry &entry)
     return JSHeldValue{entry.held, entry.number, entry.boolean, entry.text.c_str(), ULONG(entry.text.size())};
 }
 
-bool store_entry(JSPropertyList *list, const char *name, const Entry &entry)
-{
-    return entry.held ? JS_HoldProperty(list, name, held_of(entry)) : JS_SetProperty(list, name, entry.object);
-}
-
 void push_entry(JSContext *context, const Entry &entry)
 {
     switch (entry.held) {
@@ -133,19 +128,26 @@ void reply_entry(JSReply *reply, Entry entry)
     }
 }
 
+// The text of a number, truth value or text held without a wrapper.
+std::string held_text(const JSHeldValue &value)
+{
+    switch (value.type) {
+    case JSVALUE_NUMBER: {
+        char buffer[JSVALUE_NUMBERTEXT];
+        return std::string(buffer, JSValue_NumberText(value.number, buffer));
+    }
+    case JSVALUE_BOOLEAN: return value.boolean ? "true" : "false";
+    default: return std::string(value.chars, value.length);
+    }
+}
+
 // The text of an element's value; false when an object does not answer.
 bool node_text(const JSPropertyNode *node, std::string *text)
 {
-    switch (node->held) {
-    case 0: return JSObject_ToText(node->value, text);
-    case JSVALUE_NUMBER: {
-        char buffer[JSVALUE_NUMBERTEXT];
-        text->assign(buffer, JSValue_NumberText(node->number, buffer));
-        return true;
-    }
-    case JSVALUE_BOOLEAN: *text = node->boolean ? "true" : "false"; return true;
-    default: text->assign(JS_NodeText(node), JS_NodeTextLength(node)); return true;
-    }
+    if (!node->held)
+        return JSObject_ToText(node->value, text);
+    *text = held_text(JS_NodeHeld(node));
+    return true;
 }
 
 // The element nodes by index (a name that is no index takes the place after
@@ -249,11 +251,7 @@ bool store_item(JSObject *array, JSPropertyList *list, LONG index, JSObject *obj
 
 bool store_item(JSObject *array, JSPropertyList *list, LONG index, const Entry &entry)
 {
-    // Numbers go back into the compact store while it can take them.
-    if (entry.held == JSVALUE_NUMBER && !JSObject_Data(array)->arrayLike &&
-        JS_AppendCompactElement(list, ULONG(index), entry.number))
-        return true;
-    return store_entry(list, index_name(index).c_str(), entry);
+    return entry.held ? store_held(array, list, index, held_of(entry)) : store_item(array, list, index, entry.object);
 }
 
 // The text sort orders a value by.
@@ -265,18 +263,7 @@ std::string item_text(JSObject *object)
     return text;
 }
 
-std::string item_text(const Entry &entry)
-{
-    switch (entry.held) {
-    case 0: return item_text(entry.object);
-    case JSVALUE_NUMBER: {
-        char buffer[JSVALUE_NUMBERTEXT];
-        return std::string(buffer, JSValue_NumberText(entry.number, buffer));
-    }
-    case JSVALUE_BOOLEAN: return entry.boolean ? "true" : "false";
-    default: return entry.text;
-    }
-}
+std::string item_text(const Entry &entry) { return entry.held ? held_text(held_of(entry)) : item_text(entry.object); }
 
 JSObject *object_of(JSObject *object) { return object; }
 JSObject *object_of(const Entry &entry) { return entry.object; }
@@ -291,16 +278,13 @@ std::vector<Item> take_table(JSContext *context, JSPropertyList *list, std::vect
     LONG length = JSArray_HighestIndex(list) + 1;
     if (ULONG(length) > list->count * 4 + 1024)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);  // a table of places this sparse would not fit
-    std::vector<Item> table(static_cast<size_t>(length));
-    has->assign(size_t(length), false);
-    LONG position = -1;
-    for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
-        auto *node = reinterpret_cast<JSPropertyNode *>(n);
-        position = JS_IsIndexName(node->name) && node->nameLength ? LONG(std::strtol(node->name, nullptr, 10))
-                                                                 : position + 1;
-        if (position >= 0 && position < length) {
-            table[size_t(position)] = item_of(node, Item{});
-            (*has)[size_t(position)] = true;
+    std::vector<JSPropertyNode *> places = index_places(list);
+    std::vector<Item> table(places.size());
+    has->assign(places.size(), false);
+    for (size_t i = 0; i < places.size(); i++) {
+        if (places[i]) {
+            table[i] = item_of(places[i], Item{});
+            (*has)[i] = true;
         }
     }
     JS_FreePropertyList(list);

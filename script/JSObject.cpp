@@ -595,13 +595,22 @@ constexpr ULONG index_threshold = 8;
 size_t node_size(ULONG nameLength) { return offsetof(JSPropertyNode, name) + nameLength + 1; }
 void free_node(JSPropertyNode *node) { JSSlab_Free(node, node_size(node->nameLength)); }
 
+// A longer held text's block: its length, then the characters and a zero.
+size_t long_text_size(ULONG length) { return sizeof(ULONG) + length + 1; }
+
+// Gives back the block of a longer text the node holds (nothing else).
+void free_long_text(const JSPropertyNode *node)
+{
+    if (node->held == JSVALUE_STRING && node->shortLength > JSPROPERTY_SHORTTEXT)
+        JSSlab_Free(node->chars, long_text_size(JS_NodeTextLength(node)));
+}
+
 // The node no longer holds its value itself.
 void free_held(JSPropertyList *list, JSPropertyNode *node)
 {
     if (!node->held)
         return;
-    if (node->held == JSVALUE_STRING && node->shortLength > JSPROPERTY_SHORTTEXT)
-        JSSlab_Free(node->chars, sizeof(ULONG) + JS_NodeTextLength(node) + 1);
+    free_long_text(node);
     node->held = 0;
     list->heldValues--;
 }
@@ -610,10 +619,9 @@ void free_held(JSPropertyList *list, JSPropertyNode *node)
 // memory is short, with the node as it was.
 bool hold(JSPropertyList *list, JSPropertyNode *node, const JSHeldValue &value)
 {
-    // A longer text: its length, then the characters and a zero.
     char *chars = nullptr;
     if (value.type == JSVALUE_STRING && value.length > JSPROPERTY_SHORTTEXT) {
-        if (!(chars = static_cast<char *>(JSSlab_Alloc(sizeof(ULONG) + value.length + 1))))
+        if (!(chars = static_cast<char *>(JSSlab_Alloc(long_text_size(value.length)))))
             return false;
         std::memcpy(chars, &value.length, sizeof(ULONG));
         std::memcpy(chars + sizeof(ULONG), value.chars, value.length);
@@ -1108,8 +1116,7 @@ void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *n
     }
     auto *fresh = static_cast<JSPropertyNode *>(JSSlab_Alloc(node_size(length)));
     if (!fresh) {
-        if (moved.held == JSVALUE_STRING && moved.shortLength > JSPROPERTY_SHORTTEXT)
-            JSSlab_Free(moved.chars, sizeof(ULONG) + JS_NodeTextLength(&moved) + 1);
+        free_long_text(&moved);
         return;
     }
     std::memcpy(static_cast<void *>(fresh), &moved, offsetof(JSPropertyNode, name));
@@ -1122,8 +1129,7 @@ void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *n
     pred->mln_Succ = &fresh->node;
     if (!index_put(list, fresh)) {
         JSList_Remove(&fresh->node);
-        if (fresh->held == JSVALUE_STRING && fresh->shortLength > JSPROPERTY_SHORTTEXT)
-            JSSlab_Free(fresh->chars, sizeof(ULONG) + JS_NodeTextLength(fresh) + 1);
+        free_long_text(fresh);
         free_node(fresh);
         return;
     }
