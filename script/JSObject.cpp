@@ -158,14 +158,7 @@ bool store_compact(JSPropertyList *list, const char *name, JSObject *value)
 {
     const double *number = JSNumber_ImplicitSlot(value);
     LONG index = number ? JS_ElementIndex(name) : -1;
-    if (index < 0)
-        return false;
-    if (double *slot = JS_CompactElement(list, ULONG(index))) {
-        *slot = *number;
-        JS_TouchElement(list, ULONG(index));
-        return true;
-    }
-    return JS_AppendCompactElement(list, ULONG(index), *number);
+    return index >= 0 && JS_StoreCompactNumber(list, ULONG(index), *number);
 }
 
 // The node at a position of the list (0 = first), or NULL.
@@ -1051,12 +1044,7 @@ bool JSObject_HoldValue(JSObject *object, const char *name, const JSValue *value
     if (array && !data->arrayLike && held.type == JSVALUE_NUMBER) {
         // Over a compact number element, or as the next one.
         LONG index = JS_ElementIndex(name);
-        if (double *slot = index >= 0 ? JS_CompactElement(list, ULONG(index)) : nullptr) {
-            *slot = held.number;
-            JS_TouchElement(list, ULONG(index));
-            return true;
-        }
-        if (index >= 0 && JS_AppendCompactElement(list, ULONG(index), held.number))
+        if (index >= 0 && JS_StoreCompactNumber(list, ULONG(index), held.number))
             return true;
     }
     JSPropertyNode *old = JS_FindNode(list, name);

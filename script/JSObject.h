@@ -306,6 +306,17 @@ inline void JS_TouchElement(JSPropertyList *list, ULONG index)
 // Appends element `index` to the compact store when it is the next one and
 // the list has no node; false (nothing done) otherwise or when memory is short.
 bool JS_AppendCompactElement(JSPropertyList *list, ULONG index, double value);
+// Writes number element `index` into the compact store: over the element
+// there, or appended as the next one; false (nothing done) otherwise.
+inline bool JS_StoreCompactNumber(JSPropertyList *list, ULONG index, double value)
+{
+    if (double *slot = JS_CompactElement(list, index)) {
+        *slot = value;
+        JS_TouchElement(list, index);
+        return true;
+    }
+    return JS_AppendCompactElement(list, index, value);
+}
 // Turns the compact store into nodes holding their numbers (no wrappers), in
 // listing order; false (nothing changed) when memory is short.
 bool JS_MakeElementNodes(JSPropertyList *list);

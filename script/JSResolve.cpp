@@ -569,13 +569,7 @@ void JSRun_Assign(JSContext *context, int mode)
             // A number into the compact store (not of arrays whose digit names
             // also stand for list positions): over its element or as the next one.
             if (index >= 0 && !data->arrayLike && JSStack_Peek(context, 0)->type == JSVALUE_NUMBER) {
-                double number = JSStack_Peek(context, 0)->number;
-                if (double *slot = JS_CompactElement(list, ULONG(index))) {
-                    *slot = number;
-                    JS_TouchElement(list, ULONG(index));
-                    return;
-                }
-                if (JS_AppendCompactElement(list, ULONG(index), number))
+                if (JS_StoreCompactNumber(list, ULONG(index), JSStack_Peek(context, 0)->number))
                     return;
             }
             JSPropertyNode *node = index >= 0 ? JS_FindElement(list, ULONG(index)) : nullptr;
