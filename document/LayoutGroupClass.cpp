@@ -47,8 +47,9 @@ LONG clamp(SIPTR value, LONG low, LONG high) { return value < low ? low : value 
 LONG page_size(SIPTR value) { return clamp(value, -LAYOUT_MAX_PAGE_SIZE, LAYOUT_MAX_PAGE_SIZE); }
 
 // Returns TRUE when the background colour was among the attributes; a
-// background image to load goes to *bgImage.
-bool set_attributes(LayoutGroupData *data, const TagItem *tags, const char **bgImage)
+// background image to load goes to *bgImage; *foreign (when given) is set
+// when an attribute is not the group's own.
+bool set_attributes(LayoutGroupData *data, const TagItem *tags, const char **bgImage, bool *foreign = nullptr)
 {
     bool background = false;
     const TagItem *state = tags;
@@ -91,16 +92,19 @@ bool set_attributes(LayoutGroupData *data, const TagItem *tags, const char **bgI
         case MA_Layout_Column: data->column = LONG(value); break;
         case MA_Layout_CellAlign: data->cellAlign = LONG(value); break;
         case MA_Layout_IsButton: data->isButton = 1; break;
-        default: break;
+        default:
+            if (foreign)
+                *foreign = true;
+            break;
         }
     }
     return background;
 }
 
 // TRUE when the list holds an attribute that is not the group's own (the
-// attributes set_attributes reads): only then does the superclass get the
-// list, as a cell's dozen attributes would else be read again by every
-// class level below.
+// attributes set_attributes reads), known before the group is made: only
+// then does the superclass get the list, as a cell's dozen attributes would
+// else be read again by every class level below.
 bool has_foreign(const TagItem *tags)
 {
     const TagItem *state = tags;
@@ -253,11 +257,12 @@ IPTR on_Dispose(IClass *cl, Object *obj, Msg msg)
 IPTR on_Set(IClass *cl, Object *obj, opSet *msg)
 {
     const char *bgImage = nullptr;
-    if (set_attributes(data_of(cl, obj), msg->ops_AttrList, &bgImage) && (_flags(obj) & MADF_SHOWN))
+    bool foreign = false;
+    if (set_attributes(data_of(cl, obj), msg->ops_AttrList, &bgImage, &foreign) && (_flags(obj) & MADF_SHOWN))
         MUI_Redraw(obj, MADF_DRAWOBJECT);
     if (bgImage)
         LayoutGroup_LoadBackground(data_of(cl, obj), obj, bgImage);
-    return has_foreign(msg->ops_AttrList) ? DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg)) : 0;
+    return foreign ? DoSuperMethodA(cl, obj, reinterpret_cast<Msg>(msg)) : 0;
 }
 
 IPTR on_Get(IClass *cl, Object *obj, opGet *msg)
@@ -392,12 +397,12 @@ IPTR on_AskMinMax(IClass *cl, Object *obj, MUIP_AskMinMax *msg)
         }
         const LayoutItem *next = LayoutGroup_NextItem(item);
         if (Object *child = item->child) {
-            if (const LayoutItem *first = LayoutGroup_Is(child) ? LayoutGroup_FirstItem(child) : nullptr) {
+            if (!LayoutGroup_Is(child)) {
+                MUI_AskMinMax(child, nullptr);
+            } else if (const LayoutItem *first = LayoutGroup_FirstItem(child)) {
                 if (next)
                     pending.push_back(next);
                 next = first;
-            } else if (!LayoutGroup_Is(child)) {
-                MUI_AskMinMax(child, nullptr);
             }
         }
         item = next;
@@ -647,8 +652,8 @@ BOOL LayoutGroup_GetInfo(Object *group, LayoutGroupInfo *info)
                             data->widthText,
                             data->heightText,
                             data->bgImageURL,
-                            data->tile && data->tile->bitmap ? data->tile->width : 0,
-                            data->tile && data->tile->bitmap ? data->tile->height : 0,
+                            LayoutGroup_HasTile(data) ? data->tile->width : 0,
+                            LayoutGroup_HasTile(data) ? data->tile->height : 0,
                             data->column,
                             data->vOffset};
     return TRUE;

@@ -77,6 +77,9 @@ struct LayoutGroupData {
     LayoutGroupInput *input;  // NULL until first needed
 };
 
+// Whether the group has a decoded background tile to paint.
+inline bool LayoutGroup_HasTile(const LayoutGroupData *data) { return data->tile && data->tile->bitmap; }
+
 /// The group's input record, made when first asked for; NULL when memory
 /// is out.
 LayoutGroupInput *LayoutGroup_Input(LayoutGroupData *data);

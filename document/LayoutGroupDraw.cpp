@@ -148,7 +148,6 @@ bool underline_links() { return Prefs_GetInt(PREF_GENERAL_UNDERLINELINKS, 1) != 
 
 bool has_colour(const LayoutGroupData *data) { return data->bgColor != -1 && data->bgColor != -2; }
 
-bool has_tile(const LayoutGroupData *data) { return data->tile && data->tile->bitmap; }
 
 // Tiles narrower or lower than this are enlarged once, so that painting
 // takes fewer blits.
@@ -185,7 +184,7 @@ void paint_rect(LayoutGroupData *data, Object *obj, RastPort *rp, LONG left, LON
     if (right < left || bottom < top)
         return;
     const LayoutGroupTile *t = data->tile;
-    const bool tile = t && t->bitmap && t->width > 0 && t->height > 0;
+    const bool tile = LayoutGroup_HasTile(data);  // a decoded tile always has a size
     if (has_colour(data) && (!tile || t->transparent)) {
         use_colour(rp, data->doc, ULONG(data->bgColor), &data->bgPen);
         SetDrMd(rp, JAM1);
@@ -375,7 +374,7 @@ IPTR LayoutGroup_Backfill(LayoutGroupData *data, Object *obj, const MUIP_Backfil
     top = clamp_coordinate(top);
     right = clamp_coordinate(right);
     bottom = clamp_coordinate(bottom);
-    if (!data->isButton && (has_colour(data) || has_tile(data)) && right >= left && bottom >= top)
+    if (!data->isButton && (has_colour(data) || LayoutGroup_HasTile(data)) && right >= left && bottom >= top)
         paint_background(data, obj, rp, left, top, right, bottom);
     const LONG originX = _left(obj), originY = _top(obj) + data->vOffset;
     const bool underline = underline_links();
@@ -394,7 +393,7 @@ IPTR LayoutGroup_DrawBackground(LayoutGroupData *data, Object *obj, const MP_Lay
 {
     // Without a colour of its own the group's parent paints what shows
     // through it.
-    if (!(data->box.flags & LAYOUT_FLAG_OWNBACKGROUND) || (!has_colour(data) && !has_tile(data))) {
+    if (!(data->box.flags & LAYOUT_FLAG_OWNBACKGROUND) || (!has_colour(data) && !LayoutGroup_HasTile(data))) {
         if (Object *parent = _parent(obj))
             DoMethodA(parent, reinterpret_cast<Msg>(const_cast<MP_Layout_DrawBackground *>(msg)));
         return 0;
