@@ -117,12 +117,12 @@ void show_choice(SelectData *data)
         SetAttrs(data->popupText, MUIA_Text_Contents, data->state->texts[size_t(active)], TAG_DONE);
 }
 
-// A new choice of the pop-up: on its list once built (which shows it through
-// its notification), else kept, as the list would keep it.
+// A new choice: on the list (the gadget, or the pop-up's once built, which
+// shows it through its notification), else kept, as the list would keep it.
 void set_choice(SelectData *data, LONG choice)
 {
-    if (data->popupList) {
-        SetAttrs(data->popupList, MUIA_List_Active, choice, TAG_DONE);
+    if (Object *list = choice_list(data)) {
+        SetAttrs(list, MUIA_List_Active, choice, TAG_DONE);
         return;
     }
     data->choice = choice >= 0 && size_t(choice) < data->state->options.size() ? choice : -1;
@@ -465,10 +465,7 @@ IPTR on_SetProperty(IClass *cl, Object *obj, MP_JsSetProperty *msg)
             return 0;
         double number = 0;
         std::memcpy(&number, msg->value, sizeof number);
-        if (data->kind == 1)
-            set_choice(data, LONG(number));
-        else
-            SetAttrs(data->gadget, MUIA_List_Active, LONG(number), TAG_DONE);
+        set_choice(data, LONG(number));
         return 1;
     }
     default: return 0;

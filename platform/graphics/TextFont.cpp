@@ -301,11 +301,12 @@ void take_bitmap(Glyph *glyph, const FT_Bitmap &bm, int left, int top)
     }
 }
 
-// The soft bold of a kept outline, as a loaded glyph gets it.
-void embolden(FT_Glyph outline, int variant)
+// The soft bold thickens an outline by one pixel to the right and keeps the
+// advance; a kept outline gets it as a loaded glyph does.
+void embolden(FT_Glyph_Format format, FT_Outline *outline, int variant)
 {
-    if ((variant & glyph_soft_bold) && outline->format == FT_GLYPH_FORMAT_OUTLINE)
-        FT_Outline_EmboldenXY(&reinterpret_cast<FT_OutlineGlyph>(outline)->outline, 64, 0);
+    if ((variant & glyph_soft_bold) && format == FT_GLYPH_FORMAT_OUTLINE)
+        FT_Outline_EmboldenXY(outline, 64, 0);
 }
 
 Glyph *render(FontPrivate *p, int variant, UBYTE c)
@@ -332,7 +333,7 @@ Glyph *render(FontPrivate *p, int variant, UBYTE c)
     if (upright && kept) {
         auto *outline = static_cast<FT_Glyph>(kept);
         kept = nullptr;
-        embolden(outline, variant);
+        embolden(outline->format, &reinterpret_cast<FT_OutlineGlyph>(outline)->outline, variant);
         if (FT_Glyph_To_Bitmap(&outline, FT_RENDER_MODE_LIGHT, nullptr, 1) == 0)
             take_bitmap(glyph, reinterpret_cast<FT_BitmapGlyph>(outline)->bitmap,
                         reinterpret_cast<FT_BitmapGlyph>(outline)->left, reinterpret_cast<FT_BitmapGlyph>(outline)->top);
@@ -350,9 +351,7 @@ Glyph *render(FontPrivate *p, int variant, UBYTE c)
         if (FT_Get_Glyph(slot, &copy) == 0)
             kept = copy;
     }
-    // The soft bold thickens by one pixel to the right and keeps the advance.
-    if ((variant & glyph_soft_bold) && slot->format == FT_GLYPH_FORMAT_OUTLINE)
-        FT_Outline_EmboldenXY(&slot->outline, 64, 0);
+    embolden(slot->format, &slot->outline, variant);
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_LIGHT) != 0)
         return glyph;
     take_bitmap(glyph, slot->bitmap, slot->bitmap_left, slot->bitmap_top);

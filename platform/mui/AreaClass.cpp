@@ -536,6 +536,14 @@ BOOL MUI_PaintsWholeBox(Object *obj)
     return data->paintedWhole && fills_whole_box(data) ? TRUE : FALSE;
 }
 
+BOOL MUI_PaintsOver(Object *obj, LONG left, LONG top, LONG right, LONG bottom)
+{
+    return obj && (_flags(obj) & MADF_SHOWN) && _left(obj) <= left && _top(obj) <= top && _right(obj) >= right &&
+                   _bottom(obj) >= bottom && MUI_PaintsWholeBox(obj)
+               ? TRUE
+               : FALSE;
+}
+
 void MUI_DrawsAsArea(Object *obj)
 {
     if (obj)

@@ -244,6 +244,9 @@ void MUI_Redraw(Object *obj, ULONG flags);
 // backfill) fills the whole box. What lies under such an object need not
 // be filled first.
 BOOL MUI_PaintsWholeBox(Object *obj);
+// Whether obj is shown, paints its whole box and that box holds the
+// rectangle (inclusive): what lies there need not be filled first.
+BOOL MUI_PaintsOver(Object *obj, LONG left, LONG top, LONG right, LONG bottom);
 // obj's class draws through Area.mui's own drawing (a toolkit class that
 // adds nothing to it but its children), so MUI_PaintsWholeBox can answer
 // before its first drawing. Said by such a class when it makes an object

@@ -303,9 +303,7 @@ bool covered_by_child(Object *obj, GroupData *data)
                             _mbottom(obj) != _bottom(obj)))
         return false;
     for (MinNode *node = data->children.mlh_Head; node->mln_Succ; node = node->mln_Succ) {
-        Object *child = MUI_LinkObject(node);
-        if ((_flags(child) & MADF_SHOWN) && _left(child) <= _left(obj) && _top(child) <= _top(obj) &&
-            _right(child) >= _right(obj) && _bottom(child) >= _bottom(obj) && MUI_PaintsWholeBox(child))
+        if (MUI_PaintsOver(MUI_LinkObject(node), _left(obj), _top(obj), _right(obj), _bottom(obj)))
             return true;
     }
     return false;

@@ -557,10 +557,7 @@ void draw_all(WindowData *data)
     // A root that paints all of the window below the menu bar (which
     // draw_bar paints) needs nothing under it.
     Object *root = data->root;
-    bool covered = (_flags(root) & MADF_SHOWN) && MUI_PaintsWholeBox(root) && _left(root) <= 0 &&
-                   _top(root) <= data->barHeight && _right(root) >= data->window->Width - 1 &&
-                   _bottom(root) >= data->window->Height - 1;
-    if (!covered) {
+    if (!MUI_PaintsOver(root, 0, data->barHeight, data->window->Width - 1, data->window->Height - 1)) {
         SetAPen(rp, data->ri.mri_Pens[MPEN_BACKGROUND]);
         SetDrMd(rp, JAM1);
         RectFill(rp, 0, 0, data->window->Width - 1, data->window->Height - 1);
