@@ -416,6 +416,10 @@ JSObject *hook_wrap(JSContext *context, const JSValue *value)
     }
 }
 
+// Script objects come from the small-block pages: no allocator header and
+// no list link, 64 bytes for a plain Object instead of 96.
+const ClassAllocator object_allocator = {JSSlab_AllocObject, JSSlab_FreeObject};
+
 const JSObjectHooks stack_hooks = {
     hook_to_string, hook_to_number, hook_to_boolean, JSObject_ClassName, hook_kind,
     JSObjRef_Target, hook_is_undefined, JSString_Value, JSFunction_Value, hook_wrap, hook_is_plain,
@@ -433,6 +437,7 @@ bool JS_Init()
     if (!object_class)
         return false;
     SetClassDispatcher(object_class, object_dispatch);
+    SetClassAllocator(object_class, &object_allocator);
     if (!JSArray_CreateClass() || !JSFunction_CreateClass() || !JSObjRef_CreateClass() ||
         !JSNumber_CreateClass() || !JSBoolean_CreateClass() || !JSString_CreateClass() ||
         !JSMath_CreateClass() || !JSDate_CreateClass() || !JSRegExp_CreateClass() ||
@@ -586,7 +591,7 @@ constexpr ULONG index_threshold = 8;
 
 // The allocation of a node with a name of that length.
 size_t node_size(ULONG nameLength) { return offsetof(JSPropertyNode, name) + nameLength + 1; }
-void free_node(JSPropertyNode *node) { JSSlab_Free(node, node_size(node->nameLength)); }
+void free_node(JSPropertyNode *node) { JSSlab_Free(node, node_size(ULONG(JS_NodeName(node).size()))); }
 
 // A longer held text's block: its length, then the characters and a zero.
 size_t long_text_size(ULONG length) { return sizeof(ULONG) + length + 1; }
@@ -686,7 +691,7 @@ JSElementStore *make_elements(JSPropertyList *list)
 // index name, lies too far out or memory is short.
 bool dense_put(JSPropertyList *list, JSPropertyNode *node)
 {
-    LONG index = dense_index(std::string_view(node->name, node->nameLength));
+    LONG index = dense_index(JS_NodeName(node));
     // Only as far as the elements reach, so a far index makes no big table.
     if (index < 0 || ULONG(index) > 2 * list->count + 64)
         return false;
@@ -705,7 +710,7 @@ bool dense_put(JSPropertyList *list, JSPropertyNode *node)
 
 bool in_dense(const JSPropertyList *list, const JSPropertyNode *node)
 {
-    LONG index = dense_index(std::string_view(node->name, node->nameLength));
+    LONG index = dense_index(JS_NodeName(node));
     const std::vector<JSPropertyNode *> &dense = elements_of(list).dense;
     return index >= 0 && size_t(index) < dense.size() && dense[size_t(index)] == node;
 }
@@ -713,15 +718,15 @@ bool in_dense(const JSPropertyList *list, const JSPropertyNode *node)
 // Puts a node that the element table does not hold into the name index.
 void hash_put(JSPropertyList *list, JSPropertyNode *node)
 {
-    (*list->index)[std::string_view(node->name, node->nameLength)] = node;
-    if (dense_index(std::string_view(node->name, node->nameLength)) >= 0)
+    (*list->index)[JS_NodeName(node)] = node;
+    if (dense_index(JS_NodeName(node)) >= 0)
         list->hashedIndexNames++;
 }
 
 void dense_erase(JSPropertyList *list, const JSPropertyNode *node)
 {
     if (in_dense(list, node))
-        list->elements->dense[size_t(dense_index(std::string_view(node->name, node->nameLength)))] = nullptr;
+        list->elements->dense[size_t(dense_index(JS_NodeName(node)))] = nullptr;
 }
 
 JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name);
@@ -761,9 +766,11 @@ JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name)
         auto it = list->index->find(name);
         return it == list->index->end() ? nullptr : it->second;
     }
+    const size_t short_length = std::min<size_t>(name.size(), JSPROPERTY_LONGNAME);
     for (const MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
         auto *node = reinterpret_cast<JSPropertyNode *>(const_cast<MinNode *>(n));
-        if (node->nameLength == name.size() && same_chars(node->name, name))
+        if (node->nameLength == short_length && (short_length < JSPROPERTY_LONGNAME ? same_chars(node->name, name)
+                                                                                   : JS_NodeName(node) == name))
             return node;
     }
     return nullptr;
@@ -775,7 +782,7 @@ void index_erase(JSPropertyList *list, const JSPropertyNode *node)
         dense_erase(list, node);
         return;
     }
-    std::string_view name(node->name, node->nameLength);
+    std::string_view name = JS_NodeName(node);
     if (list->index && list->index->erase(name) && dense_index(name) >= 0)
         list->hashedIndexNames--;
 }
@@ -991,7 +998,7 @@ bool JS_AppendPropertyNode(JSPropertyList *list, const char *name, ULONG nameLen
         return false;
     node->value = object;
     node->held = 0;
-    node->nameLength = nameLength;
+    node->nameLength = UBYTE(std::min(nameLength, JSPROPERTY_LONGNAME));
     std::memcpy(node->name, name, nameLength);
     node->name[nameLength] = 0;
     JSList_AddTail(&list->list, &node->node);
@@ -1108,7 +1115,7 @@ void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *n
         return;
     }
     std::memcpy(static_cast<void *>(fresh), &moved, offsetof(JSPropertyNode, name));
-    fresh->nameLength = length;
+    fresh->nameLength = UBYTE(std::min(length, JSPROPERTY_LONGNAME));
     std::memcpy(fresh->name, name, length + 1);
     // Back into the same place of the list.
     fresh->node.mln_Pred = pred;
@@ -1177,7 +1184,7 @@ void JS_EnumerateList(std::vector<std::string> *names, const JSPropertyList *lis
         names->push_back(std::to_string(index));
     for (const MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
         auto *node = reinterpret_cast<const JSPropertyNode *>(n);
-        names->emplace_back(node->name, node->nameLength);
+        names->emplace_back(JS_NodeName(node));
     }
 }
 

@@ -86,13 +86,24 @@ struct JSPropertyNode {
         char *chars;        // a text longer than JSPROPERTY_SHORTTEXT: own copy with a zero
         char shortText[8];  // a shorter one, with its zero
     };
-    ULONG nameLength;
+    // The name's length up to JSPROPERTY_LONGNAME, which stands for that
+    // length or more (JS_NodeName counts it): one byte, so a node with a name
+    // of up to four characters takes 32 bytes, not 40.
+    UBYTE nameLength;
     UBYTE held;             // 0, or the JSValueType of the value held in the node
     UBYTE shortLength;      // the length of a text in shortText
     char name[1];
 };
 
 constexpr ULONG JSPROPERTY_SHORTTEXT = 7;
+constexpr ULONG JSPROPERTY_LONGNAME = 255;
+
+// The node's name (names hold no zero character).
+inline std::string_view JS_NodeName(const JSPropertyNode *node)
+{
+    return node->nameLength < JSPROPERTY_LONGNAME ? std::string_view(node->name, node->nameLength)
+                                                  : std::string_view(node->name);
+}
 
 // A held text: its characters (with a zero after them) and their count.
 inline const char *JS_NodeText(const JSPropertyNode *node)

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr size_t grain = 8;
 constexpr size_t largest = 256;  // bigger blocks are rare: long names
 constexpr size_t page_bytes = 16384;
 
@@ -23,7 +22,9 @@ struct FreeBlock {
 };
 
 struct Slab {
-    FreeBlock *free[largest / grain + 1] = {};
+    explicit Slab(size_t g) : grain(g) {}
+    size_t grain;  // sizes are rounded to it; blocks are aligned to it
+    FreeBlock *free[largest / 8 + 1] = {};
     char *cursor = nullptr;  // the unused rest of the newest page
     char *end = nullptr;
     size_t inUse = 0;
@@ -34,11 +35,18 @@ struct Slab {
 // (the pages stay reachable, so they are no leak).
 Slab &slab()
 {
-    static Slab *s = new Slab;
+    static Slab *s = new Slab(8);
     return *s;
 }
 
-size_t rounded(size_t size) { return (size + grain - 1) / grain * grain; }
+// The objects' blocks: aligned to 16, as the object system wants them.
+Slab &object_slab()
+{
+    static Slab *s = new Slab(16);
+    return *s;
+}
+
+size_t rounded(const Slab &s, size_t size) { return (size + s.grain - 1) / s.grain * s.grain; }
 
 bool new_page(Slab &s)
 {
@@ -52,11 +60,11 @@ bool new_page(Slab &s)
         return false;
     }
     // The rest of the page before goes on the free list of its size.
-    if (size_t rest = size_t(s.end - s.cursor); rest >= grain) {
+    if (size_t rest = size_t(s.end - s.cursor); rest >= s.grain) {
         auto *block = reinterpret_cast<FreeBlock *>(s.cursor);
         JSSLAB_UNPOISON(block, sizeof *block);
-        block->next = s.free[rest / grain];
-        s.free[rest / grain] = block;
+        block->next = s.free[rest / 8];
+        s.free[rest / 8] = block;
         JSSLAB_POISON(block, rest);
     }
     s.cursor = static_cast<char *>(page);
@@ -65,15 +73,12 @@ bool new_page(Slab &s)
     return true;
 }
 
-}  // namespace
-
-void *JSSlab_Alloc(size_t size)
+void *slab_alloc(Slab &s, size_t size)
 {
-    size = rounded(size ? size : 1);
+    size = rounded(s, size ? size : 1);
     if (size > largest)
         return std::malloc(size);
-    Slab &s = slab();
-    FreeBlock *&head = s.free[size / grain];
+    FreeBlock *&head = s.free[size / 8];
     void *block;
     if (head) {
         block = head;
@@ -90,19 +95,25 @@ void *JSSlab_Alloc(size_t size)
     return block;
 }
 
-void JSSlab_Free(void *block, size_t size)
+void slab_free(Slab &s, void *block, size_t size)
 {
     if (!block)
         return;
-    size = rounded(size ? size : 1);
+    size = rounded(s, size ? size : 1);
     if (size > largest)
         return std::free(block);
-    Slab &s = slab();
     auto *free = static_cast<FreeBlock *>(block);
-    free->next = s.free[size / grain];
-    s.free[size / grain] = free;
+    free->next = s.free[size / 8];
+    s.free[size / 8] = free;
     s.inUse -= size;
     JSSLAB_POISON(block, size);
 }
 
-size_t JSSlab_InUse() { return slab().inUse; }
+}  // namespace
+
+void *JSSlab_Alloc(size_t size) { return slab_alloc(slab(), size); }
+void JSSlab_Free(void *block, size_t size) { slab_free(slab(), block, size); }
+void *JSSlab_AllocObject(size_t size) { return slab_alloc(object_slab(), size); }
+void JSSlab_FreeObject(void *block, size_t size) { slab_free(object_slab(), block, size); }
+
+size_t JSSlab_InUse() { return slab().inUse + object_slab().inUse; }

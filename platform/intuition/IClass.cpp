@@ -77,6 +77,7 @@ IClass *MakeClass(ClassID id, ClassID superId, IClass *superPtr, ULONG instSize,
     cl->cl_Super = super;
     cl->cl_InstOffset = align_up(super->cl_InstOffset + super->cl_InstSize);
     cl->cl_InstSize = instSize;
+    cl->cl_Allocator = super->cl_Allocator;
     ++super->cl_SubclassCount;
     return cl;
 }
@@ -133,6 +134,14 @@ void SetClassDispatcher(IClass *cl, ClassDispatcher function)
 {
     cl->cl_Function = function;
     cl->cl_Dispatcher.h_Entry = dispatch_function;
+}
+
+BOOL SetClassAllocator(IClass *cl, const ClassAllocator *allocator)
+{
+    if (!cl || cl == Intuition_RootClass() || cl->cl_ObjectCount || cl->cl_SubclassCount)
+        return FALSE;
+    cl->cl_Allocator = allocator;
+    return TRUE;
 }
 
 }  // extern "C"

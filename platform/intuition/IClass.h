@@ -30,6 +30,14 @@ using Msg = MethodMsg *;
 using ClassID = CONST_STRPTR;
 
 struct IClass;
+
+// The memory of a class's objects (header and instance data together), for
+// a class with many small objects: blocks of `size` bytes, 16-byte aligned,
+// uninitialised (the root class clears them); ca_Free gets the size asked.
+struct ClassAllocator {
+    void *(*ca_Alloc)(size_t size);
+    void (*ca_Free)(void *memory, size_t size);
+};
 using ClassDispatcher = IPTR (*)(IClass *cl, Object *obj, Msg msg);
 
 struct IClass {
@@ -46,6 +54,11 @@ struct IClass {
     ULONG cl_SubclassCount;
     ULONG cl_ObjectCount;
     ULONG cl_Flags;               // CLF_ bits
+    // NULL: the C library's. Set by SetClassAllocator; a class made below
+    // this one takes its superclass's. Objects of a class with an allocator
+    // have no list link (OM_ADDTAIL refuses them), so their header is the
+    // class pointer alone (16 bytes instead of 32).
+    const ClassAllocator *cl_Allocator;
 };
 
 constexpr ULONG CLF_INLIST = 0x00000001;  // public: in the list FindClass searches
@@ -76,6 +89,11 @@ void RemoveClass(IClass *cl);
 
 // Sets the class's cl_Function and makes h_Entry call it.
 void SetClassDispatcher(IClass *cl, ClassDispatcher function);
+
+// Gives the class (and the subclasses made after it) its own allocator
+// (NULL: the C library's). Refused (FALSE) while objects or subclasses of it
+// exist, and for the root class.
+BOOL SetClassAllocator(IClass *cl, const ClassAllocator *allocator);
 
 }  // extern "C"
 

@@ -1,7 +1,5 @@
 #include "platform/intuition/Object.h"
 
-#include "platform/intuition/ObjectHeader.h"
-
 namespace {
 
 inline IPTR call_class(IClass *cl, Object *obj, Msg msg)
@@ -30,7 +28,7 @@ void DisposeObject(Object *obj)
     if (!obj)
         return;
     MethodMsg msg{OM_DISPOSE};
-    call_class(ObjectHeader_Of(obj)->oh_Class, obj, &msg);
+    call_class(OCLASS(obj), obj, &msg);
 }
 
 IPTR SetAttrsA(Object *obj, const TagItem *tags)
@@ -49,7 +47,7 @@ IPTR DoMethodA(Object *obj, Msg msg)
 {
     if (!obj || !msg)
         return 0;
-    return call_class(ObjectHeader_Of(obj)->oh_Class, obj, msg);
+    return call_class(OCLASS(obj), obj, msg);
 }
 
 IPTR DoSuperMethodA(IClass *cl, Object *obj, Msg msg)

@@ -18,17 +18,20 @@ struct alignas(16) ObjectHeader {
     IClass *oh_Class;
 };
 
+// The header of an object whose class has its own allocator: no link.
+struct alignas(16) ShortObjectHeader {
+    IClass *oh_Class;
+};
+
 static_assert(sizeof(ObjectHeader) - offsetof(ObjectHeader, oh_Class) == kObjectClassBack,
               "OCLASS reads the class this far before the object");
+static_assert(sizeof(ShortObjectHeader) - offsetof(ShortObjectHeader, oh_Class) == kObjectClassBack,
+              "OCLASS reads the class this far before the object");
 
+// The full header; only for objects of classes without an allocator.
 inline ObjectHeader *ObjectHeader_Of(Object *obj)
 {
     return reinterpret_cast<ObjectHeader *>(obj) - 1;
-}
-
-inline Object *ObjectHeader_Object(ObjectHeader *header)
-{
-    return reinterpret_cast<Object *>(header + 1);
 }
 
 // The root class, made on first use.

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform/intuition/Object.h"
@@ -14,33 +15,54 @@ namespace {
 std::atomic<Hook *> g_disposeHook{nullptr};
 std::atomic<ULONG> g_objectCount{0};
 
+// The instance data's size of the class's objects.
+size_t data_size(const IClass *cl)
+{
+    return (cl->cl_InstOffset + cl->cl_InstSize + kInstanceAlign - 1) & ~(kInstanceAlign - 1);
+}
+
 IPTR on_New(IClass *trueClass)
 {
-    ULONG size = (trueClass->cl_InstOffset + trueClass->cl_InstSize + kInstanceAlign - 1) & ~(kInstanceAlign - 1);
-    void *memory = std::calloc(1, sizeof(ObjectHeader) + size);
-    if (!memory)
-        return 0;
-    auto header = new (memory) ObjectHeader{};
-    header->oh_Class = trueClass;
+    size_t size = data_size(trueClass);
+    Object *obj;
+    if (const ClassAllocator *allocator = trueClass->cl_Allocator) {
+        void *memory = allocator->ca_Alloc(sizeof(ShortObjectHeader) + size);
+        if (!memory)
+            return 0;
+        std::memset(memory, 0, sizeof(ShortObjectHeader) + size);
+        auto header = new (memory) ShortObjectHeader{trueClass};
+        obj = reinterpret_cast<Object *>(header + 1);
+    } else {
+        void *memory = std::calloc(1, sizeof(ObjectHeader) + size);
+        if (!memory)
+            return 0;
+        auto header = new (memory) ObjectHeader{};
+        header->oh_Class = trueClass;
+        obj = reinterpret_cast<Object *>(header + 1);
+    }
     ++trueClass->cl_ObjectCount;
     ++g_objectCount;
-    return reinterpret_cast<IPTR>(ObjectHeader_Object(header));
+    return reinterpret_cast<IPTR>(obj);
 }
 
 IPTR on_Dispose(Object *obj)
 {
     if (Hook *hook = g_disposeHook.load())
         CallHookPkt(hook, obj, nullptr);
-    ObjectHeader *header = ObjectHeader_Of(obj);
-    --header->oh_Class->cl_ObjectCount;
+    IClass *cl = OCLASS(obj);
+    --cl->cl_ObjectCount;
     --g_objectCount;
-    header->~ObjectHeader();
-    std::free(header);
+    if (const ClassAllocator *allocator = cl->cl_Allocator)
+        allocator->ca_Free(reinterpret_cast<ShortObjectHeader *>(obj) - 1, sizeof(ShortObjectHeader) + data_size(cl));
+    else
+        std::free(ObjectHeader_Of(obj));
     return 0;
 }
 
 IPTR on_AddTail(Object *obj, opAddTail *msg)
 {
+    if (OCLASS(obj)->cl_Allocator)
+        return 0;  // no link
     ObjectHeader *header = ObjectHeader_Of(obj);
     if (!msg->opat_List || header->oh_Node.mln_Succ)
         return 0;
@@ -51,6 +73,8 @@ IPTR on_AddTail(Object *obj, opAddTail *msg)
 
 IPTR on_Remove(Object *obj)
 {
+    if (OCLASS(obj)->cl_Allocator)
+        return 0;
     ObjectHeader *header = ObjectHeader_Of(obj);
     if (!header->oh_Node.mln_Succ)
         return 0;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "script/JSClasses.h"
@@ -72,6 +73,44 @@ TEST(JSObject, PropertyListsReplaceAndMoveToTheEnd)
     JS_DeleteProperty(list, "a");  // a second delete is harmless
     EXPECT_EQ(list->count, 1u);
     EXPECT_EQ(JS_FindProperty(list, "a"), nullptr);
+}
+
+// A node counts its name's length in one byte up to 254; longer names
+// (from the host objects: a script's are cut to 255 first) are found whole.
+TEST(JSObject, NamesOfEveryLengthAreFoundWhole)
+{
+    ScriptRun run;
+    auto number_of = [](JSPropertyList *list, const std::string &name) {
+        double value = -1;
+        JSPropertyNode *node = JS_FindProperty(list, name.c_str());
+        return node && JSNumber_Value(node->value, &value) ? value : -1;
+    };
+    for (int filler : {0, 10})  // a list searched, then one with a name index
+        for (size_t length : {1u, 4u, 5u, 254u, 255u, 256u, 300u, 1000u}) {
+            SCOPED_TRACE(std::to_string(filler) + " names before, length " + std::to_string(length));
+            JSPropertyList *list = JSObject_PropertyList(JS_NewObject(JSObject_GetClass(), nullptr));
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < filler; i++)
+                ASSERT_TRUE(JS_SetNumberProperty(list, ("f" + std::to_string(i)).c_str(), i));
+            std::string x(length, 'n'), y = x;
+            y.back() = 'm';
+            ASSERT_TRUE(JS_SetNumberProperty(list, x.c_str(), 1));
+            ASSERT_TRUE(JS_SetNumberProperty(list, y.c_str(), 2));
+            ASSERT_TRUE(JS_SetNumberProperty(list, x.c_str(), 3));  // moves to the end
+            EXPECT_EQ(number_of(list, x), 3);
+            EXPECT_EQ(number_of(list, y), 2);
+            EXPECT_EQ(number_of(list, x + "n"), -1);
+            EXPECT_EQ(number_of(list, x.substr(1)), -1);
+            std::vector<std::string> names;
+            JS_EnumerateList(&names, list);
+            ASSERT_EQ(names.size(), size_t(filler) + 2);
+            EXPECT_EQ(names[size_t(filler)], y);
+            EXPECT_EQ(names[size_t(filler) + 1], x);
+            JS_DeleteProperty(list, y.c_str());
+            EXPECT_EQ(number_of(list, y), -1);
+            EXPECT_EQ(number_of(list, x), 3);
+            EXPECT_EQ(list->count, ULONG(filler) + 1);
+        }
 }
 
 TEST(JSObject, HeldValuesAreObjectsToThoseWhoAskForNodes)

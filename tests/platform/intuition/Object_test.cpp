@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -324,6 +327,75 @@ TEST_F(Chain, ObjectsKeepThemselvesInAListThroughTheirLink)
         DisposeObject(o);
     }
     EXPECT_TRUE(IsListEmpty(&list));
+}
+
+// A class's own allocator: what it is asked for and given back, and the
+// short header of its objects (the class pointer where OCLASS reads it, no
+// list link).
+struct Blocks {
+    static inline std::vector<std::pair<void *, size_t>> given, taken;
+    static void *alloc(size_t size)
+    {
+        void *memory = std::aligned_alloc(16, (size + 15) / 16 * 16);
+        std::memset(memory, 0xab, size);  // the root class must clear it
+        given.emplace_back(memory, size);
+        return memory;
+    }
+    static void release(void *memory, size_t size)
+    {
+        taken.emplace_back(memory, size);
+        std::free(memory);
+    }
+};
+const ClassAllocator kBlocks = {Blocks::alloc, Blocks::release};
+
+TEST(ClassAllocator, ObjectsComeFromItWithAShortHeaderAndNoLink)
+{
+    Blocks::given.clear();
+    Blocks::taken.clear();
+    IClass *a = MakeClass(nullptr, ROOTCLASS, nullptr, sizeof(DataA), 0);
+    ASSERT_NE(a, nullptr);
+    SetClassDispatcher(a, level_dispatch<1, DataA>);
+    EXPECT_FALSE(SetClassAllocator(FindClass(ROOTCLASS), &kBlocks));
+    ASSERT_TRUE(SetClassAllocator(a, &kBlocks));
+    IClass *b = MakeClass(nullptr, nullptr, a, sizeof(DataB), 0);  // inherits it
+    ASSERT_NE(b, nullptr);
+    SetClassDispatcher(b, level_dispatch<2, DataB>);
+    EXPECT_FALSE(SetClassAllocator(a, nullptr));  // it has a subclass
+
+    Object *o = NewObject(b, nullptr, kAttrA, 5, TAG_DONE);
+    ASSERT_NE(o, nullptr);
+    ASSERT_EQ(Blocks::given.size(), 1u);
+    const size_t size = 16 + b->cl_InstOffset + 16;  // header, level 1, level 2 (8 rounded to 16)
+    EXPECT_EQ(Blocks::given[0], std::make_pair(static_cast<void *>(reinterpret_cast<char *>(o) - 16), size));
+    EXPECT_EQ(OCLASS(o), b);
+    IPTR v = 0;
+    EXPECT_TRUE(GetAttr(kAttrA, o, &v));
+    EXPECT_EQ(v, 5u);
+    EXPECT_EQ(static_cast<DataA *>(INST_DATA(a, o))->tag, 0);  // cleared
+    EXPECT_FALSE(SetClassAllocator(b, nullptr));                // its object lives
+
+    List list;
+    NewList(&list);
+    EXPECT_EQ(DoMethod(o, OM_ADDTAIL, &list), 0u);
+    EXPECT_EQ(DoMethod(o, OM_REMOVE), 0u);
+    EXPECT_TRUE(IsListEmpty(&list));
+
+    // Classes without one keep the C library's memory and their link.
+    IClass *plain = MakeClass(nullptr, ROOTCLASS, nullptr, sizeof(DataA), 0);
+    ASSERT_NE(plain, nullptr);
+    Object *p = NewObject(plain, nullptr, TAG_DONE);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(DoMethod(p, OM_ADDTAIL, &list), 1u);
+    EXPECT_EQ(DoMethod(p, OM_REMOVE), 1u);
+    DisposeObject(p);
+    EXPECT_TRUE(FreeClass(plain));
+    EXPECT_EQ(Blocks::given.size(), 1u);
+
+    DisposeObject(o);
+    EXPECT_EQ(Blocks::taken, Blocks::given);
+    EXPECT_TRUE(FreeClass(b));
+    EXPECT_TRUE(FreeClass(a));
 }
 
 TEST(ClassDispatcherHook, AClassMaySetItsOwnHookEntry)
