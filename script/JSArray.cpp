@@ -633,8 +633,10 @@ LONG JSArray_HighestIndex(JSPropertyList *list)
 {
     if (list->elements && !list->elements->numbers.empty())
         return LONG(list->elements->numbers.size()) - 1;  // the list has no node then
-    if (list->highestCache != -2)
-        return list->highestCache;
+    if (!list->more)
+        return LONG(list->count) - 1;  // no digit name: each name stands for a place
+    if (list->more->highestCache != -2)
+        return list->more->highestCache;
     LONG highest = -1;
     for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
         auto *node = reinterpret_cast<JSPropertyNode *>(n);
@@ -645,7 +647,7 @@ LONG JSArray_HighestIndex(JSPropertyList *list)
             highest++;
         }
     }
-    list->highestCache = highest;
+    list->more->highestCache = highest;
     return highest;
 }
 

@@ -718,9 +718,23 @@ bool in_dense(const JSPropertyList *list, const JSPropertyNode *node)
 // Puts a node that the element table does not hold into the name index.
 void hash_put(JSPropertyList *list, JSPropertyNode *node)
 {
-    (*list->index)[JS_NodeName(node)] = node;
+    (*list->more->names)[JS_NodeName(node)] = node;
     if (dense_index(JS_NodeName(node)) >= 0)
-        list->hashedIndexNames++;
+        list->more->hashedIndexNames++;
+}
+
+// A name of digits only, of which the list keeps count (JSListIndex).
+bool digit_name(const char *name, size_t length) { return length && JS_IsIndexName(name); }
+
+// The list's record of many or digit names, made on first need with every
+// name so far counted as another name (a list without it has no digit
+// name); NULL when memory is short.
+JSListIndex *more_of(JSPropertyList *list)
+{
+    if (!list->more)
+        if ((list->more = new (std::nothrow) JSListIndex))
+            list->more->otherNames = list->count;
+    return list->more;
 }
 
 void dense_erase(JSPropertyList *list, const JSPropertyNode *node)
@@ -760,11 +774,11 @@ JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name)
         if (size_t(index) < store.numbers.size()) [[unlikely]]
             return compact_as_node(list, name);
     }
-    if (list->index) {
-        if (index >= 0 && list->hashedIndexNames == 0)
+    if (list->more && list->more->names) {
+        if (index >= 0 && list->more->hashedIndexNames == 0)
             return nullptr;
-        auto it = list->index->find(name);
-        return it == list->index->end() ? nullptr : it->second;
+        auto it = list->more->names->find(name);
+        return it == list->more->names->end() ? nullptr : it->second;
     }
     const size_t short_length = std::min<size_t>(name.size(), JSPROPERTY_LONGNAME);
     for (const MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
@@ -783,8 +797,8 @@ void index_erase(JSPropertyList *list, const JSPropertyNode *node)
         return;
     }
     std::string_view name = JS_NodeName(node);
-    if (list->index && list->index->erase(name) && dense_index(name) >= 0)
-        list->hashedIndexNames--;
+    if (list->more && list->more->names && list->more->names->erase(name) && dense_index(name) >= 0)
+        list->more->hashedIndexNames--;
 }
 
 // Enters a node (already linked) in the index, making the index when the
@@ -793,12 +807,15 @@ bool index_put(JSPropertyList *list, JSPropertyNode *node)
 {
     bool placed = dense_put(list, node);
     try {
-        if (!list->index) {
+        if (!list->more || !list->more->names) {
             if (list->count + 1 <= index_threshold)
                 return true;
+            JSListIndex *more = more_of(list);
+            if (!more)
+                throw std::bad_alloc();
             auto *index = new std::unordered_map<std::string_view, JSPropertyNode *>();
-            list->index = index;
-            list->hashedIndexNames = 0;
+            more->names = index;
+            more->hashedIndexNames = 0;
             try {
                 for (MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
                     auto *other = reinterpret_cast<JSPropertyNode *>(n);
@@ -807,8 +824,8 @@ bool index_put(JSPropertyList *list, JSPropertyNode *node)
                 }
             } catch (const std::bad_alloc &) {
                 delete index;
-                list->index = nullptr;
-                list->hashedIndexNames = 0;
+                more->names = nullptr;
+                more->hashedIndexNames = 0;
                 throw;
             }
         }
@@ -829,28 +846,36 @@ LONG index_value(const char *name, ULONG length)
     return LONG(std::strtol(name, nullptr, 10));
 }
 
+// After the node's count: a list without its record (JSListIndex) counts
+// nothing (each name is another name then); a digit name's append made it.
 void note_added(JSPropertyList *list, const JSPropertyNode *node)
 {
+    JSListIndex *more = list->more;
+    if (!more)
+        return;
     LONG index = index_value(node->name, node->nameLength);
-    if (index < 0 && !(node->nameLength && JS_IsIndexName(node->name))) {
-        list->otherNames++;
-        list->highestCache = -2;
-    } else if (index < 0 || list->otherNames) {
-        list->highestCache = -2;
-    } else if (list->highestCache != -2 || list->count == 1) {
-        LONG known = list->count == 1 ? -1 : list->highestCache;
-        list->highestCache = index > known ? index : known;
+    if (index < 0 && !digit_name(node->name, node->nameLength)) {
+        more->otherNames++;
+        more->highestCache = -2;
+    } else if (index < 0 || more->otherNames) {
+        more->highestCache = -2;
+    } else if (more->highestCache != -2 || list->count == 1) {
+        LONG known = list->count == 1 ? -1 : more->highestCache;
+        more->highestCache = index > known ? index : known;
     }
 }
 
 void note_removed(JSPropertyList *list, const JSPropertyNode *node)
 {
+    JSListIndex *more = list->more;
+    if (!more)
+        return;
     LONG index = index_value(node->name, node->nameLength);
-    if (index < 0 && !(node->nameLength && JS_IsIndexName(node->name))) {
-        list->otherNames--;
-        list->highestCache = -2;
-    } else if (index < 0 || index >= list->highestCache) {
-        list->highestCache = -2;
+    if (index < 0 && !digit_name(node->name, node->nameLength)) {
+        more->otherNames--;
+        more->highestCache = -2;
+    } else if (index < 0 || index >= more->highestCache) {
+        more->highestCache = -2;
     }
 }
 
@@ -991,7 +1016,7 @@ void JS_DeleteProperty(JSPropertyList *list, const char *name)
 
 bool JS_AppendPropertyNode(JSPropertyList *list, const char *name, ULONG nameLength, JSObject *object)
 {
-    if (!JS_MakeElementNodes(list))
+    if (!JS_MakeElementNodes(list) || (digit_name(name, nameLength) && !more_of(list)))
         return false;
     auto *node = static_cast<JSPropertyNode *>(JSSlab_Alloc(node_size(nameLength)));
     if (!node)
@@ -1109,7 +1134,9 @@ void JS_RenameProperty(JSPropertyList *list, JSPropertyNode *node, const char *n
             pred = clash->node.mln_Pred;
         JS_RemovePropertyNode(list, clash);
     }
-    auto *fresh = static_cast<JSPropertyNode *>(JSSlab_Alloc(node_size(length)));
+    auto *fresh = digit_name(name, length) && !more_of(list)
+                      ? nullptr
+                      : static_cast<JSPropertyNode *>(JSSlab_Alloc(node_size(length)));
     if (!fresh) {
         free_long_text(&moved);
         return;
@@ -1163,19 +1190,16 @@ void JS_FreePropertyList(JSPropertyList *list)
         n = next;
     }
     NewMinList(&list->list);
-    delete list->index;
-    list->index = nullptr;
+    delete list->more;
+    list->more = nullptr;
     if (list->elements) {  // kept: a failed JS_MakeElementNodes puts its numbers back
         list->elements->dense.clear();
         list->elements->numbers.clear();
         list->elements->stamps.clear();
         list->elements->nextStamp = 0;
     }
-    list->hashedIndexNames = 0;
     list->count = 0;
-    list->otherNames = 0;
     list->heldValues = 0;
-    list->highestCache = -2;
 }
 
 void JS_EnumerateList(std::vector<std::string> *names, const JSPropertyList *list)

@@ -164,31 +164,42 @@ struct JSElementStore {
     ULONG nextStamp = 0;
 };
 
+// What only lists with many names or with digit names need, made with the
+// first of them, so the list of a plain object with a few names stays 48
+// bytes. Without it a list has no digit name.
+struct JSListIndex {
+    // Made once the list grows past a few names; small objects search the list.
+    std::unordered_map<std::string_view, JSPropertyNode *> *names = nullptr;
+    // Index names held by the name index (those the table could not take):
+    // while there are none, an index name the table lacks is not there.
+    ULONG hashedIndexNames = 0;
+    // The highest index while every name is an index (-2: not known); kept
+    // up to date by appends so growing an array stays linear.
+    LONG highestCache = -2;
+    ULONG otherNames = 0;  // names that are not indexes
+    ~JSListIndex() { delete names; }
+};
+
 // The dynamic properties of an object in insertion order, with a name
 // index so lookups do not walk the list.
 struct JSPropertyList {
     MinList list;
     ULONG count = 0;
-    // Index names held by the name index (those the table could not take):
-    // while there are none, an index name the table lacks is not there.
-    ULONG hashedIndexNames = 0;
-    // Made once the list grows past a few names; small objects search the list.
-    std::unordered_map<std::string_view, JSPropertyNode *> *index = nullptr;
-    JSElementStore *elements = nullptr;  // NULL until the first element name
-    // The highest index while every name is an index (-2: not known); kept
-    // up to date by appends so growing an array stays linear.
-    LONG highestCache = -2;
-    ULONG otherNames = 0;  // names that are not indexes
     ULONG heldValues = 0;  // nodes that hold their value (JSPropertyNode::held)
+    JSListIndex *more = nullptr;         // NULL until many names or a digit name
+    JSElementStore *elements = nullptr;  // NULL until the first element name
     JSPropertyList() { NewMinList(&list); }
     ~JSPropertyList()
     {
-        delete index;
+        delete more;
         delete elements;
     }
     JSPropertyList(const JSPropertyList &) = delete;
     JSPropertyList &operator=(const JSPropertyList &) = delete;
 };
+
+// Index names the name index holds (see JSListIndex).
+inline ULONG JS_HashedIndexNames(const JSPropertyList *list) { return list->more ? list->more->hashedIndexNames : 0; }
 
 // What few objects have (made when one is set): kept out of every object.
 struct JSObjectExtra {

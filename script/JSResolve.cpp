@@ -577,7 +577,7 @@ void JSRun_Assign(JSContext *context, int mode)
                 return;
             // A new element past the end (the table would know it otherwise):
             // its number held in its node, stored without the messages.
-            if (!node && index >= 0 && ULONG(index) >= list->count && list->hashedIndexNames == 0 &&
+            if (!node && index >= 0 && ULONG(index) >= list->count && JS_HashedIndexNames(list) == 0 &&
                 JSStack_Peek(context, 0)->type == JSVALUE_NUMBER &&
                 JS_HoldProperty(list, name, JSHeldValue{JSVALUE_NUMBER, JSStack_Peek(context, 0)->number}))
                 return;
