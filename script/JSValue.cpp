@@ -1,11 +1,12 @@
 #include "script/JSValue.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "script/JSGlobal.h"
 
@@ -47,6 +48,124 @@ size_t decimal_length(const char *text, size_t length)
     return n;
 }
 
+
+// The decimal digits of n at out, without a terminator; returns their count.
+int decimal_text(uint64_t n, char *out)
+{
+    char reversed[20];
+    int count = 0;
+    do {
+        reversed[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n);
+    for (int i = 0; i < count; i++)
+        out[i] = reversed[count - 1 - i];
+    return count;
+}
+
+// Significant digits (no leading or trailing zeros) and the place of the
+// decimal point after the first of them: the value is 0.digits x 10^point.
+struct Digits {
+    char digits[20];
+    int count;
+    int point;
+};
+
+// The decimal of the given digits reads back as value.
+bool reads_back(const Digits &d, double value)
+{
+    char text[48];
+    std::memcpy(text, d.digits, size_t(d.count));
+    char *out = text + d.count;
+    int power = d.point - d.count;
+    *out++ = 'e';
+    if (power < 0) {
+        *out++ = '-';
+        power = -power;
+    }
+    out[decimal_text(unsigned(power), out)] = 0;
+    return std::strtod(text, nullptr) == value;
+}
+
+Digits digits_of(uint64_t mantissa, int point)
+{
+    Digits d;
+    d.count = decimal_text(mantissa, d.digits);
+    d.point = point + d.count;
+    while (d.count > 1 && d.digits[d.count - 1] == '0')
+        d.count--;
+    return d;
+}
+
+// The value correctly rounded to the given number of significant digits
+// (the C library prints exactly), as a whole mantissa and its power of ten.
+uint64_t printed(double value, int precision, int *power)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*e", precision - 1, value);
+    uint64_t mantissa = 0;
+    const char *p = text;
+    for (; *p && *p != 'e'; p++)  // the decimal point is the locale's
+        if (is_digit(*p))
+            mantissa = mantissa * 10 + uint64_t(*p - '0');
+    *power = std::atoi(p + 1) - (precision - 1);
+    return mantissa;
+}
+
+// The value's 18 correctly rounded digits, printed once: shorter roundings
+// come from them, unless what they drop is exactly one half (the digits
+// past the 18th decide that case, so it is printed again).
+struct Rounder {
+    double value;
+    uint64_t digits18;
+    int power18;
+
+    explicit Rounder(double v) : value(v) { digits18 = printed(v, 18, &power18); }
+
+    uint64_t rounded(int precision, int *power) const
+    {
+        uint64_t unit = 1;
+        for (int i = precision; i < 18; i++)
+            unit *= 10;
+        uint64_t mantissa = digits18 / unit, rest = digits18 % unit;
+        if (rest == unit / 2)
+            return printed(value, precision, power);
+        *power = power18 + (18 - precision);
+        return mantissa + (rest > unit / 2);
+    }
+};
+
+// The decimal with the fewest digits that reads back as value (positive,
+// finite), the nearest of them when there are several (ECMA-262 9.8.1).
+Digits shortest_digits(double value)
+{
+    if (value < 9007199254740992.0 && value == std::trunc(value))
+        return digits_of(uint64_t(value), 0);  // whole numbers are exact
+    // A decimal of up to 15 digits reads back as itself from a normal
+    // double rounded to 15 digits, so one try finds any such shortest
+    // form; below that range every length is tried.
+    bool normal = value >= std::numeric_limits<double>::min();
+    Rounder rounder(value);
+    for (int precision = normal ? 15 : 1; precision <= 17; precision++) {
+        int power;
+        uint64_t mantissa = rounder.rounded(precision, &power);
+        Digits d = digits_of(mantissa, power);
+        if (precision == 17 || reads_back(d, value))
+            return d;
+        // Where the doubles' spacing changes (at a power of two) the nearest
+        // decimal can miss while its neighbour above or below reads back.
+        if (precision > 15 || !normal) {
+            Digits up = digits_of(mantissa + 1, power);
+            if (reads_back(up, value))
+                return up;
+            Digits down = digits_of(mantissa - 1, power);
+            if (reads_back(down, value))
+                return down;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 size_t JSValue_NumberText(double value, char *buffer)
@@ -65,26 +184,16 @@ size_t JSValue_NumberText(double value, char *buffer)
         std::memcpy(buffer, "0", 2);
         return 1;
     }
-    // The shortest digits that read back to the same double, placed as
-    // ECMA-262 9.8.1 places them (C locale whatever the program's locale).
-    char digits[JSVALUE_NUMBERTEXT];
-    auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::scientific);
-    if (ec != std::errc()) {
-        buffer[0] = 0;
-        return 0;
-    }
-    *end = 0;
-    // digits holds [-]d[.ddd]e[+-]xx: gather the digits and the exponent.
-    const char *p = digits;
     char *out = buffer;
-    if (*p == '-')
-        *out++ = *p++;
-    char mantissa[20];
-    int k = 0;
-    for (; *p && *p != 'e'; p++)
-        if (*p != '.')
-            mantissa[k++] = *p;
-    int n = std::atoi(p + 1) + 1;  // the decimal point's place after the first digit
+    if (value < 0) {
+        *out++ = '-';
+        value = -value;
+    }
+    // The shortest digits that read back to the same double, placed as
+    // ECMA-262 9.8.1 places them.
+    Digits d = shortest_digits(value);
+    const char *mantissa = d.digits;
+    int k = d.count, n = d.point;
     if (k <= n && n <= 21) {
         std::memcpy(out, mantissa, size_t(k));
         out += k;
@@ -110,7 +219,9 @@ size_t JSValue_NumberText(double value, char *buffer)
             std::memcpy(out, mantissa + 1, size_t(k - 1));
             out += k - 1;
         }
-        out += std::snprintf(out, 8, "e%+d", n - 1);
+        *out++ = 'e';
+        *out++ = n - 1 < 0 ? '-' : '+';
+        out += decimal_text(unsigned(n - 1 < 0 ? 1 - n : n - 1), out);
     }
     *out = 0;
     return size_t(out - buffer);
@@ -130,30 +241,31 @@ void JSValue_FixInfinityText(char *text)
 
 double JSValue_DecimalValue(const char *text, size_t length)
 {
-    double value = 0;
-    auto [end, ec] = std::from_chars(text, text + length, value, std::chars_format::general);
-    (void)end;
-    if (ec != std::errc::result_out_of_range)
-        return value;
-    // Out of range: the power of ten of the first significant digit tells
-    // overflow from underflow.
-    long int_digits = 0, index = 0, first = -1;
+    // Handed to the C library's correctly rounded reader as digits and a
+    // power of ten, without a decimal point, so the locale cannot change it.
+    char small[128];
+    std::string large;
+    char *out = small;
+    if (length + 16 > sizeof small) {
+        large.resize(length + 16);
+        out = large.data();
+    }
+    char *digits = out;
+    long power = 0;
     size_t i = 0;
     bool fraction = false;
     for (; i < length && text[i] != 'e' && text[i] != 'E'; i++) {
         if (text[i] == '.') {
             fraction = true;
-            continue;
+        } else if (out != digits || text[i] != '0') {  // leading zeros left out
+            *out++ = text[i];
+            power -= fraction;
+        } else {
+            power -= fraction;
         }
-        if (!fraction)
-            int_digits++;
-        if (first < 0 && text[i] != '0')
-            first = index;
-        index++;
     }
-    if (first < 0)
+    if (out == digits)
         return 0;
-    long power = int_digits - 1 - first;
     if (i < length) {
         i++;
         bool negative = i < length && text[i] == '-';
@@ -164,7 +276,14 @@ double JSValue_DecimalValue(const char *text, size_t length)
             e = e * 10 + (text[i] - '0');
         power += negative ? -e : e;
     }
-    return power > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    *out++ = 'e';
+    if (power < 0) {
+        *out++ = '-';
+        power = -power;
+    }
+    out += decimal_text(unsigned(power), out);
+    *out = 0;
+    return std::strtod(digits, nullptr);
 }
 
 size_t JSValue_ScanNumber(const char *text, size_t length, double *value)
