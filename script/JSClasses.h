@@ -65,7 +65,8 @@ JSObject *JSRegExp_Create(JSContext *context, const char *pattern, ULONG length,
 JSObject *JSDate_Construct(JSContext *context, ULONG argc);
 
 // The String methods (JSStringMethods.cpp) and their member table; the
-// regular-expression half of match, replace and search (JSRegExp.cpp).
+// regular-expression half of match, replace and search (JSRegExp.cpp); the
+// characters are zero-ended at `length` (a String's own).
 IPTR JSString_CallMethod(JSObject *object, const char *chars, ULONG length, MP_JsCallMethod *msg);
 extern const JSPropDesc JSString_Table[];
 IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULONG length, MP_JsCallMethod *msg);
@@ -80,6 +81,9 @@ bool JS_IsInstance(JSObject *object, IClass *cl);
 bool JSNumber_Value(JSObject *object, double *value);
 bool JSBoolean_Value(JSObject *object, LONG *value);
 bool JSString_Value(JSObject *object, const char **chars, ULONG *length);
+// The String (one of the class) takes `chars`, zero-ended, lying in
+// `allocation` (from malloc) as its text, without a copy; its own goes.
+void JSString_Adopt(JSObject *object, void *allocation, char *chars, ULONG length);
 // `runtime`: the serial of the runtime the function's code belongs to.
 bool JSFunction_Value(JSObject *object, LONG *position, JSObject **owner, JSObject **scope, ULONG *runtime = nullptr);
 JSObject *JSObjRef_Target(JSObject *object);

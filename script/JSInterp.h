@@ -159,6 +159,8 @@ struct JSInterp {
     ULONG quick_element_write(ULONG ip);
     ULONG quick_indexed(double index, ULONG at);
     ULONG string_member(JSObject *object, ULONG refop);
+    bool append_variable_text(JSObject *object);
+    ULONG first_member_read(ULONG here, ULONG ip);
     bool string_property(ULONG ip);
     bool quick_call(ULONG *ip);
     ULONG quick_name(ULONG here, ULONG ip, uint64_t w);
@@ -171,7 +173,7 @@ struct JSInterp {
     void add();
     ULONG push_integer(ULONG here, ULONG ip);
     ULONG push_real(ULONG here, ULONG ip);
-    void store(bool declare);
+    void store(bool declare, ULONG ip);
     void read_reference(bool required, ULONG ip);
     void set_line(ULONG here);
     void push_string(ULONG here);

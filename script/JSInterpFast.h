@@ -148,6 +148,9 @@ inline JSValue *JSInterp::numbers_on_top() const
     // wrapper, the text never copied.
     if ((word(here) & WORD_MEMBER) && (after = string_member(variable->object, ip + 1)))
         return after - ip;
+    // A String variable added to a text: its characters appended at once.
+    if (ip + 1 < end && op(ip + 1) == JSOP_OP_ADD && append_variable_text(variable->object))
+        return 2;
     JSRun_PushRead(context, variable->object);
     if (o == JSOP_EVAL_LVALUE_CHECK && JSStack_Peek(context, 0)->type == JSVALUE_UNDEFINED) {
         JSStack_Drop(context);
@@ -159,6 +162,23 @@ inline JSValue *JSInterp::numbers_on_top() const
         return 2;
     }
     return 1;
+}
+
+// PUSH_VARNAME at `here` (ip after it) whose name's list is not cached yet,
+// a String member read after it: the list cached now, so the member is
+// read from the variable's own String at once (the general way would copy
+// the text onto the stack first). What quick_read answers.
+[[gnu::noinline]] inline ULONG JSInterp::first_member_read(ULONG here, ULONG ip)
+{
+    if (runtime->nameCache[here] || ip >= end)
+        return 0;
+    JSSlotName name;  // as a slot holds it
+    name.assign(data(here), data_length(here));
+    std::vector<JSVariable> *list = JSRuntime_VariableList(runtime, name.c_str());
+    if (!list)
+        return 0;
+    runtime->nameCache[here] = list;
+    return quick_read(here, ip);
 }
 
 // PUSH_VARNAME at `here` and FUNC_ASSIGNPARM: a parameter of the call
@@ -713,12 +733,13 @@ inline ULONG JSInterp::push_real(ULONG here, ULONG ip)
     return ip;
 }
 
-// ASSIGN (or, `declare`, ASSIGNLOCAL): a number into a known variable in one
-// step, else the general assignment; the slot is let go, the value stays.
-inline void JSInterp::store(bool declare)
+// ASSIGN (or, `declare`, ASSIGNLOCAL), ip after it: a number into a known
+// variable in one step, else the general assignment; the slot is let go,
+// the value stays.
+inline void JSInterp::store(bool declare, ULONG ip)
 {
     if (!quick_store(declare)) {
-        JSRun_Assign(context, declare ? JSASSIGN_DECLARE : JSASSIGN_NORMAL);
+        JSRun_Assign(context, declare ? JSASSIGN_DECLARE : JSASSIGN_NORMAL, ip < end && op(ip) == JSOP_OP_POPVAL);
         JSRun_ReleaseSlot(context);
     }
 }

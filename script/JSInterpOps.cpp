@@ -336,6 +336,23 @@ ULONG JSInterp::string_member(JSObject *object, ULONG refop)
     return after;
 }
 
+// A variable's value added to the text on top (PUSH_VARNAME, EVAL_LVALUE,
+// OP_ADD) when it holds a text: appended from the variable's own String,
+// the text never pushed as a copy. False for the general path.
+bool JSInterp::append_variable_text(JSObject *object)
+{
+    JSValue *left = top_value();
+    if (!left || left->type != JSVALUE_STRING || !object || OCLASS(static_cast<Object *>(object)) != JSString_GetClass())
+        return false;
+    auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(object)));
+    const char *chars;
+    ULONG length;
+    if (!data->implicit || !JSString_Value(object, &chars, &length))
+        return false;
+    JSStack_AppendText(context, chars, length);
+    return true;
+}
+
 // EVAL_LVALUE (ip after it) of a property of a text on the stack: its
 // length without a String made for it, or, for a method called at once, a
 // String made for that call and given back after it. False for the general
@@ -359,12 +376,17 @@ bool JSInterp::string_property(ULONG ip)
     if (ip >= end || op(ip) != JSOP_FUNC_BEGINPARMS)
         return false;
     JSObject *receiver = JSRuntime_TakeRecycled(JSString_GetClass());
-    if (receiver && !DoMethod(static_cast<Object *>(receiver), MM_JsSetValue, text->text, text->textLength)) {
-        JSRuntime_ReleaseVariableObject(receiver);
-        receiver = nullptr;
-    }
-    if (!receiver && !(receiver = JSString_New(text->text, text->textLength, true)))
+    if (!receiver && !(receiver = JSString_New("", 0, true)))
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    // A long text goes over into the String as it lies; a short one is copied.
+    char *chars;
+    ULONG length;
+    if (void *allocation = JSStack_ReleaseText(context, &chars, &length)) {
+        JSString_Adopt(receiver, allocation, chars, length);
+    } else if (!DoMethod(static_cast<Object *>(receiver), MM_JsSetValue, text->text, text->textLength)) {
+        JSRuntime_ReleaseVariableObject(receiver);
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    }
     JSStack_Drop(context);
     JSStack_PushFunction(context, -member->id, receiver, context->window);
     top_value()->textLength = JSFUNCTION_TEMPORARY;

@@ -55,10 +55,10 @@ void JSInterp::run(ULONG start)
         K(EVAL_LVALUE): read_reference(false, ip); break;
         K(EVAL_LVALUE_CHECK): read_reference(true, ip); break;
         K(EVAL_LVALUE_AND_KEEP): JSRun_ResolveReference(context, true, true); break;
-        K(ASSIGN): store(false); break;
+        K(ASSIGN): store(false, ip); break;
         K(ASSIGN_AND_KEEP): JSRun_Assign(context, JSASSIGN_NORMAL); break;
         K(ASSIGNPROP): assign_initialiser(); break;
-        K(ASSIGNLOCAL): store(true); break;
+        K(ASSIGNLOCAL): store(true, ip); break;
         K(ASSIGNARRAY): assign_element(); break;
         K(SETIFUNSET): set_if_unset(); break;
         K(EX_DEBUG): debug(); break;
@@ -138,6 +138,11 @@ void JSInterp::run(ULONG start)
                 ip = after;
                 break;
             }
+            if (w & WORD_MEMBER) [[unlikely]]
+                if (ULONG taken = first_member_read(here, ip)) {
+                    ip += taken;
+                    break;
+                }
             [[fallthrough]];
         K(PUSH_REFOP): name_slot(here, o); break;
         K(FUNC_BEGIN): ip = next(function_end(ip)); break;

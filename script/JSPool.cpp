@@ -108,6 +108,20 @@ void *JSPool_AllocUncleared(JSPool *pool, size_t size)
     return block;
 }
 
+namespace {
+
+void unlink_large(JSPool *pool, LargeHeader *header)
+{
+    if (header->prev)
+        header->prev->next = header->next;
+    else
+        pool->large = header->next;
+    if (header->next)
+        header->next->prev = header->prev;
+}
+
+}  // namespace
+
 void JSPool_Free(JSPool *pool, void *block, size_t size)
 {
     if (!block)
@@ -115,12 +129,7 @@ void JSPool_Free(JSPool *pool, void *block, size_t size)
     size_t rounded = round_up(size ? size : 1);
     if (rounded > pool->threshold) {
         auto *header = static_cast<LargeHeader *>(block) - 1;
-        if (header->prev)
-            header->prev->next = header->next;
-        else
-            pool->large = header->next;
-        if (header->next)
-            header->next->prev = header->prev;
+        unlink_large(pool, header);
         std::free(header);
         return;
     }
@@ -128,3 +137,41 @@ void JSPool_Free(JSPool *pool, void *block, size_t size)
     free->next = pool->freeLists[rounded / grain];
     pool->freeLists[rounded / grain] = free;
 }
+
+void *JSPool_Resize(JSPool *pool, void *block, size_t oldSize, size_t newSize)
+{
+    size_t oldRounded = round_up(oldSize ? oldSize : 1), newRounded = round_up(newSize ? newSize : 1);
+    if (oldRounded > pool->threshold && newRounded > pool->threshold) {
+        // A large block moves (or grows where it lies) with its links.
+        if (newRounded > SIZE_MAX - sizeof(LargeHeader))
+            return nullptr;
+        auto *header = static_cast<LargeHeader *>(block) - 1;
+        auto *moved = static_cast<LargeHeader *>(std::realloc(header, sizeof(LargeHeader) + newRounded));
+        if (!moved)
+            return nullptr;
+        if (moved->prev)
+            moved->prev->next = moved;
+        else
+            pool->large = moved;
+        if (moved->next)
+            moved->next->prev = moved;
+        return moved + 1;
+    }
+    void *fresh = JSPool_AllocUncleared(pool, newSize);
+    if (!fresh)
+        return nullptr;
+    std::memcpy(fresh, block, oldSize < newSize ? oldSize : newSize);
+    JSPool_Free(pool, block, oldSize);
+    return fresh;
+}
+
+void *JSPool_Release(JSPool *pool, void *block, size_t size)
+{
+    if (!block || round_up(size ? size : 1) <= pool->threshold)
+        return nullptr;
+    auto *header = static_cast<LargeHeader *>(block) - 1;
+    unlink_large(pool, header);
+    return header;
+}
+
+size_t JSPool_LargeOffset() { return sizeof(LargeHeader); }

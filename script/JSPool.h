@@ -29,3 +29,17 @@ void JSPool_Delete(JSPool *pool);
 
 // Gives a block back; `size` is the size it was taken with. NULL is ignored.
 void JSPool_Free(JSPool *pool, void *block, size_t size);
+
+// The block made `newSize` bytes long, its first bytes kept (up to the
+// smaller size), in place where the allocator can; NULL when memory is
+// short, the block then as it was. Large blocks are grown with realloc.
+// The bytes past the old size are never cleared.
+[[nodiscard]] void *JSPool_Resize(JSPool *pool, void *block, size_t oldSize, size_t newSize);
+
+// Takes a large block (`size` above the threshold) out of the pool: the
+// pool no longer frees it. Returns the allocation to give to free(), which
+// holds the block at JSPool_LargeOffset; NULL for a block cut from a puddle.
+[[nodiscard]] void *JSPool_Release(JSPool *pool, void *block, size_t size);
+
+// Where a large block lies in its allocation.
+size_t JSPool_LargeOffset();

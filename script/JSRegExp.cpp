@@ -26,6 +26,7 @@ constexpr int GROUPS = 10;
 struct RegExpData {
     std::string *source;
     std::string *input;
+    std::string_view subject;  // while replacing: the text replaced in, read as the input
     bool ignoreCase;
     bool global;
     bool compiled;
@@ -114,15 +115,16 @@ void compile(JSContext *context, RegExpData *data)
     data->compiled = true;
 }
 
-// Matches the text from `offset`; the groups are kept relative to the text.
-bool run(JSContext *context, RegExpData *data, const std::string &text, size_t offset = 0)
+// Matches the text (zero-ended) from `offset`; the groups are kept
+// relative to the text.
+bool run(JSContext *context, RegExpData *data, const char *text, size_t offset = 0)
 {
     compile(context, data);
     if (!data->compiled)
         return false;
     regmatch_t groups[GROUPS];
     int flags = offset > 0 ? REG_NOTBOL : 0;
-    if (regexec(&data->pattern, text.c_str() + offset, GROUPS, groups, flags) != 0) {
+    if (regexec(&data->pattern, text + offset, GROUPS, groups, flags) != 0) {
         data->matched = false;
         return false;
     }
@@ -137,18 +139,21 @@ bool run(JSContext *context, RegExpData *data, const std::string &text, size_t o
     return true;
 }
 
+std::string_view input_of(const RegExpData *data) { return data->subject.data() ? data->subject : *data->input; }
+
 std::string group_text(const RegExpData *data, int i)
 {
     if (!data->matched || data->groups[i].rm_so < 0)
         return {};
-    return data->input->substr(size_t(data->groups[i].rm_so), size_t(data->groups[i].rm_eo - data->groups[i].rm_so));
+    return std::string(
+        input_of(data).substr(size_t(data->groups[i].rm_so), size_t(data->groups[i].rm_eo - data->groups[i].rm_so)));
 }
 
 // The text of a static property by member id; false for other ids.
 bool property_text(const RegExpData *data, LONG id, std::string *text)
 {
     switch (id) {
-    case 247: *text = *data->input; return true;
+    case 247: *text = input_of(data); return true;
     case 254: *text = *data->source; return true;
     case 249: case 258: *text = group_text(data, 0); return true;
     case 250: {
@@ -158,8 +163,8 @@ bool property_text(const RegExpData *data, LONG id, std::string *text)
         *text = last ? group_text(data, last) : std::string();
         return true;
     }
-    case 251: *text = data->matched ? data->input->substr(0, size_t(data->groups[0].rm_so)) : ""; return true;
-    case 253: *text = data->matched ? data->input->substr(size_t(data->groups[0].rm_eo)) : ""; return true;
+    case 251: *text = data->matched ? input_of(data).substr(0, size_t(data->groups[0].rm_so)) : ""; return true;
+    case 253: *text = data->matched ? input_of(data).substr(size_t(data->groups[0].rm_eo)) : ""; return true;
     default:
         if (id >= 259 && id <= 267) {
             *text = group_text(data, int(id - 258));
@@ -250,7 +255,7 @@ IPTR call_method(RegExpData *data, MP_JsCallMethod *m)
             *data->input = JSStack_PopText(context);
             --*m->argc;
         }
-        bool found = run(context, data, *data->input);
+        bool found = run(context, data, data->input->c_str());
         if (m->member == 257)
             JSReply_Boolean(m->reply, found);
         else
@@ -517,18 +522,18 @@ IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULO
     }
     set_holder(pattern);
     RegExpData *data = data_of(pattern);
-    std::string text(chars, length);
     if (member == 224) {  // match; with g the Array of every match's text
-        *data->input = text;
+        data->input->assign(chars, length);
         if (!data->global) {
-            JSReply_Object(m->reply, run(context, data, *data->input) ? groups_array(context, data, false) : nullptr);
+            JSReply_Object(m->reply,
+                           run(context, data, data->input->c_str()) ? groups_array(context, data, false) : nullptr);
             return 1;
         }
         JSObject *array = nullptr;
         JSPropertyList *list = nullptr;
         LONG count = 0;
         regmatch_t last[GROUPS];
-        for (size_t position = 0; position <= text.size() && run(context, data, *data->input, position);) {
+        for (size_t position = 0; position <= length && run(context, data, data->input->c_str(), position);) {
             if (!array && (!(array = JS_NewObjectTags(JSArray_GetClass(), MA_JsArrayLike, TRUE)) ||
                            !(list = JSObject_PropertyList(array))))
                 JSContext_Raise(context, JSERR_OUTOFMEMORY);
@@ -547,33 +552,41 @@ IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULO
         return 1;
     }
     if (member == 97) {  // search
-        *data->input = text;
-        JSReply_Integer(m->reply, run(context, data, *data->input) ? LONG(data->groups[0].rm_so) : -1);
+        data->input->assign(chars, length);
+        JSReply_Integer(m->reply, run(context, data, data->input->c_str()) ? LONG(data->groups[0].rm_so) : -1);
         return 1;
     }
     std::string replacement = JSStack_PopText(context);
     --*m->argc;
-    // The subject is the input while replacing; with g every match is replaced.
-    std::string saved = *data->input;
-    *data->input = text;
+    // The subject is the input while replacing (read where it lies, not
+    // copied); with g every match is replaced.
+    struct Replacing {
+        RegExpData *data;
+        ~Replacing() { data->subject = {}; }
+    } replacing{data};
+    data->subject = std::string_view(chars, length);
+    // Room for a result somewhat longer than the subject at once: a string
+    // grown past its room doubles it, and the text is copied onto the stack.
     std::string result;
+    result.reserve(length + length / 4);
+    auto add = [&](const char *part, size_t count) { result.append(part, count); };
     size_t position = 0;
-    while (position <= text.size() && run(context, data, text, position)) {
+    while (position <= length && run(context, data, chars, position)) {
         size_t start = size_t(data->groups[0].rm_so), end = size_t(data->groups[0].rm_eo);
-        result.append(text, position, start - position);
-        result += expand(data, replacement);
+        add(chars + position, start - position);
+        std::string expanded = expand(data, replacement);
+        add(expanded.data(), expanded.size());
         if (end == start) {
-            if (end < text.size())
-                result += text[end];
+            if (end < length)
+                add(chars + end, 1);
             end++;
         }
         position = end;
         if (!data->global)
             break;
     }
-    if (position < text.size())
-        result.append(text, position, std::string::npos);
-    data->input->swap(saved);  // the subject's copy goes now, not with the object
+    if (position < length)
+        add(chars + position, length - position);
     JSReply_Text(m->reply, std::move(result));  // a text: no wrapper left for the collector
     return 1;
 }
@@ -583,7 +596,7 @@ void JSRegExp_Split(JSContext *context, JSObject *pattern, std::string_view text
 {
     set_holder(pattern);
     RegExpData *data = data_of(pattern);
-    *data->input = std::string(text);
+    data->input->assign(text);
     ULONG count = 0;
     auto add = [&](const std::string &field) {
         if (count >= limit)
@@ -594,13 +607,13 @@ void JSRegExp_Split(JSContext *context, JSObject *pattern, std::string_view text
     };
     const std::string &input = *data->input;
     if (input.empty()) {  // an empty text is one field unless the pattern matches it
-        if (!run(context, data, input))
+        if (!run(context, data, input.c_str()))
             add(input);
         return;
     }
     // p: where the current field began; q: where the next match may start.
     size_t p = 0, q = 0;
-    while (q < input.size() && run(context, data, input, q)) {
+    while (q < input.size() && run(context, data, input.c_str(), q)) {
         size_t start = size_t(data->groups[0].rm_so), end = size_t(data->groups[0].rm_eo);
         if (start >= input.size())
             break;

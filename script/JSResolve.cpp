@@ -247,6 +247,22 @@ bool update_in_place(JSContext *context, JSObject *object)
     }
 }
 
+// The same for a long text whose value nobody reads after the assignment:
+// the String takes the stack's block instead of a copy of it.
+bool take_in_place(JSContext *context, JSObject *object)
+{
+    JSObjectData *data = JSObject_Data(object);
+    if (!data || !data->implicit || data->receiver || OCLASS(static_cast<Object *>(object)) != JSString_GetClass())
+        return false;
+    char *chars;
+    ULONG length;
+    void *allocation = JSStack_ReleaseText(context, &chars, &length);
+    if (!allocation)
+        return false;
+    JSString_Adopt(object, allocation, chars, length);
+    return true;
+}
+
 // A primitive written over a wrapper of its kind in a plain Object or Array
 // goes into that wrapper (which nothing else sees); the property moves to the
 // end as any write does.
@@ -541,7 +557,7 @@ void JSRun_ResolveReference(JSContext *context, bool required, bool keep)
     JSStack_PushUndefined(context);
 }
 
-void JSRun_Assign(JSContext *context, int mode)
+void JSRun_Assign(JSContext *context, int mode, bool valueUnused)
 {
     LONG index = context->referenceIndex;
     if (index < 0)
@@ -600,6 +616,8 @@ void JSRun_Assign(JSContext *context, int mode)
             *variable->number = value->number;  // what update_in_place does, without asking the class
             return;
         }
+        if (variable->object && valueUnused && take_in_place(context, variable->object))
+            return;
         if (variable->object && update_in_place(context, variable->object))
             return;
         JSVariable fresh = new_variable(context, name, variable->level);

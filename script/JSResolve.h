@@ -49,7 +49,9 @@ void JSRun_ResolveReference(JSContext *context, bool required, bool keep = false
 
 enum JSAssignMode { JSASSIGN_NORMAL = 0, JSASSIGN_DECLARE = 1, JSASSIGN_INITIALISER = 2 };
 // Assigns the top value to the top slot; the value stays, the slot too.
-void JSRun_Assign(JSContext *context, int mode);
+// `valueUnused`: the value left on the stack is only dropped after (a
+// long text may then be taken off the stack: an empty one stands there).
+void JSRun_Assign(JSContext *context, int mode, bool valueUnused = false);
 // Adds a variable of the current call level to `list` (the variables of the
 // name: `length` characters of `name`, cut to 255 and at a zero) holding the
 // top value, which stays. The caller knows the level has none of that name.

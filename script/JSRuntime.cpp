@@ -198,6 +198,7 @@ namespace {
 // Value wrappers let go of by their variables, kept for the next variable
 // of the same class instead of being disposed and made again.
 constexpr size_t recycle_limit = 256;
+constexpr ULONG recycled_text_limit = 256;
 std::vector<JSObject *> recycled_numbers, recycled_strings, recycled_booleans, recycled_references;
 
 std::vector<JSObject *> *recycle_bin(IClass *cl)
@@ -231,6 +232,11 @@ void JSRuntime_ReleaseVariableObject(JSObject *object)
     if (data->receiver)
         return;  // a call still reads it: the collector disposes it after
     JSGC_UnregisterData(object, data);
+    // A String waiting for reuse keeps no long text (the next one sets its own).
+    const char *chars;
+    ULONG length;
+    if (cl == JSString_GetClass() && JSString_Value(object, &chars, &length) && length > recycled_text_limit)
+        DoMethod(static_cast<Object *>(object), MM_JsSetValue, "", 0);
     if (bin && bin->size() < recycle_limit) {
         try {
             bin->push_back(object);

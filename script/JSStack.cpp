@@ -1,5 +1,6 @@
 #include "script/JSStack.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
@@ -202,35 +203,54 @@ void JSStack_PushString(JSContext *context, const char *chars, ULONG length)
 
 namespace {
 
+// Room past a text that grows: half again of it, at most this much, so a
+// text built piece by piece is copied a few times only and a long one
+// keeps no large spare block (large blocks grow where they lie).
+constexpr size_t spare_limit = 64 * 1024;
+
+// Texts shorter than this are copied rather than taken off the stack: a
+// copy of them costs little, and blocks of every size taken away from the
+// pool's reuse scatter the heap (a text built piece by piece then needed
+// about a tenth more memory).
+constexpr ULONG release_minimum = 128 * 1024;
+
+// `value`, a string on the stack, in a block of `size` bytes, linked where
+// it was.
+JSValue *grow(JSContext *context, JSValue *value, size_t size)
+{
+    JSValue *moved;
+    // Only long texts grow where they lie: for shorter ones a fresh block
+    // and the old one given back keep the heap more compact.
+    if (value->allocSize < release_minimum) {
+        moved = take(context, JSVALUE_STRING, size);
+        std::memcpy(moved, value, std::min(size_t(value->allocSize), size));
+        JSStack_FreeValue(context, value);
+    } else {
+        moved = static_cast<JSValue *>(JSPool_Resize(context->pool, value, value->allocSize, size));
+        if (!moved)
+            JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    }
+    moved->allocSize = ULONG(size);
+    moved->node.mln_Pred->mln_Succ = &moved->node;
+    moved->node.mln_Succ->mln_Pred = &moved->node;
+    return moved;
+}
+
 // Appends to `left`, a string value on the stack, in its block when there
-// is room, else in a new block (in its place) with room to spare so that a text built piece by piece is copied a few times only.
+// is room, else in a larger one.
 void append_text(JSContext *context, JSValue *left, const char *chars, size_t count)
 {
     size_t length = size_t(left->textLength) + count;
-    if (length > 0xFFFFFFF0u)
+    if (length > 0xFFFFFFF0u - value_header - 1)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
-    if (value_header + length + 1 <= left->allocSize) {
-        std::memmove(left->text + left->textLength, chars, count);
-        left->text[length] = 0;
-        left->textLength = ULONG(length);
-        return;
+    if (value_header + length + 1 > left->allocSize) {
+        size_t spare = length < 64 ? 0 : std::min(length / 2, spare_limit);
+        size_t size = value_header + length + 1;
+        left = grow(context, left, size + spare <= 0xFFFFFFF0u ? size + spare : size);
     }
-    size_t room = length < 64 ? length : length + length / 2;
-    if (room > 0xFFFFFFF0u)
-        room = length;
-    JSValue *v = take(context, JSVALUE_STRING, value_header + room + 1);
-    std::memcpy(v->text, left->text, left->textLength);
-    std::memcpy(v->text + left->textLength, chars, count);
-    v->text[length] = 0;
-    v->textLength = ULONG(length);
-    // Put the new block where the old one was.
-    MinNode *pred = left->node.mln_Pred;
-    JSList_Remove(&left->node);
-    v->node.mln_Pred = pred;
-    v->node.mln_Succ = pred->mln_Succ;
-    pred->mln_Succ->mln_Pred = &v->node;
-    pred->mln_Succ = &v->node;
-    JSStack_FreeValue(context, left);
+    std::memmove(left->text + left->textLength, chars, count);
+    left->text[length] = 0;
+    left->textLength = ULONG(length);
 }
 
 }  // namespace
@@ -257,6 +277,22 @@ void JSStack_AppendText(JSContext *context, const char *chars, ULONG length)
 }
 
 
+
+void *JSStack_ReleaseText(JSContext *context, char **chars, ULONG *length)
+{
+    JSValue *value = top(context);
+    if (value->type != JSVALUE_STRING || value->textLength < release_minimum)
+        return nullptr;
+    void *block = JSPool_Release(context->pool, value, value->allocSize);
+    if (!block)
+        return nullptr;
+    *chars = value->text;
+    *length = value->textLength;
+    JSList_Remove(&value->node);
+    context->depth--;
+    JSStack_PushString(context, "", 0);  // a standard block: no allocation can fail here
+    return block;
+}
 
 void JSStack_PushMarker(JSContext *context) { JSStack_Link(context, JSStack_TakeStandard(context, JSVALUE_MARKER)); }
 

@@ -57,6 +57,11 @@ void JSStack_JoinStrings(JSContext *context);
 // Appends the characters to the top value, a string (error 3 otherwise).
 // The characters must not lie in that value.
 void JSStack_AppendText(JSContext *context, const char *chars, ULONG length);
+// Takes the top value's text, a long string (128 KB or more), off the
+// stack without a copy; an empty string takes its place. Returns the
+// allocation (to be given to free()) and the characters lying in it
+// (zero-ended); NULL, nothing changed, for any other value.
+[[nodiscard]] void *JSStack_ReleaseText(JSContext *context, char **chars, ULONG *length);
 inline void JSStack_PushUndefined(JSContext *context);
 void JSStack_PushMarker(JSContext *context);
 // A script function (position above 0) is of the context's runtime.

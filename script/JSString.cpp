@@ -12,23 +12,29 @@ IClass *string_class = nullptr;
 struct StringData {
     char *chars;  // own copy, zero-terminated
     ULONG length;
+    ULONG offset;  // where chars lie in their allocation (a text taken from the stack)
 };
+
+char *allocation_of(const StringData *data) { return data->chars ? data->chars - data->offset : nullptr; }
 
 bool set_value(StringData *data, const char *chars, ULONG length)
 {
-    // The block grows in place unless the new text lies inside it.
+    // The block grows in place unless the new text lies inside it or
+    // further into its allocation.
     bool inside = data->chars && chars >= data->chars && chars <= data->chars + data->length;
-    auto *copy = static_cast<char *>(inside ? std::malloc(size_t(length) + 1)
-                                            : std::realloc(data->chars, size_t(length) + 1));
+    bool fresh = inside || data->offset;
+    auto *copy = static_cast<char *>(fresh ? std::malloc(size_t(length) + 1)
+                                           : std::realloc(data->chars, size_t(length) + 1));
     if (!copy)
         return false;
     if (length)
         std::memmove(copy, chars, length);
-    if (inside)
-        std::free(data->chars);
+    if (fresh)
+        std::free(allocation_of(data));
     copy[length] = 0;
     data->chars = copy;
     data->length = length;
+    data->offset = 0;
     return true;
 }
 
@@ -48,7 +54,7 @@ IPTR string_dispatch(IClass *cl, Object *obj, Msg msg)
     auto *data = static_cast<StringData *>(INST_DATA(cl, obj));
     switch (msg->MethodID) {
     case OM_DISPOSE:
-        std::free(data->chars);
+        std::free(allocation_of(data));
         data->chars = nullptr;
         return DoSuperMethodA(cl, obj, msg);
     case MM_JsGetValue: {
@@ -143,3 +149,17 @@ JSObject *JSString_New(const char *chars, ULONG length, bool implicit)
 }
 
 JSObject *JSString_NewHolder() { return JSString_New("", 0, false); }
+
+void JSString_Adopt(JSObject *object, void *allocation, char *chars, ULONG length)
+{
+    auto *data = static_cast<StringData *>(INST_DATA(string_class, static_cast<Object *>(object)));
+    std::free(allocation_of(data));
+    auto *base = static_cast<char *>(allocation);
+    size_t offset = size_t(chars - base);
+    // The spare room a growing text had goes back (a shrink stays in place).
+    if (auto *shrunk = static_cast<char *>(std::realloc(base, offset + length + 1)))
+        base = shrunk;
+    data->chars = base + offset;
+    data->length = length;
+    data->offset = ULONG(offset);
+}
