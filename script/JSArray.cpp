@@ -170,21 +170,48 @@ std::vector<JSPropertyNode *> index_places(JSPropertyList *list)
     return places;
 }
 
-bool append(JSPropertyList *list, JSObject *value)
+// Whether the array keeps its elements in the compact store while it can
+// (not a subclass, nor an array whose digit names also stand for list
+// positions).
+bool compact_kind(JSObject *array)
 {
-    std::string name = index_name(JSArray_HighestIndex(list) + 1);
-    return JS_SetProperty(list, name.c_str(), value);
+    return OCLASS(static_cast<Object *>(array)) == array_class && !JSObject_Data(array)->arrayLike;
+}
+
+// Stores (or appends) an object as element `index`: in the compact store
+// while it can take it, else in a node.
+bool store_object(JSObject *array, JSPropertyList *list, LONG index, JSObject *value)
+{
+    if (compact_kind(array) && JS_StoreCompactObject(list, ULONG(index), value))
+        return true;
+    return JS_SetProperty(list, index_name(index).c_str(), value);
+}
+
+bool append(JSObject *array, JSPropertyList *list, JSObject *value)
+{
+    return store_object(array, list, JSArray_HighestIndex(list) + 1, value);
 }
 
 // Stores (or appends) a number, truth value or text without a wrapper: a
-// number into the compact store while it can take it (not for arrays whose
-// digit names also stand for list positions), anything else held in its node.
+// number or truth value into the compact store while it can take it,
+// anything else held in its node.
 bool store_held(JSObject *array, JSPropertyList *list, LONG index, const JSHeldValue &value)
 {
-    if (value.type == JSVALUE_NUMBER && !JSObject_Data(array)->arrayLike &&
-        JS_AppendCompactElement(list, ULONG(index), value.number))
+    if (value.type != JSVALUE_STRING && compact_kind(array) &&
+        JS_StoreCompactSlot(list, ULONG(index),
+                            value.type == JSVALUE_NUMBER ? JS_SlotOfNumber(value.number) : JS_SlotOfBoolean(value.boolean)))
         return true;
     return JS_HoldProperty(list, index_name(index).c_str(), value);
+}
+
+// A compact element's slot stored (or appended) as element `index`.
+bool store_slot(JSObject *array, JSPropertyList *list, LONG index, double slot)
+{
+    if (JS_SlotIsObject(slot))
+        return store_object(array, list, index, JS_SlotObject(slot));
+    return store_held(array, list, index,
+                      JS_SlotIsNumber(slot) ? JSHeldValue{JSVALUE_NUMBER, slot}
+                                            : JSHeldValue{JSVALUE_BOOLEAN, 0, JS_SlotBoolean(slot)});
 }
 
 bool append_held(JSObject *array, JSPropertyList *list, const JSHeldValue &value)
@@ -203,7 +230,7 @@ void append_top(JSContext *context, JSObject *array, JSPropertyList *list)
     } else {
         JSObject *value;
         JSStack_PopObject(context, &value);
-        done = append(list, value);
+        done = append(array, list, value);
     }
     if (!done)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
@@ -246,7 +273,7 @@ Entry item_of(const JSPropertyNode *node, const Entry &) { return entry_of(node)
 
 bool store_item(JSObject *array, JSPropertyList *list, LONG index, JSObject *object)
 {
-    return JS_SetProperty(list, index_name(index).c_str(), object);
+    return store_object(array, list, index, object);
 }
 
 bool store_item(JSObject *array, JSPropertyList *list, LONG index, const Entry &entry)
@@ -363,16 +390,100 @@ void order_elements(JSContext *context, JSObject *array, ArrayData *data, bool r
     store_table(array, list, sorted, has);
 }
 
+void push_slot(JSContext *context, double slot)
+{
+    if (JS_SlotIsNumber(slot))
+        JSStack_PushNumber(context, slot);
+    else if (JS_SlotIsObject(slot))
+        JSStack_PushObject(context, JS_SlotObject(slot));
+    else
+        JSStack_PushBoolean(context, JS_SlotBoolean(slot));
+}
+
+void mark_slots(const void *table, LONG generation)
+{
+    for (double slot : *static_cast<const std::vector<double> *>(table))
+        if (JS_SlotIsObject(slot))
+            JSGC_MarkLater(JS_SlotObject(slot), generation);
+}
+
+// The slots back in the compact store after a sort, listed in index order;
+// what the comparison stored meanwhile is written over place by place.
+void put_back(JSObject *array, JSPropertyList *list, std::vector<double> &table, bool objects)
+{
+    JSElementStore *store = list->elements;  // kept with the list
+    if (!list->count && store->values.empty()) {
+        try {
+            store->stamps.resize(table.size());
+            for (size_t i = 0; i < table.size(); i++)
+                store->stamps[i] = ULONG(i);
+            store->values.swap(table);
+            store->nextStamp = ULONG(store->values.size());
+            store->objects = objects;
+            return;
+        } catch (const std::bad_alloc &) {
+            store->stamps.clear();
+        }
+    }
+    for (size_t i = 0; i < table.size(); i++)
+        (void)store_slot(array, list, LONG(i), table[i]);
+}
+
+// reverse, or sort by a comparison function, of the compact store. The sort
+// takes the slots off (the array is empty while the comparison runs script,
+// and marks the slots taken) and merges them as they are, 8 bytes each.
+void order_compact(JSContext *context, JSObject *array, ArrayData *data, bool reverse, const Comparison &compare)
+{
+    JSPropertyList *list = data->elements;
+    JSElementStore *store = list->elements;
+    if (reverse) {
+        std::reverse(store->values.begin(), store->values.end());
+        for (size_t i = 0; i < store->stamps.size(); i++)
+            store->stamps[i] = ULONG(i);
+        store->nextStamp = ULONG(store->stamps.size());
+        return;
+    }
+    std::vector<double> table;
+    table.swap(store->values);
+    std::vector<ULONG>().swap(store->stamps);  // made again for the new order
+    store->nextStamp = 0;
+    bool objects = store->objects;
+    store->objects = false;
+    data->sortTable = &table;
+    data->markTable = mark_slots;
+    struct Unmark {
+        ArrayData *data;
+        ~Unmark() { data->sortTable = nullptr; }
+    } unmark{data};
+    try {
+        merge_sort(table, [&](double a, double b) {
+            if (compare.isValue)
+                JSStack_PushFunctionValue(context, compare.value);
+            else
+                JSStack_PushObject(context, compare.object);
+            JSStack_PushMarker(context);
+            push_slot(context, a);
+            push_slot(context, b);
+            JSRun_CallOnStack(context);
+            return JSStack_PopNumber(context) > 0;
+        });
+    } catch (...) {
+        put_back(array, list, table, objects);  // a failed comparison loses no element
+        throw;
+    }
+    put_back(array, list, table, objects);
+}
+
 // Truncates the elements to `length` (a.length = n); a longer length adds
 // nothing, as no element is there to hold it.
 void set_length(JSPropertyList *list, double value)
 {
     if (!(value >= 0) || value > 4294967295.0)
         return;
-    if (JSElementStore *store = list->elements; store && value < double(store->numbers.size())) {
+    if (JSElementStore *store = list->elements; store && value < double(store->values.size())) {
         // What lies at `value` and above goes.
-        store->numbers.resize(size_t(std::ceil(value)));
-        store->stamps.resize(store->numbers.size());
+        store->values.resize(size_t(std::ceil(value)));
+        store->stamps.resize(store->values.size());
         return;
     }
     LONG highest = JSArray_HighestIndex(list);
@@ -395,10 +506,15 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
 {
     JSContext *context = m->context;
     JSPropertyList *list = data->elements;
-    // The methods walk nodes: compact numbers become nodes first (join reads
-    // them as they are, push appends to them).
-    if (m->member >= 106 && m->member <= 115 && m->member != 107 && m->member != 109 && !JS_MakeElementNodes(list))
-        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    // The methods walk nodes: compact elements become nodes first, but for
+    // join, push, pop, shift, reverse and sort by a function, which take
+    // them as they are.
+    bool compact = list->elements && !list->elements->values.empty();
+    if (compact && (m->member == 106 || (m->member >= 112 && m->member <= 115 && m->member != 114))) {
+        if (!JS_MakeElementNodes(list))
+            JSContext_Raise(context, JSERR_OUTOFMEMORY);
+        compact = false;
+    }
     switch (m->member) {
     case 106: {  // concat: the elements of Arrays, other values as they are
         JSObject *result = JSArray_New();
@@ -409,7 +525,7 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
             JSContext_Raise(context, JSERR_OUTOFMEMORY);
         auto copy = [&](const JSPropertyNode *node, LONG index) {
             if (node->held ? !store_held(result, target, index, JS_NodeHeld(node))
-                           : !JS_SetProperty(target, index_name(index).c_str(), shareable(node->value)))
+                           : !store_object(result, target, index, shareable(node->value)))
                 JSContext_Raise(context, JSERR_OUTOFMEMORY);
         };
         // In index order, each in its place after what is there, as join
@@ -442,7 +558,7 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
             other = JSObjRef_Target(other);
             if (JS_IsInstance(other, array_class))
                 append_all(JSObject_Data(other)->properties);  // as they are: no wrappers made
-            else if (!append(target, other ? shareable(other) : nullptr))
+            else if (!append(result, target, other ? shareable(other) : nullptr))
                 JSContext_Raise(context, JSERR_OUTOFMEMORY);
         }
         JSReply_Object(m->reply, result);
@@ -461,6 +577,20 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
     case 111: {  // shift
         // The element of the highest index or index 0, wherever a write moved
         // it in the list; the list's last or first node when there is none.
+        if (compact) {
+            std::vector<double> &values = list->elements->values;
+            std::vector<ULONG> &stamps = list->elements->stamps;
+            double slot = m->member == 108 ? values.back() : values.front();
+            if (m->member == 108) {
+                values.pop_back();
+                stamps.pop_back();
+            } else {
+                values.erase(values.begin());
+                stamps.erase(stamps.begin());
+            }
+            JS_ReplySlot(m->reply, slot);
+            return 1;
+        }
         LONG index = m->member == 108 ? JSArray_HighestIndex(list) : 0;
         JSPropertyNode *node = index >= 0 ? JS_FindNode(list, index_name(index)) : nullptr;
         if (!node)
@@ -523,6 +653,13 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
             JSStack_Drop(context);
             --*m->argc;
         }
+        if (compact && (m->member == 110 || compare.isValue || compare.object)) {
+            order_compact(context, obj, data, m->member == 110, compare);
+            JSReply_Object(m->reply, obj);
+            return 1;
+        }
+        if (compact && !JS_MakeElementNodes(list))
+            JSContext_Raise(context, JSERR_OUTOFMEMORY);
         // Lists without held values move their objects only.
         if (list->heldValues)
             order_elements<Entry>(context, obj, data, m->member == 110, compare);
@@ -594,7 +731,7 @@ IPTR array_dispatch(IClass *cl, Object *obj, Msg msg)
         *reinterpret_cast<MP_JsToString *>(msg)->text = JSArray_Join(obj, ",");
         return 1;
     case MM_JsArrayAppend:
-        return append(data->elements, reinterpret_cast<MP_JsArrayAppend *>(msg)->value) ? 1 : 0;
+        return append(reinterpret_cast<JSObject *>(obj), data->elements, reinterpret_cast<MP_JsArrayAppend *>(msg)->value) ? 1 : 0;
     default:
         return DoSuperMethodA(cl, obj, msg);
     }
@@ -631,8 +768,8 @@ bool JSArray_AppendTop(JSContext *context, JSObject *array)
 
 LONG JSArray_HighestIndex(JSPropertyList *list)
 {
-    if (list->elements && !list->elements->numbers.empty())
-        return LONG(list->elements->numbers.size()) - 1;  // the list has no node then
+    if (list->elements && !list->elements->values.empty())
+        return LONG(list->elements->values.size()) - 1;  // the list has no node then
     if (!list->more)
         return LONG(list->count) - 1;  // no digit name: each name stands for a place
     if (list->more->highestCache != -2)
@@ -684,14 +821,24 @@ std::string JSArray_Join(JSObject *array, const char *separator)
     // In the order of the indexes, not of setting: a[0] = x after a[1]
     // still joins x first. A name that is no index follows the one before.
     JSPropertyList *list = data->elements;
-    if (list->elements && !list->elements->numbers.empty()) {
-        const std::vector<double> &numbers = list->elements->numbers;
+    if (list->elements && !list->elements->values.empty()) {
+        // By index; an object's text may run script that changes the array,
+        // so each slot is read afresh.
+        const std::vector<double> &values = list->elements->values;
         std::string result;
         char buffer[JSVALUE_NUMBERTEXT];
-        for (size_t i = 0; i < numbers.size(); i++) {
+        for (size_t i = 0; i < values.size(); i++) {
             if (i)
                 result += separator;
-            result.append(buffer, JSValue_NumberText(numbers[i], buffer));
+            double slot = values[i];
+            if (JS_SlotIsNumber(slot)) {
+                result.append(buffer, JSValue_NumberText(slot, buffer));
+            } else if (!JS_SlotIsObject(slot)) {
+                result += JS_SlotBoolean(slot) ? "true" : "false";
+            } else if (JSObject *object = JS_SlotObject(slot)) {
+                std::string text;
+                result += JSObject_ToText(object, &text) ? text : std::string("(unnamed)");
+            }
         }
         data->joining = false;
         return result;

@@ -369,6 +369,10 @@ void forget_in_object(const ForgetState &state, JSObject *object)
         if (!node->held && is_gone(state, node->value))
             node->value = nullptr;
     }
+    if (JSElementStore *store = data->properties->elements; store && store->objects)
+        for (double &slot : store->values)
+            if (JS_SlotIsObject(slot) && is_gone(state, JS_SlotObject(slot)))
+                slot = JS_SlotOfObject(nullptr);
 }
 
 void forget_in_function(const ForgetState &state, JSFunctionValue &function)

@@ -149,6 +149,7 @@ struct JSInterp {
     ULONG quick_compound(ULONG here, ULONG ip);
     bool quick_element();
     void push_element(JSObject *value);
+    void push_slot(double slot);
     static JSPropertyNode *element_of(const JSValue *base, double index, double **number);
     static JSPropertyNode *element_in(JSObject *object, double index, JSPropertyList **list, double **number);
     bool quick_store(bool declare);

@@ -281,7 +281,7 @@ inline bool JSInterp::quick_element()
         double value = *number;
         JSStack_Drop(context);
         JSStack_Drop(context);
-        JSStack_PushNumber(context, value);
+        push_slot(value);
         return true;
     }
     if (!node)
@@ -303,9 +303,21 @@ inline void JSInterp::push_element(JSObject *value)
         JSRun_PushRead(context, value);
 }
 
+// A compact element's slot as a read gives it.
+inline void JSInterp::push_slot(double slot)
+{
+    if (JS_SlotIsNumber(slot)) [[likely]]
+        JSStack_PushNumber(context, slot);
+    else if (JS_SlotIsObject(slot))
+        push_element(JS_SlotObject(slot));
+    else
+        JSStack_PushBoolean(context, JS_SlotBoolean(slot));
+}
+
 // The element node of an Array value at a whole-number index, or NULL
-// with *number its compact number, or NULL with *number NULL (not an
-// Array, not such an index, no such element: the general path).
+// with *number its compact slot (JS_SlotIsNumber tells whether it is a
+// number), or NULL with *number NULL (not an Array, not such an index, no
+// such element: the general path).
 inline JSPropertyNode *JSInterp::element_of(const JSValue *base, double index, double **number)
 {
     *number = nullptr;
@@ -443,7 +455,7 @@ inline ULONG JSInterp::element_number(JSVariable *variable, ULONG name, double *
     JSPropertyNode *node = element_in(array, *indexVariable->number, &list, &number);
     if (node)
         number = JSNumber_ImplicitSlot(node->value);
-    if (!number)
+    if (!number || !JS_SlotIsNumber(*number))
         return 0;
     *value = *number;
     return s + 3;
@@ -474,12 +486,15 @@ inline ULONG JSInterp::quick_element_write(ULONG ip)
     ULONG after = plain_number(ip, &value);
     if (!after || after >= end || op(after) != JSOP_ASSIGN)
         return 0;
-    *slot = value;
     if (!node) {
+        *slot = JS_SlotOfNumber(value);  // over whatever the slot held: it owns nothing
         JS_TouchElement(list, ULONG(index->number));
-    } else if (node->node.mln_Succ->mln_Succ) {
-        JSList_Remove(&node->node);
-        JSList_AddTail(&list->list, &node->node);
+    } else {
+        *slot = value;
+        if (node->node.mln_Succ->mln_Succ) {
+            JSList_Remove(&node->node);
+            JSList_AddTail(&list->list, &node->node);
+        }
     }
     JSStack_Drop(context);
     JSStack_Drop(context);
@@ -503,7 +518,7 @@ inline ULONG JSInterp::quick_element_write(ULONG ip)
     if (number) {
         double value = *number;
         JSStack_Drop(context);
-        JSStack_PushNumber(context, value);
+        push_slot(value);
         return 2;
     }
     if (!node)

@@ -136,7 +136,7 @@ JSPropertyList *node_list(JSObjectData *data)
     return list && JS_MakeElementNodes(list) && wrap_held_values(list) ? list : nullptr;
 }
 
-// The compact number element a name stands for, or NULL.
+// The compact element a name stands for, or NULL.
 [[gnu::noinline]] double *compact_element_named(JSPropertyList *list, const char *name)
 {
     LONG index = JS_ElementIndex(name);
@@ -146,19 +146,19 @@ JSPropertyList *node_list(JSObjectData *data)
 inline double *compact_element(JSObjectData *data, const char *name)
 {
     if (static_cast<unsigned char>(name[0] - '0') > 9 || !data->properties || !data->properties->elements ||
-        data->properties->elements->numbers.empty())
+        data->properties->elements->values.empty())
         [[likely]] return nullptr;
     return compact_element_named(data->properties, name);
 }
 
-// An Array's element write of a wrapper the engine made for a number: into
-// the compact store (the wrapper is left to the collector) when the element
-// is there or comes next. False: the general write.
+// An Array's element write of an object: into the compact store (a wrapper
+// the engine made for a number as its number, the wrapper left to the
+// collector) when the element is there or comes next. False: the general
+// write.
 bool store_compact(JSPropertyList *list, const char *name, JSObject *value)
 {
-    const double *number = JSNumber_ImplicitSlot(value);
-    LONG index = number ? JS_ElementIndex(name) : -1;
-    return index >= 0 && JS_StoreCompactNumber(list, ULONG(index), *number);
+    LONG index = JS_ElementIndex(name);
+    return index >= 0 && JS_StoreCompactObject(list, ULONG(index), value);
 }
 
 // The node at a position of the list (0 = first), or NULL.
@@ -232,6 +232,10 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
             data->generation = generation;
             for (MinNode *n = list_of(data)->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
                 JSGC_MarkLater(JS_NodeValue(reinterpret_cast<JSPropertyNode *>(n)), generation);
+            if (const JSElementStore *store = list_of(data)->elements; store && store->objects)
+                for (double slot : store->values)
+                    if (JS_SlotIsObject(slot))
+                        JSGC_MarkLater(JS_SlotObject(slot), generation);
         }
         return 1;
     }
@@ -249,8 +253,8 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
             JSReply_Method(m->reply, -JSMEMBER_VALUEOF);
             return 1;
         }
-        if (const double *number = compact_element(data, m->name)) {
-            JSReply_Number(m->reply, *number);
+        if (const double *slot = compact_element(data, m->name)) {
+            JS_ReplySlot(m->reply, *slot);
             return 1;
         }
         if (JSPropertyNode *node = JS_FindNode(list_of(data), m->name)) {
@@ -771,7 +775,7 @@ JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name)
             return store.dense[size_t(index)];
         // A compact element asked for as a node (the list has no other node,
         // so a name that is none of them is not there).
-        if (size_t(index) < store.numbers.size()) [[unlikely]]
+        if (size_t(index) < store.values.size()) [[unlikely]]
             return compact_as_node(list, name);
     }
     if (list->more && list->more->names) {
@@ -924,23 +928,43 @@ void JS_ReplyNode(JSReply *reply, const JSPropertyNode *node)
 
 LONG JS_ElementIndex(std::string_view name) { return dense_index(name); }
 
-bool JS_AppendCompactElement(JSPropertyList *list, ULONG index, double value)
+bool JS_AppendCompactElement(JSPropertyList *list, ULONG index, double slot)
 {
-    if (list->count || index != elements_of(list).numbers.size() || index >= 100000000)
+    if (list->count || index != elements_of(list).values.size() || index >= 100000000)
         return false;
     JSElementStore *store = make_elements(list);
     if (!store)
         return false;
     try {
-        store->numbers.push_back(value);
+        store->values.push_back(slot);
         store->stamps.push_back(store->nextStamp);
     } catch (const std::bad_alloc &) {
-        store->numbers.resize(store->stamps.size());
+        store->values.resize(store->stamps.size());
         return false;
     }
     if (++store->nextStamp == 0xffffffffu)
         JS_RenumberStamps(list);
     return true;
+}
+
+bool JS_StoreCompactObject(JSPropertyList *list, ULONG index, JSObject *object)
+{
+    if (const double *number = JSNumber_ImplicitSlot(object))
+        return JS_StoreCompactNumber(list, index, *number);
+    if (!JS_StoreCompactSlot(list, index, JS_SlotOfObject(object)))
+        return false;
+    list->elements->objects = true;
+    return true;
+}
+
+void JS_ReplySlot(JSReply *reply, double slot)
+{
+    if (JS_SlotIsNumber(slot))
+        JSReply_Number(reply, slot);
+    else if (JS_SlotIsObject(slot))
+        JSReply_Object(reply, JS_SlotObject(slot));
+    else
+        JSReply_Boolean(reply, JS_SlotBoolean(slot));
 }
 
 namespace {
@@ -949,7 +973,7 @@ namespace {
 std::vector<ULONG> listing_order(const JSPropertyList *list)
 {
     const JSElementStore &store = elements_of(list);
-    std::vector<ULONG> order(store.numbers.size());
+    std::vector<ULONG> order(store.values.size());
     for (ULONG i = 0; i < order.size(); i++)
         order[i] = i;
     std::sort(order.begin(), order.end(), [&store](ULONG a, ULONG b) { return store.stamps[a] < store.stamps[b]; });
@@ -969,9 +993,9 @@ void JS_RenumberStamps(JSPropertyList *list)
 bool JS_MakeElementNodes(JSPropertyList *list)
 {
     JSElementStore *store = list->elements;
-    if (!store || store->numbers.empty())
+    if (!store || store->values.empty())
         return true;
-    std::vector<double> numbers;
+    std::vector<double> values;
     std::vector<ULONG> stamps, order;
     try {
         order = listing_order(list);
@@ -979,18 +1003,24 @@ bool JS_MakeElementNodes(JSPropertyList *list)
         return false;
     }
     ULONG nextStamp = store->nextStamp;
-    numbers.swap(store->numbers);  // the appends below see a list without them
+    bool objects = store->objects;
+    values.swap(store->values);  // the appends below see a list without them
     stamps.swap(store->stamps);
+    store->objects = false;
     for (ULONG index : order) {
         char name[16];
         int length = std::snprintf(name, sizeof name, "%lu", static_cast<unsigned long>(index));
-        if (!JS_AppendPropertyNode(list, name, ULONG(length), nullptr) ||
-            !hold(list, reinterpret_cast<JSPropertyNode *>(list->list.mlh_TailPred),
-                  JSHeldValue{JSVALUE_NUMBER, numbers[index]})) {
-            JS_FreePropertyList(list);  // back to the numbers
-            store->numbers.swap(numbers);
+        double slot = values[index];
+        bool object = JS_SlotIsObject(slot);
+        if (!JS_AppendPropertyNode(list, name, ULONG(length), object ? JS_SlotObject(slot) : nullptr) ||
+            (!object && !hold(list, reinterpret_cast<JSPropertyNode *>(list->list.mlh_TailPred),
+                              JS_SlotIsNumber(slot) ? JSHeldValue{JSVALUE_NUMBER, slot}
+                                                    : JSHeldValue{JSVALUE_BOOLEAN, 0, JS_SlotBoolean(slot)}))) {
+            JS_FreePropertyList(list);  // back to the slots
+            store->values.swap(values);
             store->stamps.swap(stamps);
             store->nextStamp = nextStamp;
+            store->objects = objects;
             return false;
         }
     }
@@ -1073,10 +1103,11 @@ bool JSObject_HoldValue(JSObject *object, const char *name, const JSValue *value
     JSPropertyList *list = ensure_list(data);
     if (!list)
         return false;
-    if (array && !data->arrayLike && held.type == JSVALUE_NUMBER) {
-        // Over a compact number element, or as the next one.
+    if (array && !data->arrayLike && held.type != JSVALUE_STRING) {
+        // Over a compact element, or as the next one.
         LONG index = JS_ElementIndex(name);
-        if (index >= 0 && JS_StoreCompactNumber(list, ULONG(index), held.number))
+        double slot = held.type == JSVALUE_NUMBER ? JS_SlotOfNumber(held.number) : JS_SlotOfBoolean(held.boolean);
+        if (index >= 0 && JS_StoreCompactSlot(list, ULONG(index), slot))
             return true;
     }
     JSPropertyNode *old = JS_FindNode(list, name);
@@ -1192,11 +1223,12 @@ void JS_FreePropertyList(JSPropertyList *list)
     NewMinList(&list->list);
     delete list->more;
     list->more = nullptr;
-    if (list->elements) {  // kept: a failed JS_MakeElementNodes puts its numbers back
+    if (list->elements) {  // kept: a failed JS_MakeElementNodes puts its slots back
         list->elements->dense.clear();
-        list->elements->numbers.clear();
+        list->elements->values.clear();
         list->elements->stamps.clear();
         list->elements->nextStamp = 0;
+        list->elements->objects = false;
     }
     list->count = 0;
     list->heldValues = 0;

@@ -11,6 +11,7 @@
 //
 // Main task only.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -153,15 +154,19 @@ struct JSElementStore {
     // (then the name index or the list has it). A node in this table is not
     // in the name index as well.
     std::vector<JSPropertyNode *> dense;
-    // An Array's elements 0..n-1 while each is a plain number and the list
-    // holds no node: doubles, without nodes or wrappers (a million numbers
-    // would cost a node and a wrapper each). `stamps` give each element's
-    // place in the listing order: a write moves it to the end, as it moves
-    // a node. They become nodes (JS_MakeElementNodes) before a node is added
-    // or one of them is asked for as a node.
-    std::vector<double> numbers;
+    // An Array's elements 0..n-1 while each is a number, an object (or
+    // null) or a truth value and the list holds no node: one 8-byte slot
+    // each (JS_SlotOf...), without nodes or wrappers (a million numbers, or
+    // ten thousand objects to sort, would cost a node each). `stamps` give
+    // each element's place in the listing order: a write moves it to the
+    // end, as it moves a node. They become nodes (JS_MakeElementNodes)
+    // before a node is added or one of them is asked for as a node.
+    std::vector<double> values;
     std::vector<ULONG> stamps;
     ULONG nextStamp = 0;
+    // Set by the first object stored in `values` (the collector marks them
+    // then), cleared when they are emptied.
+    bool objects = false;
 };
 
 // What only lists with many names or with digit names need, made with the
@@ -179,6 +184,33 @@ struct JSListIndex {
     ULONG otherNames = 0;  // names that are not indexes
     ~JSListIndex() { delete names; }
 };
+
+// A slot of the compact store is a double: a number as it is (a NaN as the
+// one quiet NaN), or, with the top 14 bits set (no number the engine makes
+// has them), an object pointer (NULL for null) or a truth value in the low
+// 48 bits.
+constexpr uint64_t JSSLOT_OBJECT = 0xfffc000000000000ull;
+constexpr uint64_t JSSLOT_BOOLEAN = 0xfffd000000000000ull;
+constexpr uint64_t JSSLOT_PAYLOAD = 0x0000ffffffffffffull;
+inline uint64_t JS_SlotBits(double slot)
+{
+    uint64_t bits;
+    __builtin_memcpy(&bits, &slot, sizeof bits);
+    return bits;
+}
+inline double JS_SlotFromBits(uint64_t bits)
+{
+    double slot;
+    __builtin_memcpy(&slot, &bits, sizeof slot);
+    return slot;
+}
+inline bool JS_SlotIsNumber(double slot) { return JS_SlotBits(slot) < JSSLOT_OBJECT; }
+inline bool JS_SlotIsObject(double slot) { return (JS_SlotBits(slot) & ~JSSLOT_PAYLOAD) == JSSLOT_OBJECT; }
+inline double JS_SlotOfNumber(double value) { return value == value ? value : __builtin_nan(""); }
+inline double JS_SlotOfObject(JSObject *object) { return JS_SlotFromBits(JSSLOT_OBJECT | uint64_t(IPTR(object))); }
+inline double JS_SlotOfBoolean(LONG value) { return JS_SlotFromBits(JSSLOT_BOOLEAN | (value ? 1u : 0u)); }
+inline JSObject *JS_SlotObject(double slot) { return reinterpret_cast<JSObject *>(IPTR(JS_SlotBits(slot) & JSSLOT_PAYLOAD)); }
+inline LONG JS_SlotBoolean(double slot) { return LONG(JS_SlotBits(slot) & 1); }
 
 // The dynamic properties of an object in insertion order, with a name
 // index so lookups do not walk the list.
@@ -310,11 +342,12 @@ inline JSPropertyNode *JS_FindElement(const JSPropertyList *list, ULONG index)
 {
     return list && list->elements && index < list->elements->dense.size() ? list->elements->dense[index] : nullptr;
 }
-// The number element `index` of the compact store, or NULL.
+// The slot of element `index` in the compact store, or NULL (a number
+// only when JS_SlotIsNumber says so).
 inline double *JS_CompactElement(JSPropertyList *list, ULONG index)
 {
-    return list && list->elements && index < list->elements->numbers.size() ? &list->elements->numbers[index]
-                                                                            : nullptr;
+    return list && list->elements && index < list->elements->values.size() ? &list->elements->values[index]
+                                                                           : nullptr;
 }
 // Moves compact element `index` to the end of the listing order (after a write).
 void JS_RenumberStamps(JSPropertyList *list);
@@ -325,22 +358,34 @@ inline void JS_TouchElement(JSPropertyList *list, ULONG index)
     if (store->nextStamp == 0xffffffffu)
         JS_RenumberStamps(list);
 }
-// Appends element `index` to the compact store when it is the next one and
-// the list has no node; false (nothing done) otherwise or when memory is short.
-bool JS_AppendCompactElement(JSPropertyList *list, ULONG index, double value);
-// Writes number element `index` into the compact store: over the element
-// there, or appended as the next one; false (nothing done) otherwise.
-inline bool JS_StoreCompactNumber(JSPropertyList *list, ULONG index, double value)
+// Appends element `index` (a slot) to the compact store when it is the next
+// one and the list has no node; false (nothing done) otherwise or when
+// memory is short.
+bool JS_AppendCompactElement(JSPropertyList *list, ULONG index, double slot);
+// Writes element `index` (a slot that holds no object) into the compact
+// store: over the element there, or appended as the next one; false
+// (nothing done) otherwise.
+inline bool JS_StoreCompactSlot(JSPropertyList *list, ULONG index, double slot)
 {
-    if (double *slot = JS_CompactElement(list, index)) {
-        *slot = value;
+    if (double *place = JS_CompactElement(list, index)) {
+        *place = slot;
         JS_TouchElement(list, index);
         return true;
     }
-    return JS_AppendCompactElement(list, index, value);
+    return JS_AppendCompactElement(list, index, slot);
 }
-// Turns the compact store into nodes holding their numbers (no wrappers), in
-// listing order; false (nothing changed) when memory is short.
+inline bool JS_StoreCompactNumber(JSPropertyList *list, ULONG index, double value)
+{
+    return JS_StoreCompactSlot(list, index, JS_SlotOfNumber(value));
+}
+// The same for an object (NULL: null); a wrapper the engine made for a
+// number goes in as its number.
+bool JS_StoreCompactObject(JSPropertyList *list, ULONG index, JSObject *object);
+// A compact element as a read of it answers.
+void JS_ReplySlot(JSReply *reply, double slot);
+// Turns the compact store into nodes holding their numbers and truth values
+// (no wrappers) or their objects, in listing order; false (nothing changed)
+// when memory is short.
 bool JS_MakeElementNodes(JSPropertyList *list);
 // The element number of a name as the element table takes it ("0", "17";
 // not "017", at most 8 digits), or -1.

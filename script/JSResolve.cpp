@@ -274,6 +274,9 @@ bool write_in_place(JSContext *context, JSObject *target, const char *name)
     JSObjectData *data = JSObject_Data(target);
     if (!data || !data->properties)
         return false;
+    // A compact element holds no wrapper to update (and stays compact).
+    if (LONG index = JS_ElementIndex(name); index >= 0 && JS_CompactElement(data->properties, ULONG(index)))
+        return false;
     JSPropertyNode *node = JS_FindNode(data->properties, name);
     if (!node || !update_in_place(context, JS_NodeValue(node)))
         return false;
