@@ -209,6 +209,54 @@ TEST_F(Collector, ElementsHeldInTheirNodesSurviveCollectionsInTheirMethods)
               "v0v1v2v3v4v5\n");
 }
 
+TEST_F(Collector, ObjectElementsStayInTheStoreThroughWritesMethodsAndCollections)
+{
+    // Objects, null and truth values written into an array stay in its
+    // element store without a node each, through the writes, the methods
+    // that take the store as it is and collections (one in every comparison
+    // of a sort, while the elements are off the array); the objects only the
+    // array holds survive them, the sort stays stable, and whoever asks for
+    // the list through the protocol gets nodes of the same objects.
+    JSObject *array = JSArray_New();
+    ASSERT_TRUE(JS_SetProperty(JSObject_PropertyList(run.window), "a", array));
+    JSPropertyList *list = JSObject_Data(array)->properties;
+    ULONG before = JSGC_Count();
+    struct Step {
+        const char *script;
+        const char *output;
+        size_t length;
+    };
+    const Step steps[] = {
+        {"for (i = 0; i < 200; i++) { o = new Object(); o.v = i % 7; o.i = i; a[i] = o }\n"
+         "o = null; gc.collect(); debug(a[199].v + ' ' + a[0].i)",
+         "3 0\n", 200},
+        {"a.push(true, null); a[3] = false; debug(a.pop() + ' ' + a.pop() + ' ' + a.shift().i + ' ' + a.length + ' ' + a[2])",
+         "null true 0 199 false\n", 199},
+        {"a[2] = new Object(); a[2].v = 3; a[2].i = 3; gc.collect(); debug(a[2].i + a[3].i)", "7\n", 199},
+        {"a.sort(function (x, y) { gc.collect(); return x.v - y.v }); ok = true\n"
+         "for (i = 1; i < 199; i++) ok = ok && (a[i - 1].v < a[i].v || (a[i - 1].v == a[i].v && a[i - 1].i < a[i].i))\n"
+         "debug(ok + ' ' + a[0].i + ' ' + a[198].i)",
+         "true 7 195\n", 199},
+        {"a.reverse(); a.length = 150; gc.collect(); debug(a[0].i + ' ' + a[149].i + ' ' + a.length)", "195 148 150\n",
+         150},
+    };
+    for (const Step &step : steps) {
+        EXPECT_EQ(run.run(step.script), step.output) << step.script;
+        EXPECT_EQ(list->count, 0u) << step.script;
+        ASSERT_NE(list->elements, nullptr);
+        EXPECT_EQ(list->elements->values.size(), step.length) << step.script;
+    }
+    JSPropertyList *nodes = JSObject_PropertyList(array);
+    ASSERT_NE(nodes, nullptr);
+    EXPECT_EQ(nodes->count, 150u);
+    JSPropertyNode *first = JS_FindProperty(nodes, "0");
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(JSObject_ClassName(first->value), "Object");
+    EXPECT_EQ(run.run("gc.collect(); debug(a[0].i + ' ' + a[149].i)"), "195 148\n");
+    EXPECT_EQ(run.run("a.length = 0; gc.collect(); debug(a.length)"), "0\n");
+    EXPECT_LT(JSGC_Count(), before + 20);
+}
+
 TEST_F(Collector, PropertiesOfTextsLeaveNothingBehind)
 {
     // Reading a member of a text, a variable's or one just made, keeps no
