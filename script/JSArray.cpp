@@ -413,17 +413,10 @@ void put_back(JSObject *array, JSPropertyList *list, std::vector<double> &table,
 {
     JSElementStore *store = list->elements;  // kept with the list
     if (!list->count && store->values.empty()) {
-        try {
-            store->stamps.resize(table.size());
-            for (size_t i = 0; i < table.size(); i++)
-                store->stamps[i] = ULONG(i);
-            store->values.swap(table);
-            store->nextStamp = ULONG(store->values.size());
-            store->objects = objects;
-            return;
-        } catch (const std::bad_alloc &) {
-            store->stamps.clear();
-        }
+        store->values.swap(table);
+        store->stamps.clear();
+        store->objects = objects;
+        return;
     }
     for (size_t i = 0; i < table.size(); i++)
         (void)store_slot(array, list, LONG(i), table[i]);
@@ -438,15 +431,12 @@ void order_compact(JSContext *context, JSObject *array, ArrayData *data, bool re
     JSElementStore *store = list->elements;
     if (reverse) {
         std::reverse(store->values.begin(), store->values.end());
-        for (size_t i = 0; i < store->stamps.size(); i++)
-            store->stamps[i] = ULONG(i);
-        store->nextStamp = ULONG(store->stamps.size());
+        std::vector<ULONG>().swap(store->stamps);  // listed in index order
         return;
     }
     std::vector<double> table;
     table.swap(store->values);
-    std::vector<ULONG>().swap(store->stamps);  // made again for the new order
-    store->nextStamp = 0;
+    std::vector<ULONG>().swap(store->stamps);  // listed in index order after
     bool objects = store->objects;
     store->objects = false;
     data->sortTable = &table;
@@ -483,7 +473,8 @@ void set_length(JSPropertyList *list, double value)
     if (JSElementStore *store = list->elements; store && value < double(store->values.size())) {
         // What lies at `value` and above goes.
         store->values.resize(size_t(std::ceil(value)));
-        store->stamps.resize(store->values.size());
+        if (!store->stamps.empty())
+            store->stamps.resize(store->values.size());
         return;
     }
     LONG highest = JSArray_HighestIndex(list);
@@ -583,10 +574,12 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
             double slot = m->member == 108 ? values.back() : values.front();
             if (m->member == 108) {
                 values.pop_back();
-                stamps.pop_back();
+                if (!stamps.empty())
+                    stamps.pop_back();
             } else {
                 values.erase(values.begin());
-                stamps.erase(stamps.begin());
+                if (!stamps.empty())
+                    stamps.erase(stamps.begin());
             }
             JS_ReplySlot(m->reply, slot);
             return 1;

@@ -937,6 +937,8 @@ bool JS_AppendCompactElement(JSPropertyList *list, ULONG index, double slot)
         return false;
     try {
         store->values.push_back(slot);
+        if (store->stamps.empty())
+            return true;  // in index order, the new one last
         store->stamps.push_back(store->nextStamp);
     } catch (const std::bad_alloc &) {
         store->values.resize(store->stamps.size());
@@ -976,11 +978,26 @@ std::vector<ULONG> listing_order(const JSPropertyList *list)
     std::vector<ULONG> order(store.values.size());
     for (ULONG i = 0; i < order.size(); i++)
         order[i] = i;
-    std::sort(order.begin(), order.end(), [&store](ULONG a, ULONG b) { return store.stamps[a] < store.stamps[b]; });
+    if (!store.stamps.empty())
+        std::sort(order.begin(), order.end(), [&store](ULONG a, ULONG b) { return store.stamps[a] < store.stamps[b]; });
     return order;
 }
 
 }  // namespace
+
+bool JS_MakeStamps(JSPropertyList *list)
+{
+    JSElementStore *store = list->elements;
+    try {
+        store->stamps.resize(store->values.size());
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    for (ULONG i = 0; i < store->stamps.size(); i++)
+        store->stamps[i] = i;
+    store->nextStamp = ULONG(store->stamps.size());
+    return true;
+}
 
 void JS_RenumberStamps(JSPropertyList *list)
 {

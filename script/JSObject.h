@@ -159,8 +159,10 @@ struct JSElementStore {
     // each (JS_SlotOf...), without nodes or wrappers (a million numbers, or
     // ten thousand objects to sort, would cost a node each). `stamps` give
     // each element's place in the listing order: a write moves it to the
-    // end, as it moves a node. They become nodes (JS_MakeElementNodes)
-    // before a node is added or one of them is asked for as a node.
+    // end, as it moves a node; they are empty while that order is the index
+    // order (as appends and sorts leave it). The elements become nodes
+    // (JS_MakeElementNodes) before a node is added or one of them is asked
+    // for as a node.
     std::vector<double> values;
     std::vector<ULONG> stamps;
     ULONG nextStamp = 0;
@@ -351,9 +353,17 @@ inline double *JS_CompactElement(JSPropertyList *list, ULONG index)
 }
 // Moves compact element `index` to the end of the listing order (after a write).
 void JS_RenumberStamps(JSPropertyList *list);
+// Gives each compact element its stamp (its index); false when memory is short.
+bool JS_MakeStamps(JSPropertyList *list);
 inline void JS_TouchElement(JSPropertyList *list, ULONG index)
 {
     JSElementStore *store = list->elements;
+    if (store->stamps.empty()) [[unlikely]] {
+        // In index order the last element is already last; memory short, the
+        // element keeps its place.
+        if (index + 1 == store->values.size() || !JS_MakeStamps(list))
+            return;
+    }
     store->stamps[index] = store->nextStamp++;
     if (store->nextStamp == 0xffffffffu)
         JS_RenumberStamps(list);
