@@ -236,26 +236,56 @@ void append_top(JSContext *context, JSObject *array, JSPropertyList *list)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
 }
 
+// One merge of merge_sort: the runs [lo, mid) and [mid, hi) of `items`,
+// the shorter one copied into `spare` first. When `after` throws, what is
+// in `spare` goes back into the places still open, so no item is lost.
+template <class Item, class After>
+void merge_runs(std::vector<Item> &items, std::vector<Item> &spare, size_t lo, size_t mid, size_t hi, After &after)
+{
+    if (mid - lo <= hi - mid) {
+        // The left run aside, merged from the front: the places written never
+        // reach the right run's next item.
+        std::copy(items.begin() + lo, items.begin() + mid, spare.begin());
+        size_t i = 0, left = mid - lo, j = mid, k = lo;
+        try {
+            while (i < left && j < hi)
+                items[k++] = after(spare[i], items[j]) ? items[j++] : spare[i++];
+        } catch (...) {
+            std::copy(spare.begin() + i, spare.begin() + left, items.begin() + k);
+            throw;
+        }
+        std::copy(spare.begin() + i, spare.begin() + left, items.begin() + k);
+    } else {
+        // The right run aside, merged from the back (a right item goes after
+        // a left one it does not go before, so equal items keep their order).
+        std::copy(items.begin() + mid, items.begin() + hi, spare.begin());
+        size_t j = hi - mid, i = mid, k = hi;
+        try {
+            while (j > 0 && i > lo)
+                items[--k] = after(items[i - 1], spare[j - 1]) ? items[--i] : spare[--j];
+        } catch (...) {
+            std::copy(spare.begin(), spare.begin() + j, items.begin() + (k - j));
+            throw;
+        }
+        std::copy(spare.begin(), spare.begin() + j, items.begin() + (k - j));
+    }
+}
+
 // A stable merge sort, bottom up: `after(a, b)` tells that b goes before a.
 // Whatever the answers (a script's comparison need not be consistent), it
-// ends after at most n log n comparisons.
+// ends after at most n log n comparisons. `spare` (made here) takes the
+// shorter run of each merge, so it is at most half as long as `items`;
+// every item is in one of the two at any time.
 template <class Item, class After>
-void merge_sort(std::vector<Item> &items, After after)
+void merge_sort(std::vector<Item> &items, std::vector<Item> &spare, After after)
 {
-    std::vector<Item> merged(items.size());
-    for (size_t width = 1; width < items.size(); width *= 2) {
-        for (size_t lo = 0; lo < items.size(); lo += 2 * width) {
-            size_t mid = std::min(lo + width, items.size()), hi = std::min(lo + 2 * width, items.size());
-            size_t i = lo, j = mid, k = lo;
-            while (i < mid && j < hi)
-                merged[k++] = after(items[i], items[j]) ? std::move(items[j++]) : std::move(items[i++]);
-            while (i < mid)
-                merged[k++] = std::move(items[i++]);
-            while (j < hi)
-                merged[k++] = std::move(items[j++]);
-        }
-        items.swap(merged);
-    }
+    size_t n = items.size(), longest = 0;
+    for (size_t width = 1; width < n; width *= 2)
+        longest = std::max(longest, std::min(width, n - width));
+    spare.resize(longest);
+    for (size_t width = 1; width < n; width *= 2)
+        for (size_t lo = 0; lo + width < n; lo += 2 * width)
+            merge_runs(items, spare, lo, lo + width, std::min(lo + 2 * width, n), after);
 }
 
 // The comparison function of sort, taken off the stack.
@@ -360,7 +390,8 @@ void order_elements(JSContext *context, JSObject *array, ArrayData *data, bool r
             ~Unmark() { data->sortTable = nullptr; }
         } unmark{data};
         try {
-            merge_sort(order, [&](ULONG a, ULONG b) {
+            std::vector<ULONG> spare;
+            merge_sort(order, spare, [&](ULONG a, ULONG b) {
                 if (compare.isValue)
                     JSStack_PushFunctionValue(context, compare.value);
                 else
@@ -400,11 +431,19 @@ void push_slot(JSContext *context, double slot)
         JSStack_PushBoolean(context, JS_SlotBoolean(slot));
 }
 
-void mark_slots(const void *table, LONG generation)
+// The slots a sort has taken off the compact store: every element is in
+// one of the two tables.
+struct SlotTables {
+    const std::vector<double> *table;
+    const std::vector<double> *spare;
+};
+
+void mark_slots(const void *tables, LONG generation)
 {
-    for (double slot : *static_cast<const std::vector<double> *>(table))
-        if (JS_SlotIsObject(slot))
-            JSGC_MarkLater(JS_SlotObject(slot), generation);
+    for (const auto *table : {static_cast<const SlotTables *>(tables)->table, static_cast<const SlotTables *>(tables)->spare})
+        for (double slot : *table)
+            if (JS_SlotIsObject(slot))
+                JSGC_MarkLater(JS_SlotObject(slot), generation);
 }
 
 // The slots back in the compact store after a sort, listed in index order;
@@ -439,14 +478,16 @@ void order_compact(JSContext *context, JSObject *array, ArrayData *data, bool re
     std::vector<ULONG>().swap(store->stamps);  // listed in index order after
     bool objects = store->objects;
     store->objects = false;
-    data->sortTable = &table;
+    std::vector<double> spare;
+    SlotTables tables{&table, &spare};
+    data->sortTable = &tables;
     data->markTable = mark_slots;
     struct Unmark {
         ArrayData *data;
         ~Unmark() { data->sortTable = nullptr; }
     } unmark{data};
     try {
-        merge_sort(table, [&](double a, double b) {
+        merge_sort(table, spare, [&](double a, double b) {
             if (compare.isValue)
                 JSStack_PushFunctionValue(context, compare.value);
             else

@@ -58,6 +58,33 @@ TEST(JSRun, ComparisonFunctionsOfLaterScriptsAreCalled)
               "3,4,5 2,1\n");
 }
 
+// A comparison function that stops with an error in the middle of a sort
+// leaves every element in the array (each merge's run set aside goes back),
+// whichever merge it stops in: objects in the element store, and elements
+// in nodes (a text among them).
+TEST(JSRun, AComparisonThatStopsLosesNoElement)
+{
+    ScriptRun run;
+    const char *arrays[] = {
+        "a = []; for (i = 0; i < 37; i++) { o = new Object(); o.v = (i * 17) % 11; o.i = i; a[i] = o }",
+        "a = []; for (i = 0; i < 36; i++) { o = new Object(); o.v = (i * 17) % 11; o.i = i; a[i] = o }\n"
+        "a[36] = 'text'",
+    };
+    const char *check = "s = 0; q = 0; for (i = 0; i < a.length; i++) { x = a[i].i; if (a[i] == 'text') x = 36;"
+                        " s = s + x; q = q + x * x }\ndebug(a.length + ' ' + s + ' ' + q)";
+    for (const char *array : arrays) {
+        // Stops in the first merges, the middle ones and the last one (32
+        // items merged with the 5 after them, from the back), or not at all.
+        for (int stop : {1, 30, 90, 140, 160, 1000}) {
+            std::string sort = std::string(array) + "\nn = 0; a.sort(function (x, y) { if (++n == " +
+                               std::to_string(stop) + ") stop(); return (x == 'text' ? 0 : x.v) - (y == 'text' ? 0 : y.v) })";
+            std::string output = run.run(sort);
+            EXPECT_EQ(output.rfind("ERROR", 0) == 0, stop < 1000) << output << sort;
+            EXPECT_EQ(run.run(check), "37 666 16206\n") << sort;
+        }
+    }
+}
+
 TEST(JSRun, TimeLimitSettingReplacesTheBudget)
 {
     ASSERT_NE(Prefs_Init(), nullptr);
