@@ -46,21 +46,31 @@ char *copy_text(const char *text)
 JSObjectExtra *extra_of(JSObjectData *data, bool make)
 {
     if (!data->extra && make)
-        data->extra = new (std::nothrow) JSObjectExtra;
+        if (void *block = JSSlab_Alloc(sizeof(JSObjectExtra)))
+            data->extra = new (block) JSObjectExtra{};
     return data->extra;
 }
 
-void parse_tags(JSObjectData *data, const TagItem *tags)
+const char *name_of(const JSObjectData *data) { return data->extra ? data->extra->name : nullptr; }
+
+// The class name a script object keeps in its header word.
+const char *class_name_of(Object *obj) { return reinterpret_cast<const char *>(OBJECT_WORD(obj)); }
+void set_class_name(Object *obj, const char *name) { OBJECT_WORD(obj) = reinterpret_cast<IPTR>(name); }
+
+void parse_tags(Object *obj, JSObjectData *data, const TagItem *tags)
 {
     const TagItem *state = tags;
     while (TagItem *tag = NextTagItem(&state)) {
         switch (tag->ti_Tag) {
         case MA_JsName: {
             const char *name = reinterpret_cast<const char *>(tag->ti_Data);
-            if (data->name && name && std::strcmp(data->name, name) == 0)
+            const char *old = name_of(data);
+            if (old && name && std::strcmp(old, name) == 0)
                 break;  // the same name again (a reused variable object)
-            std::free(data->name);
-            data->name = copy_text(name);
+            if (JSObjectExtra *extra = extra_of(data, name != nullptr)) {
+                std::free(extra->name);
+                extra->name = copy_text(name);
+            }
             break;
         }
         case MA_JsId:
@@ -70,14 +80,15 @@ void parse_tags(JSObjectData *data, const TagItem *tags)
             }
             break;
         case MA_JsClassName:
-            data->className = reinterpret_cast<const char *>(tag->ti_Data);
+            set_class_name(obj, reinterpret_cast<const char *>(tag->ti_Data));
             break;
         case MA_JsBaseURL:
             if (JSObjectExtra *extra = extra_of(data, tag->ti_Data != 0))
                 extra->baseURL = reinterpret_cast<const char *>(tag->ti_Data);
             break;
         case MA_JsLevel:
-            data->level = LONG(tag->ti_Data);
+            if (JSObjectExtra *extra = extra_of(data, tag->ti_Data != 0))
+                extra->level = LONG(tag->ti_Data);
             break;
         case MA_JsUndefined:
             data->undefinedMarker = tag->ti_Data != 0;
@@ -183,8 +194,8 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
         data->generation = -1;
         data->gcPlace = -1;
         data->receiver = 0;
-        data->className = "Object";
-        parse_tags(data, reinterpret_cast<opSet *>(msg)->ops_AttrList);
+        set_class_name(created, "Object");
+        parse_tags(created, data, reinterpret_cast<opSet *>(msg)->ops_AttrList);
         return reinterpret_cast<IPTR>(created);
     }
     case OM_DISPOSE: {
@@ -196,26 +207,25 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
             JSSlab_Free(data->properties, sizeof(JSPropertyList));
             data->properties = nullptr;
         }
-        std::free(data->name);
         if (data->extra) {
             std::free(data->extra->id);
-            delete data->extra;
+            std::free(data->extra->name);
+            JSSlab_Free(data->extra, sizeof(JSObjectExtra));
             data->extra = nullptr;
         }
-        data->name = nullptr;
         return DoSuperMethodA(cl, obj, msg);
     }
     case OM_SET:
-        parse_tags(static_cast<JSObjectData *>(INST_DATA(cl, obj)), reinterpret_cast<opSet *>(msg)->ops_AttrList);
+        parse_tags(obj, static_cast<JSObjectData *>(INST_DATA(cl, obj)), reinterpret_cast<opSet *>(msg)->ops_AttrList);
         return DoSuperMethodA(cl, obj, msg);
     case OM_GET: {
         auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
         auto *get = reinterpret_cast<opGet *>(msg);
         switch (get->opg_AttrID) {
-        case MA_JsLevel: *get->opg_Storage = IPTR(data->level); return 1;
-        case MA_JsName: *get->opg_Storage = reinterpret_cast<IPTR>(data->name); return 1;
+        case MA_JsLevel: *get->opg_Storage = IPTR(data->extra ? data->extra->level : 0); return 1;
+        case MA_JsName: *get->opg_Storage = reinterpret_cast<IPTR>(name_of(data)); return 1;
         case MA_JsId: *get->opg_Storage = reinterpret_cast<IPTR>(data->extra ? data->extra->id : nullptr); return 1;
-        case MA_JsClassName: *get->opg_Storage = reinterpret_cast<IPTR>(data->className); return 1;
+        case MA_JsClassName: *get->opg_Storage = reinterpret_cast<IPTR>(class_name_of(obj)); return 1;
         case MA_JsUndefined: *get->opg_Storage = data->undefinedMarker; return 1;
         case MA_JsPropertyList: *get->opg_Storage = reinterpret_cast<IPTR>(node_list(data)); return 1;
         case MA_JsBaseURL:
@@ -244,7 +254,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
     case MM_JsNameEquals: {
         auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
         const char *name = reinterpret_cast<MP_JsNameEquals *>(msg)->name;
-        return data->name && name && std::strcmp(data->name, name) == 0;
+        return name_of(data) && name && std::strcmp(name_of(data), name) == 0;
     }
     case MM_JsGetProperty: {
         auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
@@ -320,7 +330,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
     }
     case MM_JsToString:
         *reinterpret_cast<MP_JsToString *>(msg)->text =
-            JS_FormatObjectText(static_cast<JSObjectData *>(INST_DATA(cl, obj))->className);
+            JS_FormatObjectText(class_name_of(obj));
         return 1;
     case MM_JsToNumber: {
         std::string text;
@@ -347,7 +357,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
     case MM_JsFindByName: {
         auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
         const char *text = reinterpret_cast<MP_JsFind *>(msg)->text;
-        return data->name && text && std::strcmp(data->name, text) == 0 ? reinterpret_cast<IPTR>(obj) : 0;
+        return name_of(data) && text && std::strcmp(name_of(data), text) == 0 ? reinterpret_cast<IPTR>(obj) : 0;
     }
     case MM_JsFindById: {
         auto *data = static_cast<JSObjectData *>(INST_DATA(cl, obj));
@@ -478,6 +488,26 @@ bool JS_IsInstance(JSObject *object, IClass *cl)
         if (c == cl)
             return true;
     return false;
+}
+
+bool JSObject_SetVariableName(JSObjectData *data, std::string_view name, LONG level)
+{
+    JSObjectExtra *extra = extra_of(data, true);
+    if (!extra)
+        return false;
+    char *old = extra->name;
+    if (!old || std::strncmp(old, name.data(), name.size()) != 0 || old[name.size()]) {
+        // A reused wrapper mostly has a name of about the same length: its
+        // block can usually stay where it is.
+        auto *copy = static_cast<char *>(std::realloc(old, name.size() + 1));
+        if (!copy)
+            return false;
+        std::memcpy(copy, name.data(), name.size());
+        copy[name.size()] = 0;
+        extra->name = copy;
+    }
+    extra->level = level;
+    return true;
 }
 
 JSObjectData *JSObject_Data(JSObject *object)

@@ -236,17 +236,22 @@ struct JSPropertyList {
 inline ULONG JS_HashedIndexNames(const JSPropertyList *list) { return list->more ? list->more->hashedIndexNames : 0; }
 
 // What few objects have (made when one is set): kept out of every object.
+// A variable's value object has its name and call level here.
 struct JSObjectExtra {
-    char *id = nullptr;               // own copy, may be NULL
-    const char *baseURL = nullptr;    // not copied
+    char *id;               // own copy, may be NULL
+    const char *baseURL;    // not copied
+    char *name;             // own copy, may be NULL
+    LONG level;
 };
 
-// The instance data of JSObjectClass.
+// The instance data of JSObjectClass: 32 bytes, so a plain Object with the
+// object system's short header takes 48. The class name (not copied) is
+// the header's word (OBJECT_WORD), which script objects have.
 struct JSObjectData {
-    char *name;             // own copy, may be NULL
-    JSObjectExtra *extra;   // NULL until an id or base URL is set
-    const char *className;  // not copied
-    LONG level;
+    JSObjectExtra *extra;        // NULL until a name, id, base URL or level is set
+    JSPropertyList *properties;  // NULL until the first property (JSObject_PropertyList)
+    LONG generation;             // -1 until first marked
+    LONG gcPlace;                // the object's entry in the collector table, -1 none
     bool arrayLike;
     bool undefinedMarker;
     bool implicit;
@@ -254,10 +259,11 @@ struct JSObjectData {
     // wrapper) as their receiver without a copy: while any is, the variable
     // neither changes it in place nor gives it back (the collector does).
     UBYTE receiver;
-    JSPropertyList *properties;  // NULL until the first property (JSObject_PropertyList)
-    LONG generation;        // -1 until first marked
-    LONG gcPlace;           // the object's entry in the collector table, -1 none
 };
+
+// Names a variable's value object (a copy of `name`) with the call level;
+// false when memory is short (the object keeps its old name then).
+bool JSObject_SetVariableName(JSObjectData *data, std::string_view name, LONG level);
 
 // Creates the script classes and installs the value-stack hooks; false when
 // a class cannot be made. A second call does nothing. JS_Cleanup collects

@@ -143,17 +143,8 @@ JSObject *make_variable(JSContext *context, std::string_view name, LONG level)
     // Name and level straight into the base data: this runs for every new
     // value of a variable. Every object made above is a script object.
     auto *data = static_cast<JSObjectData *>(INST_DATA(JSObject_GetClass(), static_cast<Object *>(object)));
-    if (!data->name || std::strncmp(data->name, name.data(), name.size()) != 0 || data->name[name.size()]) {
-        // A reused wrapper mostly has a name of about the same length: its
-        // block can usually stay where it is.
-        auto *copy = static_cast<char *>(std::realloc(data->name, name.size() + 1));
-        if (!copy)
-            JSContext_Raise(context, JSERR_OUTOFMEMORY);
-        std::memcpy(copy, name.data(), name.size());
-        copy[name.size()] = 0;
-        data->name = copy;
-    }
-    data->level = level;
+    if (!JSObject_SetVariableName(data, name, level))
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
     return object;
 }
 

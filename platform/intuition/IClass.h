@@ -57,7 +57,8 @@ struct IClass {
     // NULL: the C library's. Set by SetClassAllocator; a class made below
     // this one takes its superclass's. Objects of a class with an allocator
     // have no list link (OM_ADDTAIL refuses them), so their header is the
-    // class pointer alone (16 bytes instead of 32).
+    // class pointer and a word for the class (OBJECT_WORD): 16 bytes
+    // instead of 32.
     const ClassAllocator *cl_Allocator;
 };
 
@@ -107,6 +108,18 @@ inline IClass *OCLASS(Object *obj)
 {
     return obj ? *reinterpret_cast<IClass *const *>(reinterpret_cast<const char *>(obj) - kObjectClassBack)
                : nullptr;
+}
+
+// How many bytes before an object of a class with its own allocator its
+// header word lies.
+constexpr size_t kObjectWordBack = 8;
+
+// The header word of an object of a class with its own allocator
+// (cl_Allocator): free for its classes' use, zero at creation. Objects of
+// other classes have none.
+inline IPTR &OBJECT_WORD(Object *obj)
+{
+    return *reinterpret_cast<IPTR *>(reinterpret_cast<char *>(obj) - kObjectWordBack);
 }
 
 // This class level's instance data in the object.

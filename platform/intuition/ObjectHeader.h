@@ -18,15 +18,19 @@ struct alignas(16) ObjectHeader {
     IClass *oh_Class;
 };
 
-// The header of an object whose class has its own allocator: no link.
+// The header of an object whose class has its own allocator: no link, and
+// a word for the class (OBJECT_WORD).
 struct alignas(16) ShortObjectHeader {
     IClass *oh_Class;
+    IPTR oh_Word;
 };
 
 static_assert(sizeof(ObjectHeader) - offsetof(ObjectHeader, oh_Class) == kObjectClassBack,
               "OCLASS reads the class this far before the object");
 static_assert(sizeof(ShortObjectHeader) - offsetof(ShortObjectHeader, oh_Class) == kObjectClassBack,
               "OCLASS reads the class this far before the object");
+static_assert(sizeof(ShortObjectHeader) - offsetof(ShortObjectHeader, oh_Word) == kObjectWordBack,
+              "OBJECT_WORD reads the word this far before the object");
 
 // The full header; only for objects of classes without an allocator.
 inline ObjectHeader *ObjectHeader_Of(Object *obj)

@@ -30,7 +30,7 @@ IPTR on_New(IClass *trueClass)
         if (!memory)
             return 0;
         std::memset(memory, 0, sizeof(ShortObjectHeader) + size);
-        auto header = new (memory) ShortObjectHeader{trueClass};
+        auto header = new (memory) ShortObjectHeader{trueClass, 0};
         obj = reinterpret_cast<Object *>(header + 1);
     } else {
         void *memory = std::calloc(1, sizeof(ObjectHeader) + size);

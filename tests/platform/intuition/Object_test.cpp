@@ -373,6 +373,11 @@ TEST(ClassAllocator, ObjectsComeFromItWithAShortHeaderAndNoLink)
     EXPECT_TRUE(GetAttr(kAttrA, o, &v));
     EXPECT_EQ(v, 5u);
     EXPECT_EQ(static_cast<DataA *>(INST_DATA(a, o))->tag, 0);  // cleared
+    EXPECT_EQ(OBJECT_WORD(o), 0u);                              // the classes' header word, cleared too
+    OBJECT_WORD(o) = ~IPTR(0);
+    EXPECT_EQ(OCLASS(o), b);
+    EXPECT_TRUE(GetAttr(kAttrA, o, &v));
+    EXPECT_EQ(v, 5u);
     EXPECT_FALSE(SetClassAllocator(b, nullptr));                // its object lives
 
     List list;
