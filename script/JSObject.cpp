@@ -796,6 +796,17 @@ inline bool same_chars(const char *chars, std::string_view name)
     return JS_MakeElementNodes(const_cast<JSPropertyList *>(list)) ? index_find(list, name) : nullptr;
 }
 
+// A list's search for a name at least as long as a node counts itself.
+[[gnu::noinline]] JSPropertyNode *long_name_find(const JSPropertyList *list, std::string_view name)
+{
+    for (const MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
+        auto *node = reinterpret_cast<JSPropertyNode *>(const_cast<MinNode *>(n));
+        if (node->nameLength == JSPROPERTY_LONGNAME && JS_NodeName(node) == name)
+            return node;
+    }
+    return nullptr;
+}
+
 JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name)
 {
     LONG index = dense_index(name);
@@ -814,11 +825,11 @@ JSPropertyNode *index_find(const JSPropertyList *list, std::string_view name)
         auto it = list->more->names->find(name);
         return it == list->more->names->end() ? nullptr : it->second;
     }
-    const size_t short_length = std::min<size_t>(name.size(), JSPROPERTY_LONGNAME);
+    if (name.size() >= JSPROPERTY_LONGNAME) [[unlikely]]
+        return long_name_find(list, name);
     for (const MinNode *n = list->list.mlh_Head; n->mln_Succ; n = n->mln_Succ) {
         auto *node = reinterpret_cast<JSPropertyNode *>(const_cast<MinNode *>(n));
-        if (node->nameLength == short_length && (short_length < JSPROPERTY_LONGNAME ? same_chars(node->name, name)
-                                                                                   : JS_NodeName(node) == name))
+        if (node->nameLength == name.size() && same_chars(node->name, name))
             return node;
     }
     return nullptr;
