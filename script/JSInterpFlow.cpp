@@ -209,6 +209,20 @@ void JSInterp::native_call(JSObject *owner, LONG position, ULONG argc)
     context->errorObject = owner;
     if (!owner || !JS_Do(owner, reinterpret_cast<Msg>(&m)))
         JSContext_Raise(context, JSERR_ARGUMENTS);
+    if (reply.type == JSVALUE_MARKER) {
+        // The answer is on top, above the arguments the method left: it
+        // goes down past them and the marker (a long text built there
+        // needs no copy).
+        for (LONG i = 0; i < left; i++) {
+            JSStack_Swap(context);
+            JSStack_Drop(context);
+        }
+        JSStack_Swap(context);
+        if (JSStack_Peek(context, 0)->type != JSVALUE_MARKER)
+            JSContext_Raise(context, JSERR_NOMARKER);
+        JSStack_Drop(context);
+        return;
+    }
     drop_arguments(ULONG(left));
     push_reply(reply, owner);
 }

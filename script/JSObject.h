@@ -40,7 +40,8 @@ struct MP_JsGetValue { IPTR MethodID; ULONG *type; IPTR *value; ULONG *length; }
 struct MP_JsSetValue { IPTR MethodID; const void *value; IPTR length; };
 // The reply of a property read or a method call. `scratch` holds a text
 // the reply points at, so answers are owned by the caller's message rather
-// than a shared static buffer.
+// than a shared static buffer. A method call answered with the type
+// JSVALUE_MARKER left its answer on top of the context's stack.
 struct JSReply {
     ULONG type;
     IPTR value;

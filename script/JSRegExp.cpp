@@ -565,11 +565,10 @@ IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULO
         ~Replacing() { data->subject = {}; }
     } replacing{data};
     data->subject = std::string_view(chars, length);
-    // Room for a result somewhat longer than the subject at once: a string
-    // grown past its room doubles it, and the text is copied onto the stack.
-    std::string result;
-    result.reserve(length + length / 4);
-    auto add = [&](const char *part, size_t count) { result.append(part, count); };
+    // The result is built on the stack, where the call's answer goes (no
+    // copy of it made), with room for one somewhat longer than the subject.
+    JSStack_PushStringWithRoom(context, "", 0, size_t(length) + length / 4);
+    auto add = [&](const char *part, size_t count) { JSStack_AppendText(context, part, ULONG(count)); };
     size_t position = 0;
     while (position <= length && run(context, data, chars, position)) {
         size_t start = size_t(data->groups[0].rm_so), end = size_t(data->groups[0].rm_eo);
@@ -587,7 +586,7 @@ IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULO
     }
     if (position < length)
         add(chars + position, length - position);
-    JSReply_Text(m->reply, std::move(result));  // a text: no wrapper left for the collector
+    m->reply->type = JSVALUE_MARKER;  // the answer is the text on top: no wrapper left for the collector
     return 1;
 }
 

@@ -201,6 +201,20 @@ void JSStack_PushString(JSContext *context, const char *chars, ULONG length)
     link(context, v);
 }
 
+void JSStack_PushStringWithRoom(JSContext *context, const char *chars, ULONG length, size_t room)
+{
+    if (room < length)
+        room = length;
+    if (room > 0xFFFFFFF0u - value_header - 1)
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+    JSValue *v = take(context, JSVALUE_STRING, value_header + room + 1);
+    if (length)
+        std::memcpy(v->text, chars, length);
+    v->text[length] = 0;
+    v->textLength = length;
+    link(context, v);
+}
+
 namespace {
 
 // Room past a text that grows: half again of it, at most this much, so a

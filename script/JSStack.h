@@ -50,6 +50,9 @@ void JSStack_SetObjectHooks(const JSObjectHooks *hooks);
 inline void JSStack_PushNumber(JSContext *context, double value);
 void JSStack_PushInteger(JSContext *context, LONG value);
 void JSStack_PushString(JSContext *context, const char *chars, ULONG length);
+// The same with room for `room` characters in all, for a text appended to
+// piece by piece (JSStack_AppendText) whose length is about known.
+void JSStack_PushStringWithRoom(JSContext *context, const char *chars, ULONG length, size_t room);
 inline void JSStack_PushBoolean(JSContext *context, LONG value);
 // Replaces the two top values, both strings, by the lower one's text
 // followed by the top one's (error 3 for other types).
