@@ -539,10 +539,10 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
     JSContext *context = m->context;
     JSPropertyList *list = data->elements;
     // The methods walk nodes: compact elements become nodes first, but for
-    // join, push, pop, shift, reverse and sort by a function, which take
-    // them as they are.
+    // concat, join, push, pop, shift, reverse and sort by a function, which
+    // take them as they are.
     bool compact = list->elements && !list->elements->values.empty();
-    if (compact && (m->member == 106 || (m->member >= 112 && m->member <= 115 && m->member != 114))) {
+    if (compact && m->member >= 112 && m->member <= 115 && m->member != 114) {
         if (!JS_MakeElementNodes(list))
             JSContext_Raise(context, JSERR_OUTOFMEMORY);
         compact = false;
@@ -565,6 +565,17 @@ IPTR call_method(IClass *cl, Object *obj, ArrayData *data, MP_JsCallMethod *m)
         auto append_all = [&](JSPropertyList *from) {
             if (!from)
                 return;
+            if (from->elements && !from->elements->values.empty()) {  // the store as it is
+                LONG base = JSArray_HighestIndex(target) + 1;
+                const std::vector<double> &values = from->elements->values;
+                for (size_t i = 0; i < values.size(); i++) {
+                    double slot = values[i];
+                    if (JS_SlotIsObject(slot) ? !store_object(result, target, base + LONG(i), shareable(JS_SlotObject(slot)))
+                                              : !store_slot(result, target, base + LONG(i), slot))
+                        JSContext_Raise(context, JSERR_OUTOFMEMORY);
+                }
+                return;
+            }
             if (!JS_MakeElementNodes(from))
                 JSContext_Raise(context, JSERR_OUTOFMEMORY);
             LONG base = JSArray_HighestIndex(target) + 1;
