@@ -294,6 +294,33 @@ struct Comparison {
     bool isValue = false;  // a function value, else a Function object
     JSFunctionValue value{};
     JSObject *object = nullptr;
+    // Whether the function puts b before a (answers above 0); `push` pushes a, then b.
+    template <class Push>
+    bool after(Push push) const
+    {
+        if (isValue)
+            JSStack_PushFunctionValue(context, value);
+        else
+            JSStack_PushObject(context, object);
+        JSStack_PushMarker(context);
+        push();
+        JSRun_CallOnStack(context);
+        return JSStack_PopNumber(context) > 0;
+    }
+};
+
+// While a sort's comparison runs script, the elements it took off are marked
+// through the array.
+struct SortMark {
+    ArrayData *data;
+    SortMark(ArrayData *array, const void *table, void (*mark)(const void *, LONG)) : data(array)
+    {
+        data->sortTable = table;
+        data->markTable = mark;
+    }
+    ~SortMark() { data->sortTable = nullptr; }
+    SortMark(const SortMark &) = delete;
+    SortMark &operator=(const SortMark &) = delete;
 };
 
 // The element forms of reverse and sort: the objects of a list that holds
@@ -383,24 +410,14 @@ void order_elements(JSContext *context, JSObject *array, ArrayData *data, bool r
         if (has[i])
             order.push_back(ULONG(i));
     if (compare.isValue || compare.object) {
-        data->sortTable = &table;
-        data->markTable = mark_table<Item>;
-        struct Unmark {
-            ArrayData *data;
-            ~Unmark() { data->sortTable = nullptr; }
-        } unmark{data};
+        SortMark mark(data, &table, mark_table<Item>);
         try {
             std::vector<ULONG> spare;
             merge_sort(order, spare, [&](ULONG a, ULONG b) {
-                if (compare.isValue)
-                    JSStack_PushFunctionValue(context, compare.value);
-                else
-                    JSStack_PushObject(context, compare.object);
-                JSStack_PushMarker(context);
-                push_item(context, table[a]);
-                push_item(context, table[b]);
-                JSRun_CallOnStack(context);
-                return JSStack_PopNumber(context) > 0;
+                return compare.after([&] {
+                    push_item(context, table[a]);
+                    push_item(context, table[b]);
+                });
             });
         } catch (...) {
             store_table(array, list, table, has);  // a failed comparison loses no element
@@ -480,23 +497,13 @@ void order_compact(JSContext *context, JSObject *array, ArrayData *data, bool re
     store->objects = false;
     std::vector<double> spare;
     SlotTables tables{&table, &spare};
-    data->sortTable = &tables;
-    data->markTable = mark_slots;
-    struct Unmark {
-        ArrayData *data;
-        ~Unmark() { data->sortTable = nullptr; }
-    } unmark{data};
+    SortMark mark(data, &tables, mark_slots);
     try {
         merge_sort(table, spare, [&](double a, double b) {
-            if (compare.isValue)
-                JSStack_PushFunctionValue(context, compare.value);
-            else
-                JSStack_PushObject(context, compare.object);
-            JSStack_PushMarker(context);
-            push_slot(context, a);
-            push_slot(context, b);
-            JSRun_CallOnStack(context);
-            return JSStack_PopNumber(context) > 0;
+            return compare.after([&] {
+                push_slot(context, a);
+                push_slot(context, b);
+            });
         });
     } catch (...) {
         put_back(array, list, table, objects);  // a failed comparison loses no element
