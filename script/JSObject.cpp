@@ -994,7 +994,8 @@ bool JS_StoreCompactObject(JSPropertyList *list, ULONG index, JSObject *object)
 {
     if (const double *number = JSNumber_ImplicitSlot(object))
         return JS_StoreCompactNumber(list, index, *number);
-    if (!JS_StoreCompactSlot(list, index, JS_SlotOfObject(object)))
+    // An address past 48 bits (no heap of today's systems gives one) stays in a node.
+    if (IPTR(object) > JSSLOT_PAYLOAD || !JS_StoreCompactSlot(list, index, JS_SlotOfObject(object)))
         return false;
     list->elements->objects = true;
     return true;
