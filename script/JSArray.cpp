@@ -15,13 +15,15 @@ namespace {
 
 IClass *array_class = nullptr;
 
+struct SortMark;
+
 struct ArrayData {
     JSPropertyList *elements;  // the base class's dynamic properties
     bool joining;              // guards arrays that contain themselves
     // While sort's comparison runs script, the elements are off the list in
-    // a table the collector must still mark through the array.
-    const void *sortTable;
-    void (*markTable)(const void *table, LONG generation);
+    // a table the collector must still mark through the array; the newest
+    // sort first (a comparison may sort the array again).
+    const SortMark *sorting;
 };
 
 const JSPropDesc array_table[] = {
@@ -310,15 +312,18 @@ struct Comparison {
 };
 
 // While a sort's comparison runs script, the elements it took off are marked
-// through the array.
+// through the array, with those of the sorts it runs inside.
 struct SortMark {
     ArrayData *data;
-    SortMark(ArrayData *array, const void *table, void (*mark)(const void *, LONG)) : data(array)
+    const void *table;
+    void (*mark)(const void *table, LONG generation);
+    const SortMark *outer;
+    SortMark(ArrayData *array, const void *taken, void (*marker)(const void *, LONG))
+        : data(array), table(taken), mark(marker), outer(array->sorting)
     {
-        data->sortTable = table;
-        data->markTable = mark;
+        data->sorting = this;
     }
-    ~SortMark() { data->sortTable = nullptr; }
+    ~SortMark() { data->sorting = outer; }
     SortMark(const SortMark &) = delete;
     SortMark &operator=(const SortMark &) = delete;
 };
@@ -776,8 +781,8 @@ IPTR array_dispatch(IClass *cl, Object *obj, Msg msg)
     case MM_JsCallMethod:
         return call_method(cl, obj, data, reinterpret_cast<MP_JsCallMethod *>(msg));
     case MM_JsSetContext:
-        if (data->sortTable)
-            data->markTable(data->sortTable, LONG(reinterpret_cast<MP_JsSetContext *>(msg)->generation));
+        for (const SortMark *sort = data->sorting; sort; sort = sort->outer)
+            sort->mark(sort->table, LONG(reinterpret_cast<MP_JsSetContext *>(msg)->generation));
         return DoSuperMethodA(cl, obj, msg);
     case MM_JsToString:
         *reinterpret_cast<MP_JsToString *>(msg)->text = JSArray_Join(obj, ",");

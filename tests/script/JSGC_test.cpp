@@ -257,6 +257,25 @@ TEST_F(Collector, ObjectElementsStayInTheStoreThroughWritesMethodsAndCollections
     EXPECT_LT(JSGC_Count(), before + 20);
 }
 
+TEST_F(Collector, ASortInsideASortsComparisonKeepsBothSortsElements)
+{
+    // The comparison sorts its own array again (which holds what it wrote
+    // while the outer sort has the elements off it): collections inside the
+    // inner comparison and after it keep the elements of both sorts, in the
+    // compact store and in nodes (a text among them).
+    const char *arrays[] = {"", "s[6] = 'text'\n"};
+    for (const char *text : arrays) {
+        std::string script = std::string("s = []; for (i = 0; i < 6; i++) { s[i] = new Object(); s[i].v = i * 5 % 6 }\n") +
+                             text +
+                             "function key(x) { return x == 'text' ? 9 : x.v }\n"
+                             "n = 0; s.sort(function (x, y) { if (n++ < 4) { s[0] = new Object(); s[0].v = 7; s[1] = 'inner'\n"
+                             "  s.sort(function (p, q) { gc.collect(); return 0 }) }\n"
+                             "  gc.collect(); return key(x) - key(y) })\n"
+                             "t = ''; for (i = 0; i < s.length; i++) t = t + key(s[i])\ndebug(t)";
+        EXPECT_EQ(run.run(script), *text ? "0123459\n" : "012345\n") << script;
+    }
+}
+
 TEST_F(Collector, PropertiesOfTextsLeaveNothingBehind)
 {
     // Reading a member of a text, a variable's or one just made, keeps no
