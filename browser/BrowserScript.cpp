@@ -764,12 +764,9 @@ IPTR BrowserScript_CallFunction(IClass *cl, Object *obj, MP_Browser_CallFunction
     JSRuntime *runtime = BrowserScript_Runtime(data);
     if (!runtime || position <= 0)
         return 0;
-    LONG stub = JSCode_EmitCall(runtime, position, msg->argc, msg->arguments);
-    if (stub < 0)
-        return 0;
     std::string url = document_url(obj);
-    JSObject *result = JSRun_Execute(obj, data->pageView, thisObject ? thisObject : obj, url.c_str(), runtime, stub,
-                                     url.c_str());
+    JSObject *result = JSRun_ExecuteCall(obj, data->pageView, thisObject ? thisObject : obj, url.c_str(), runtime,
+                                         msg->function, position, msg->argc, msg->arguments, url.c_str());
     if (msg->result)
         *msg->result = result;
     return 1;

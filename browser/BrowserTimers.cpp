@@ -34,19 +34,14 @@ bool is_function(JSContext *context)
            JSFunction_Value(value->object, &position, &owner, &scope);
 }
 
-// The code a timer runs: its call stub or its compiled text, made once.
-// Text compiled for one text is shared by the timers of the same runtime;
-// code stays in the runtime, so functions it defines keep their code.
+// The code a text timer runs, compiled once. Text compiled for one text is
+// shared by the timers of the same runtime; code stays in the runtime, so
+// functions it defines keep their code.
 LONG timer_code(Object *obj, BrowserData *data, BrowserScriptState *state, JSTimer *timer, const char *url)
 {
     if (timer->start)
         return timer->start;
     JSRuntime *runtime = data->runtime;
-    if (timer->type == JSVALUE_FUNCTION) {
-        std::vector<JSObject *> arguments(timer->arguments.begin(), timer->arguments.end());
-        timer->start = JSCode_EmitCall(runtime, timer->position, ULONG(arguments.size()), arguments.data());
-        return timer->start;
-    }
     if (state->compiledFor != runtime) {
         state->compiled.clear();
         state->compiledFor = runtime;
@@ -63,14 +58,24 @@ LONG timer_code(Object *obj, BrowserData *data, BrowserScriptState *state, JSTim
 void run_timer(Object *obj, BrowserData *data, BrowserScriptState *state, JSTimer *timer)
 {
     std::string url = Browser_DocumentURL(obj) ? reinterpret_cast<const char *>(Browser_DocumentURL(obj)) : "";
-    LONG start = data->runtime ? timer_code(obj, data, state, timer, url.c_str()) : -1;
+    bool call = timer->type == JSVALUE_FUNCTION;
+    LONG start = !data->runtime ? -1 : call ? timer->position : timer_code(obj, data, state, timer, url.c_str());
     if (start < 1) {
         timer->done = 1;
         return;
     }
     auto began = std::chrono::steady_clock::now();
-    std::string text;
-    (void)JSRun_ExecuteToText(obj, data->pageView, obj, url.c_str(), data->runtime, start, &text, url.c_str());
+    if (call) {
+        // The arguments go onto the call's stack: a timer that sets itself
+        // again adds no code each round.
+        std::vector<JSObject *> arguments(timer->arguments.begin(), timer->arguments.end());
+        (void)JSRun_ExecuteCall(obj, data->pageView, obj, url.c_str(), data->runtime,
+                                static_cast<JSObject *>(timer->function), start, ULONG(arguments.size()),
+                                arguments.data(), url.c_str());
+    } else {
+        std::string text;
+        (void)JSRun_ExecuteToText(obj, data->pageView, obj, url.c_str(), data->runtime, start, &text, url.c_str());
+    }
     // A run the time budget stopped would stop again: its timer ends.
     ULONG budget = JSRun_RunBudget();
     auto used = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
@@ -110,6 +115,7 @@ IPTR BrowserTimers_Add(Object *obj, BrowserData *data, MP_JsCallMethod *msg)
         ULONG serial = 0;
         timer->position = JSStack_PopFunction(context, &owner, &function, &scope, &serial);
         timer->type = JSVALUE_FUNCTION;
+        timer->function = function;
         // A function of another window has no code here.
         if (scope && scope != obj)
             timer->position = 0;
@@ -229,7 +235,10 @@ IPTR BrowserTimers_Stop(IClass *cl, Object *obj)
 void BrowserTimers_Mark(BrowserData *data, LONG generation)
 {
     if (BrowserScriptState *state = data->scriptState)
-        for (auto &timer : state->timers)
+        for (auto &timer : state->timers) {
+            if (timer->function)
+                JSGC_MarkLater(static_cast<JSObject *>(timer->function), generation);
             for (void *argument : timer->arguments)
                 JSGC_MarkLater(static_cast<JSObject *>(argument), generation);
+        }
 }

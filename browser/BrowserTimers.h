@@ -29,9 +29,10 @@ struct JSTimer {
     LONG position = 0;   // a function's code, or 0 for code given as text
     LONG done = 0;
     ULONG type = 0;      // 5 for a function
+    void *function = nullptr;       // a function timer's Function object (NULL: a function value)
     std::vector<void *> arguments;  // a function timer's extra arguments
     std::string text;               // a text timer's code
-    LONG start = 0;                 // the code that runs it once made (0: not yet)
+    LONG start = 0;                 // a text timer's code once compiled (0: not yet)
 };
 
 /// setTimeout (241) and setInterval (242): the call on the window.

@@ -183,7 +183,7 @@ IPTR on_Run(IClass *cl, Object *obj, MP_JsLink_Run *msg, bool over)
     LONG position = over ? data_of(cl, obj)->onMouseOver : data_of(cl, obj)->onMouseOut;
     if (!position || !msg->runtime)
         return 0;
-    LONG start = JSCode_EmitCall(msg->runtime, position, 0, nullptr);
+    LONG start = JSCode_EmitCall(msg->runtime, position);
     if (start < 0)
         return 0;
     IPTR document = 0;

@@ -279,7 +279,7 @@ bool write_in_place(JSContext *context, JSObject *target, const char *name)
 // function's start is not such code).
 LONG handler_call(JSContext *context, LONG position)
 {
-    LONG start = JSCode_EmitCall(context->runtime, position, 0, nullptr);
+    LONG start = JSCode_EmitCall(context->runtime, position);
     if (start <= 0)
         JSContext_Raise(context, JSERR_OUTOFMEMORY);
     return start;

@@ -126,11 +126,41 @@ LONG JSCode_CompileEval(JSObject *object, JSRuntime *runtime, const char *text, 
     return compile(runtime, text, length, firstLine, url, true);
 }
 
-JSObject *JSRun_Execute(JSObject *window, JSObject *document, JSObject *thisObject, const char *baseURL,
-                        JSRuntime *runtime, LONG start, const char *url)
+namespace {
+
+struct CallArguments {
+    JSObject *function;  // the Function object called, or NULL
+    ULONG count;
+    JSObject *const *arguments;
+};
+
+// FUNC_CALL, END at the code's end (all code before it), made again only
+// when code was added after it. False when the code cannot grow.
+bool call_stub(JSRuntime *runtime)
+{
+    if (runtime->callStub && runtime->callStub + 2 == runtime->used)
+        return true;
+    JSCodeWriter writer{};
+    writer.runtime = runtime;
+    writer.lastLine = -1;
+    ULONG start = runtime->used;
+    if (!JSCode_Emit(&writer, JSOP_FUNC_CALL, nullptr, 0) || !JSCode_Emit(&writer, JSOP_END, nullptr, 0))
+        return false;
+    runtime->callStub = start;
+    return true;
+}
+
+// A run in a new context: of the code from `start` to the runtime's end,
+// or, with `call`, of the function at `start` with the call's arguments.
+JSObject *execute(JSObject *window, JSObject *document, JSObject *thisObject, const char *baseURL,
+                  JSRuntime *runtime, LONG start, const char *url, const CallArguments *call)
 {
     if (!runtime || start <= 0 || ULONG(start) >= runtime->used)
         return nullptr;
+    if (call && !call_stub(runtime)) {
+        JSError_ReportRun(JSERR_OUTOFMEMORY, url, 0, JSError_Message(nullptr, JSERR_OUTOFMEMORY));
+        return nullptr;
+    }
     if (run_nesting >= JSRUN_MAXNESTING) {
         JSError_ReportRun(JSERR_TOODEEP, url, 0, JSError_Message(nullptr, JSERR_TOODEEP));
         return nullptr;
@@ -161,7 +191,23 @@ JSObject *JSRun_Execute(JSObject *window, JSObject *document, JSObject *thisObje
     JSObject *result = nullptr;
     try {
         JSStack_PushUndefined(context);
-        JSRun_Interpret(context, ULONG(start), runtime->used);
+        if (call) {
+            // As PUSH_FUNCPTR, FUNC_BEGINPARMS and the arguments would,
+            // then the shared FUNC_CALL: the arguments are marked through
+            // the stack for the call, and no code is written for them.
+            // The Function object, where there is one, gets the call's
+            // f.arguments.
+            if (call->function)
+                JSStack_PushObject(context, call->function);
+            else
+                JSStack_PushFunction(context, start, document, window);
+            JSStack_PushMarker(context);
+            for (ULONG i = 0; i < call->count; i++)
+                JSStack_PushObject(context, call->arguments[i]);
+            JSRun_Interpret(context, runtime->callStub, runtime->callStub + 2);
+        } else {
+            JSRun_Interpret(context, ULONG(start), runtime->used);
+        }
         JSStack_PopObject(context, &result);
     } catch (const JSRunError &error) {
         std::string where = record_url(context);
@@ -181,6 +227,22 @@ JSObject *JSRun_Execute(JSObject *window, JSObject *document, JSObject *thisObje
     runtime->running = saved;
     current_runtime = savedRuntime ? savedRuntime : runtime;
     return result;
+}
+
+}  // namespace
+
+JSObject *JSRun_Execute(JSObject *window, JSObject *document, JSObject *thisObject, const char *baseURL,
+                        JSRuntime *runtime, LONG start, const char *url)
+{
+    return execute(window, document, thisObject, baseURL, runtime, start, url, nullptr);
+}
+
+JSObject *JSRun_ExecuteCall(JSObject *window, JSObject *document, JSObject *thisObject, const char *baseURL,
+                            JSRuntime *runtime, JSObject *function, LONG position, ULONG count,
+                            JSObject *const *arguments, const char *url)
+{
+    CallArguments call{function, count, arguments};
+    return execute(window, document, thisObject, baseURL, runtime, position, url, &call);
 }
 
 JSObject *JSRun_ExecuteToText(JSObject *window, JSObject *document, JSObject *thisObject, const char *baseURL,
@@ -208,36 +270,26 @@ void JS_EvalText(JSObject *window, JSObject *document, const char *baseURL, JSRu
         JSRun_ExecuteToText(window, document, document, baseURL, runtime, start, result, url);
 }
 
-LONG JSCode_EmitCall(JSRuntime *runtime, LONG position, ULONG count, JSObject *const *arguments)
+LONG JSCode_EmitCall(JSRuntime *runtime, LONG position)
 {
-    if (count == 0) {
-        if (auto found = runtime->calls.find(position); found != runtime->calls.end())
-            return found->second;
-    }
+    if (auto found = runtime->calls.find(position); found != runtime->calls.end())
+        return found->second;
     current_runtime = runtime;
     JSCodeWriter writer{};
     writer.runtime = runtime;
     writer.lastLine = -1;
     JSCodeMark mark = JSCode_Mark(&writer);
     LONG start = LONG(runtime->used);
-    bool ok = JSCode_EmitInteger(&writer, JSOP_PUSH_FUNCPTR, position) &&
-              JSCode_Emit(&writer, JSOP_FUNC_BEGINPARMS, nullptr, 0);
-    for (ULONG i = 0; ok && i < count; i++) {
-        UBYTE data[8];
-        BE_Write64(data, uint64_t(reinterpret_cast<uintptr_t>(arguments[i])));
-        ok = JSCode_Emit(&writer, JSOP_PUSH_OBJECT, data, sizeof data);
-    }
-    ok = ok && JSCode_Emit(&writer, JSOP_FUNC_CALL, nullptr, 0) && JSCode_Emit(&writer, JSOP_END, nullptr, 0);
-    if (!ok) {
+    if (!JSCode_EmitInteger(&writer, JSOP_PUSH_FUNCPTR, position) ||
+        !JSCode_Emit(&writer, JSOP_FUNC_BEGINPARMS, nullptr, 0) || !JSCode_Emit(&writer, JSOP_FUNC_CALL, nullptr, 0) ||
+        !JSCode_Emit(&writer, JSOP_END, nullptr, 0)) {
         JSCode_Truncate(&writer, mark);
         return -1;
     }
-    if (count == 0) {
-        try {
-            runtime->calls.emplace(position, start);
-        } catch (const std::bad_alloc &) {
-            // Not kept: the next call makes another.
-        }
+    try {
+        runtime->calls.emplace(position, start);
+    } catch (const std::bad_alloc &) {
+        // Not kept: the next call makes another.
     }
     return start;
 }
@@ -245,15 +297,8 @@ LONG JSCode_EmitCall(JSRuntime *runtime, LONG position, ULONG count, JSObject *c
 void JSRun_CallOnStack(JSContext *context)
 {
     JSRuntime *runtime = context->runtime;
-    if (!runtime->callStub || runtime->callStub + 2 != runtime->used) {  // at the code's end: all code before it
-        JSCodeWriter writer{};
-        writer.runtime = runtime;
-        writer.lastLine = -1;
-        ULONG start = runtime->used;
-        if (!JSCode_Emit(&writer, JSOP_FUNC_CALL, nullptr, 0) || !JSCode_Emit(&writer, JSOP_END, nullptr, 0))
-            JSContext_Raise(context, JSERR_OUTOFMEMORY);
-        runtime->callStub = start;
-    }
+    if (!call_stub(runtime))
+        JSContext_Raise(context, JSERR_OUTOFMEMORY);
     if (context->nesting >= JSRUN_MAXNESTING)
         JSContext_Raise(context, JSERR_TOODEEP);
     // A nested interpreter call as eval makes one; the caller's line stays.

@@ -46,12 +46,20 @@ JSObject *JSRun_ExecuteToText(JSObject *window, JSObject *document, JSObject *th
 void JS_EvalText(JSObject *window, JSObject *document, const char *baseURL, JSRuntime *runtime, const char *text,
                  ULONG length, LONG firstLine, std::string *result, const char *url);
 
-// A call stub: PUSH_FUNCPTR position, FUNC_BEGINPARMS, one PUSH_OBJECT per
-// argument, FUNC_CALL, END. Its start position, or -1 when the code buffer
-// cannot grow. Run it with JSRun_Execute at once (the objects are not
-// marked through the code). A stub without arguments is made once per
-// function and given again.
-[[nodiscard]] LONG JSCode_EmitCall(JSRuntime *runtime, LONG position, ULONG count, JSObject *const *arguments);
+// A call stub without arguments: PUSH_FUNCPTR position, FUNC_BEGINPARMS,
+// FUNC_CALL, END, made once per function and given again (code that runs
+// from a start, as a handler does). Its start position, or -1 when the code
+// buffer cannot grow.
+[[nodiscard]] LONG JSCode_EmitCall(JSRuntime *runtime, LONG position);
+
+// As JSRun_Execute, of a call of the function at `position` (its Function
+// object `function`, which then gets the call's f.arguments, or NULL) with
+// `count` argument objects (the first first): the arguments are pushed onto
+// the new context's stack, not written into the code, so calls add no code
+// (one FUNC_CALL, END at the code's end serves them all).
+JSObject *JSRun_ExecuteCall(JSObject *window, JSObject *document, JSObject *thisObject, const char *baseURL,
+                            JSRuntime *runtime, JSObject *function, LONG position, ULONG count,
+                            JSObject *const *arguments, const char *url);
 
 // MM_Browser_CallFunction, sent to the window object a called function
 // belongs to when that is not the running one: the window runs the function

@@ -344,6 +344,8 @@ TEST_F(WindowScript, TimersRunOnTheTicksTheirDelaysGive)
         {"var id = setTimeout('n++', 0); clearInterval(id)", 3, "0"},
         // A function gets its extra arguments.
         {"function f(a, b) { n = a + b } setTimeout(f, 0, 2, 3)", 1, "5"},
+        {"function f(a, b) { n = a + b } setTimeout(f, 0, 'a', 'b')", 1, "ab"},
+        {"function f(a, b) { n = f.arguments.length } setTimeout(f, 0, 'a', 'b')", 1, "2"},
         // A function a text timer defines keeps its code for a later timer.
         {"setTimeout(\"function g() { n = 7 } setTimeout('g()', 0)\", 0)", 2, "7"},
         // The same text timer, run again, sees its own changes.
@@ -366,6 +368,14 @@ TEST_F(WindowScript, TimersRunOnTheTicksTheirDelaysGive)
     ULONG used = runtime->used;
     Tick(browser, 20);
     EXPECT_EQ(runtime->used, used) << "code words added by 20 rounds";
+    EXPECT_EQ(Run(browser, "n"), "22");
+    // Nor does one that sets itself again with an argument.
+    DoMethod(browser, MM_Browser_StopTimers);
+    Run(browser, "var n = 0; function count(k) { n = k; setTimeout(count, 0, k + 1) } setTimeout(count, 0, 1)");
+    Tick(browser, 2);
+    used = runtime->used;
+    Tick(browser, 20);
+    EXPECT_EQ(runtime->used, used) << "code words added by 20 rounds with an argument";
     EXPECT_EQ(Run(browser, "n"), "22");
 
     // Ids count from 1 across both kinds; the tick's handler is added only
@@ -574,6 +584,30 @@ TEST_F(WindowScript, AFrameNavigatesAndCallsAnotherOfItsSite)
     EXPECT_EQ(Run(left, "parent.right.kept + ' ' + parent.frames.right.name"), "right right");
     // A function of the other frame runs there, with its arguments.
     EXPECT_EQ(Run(left, "parent.right.add(2, 3)"), "6");
+    // Calls with arguments run the same code each time: the called
+    // window's code does not grow with the calls.
+    JSRuntime *called = BrowserScript_Runtime(Browser_Data(right));
+    ASSERT_NE(called, nullptr);
+    ULONG used = called->used;
+    Run(left, "for (var i = 0; i < 20; i++) s = parent.right.add(i, 1)");
+    EXPECT_EQ(Run(left, "s"), "21");
+    EXPECT_EQ(called->used, used) << "code words added by 20 calls";
+    // Arguments in order, a method's `this`, and a call
+    // back into the calling window from inside such a call.
+    Run(right, "function cat(a, b) { return a + '-' + b }"
+               "function m(k) { return this.base + k } var o = new Object(); o.base = 10; o.m = m;"
+               "function back(a) { return parent.left.twice(a) + 1 }");
+    Run(left, "function twice(x) { return 2 * x }");
+    const struct {
+        const char *code, *expected;
+    } rows[] = {
+        {"parent.right.cat('a', 'b')", "a-b"},
+        {"parent.right.cat('a')", "a-undefined"},
+        {"parent.right.o.m(5)", "15"},
+        {"parent.right.back(5)", "11"},
+    };
+    for (const auto &row : rows)
+        EXPECT_EQ(Run(left, row.code), row.expected) << row.code;
     EXPECT_EQ(Run(left, "String(top.frames.left) + ' ' + (top.frames.left == window)"), "[object Window] true");
     Run(left, "parent.frames.right.location.href = '/d/c.html'");
     ASSERT_TRUE(Until([&] { return FramesLoaded(top) && Shown(right) == URL("/d/c.html"); }));

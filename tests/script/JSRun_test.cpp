@@ -224,19 +224,33 @@ TEST(JSRun, ResultTextsAndCallStubs)
     run.run("new Object()", &result);
     EXPECT_EQ(result, "[object Object]");
 
-    // A stub calls a function with argument objects.
-    run.run("function show(a, b) { debug(a + b) }");
+    // A function called with argument objects, its arguments in order and
+    // in f.arguments; the calls after the first add no code.
+    run.run("function show(a, b) { debug(a + b + show.arguments.length) }");
     JSVariable *show = JSRuntime_FindVariable(run.runtime, "show", 0, false);
     ASSERT_NE(show, nullptr);
     LONG position = 0;
     JSObject *owner, *scope;
     ASSERT_TRUE(JSFunction_Value(show->object, &position, &owner, &scope));
     JSObject *args[] = {JSString_New("x", 1, false), JSNumber_New(2, false)};
-    LONG stub = JSCode_EmitCall(run.runtime, position, 2, args);
+    ScriptRun::output().clear();
+    (void)JSRun_ExecuteCall(run.window, run.document, run.document, nullptr, run.runtime, show->object, position, 2,
+                            args, nullptr);
+    EXPECT_EQ(ScriptRun::output(), "x22\n");
+    ULONG used = run.runtime->used;
+    for (int i = 0; i < 20; i++)
+        (void)JSRun_ExecuteCall(run.window, run.document, run.document, nullptr, run.runtime, show->object, position,
+                                1, args, nullptr);
+    EXPECT_EQ(run.runtime->used, used) << "code words added by 20 calls";
+    EXPECT_EQ(ScriptRun::output().substr(ScriptRun::output().size() - 12), "xundefined1\n");
+
+    // A stub without arguments is made once per function.
+    LONG stub = JSCode_EmitCall(run.runtime, position);
     ASSERT_GT(stub, 0);
+    EXPECT_EQ(JSCode_EmitCall(run.runtime, position), stub);
     ScriptRun::output().clear();
     (void)JSRun_Execute(run.window, run.document, run.document, nullptr, run.runtime, stub, nullptr);
-    EXPECT_EQ(ScriptRun::output(), "x2\n");
+    EXPECT_EQ(ScriptRun::output(), "NaN\n");
 }
 
 // An Image outlives the run that made it (a window keeps it from page to
