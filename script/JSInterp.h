@@ -61,6 +61,7 @@ struct JSInterp {
     static constexpr uint64_t WORD_ELEMENT = uint64_t(1) << 26;  // an element read by a variable
     static constexpr uint64_t WORD_MEMBER = uint64_t(1) << 27;   // a read of a String member's name
     static constexpr uint64_t WORD_COMPOUND = uint64_t(1) << 28; // `name op= ...`
+    static constexpr uint64_t WORD_APPEND = uint64_t(1) << 29;   // a read added at once (`t + name`)
     // On a PUSH_REFOP: 1 + the row of its name in JSString_Table, 0 none.
     static constexpr int WORD_STRINGROW_SHIFT = 27;
     static ULONG string_row(uint64_t w) { return ULONG(w >> WORD_STRINGROW_SHIFT) & 31; }

@@ -53,6 +53,8 @@ void JSInterp::decode()
             words[p] |= WORD_ASSIGN;
         if (element_read_end(words, q, used))
             words[p] |= WORD_ELEMENT;
+        if (q + 1 < used && UWORD(words[q]) == JSOP_EVAL_LVALUE && UWORD(words[q + 1]) == JSOP_OP_ADD)
+            words[p] |= WORD_APPEND;
         if (is_member_read(words, q, used) &&
             string_row_of(reinterpret_cast<const char *>(code + q + 3), JSInterp_BE16(code[q + 2])))
             words[p] |= WORD_MEMBER;

@@ -149,7 +149,7 @@ inline JSValue *JSInterp::numbers_on_top() const
     if ((word(here) & WORD_MEMBER) && (after = string_member(variable->object, ip + 1)))
         return after - ip;
     // A String variable added to a text: its characters appended at once.
-    if (ip + 1 < end && op(ip + 1) == JSOP_OP_ADD && append_variable_text(variable->object))
+    if ((word(here) & WORD_APPEND) && append_variable_text(variable->object))
         return 2;
     JSRun_PushRead(context, variable->object);
     if (o == JSOP_EVAL_LVALUE_CHECK && JSStack_Peek(context, 0)->type == JSVALUE_UNDEFINED) {

@@ -115,28 +115,32 @@ void compile(JSContext *context, RegExpData *data)
     data->compiled = true;
 }
 
-// Matches the text (zero-ended) from `offset`; the groups are kept
-// relative to the text.
-bool run(JSContext *context, RegExpData *data, const char *text, size_t offset = 0)
+// Matches the `length` characters of the text from `offset` (a zero is a
+// character like any other); the groups are kept relative to the text.
+// The search is given its end (REG_STARTEND): regexec would measure the
+// rest of the text at every call, which made a replace of every match of
+// a long text take time by the square of its length.
+bool run(JSContext *context, RegExpData *data, const char *text, size_t length, size_t offset = 0)
 {
     compile(context, data);
     if (!data->compiled)
         return false;
     regmatch_t groups[GROUPS];
-    int flags = offset > 0 ? REG_NOTBOL : 0;
-    if (regexec(&data->pattern, text + offset, GROUPS, groups, flags) != 0) {
+    groups[0].rm_so = regoff_t(offset);
+    groups[0].rm_eo = regoff_t(length);
+    int flags = REG_STARTEND | (offset > 0 ? REG_NOTBOL : 0);
+    if (regexec(&data->pattern, text, GROUPS, groups, flags) != 0) {
         data->matched = false;
         return false;
     }
-    for (int i = 0; i < GROUPS; i++) {
-        data->groups[i] = groups[i];
-        if (groups[i].rm_so >= 0) {
-            data->groups[i].rm_so += regoff_t(offset);
-            data->groups[i].rm_eo += regoff_t(offset);
-        }
-    }
+    std::copy(std::begin(groups), std::end(groups), std::begin(data->groups));
     data->matched = true;
     return true;
+}
+
+bool run(JSContext *context, RegExpData *data, const std::string &text, size_t offset = 0)
+{
+    return run(context, data, text.data(), text.size(), offset);
 }
 
 std::string_view input_of(const RegExpData *data) { return data->subject.data() ? data->subject : *data->input; }
@@ -255,7 +259,7 @@ IPTR call_method(RegExpData *data, MP_JsCallMethod *m)
             *data->input = JSStack_PopText(context);
             --*m->argc;
         }
-        bool found = run(context, data, data->input->c_str());
+        bool found = run(context, data, *data->input);
         if (m->member == 257)
             JSReply_Boolean(m->reply, found);
         else
@@ -526,14 +530,14 @@ IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULO
         data->input->assign(chars, length);
         if (!data->global) {
             JSReply_Object(m->reply,
-                           run(context, data, data->input->c_str()) ? groups_array(context, data, false) : nullptr);
+                           run(context, data, *data->input) ? groups_array(context, data, false) : nullptr);
             return 1;
         }
         JSObject *array = nullptr;
         JSPropertyList *list = nullptr;
         LONG count = 0;
         regmatch_t last[GROUPS];
-        for (size_t position = 0; position <= length && run(context, data, data->input->c_str(), position);) {
+        for (size_t position = 0; position <= length && run(context, data, *data->input, position);) {
             if (!array && (!(array = JS_NewObjectTags(JSArray_GetClass(), MA_JsArrayLike, TRUE)) ||
                            !(list = JSObject_PropertyList(array))))
                 JSContext_Raise(context, JSERR_OUTOFMEMORY);
@@ -553,7 +557,7 @@ IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULO
     }
     if (member == 97) {  // search
         data->input->assign(chars, length);
-        JSReply_Integer(m->reply, run(context, data, data->input->c_str()) ? LONG(data->groups[0].rm_so) : -1);
+        JSReply_Integer(m->reply, run(context, data, *data->input) ? LONG(data->groups[0].rm_so) : -1);
         return 1;
     }
     std::string replacement = JSStack_PopText(context);
@@ -570,7 +574,7 @@ IPTR JSRegExp_StringCall(JSContext *context, LONG member, const char *chars, ULO
     JSStack_PushStringWithRoom(context, "", 0, size_t(length) + length / 4);
     auto add = [&](const char *part, size_t count) { JSStack_AppendText(context, part, ULONG(count)); };
     size_t position = 0;
-    while (position <= length && run(context, data, chars, position)) {
+    while (position <= length && run(context, data, chars, length, position)) {
         size_t start = size_t(data->groups[0].rm_so), end = size_t(data->groups[0].rm_eo);
         add(chars + position, start - position);
         std::string expanded = expand(data, replacement);
@@ -606,13 +610,13 @@ void JSRegExp_Split(JSContext *context, JSObject *pattern, std::string_view text
     };
     const std::string &input = *data->input;
     if (input.empty()) {  // an empty text is one field unless the pattern matches it
-        if (!run(context, data, input.c_str()))
+        if (!run(context, data, input))
             add(input);
         return;
     }
     // p: where the current field began; q: where the next match may start.
     size_t p = 0, q = 0;
-    while (q < input.size() && run(context, data, input.c_str(), q)) {
+    while (q < input.size() && run(context, data, input, q)) {
         size_t start = size_t(data->groups[0].rm_so), end = size_t(data->groups[0].rm_eo);
         if (start >= input.size())
             break;
