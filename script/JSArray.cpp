@@ -462,10 +462,9 @@ struct SlotTables {
 
 void mark_slots(const void *tables, LONG generation)
 {
-    for (const auto *table : {static_cast<const SlotTables *>(tables)->table, static_cast<const SlotTables *>(tables)->spare})
-        for (double slot : *table)
-            if (JS_SlotIsObject(slot))
-                JSGC_MarkLater(JS_SlotObject(slot), generation);
+    const auto *taken = static_cast<const SlotTables *>(tables);
+    JS_MarkSlots(*taken->table, generation);
+    JS_MarkSlots(*taken->spare, generation);
 }
 
 // The slots back in the compact store after a sort, listed in index order;

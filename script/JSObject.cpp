@@ -243,9 +243,7 @@ IPTR object_dispatch(IClass *cl, Object *obj, Msg msg)
             for (MinNode *n = list_of(data)->list.mlh_Head; n->mln_Succ; n = n->mln_Succ)
                 JSGC_MarkLater(JS_NodeValue(reinterpret_cast<JSPropertyNode *>(n)), generation);
             if (const JSElementStore *store = list_of(data)->elements; store && store->objects)
-                for (double slot : store->values)
-                    if (JS_SlotIsObject(slot))
-                        JSGC_MarkLater(JS_SlotObject(slot), generation);
+                JS_MarkSlots(store->values, generation);
         }
         return 1;
     }
@@ -999,6 +997,13 @@ bool JS_StoreCompactObject(JSPropertyList *list, ULONG index, JSObject *object)
         return false;
     list->elements->objects = true;
     return true;
+}
+
+void JS_MarkSlots(const std::vector<double> &slots, LONG generation)
+{
+    for (double slot : slots)
+        if (JS_SlotIsObject(slot))
+            JSGC_MarkLater(JS_SlotObject(slot), generation);
 }
 
 void JS_ReplySlot(JSReply *reply, double slot)

@@ -400,6 +400,8 @@ inline bool JS_StoreCompactNumber(JSPropertyList *list, ULONG index, double valu
 bool JS_StoreCompactObject(JSPropertyList *list, ULONG index, JSObject *object);
 // A compact element as a read of it answers.
 void JS_ReplySlot(JSReply *reply, double slot);
+// Marks the objects among the slots for the collector (JSGC_MarkLater).
+void JS_MarkSlots(const std::vector<double> &slots, LONG generation);
 // Turns the compact store into nodes holding their numbers and truth values
 // (no wrappers) or their objects, in listing order; false (nothing changed)
 // when memory is short.
